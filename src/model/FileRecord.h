@@ -19,5 +19,8 @@ struct FileRecord
     std::int64_t mtimeSeconds = 0;
     std::int64_t mtimeNanoseconds = 0;
 
-    FileIdentity identity() const { return {size, mtimeSeconds, mtimeNanoseconds, device, inode}; }
+    FileIdentity identity() const
+    {
+        return { size, mtimeSeconds, mtimeNanoseconds, device, inode };
+    }
 };
