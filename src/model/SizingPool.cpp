@@ -63,6 +63,12 @@ void SizingPool::reclaimSlot()
     m_wake.notify_all();
 }
 
+bool SizingPool::waitForIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_lock);
+    return m_idleChanged.wait_for(lock, timeout, [this] { return m_busy == 0 && m_queue.empty(); });
+}
+
 void SizingPool::spawnIfNeeded(std::unique_lock<std::mutex> &)
 {
     // Only while no idle thread can take the queued work.
@@ -88,10 +94,14 @@ void SizingPool::run()
         auto job = std::move(m_queue.front());
         m_queue.pop_front();
         --m_idle;
+        ++m_busy;
         lock.unlock();
         job();
         job = nullptr; // whatever the job holds goes before the next wait
         lock.lock();
         ++m_idle;
+        --m_busy;
+        if (m_busy == 0 && m_queue.empty())
+            m_idleChanged.notify_all();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,10 @@ public:
     // An abandoned job has ended: its extra thread goes away once idle.
     void reclaimSlot();
 
+    // Blocks until no job is queued or running, at most `timeout`; true when the pool is idle.
+    // For orderly ends (a test's teardown), never for a pool thread.
+    bool waitForIdle(std::chrono::milliseconds timeout);
+
     // True on this pool's own threads, which must never wait for work queued here.
     static bool isPoolThread();
 
@@ -36,9 +41,11 @@ private:
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_idleChanged;
     std::deque<std::function<void()>> m_queue;
     int m_limit;
     int m_released = 0; // running jobs whose callers gave up on them
     int m_threads = 0;
     int m_idle = 0;
+    int m_busy = 0; // jobs running now
 };
