@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/FileIdentity.h"
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// One copy inside a group of byte-identical files. GUI thread only; made with makeRecord and held
+// by its DuplicateFileGroup. Only `isSelected` changes (observed: an equal write notifies nobody).
+// `identity` is what the scan saw, checked again before the copy is deleted.
+class DuplicateFileItem final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isSelected READ isSelected WRITE setSelected NOTIFY isSelectedChanged)
+
+public:
+    DuplicateFileItem(std::string name, std::string path, std::int64_t size,
+        std::optional<std::int64_t> lastModified, FileIdentity identity);
+
+    const QUuid &id() const { return m_id; }
+    const std::string &name() const { return m_name; }
+    const std::string &path() const { return m_path; }
+    std::int64_t size() const { return m_size; }
+    // Whole seconds since 1970.
+    const std::optional<std::int64_t> &lastModified() const { return m_lastModified; }
+    const FileIdentity &identity() const { return m_identity; }
+
+    bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected);
+
+signals:
+    void isSelectedChanged();
+
+private:
+    const QUuid m_id = QUuid::createUuid();
+    const std::string m_name;
+    const std::string m_path;
+    const std::int64_t m_size;
+    const std::optional<std::int64_t> m_lastModified;
+    bool m_isSelected = false;
+    const FileIdentity m_identity;
+};
+
+using DuplicateFileItemList = QList<std::shared_ptr<DuplicateFileItem>>;

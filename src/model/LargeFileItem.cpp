@@ -1,0 +1,21 @@
+#include "model/LargeFileItem.h"
+
+#include <utility>
+
+LargeFileItem::LargeFileItem(std::string name, std::string path, std::int64_t size,
+    std::optional<std::int64_t> lastModified, FileIdentity identity)
+    : m_name(std::move(name))
+    , m_path(std::move(path))
+    , m_size(size)
+    , m_lastModified(lastModified)
+    , m_identity(identity)
+{
+}
+
+void LargeFileItem::setSelected(bool selected)
+{
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    emit isSelectedChanged();
+}

@@ -1,0 +1,227 @@
+#include "engines/DockerService.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+using DockerService::DiskUsage;
+
+namespace {
+
+// A fake machine: the three executable folders live under a temporary root, and "docker" is a
+// shell script written for each case.
+struct FakeDocker
+{
+    TempTree tree;
+    DockerEnvironment environment;
+
+    FakeDocker()
+    {
+        environment.searchFolders = { tree.path("usr/local/bin/"), tree.path("opt/homebrew/bin/"),
+            tree.path("usr/bin/") };
+        environment.runner = std::make_shared<SystemProcessRunner>();
+        environment.measureLimit = 20s;
+        environment.pruneLimit = 20s;
+    }
+
+    // The script records its arguments, one per line, before running `body`.
+    void install(const std::string &body, const std::string &folder = "usr/local/bin")
+    {
+        const std::string log = tree.path("arguments.log");
+        tree.file(folder + "/docker",
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log + "'\n" + body
+                + "\n");
+        tree.chmod(folder + "/docker", 0755);
+    }
+
+    std::string recordedArguments() const
+    {
+        QFile file(QString::fromStdString(tree.path("arguments.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "(not run)";
+    }
+};
+
+// Counts runs without starting anything.
+struct CountingRunner final : ProcessRunner
+{
+    mutable std::atomic<int> runs { 0 };
+    ProcessResult run(const ProcessRequest &) const override
+    {
+        ++runs;
+        return {};
+    }
+};
+
+constexpr const char *FullListing = "printf 'Images\\t12.5GB\\nContainers\\t1.5kB\\n"
+                                    "Local Volumes\\t3MB\\nBuild Cache\\t1.2TB\\n'";
+
+} // namespace
+
+struct SizeCase
+{
+    const char *name;
+    const char *text;
+    std::int64_t bytes;
+};
+
+class DockerSizeParsing : public ::testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(DockerSizeParsing, GivesDecimalBytes)
+{
+    EXPECT_EQ(DockerService::parseDockerSize(QString::fromUtf8(GetParam().text)), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DockerSizeParsing,
+    ::testing::Values(SizeCase { "Gigabytes", "12.5GB", 12'500'000'000 },
+        SizeCase { "Kilobytes", "1.5kB", 1'500 }, SizeCase { "ZeroBytes", "0B", 0 },
+        SizeCase { "BareNumber", "512", 512 }, SizeCase { "PaddedWithSpaces", " 3MB ", 3'000'000 },
+        SizeCase { "PaddedWithTabs", "\t3MB\t", 3'000'000 },
+        SizeCase { "Terabytes", "1.2TB", 1'200'000'000'000 },
+        SizeCase { "CapitalKilobytes", "4KB", 4'000 },
+        SizeCase { "Petabytes", "1PB", 1'000'000'000'000'000 },
+        SizeCase { "FractionTruncated", "1.0000000009kB", 1'000 }, SizeCase { "Empty", "", 0 },
+        SizeCase { "OnlyTheUnit", "B", 0 }, SizeCase { "SpaceBeforeUnit", "1.5 GB", 0 },
+        SizeCase { "BinaryUnit", "1GiB", 0 }, SizeCase { "LineBreakIsNotPadding", "\n3MB", 0 },
+        SizeCase { "Words", "lots", 0 }, SizeCase { "Infinite", "infGB", 0 },
+        SizeCase { "NotANumber", "nanB", 0 }, SizeCase { "BeyondDoubleRange", "1e400B", 0 },
+        SizeCase { "BeyondSigned64Bits", "9.3e18B", 0 }, SizeCase { "HugeButFinite", "1e300PB", 0 },
+        SizeCase { "LargestThatFits", "9.2e18B", 9'200'000'000'000'000'000 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ListingCase
+{
+    const char *name;
+    const char *listing;
+    DiskUsage usage;
+};
+
+class DockerListingParsing : public ::testing::TestWithParam<ListingCase>
+{
+};
+
+TEST_P(DockerListingParsing, FillsTheFourKinds)
+{
+    EXPECT_EQ(
+        DockerService::parseDiskUsage(QString::fromUtf8(GetParam().listing)), GetParam().usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, DockerListingParsing,
+    ::testing::Values(ListingCase { "AllFourKinds",
+                          "Images\t12.5GB\nContainers\t1.5kB\nLocal Volumes\t3MB\nBuild Cache\t0B",
+                          { 12'500'000'000, 1'500, 3'000'000, 0 } },
+        ListingCase { "LineWithoutTabSkipped", "Images 5GB\nContainers\t2kB", { 0, 2'000, 0, 0 } },
+        ListingCase { "LaterLineReplaces", "Images\t5GB\nimages\t1kB", { 1'000, 0, 0, 0 } },
+        ListingCase { "UnparsableSizeStillReplaces", "Images\t5GB\nImages\t?", { 0, 0, 0, 0 } },
+        ListingCase { "ExtraFieldsIgnored", "Build Cache\t2MB\t40%", { 0, 0, 0, 2'000'000 } },
+        ListingCase { "CacheAloneIsBuildCache", "Cache\t7B", { 0, 0, 0, 7 } },
+        ListingCase { "UnknownKindIgnored", "Networks\t9GB", { 0, 0, 0, 0 } },
+        ListingCase { "Empty", "", { 0, 0, 0, 0 } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RunFailureCase
+{
+    const char *name;
+    const char *body;
+};
+
+class DockerRunFailure : public ::testing::TestWithParam<RunFailureCase>
+{
+};
+
+// Whatever the listing says, a run that did not end cleanly with UTF-8 text measures nothing and
+// prunes nothing.
+TEST_P(DockerRunFailure, MeasuresZeroAndPrunesNothing)
+{
+    FakeDocker docker;
+    docker.environment.measureLimit = 200ms;
+    docker.environment.pruneLimit = 200ms;
+    docker.install(GetParam().body);
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_FALSE(DockerService::pruneImages(docker.environment));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DockerRunFailure,
+    ::testing::Values(RunFailureCase { "ExitsWithOne", "printf 'Images\\t5GB\\n'; exit 1" },
+        RunFailureCase { "InvalidUtf8", "printf 'Images\\t5GB\\n\\377\\376\\n'" },
+        RunFailureCase { "KilledBySignal", "printf 'Images\\t5GB\\n'; kill -9 $$" },
+        RunFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DockerService, MeasuresFromTheToolsListing)
+{
+    FakeDocker docker;
+    docker.install(FullListing);
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment),
+        (DiskUsage { 12'500'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
+    EXPECT_EQ(docker.recordedArguments(), "system\ndf\n--format\n{{.Type}}\t{{.Size}}\n");
+}
+
+TEST(DockerService, ReadsAHugeListingWhileTheToolRuns)
+{
+    FakeDocker docker;
+    // Megabytes of unknown kinds on both streams around the real lines.
+    docker.install(std::string(FullListing)
+        + "; yes 'Networks\t1B' | head -c 4000000; yes noise | head -c 4000000 >&2; echo;"
+          " printf 'Images\\t2GB\\n'");
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment),
+        (DiskUsage { 2'000'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
+}
+
+struct PruneCase
+{
+    const char *name;
+    bool (*prune)(const DockerEnvironment &);
+    const char *arguments;
+};
+
+class DockerPrune : public ::testing::TestWithParam<PruneCase>
+{
+};
+
+TEST_P(DockerPrune, RunsItsFixedCommand)
+{
+    FakeDocker docker;
+    docker.install("echo 'Total reclaimed space: 0B'");
+    EXPECT_TRUE(GetParam().prune(docker.environment));
+    EXPECT_EQ(docker.recordedArguments(), GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DockerPrune,
+    ::testing::Values(PruneCase { "Images", &DockerService::pruneImages, "image\nprune\n-af\n" },
+        PruneCase { "Containers", &DockerService::pruneContainers, "container\nprune\n-f\n" },
+        PruneCase { "Volumes", &DockerService::pruneVolumes, "volume\nprune\n-af\n" },
+        PruneCase { "BuildCache", &DockerService::pruneBuildCache, "builder\nprune\n-af\n" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DockerService, PruneWithoutOutputStillSucceeds)
+{
+    FakeDocker docker;
+    docker.install("true");
+    EXPECT_TRUE(DockerService::pruneVolumes(docker.environment));
+}
+
+TEST(DockerService, StartsNothingWithoutAnExecutableTool)
+{
+    FakeDocker docker;
+    docker.install(FullListing);
+    docker.tree.chmod("usr/local/bin/docker", 0644);
+    auto counting = std::make_shared<CountingRunner>();
+    docker.environment.runner = counting;
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_FALSE(DockerService::pruneContainers(docker.environment));
+    EXPECT_EQ(counting->runs.load(), 0);
+}
+
+TEST(DockerService, UsesTheFirstFolderHoldingTheTool)
+{
+    FakeDocker docker;
+    docker.install("printf 'Images\\t1kB\\n'", "usr/bin");
+    docker.install("printf 'Images\\t2kB\\n'", "opt/homebrew/bin");
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment).images, 2'000);
+}

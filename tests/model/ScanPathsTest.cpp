@@ -1,0 +1,198 @@
+#include "model/ScanPaths.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Cases name paths inside one shared temporary tree; "@" stands for its root:
+//   @/real/x, @/real/sub/y      files
+//   @/link -> real              symbolic link
+//   @/users/a/b/c, @/users/ab   folders
+//   @/gone                      never exists
+namespace {
+
+TempTree *sharedTree = nullptr;
+
+std::string expand(const std::string &pattern)
+{
+    std::string result;
+    for (char c : pattern) {
+        if (c == '@')
+            result += sharedTree->root();
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::vector<std::string> expandAll(const std::vector<std::string> &patterns)
+{
+    std::vector<std::string> result;
+    for (const auto &pattern : patterns)
+        result.push_back(expand(pattern));
+    return result;
+}
+
+PathSet expandSet(const std::vector<std::string> &patterns)
+{
+    const auto expanded = expandAll(patterns);
+    return PathSet(expanded.begin(), expanded.end());
+}
+
+class ScanPathsTree : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        sharedTree = new TempTree;
+        sharedTree->file("real/x");
+        sharedTree->file("real/sub/y");
+        sharedTree->symlink("real", "link");
+        sharedTree->dir("users/a/b/c");
+        sharedTree->dir("users/ab");
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedTree;
+        sharedTree = nullptr;
+    }
+};
+
+struct PathCase
+{
+    const char *name;
+    std::string path;
+    std::vector<std::string> bases;
+    bool expected;
+};
+
+// Keeps CI output readable: the case's name instead of its bytes.
+void PrintTo(const PathCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<PathCase> &info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+class RootTest : public ScanPathsTree, public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(RootTest, BothRootTestsAgree)
+{
+    const auto roots = expandAll(GetParam().bases);
+    const auto path = expand(GetParam().path);
+    EXPECT_EQ(isUnderAllowedRoot(path, roots), GetParam().expected) << path;
+    EXPECT_EQ(isUnderGrantedRoot(path, roots), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, RootTest,
+    ::testing::Values(PathCase { "EmptyListRejectsEvenSlash", "/", {}, false },
+        PathCase { "SlashAdmitsMissingPath", "@/gone/x", { "/" }, true },
+        PathCase { "RootItself", "@/users/a", { "@/users/a" }, true },
+        PathCase { "DeepBelowRoot", "@/users/a/b/c", { "@/users/a" }, true },
+        PathCase { "PathWithTrailingSlash", "@/users/a/b/", { "@/users/a" }, true },
+        PathCase { "SiblingSharingPrefix", "@/users/ab", { "@/users/a" }, false },
+        PathCase { "ParentOfRoot", "@/users", { "@/users/a" }, false },
+        PathCase { "OtherCase", "@/users/A", { "@/users/a" }, false },
+        PathCase { "MissingRootTrimmed", "@/gone/x", { "@/gone/" }, true },
+        PathCase { "PathThroughLinkResolved", "@/link/x", { "@/real" }, true },
+        PathCase { "RootThroughLinkResolved", "@/real/sub/y", { "@/link" }, true },
+        PathCase { "UnresolvablePathThroughLink", "@/link/missing", { "@/link" }, false },
+        PathCase { "EmptyRootAdmitsAbsolutePaths", "@/users/a", { "" }, true },
+        PathCase { "LaterRootMatches", "@/users/ab/q", { "@/gone", "@/users/ab" }, true }),
+    caseName);
+
+class ExcludedTest : public ScanPathsTree, public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(ExcludedTest, ResolvesBothSidesAtEveryCall)
+{
+    const auto path = expand(GetParam().path);
+    EXPECT_EQ(isExcludedPath(path, expandSet(GetParam().bases)), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exclusions, ExcludedTest,
+    ::testing::Values(PathCase { "EmptySetExcludesNothing", "/", {}, false },
+        PathCase { "SlashExcludesOnlySlash", "/", { "/" }, true },
+        PathCase { "SlashDoesNotExcludeBelow", "@/users/a", { "/" }, false },
+        PathCase { "EmptyEntryExcludesAbsolutePaths", "@/users/a", { "" }, true },
+        PathCase { "EntryItself", "@/users/a", { "@/users/a" }, true },
+        PathCase { "BelowEntry", "@/users/a/b/c", { "@/users/a/" }, true },
+        PathCase { "SiblingSharingPrefix", "@/users/ab", { "@/users/a" }, false },
+        PathCase { "OtherCase", "@/users/A", { "@/users/a" }, false },
+        PathCase { "PathThroughLinkResolved", "@/link/x", { "@/real" }, true },
+        PathCase { "EntryThroughLinkResolved", "@/real/x", { "@/link" }, true },
+        PathCase {
+            "NoDataVolumeStrip", "/System/Volumes/Data@/users/a/x", { "@/users/a" }, false }),
+    caseName);
+
+struct ResolveCase
+{
+    const char *name;
+    std::string entry;
+    std::string expected;
+};
+
+void PrintTo(const ResolveCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class ResolveExcludedTest : public ScanPathsTree, public ::testing::WithParamInterface<ResolveCase>
+{
+};
+
+TEST_P(ResolveExcludedTest, ResolvesThenStripsThenTrims)
+{
+    const auto resolved = resolveExcludedPaths({ expand(GetParam().entry) });
+    EXPECT_EQ(resolved, std::vector<std::string> { expand(GetParam().expected) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ResolveExcludedTest,
+    ::testing::Values(ResolveCase { "DataVolumeStrippedAndTrimmed",
+                          "/System/Volumes/Data/Users/a/proj/", "/Users/a/proj" },
+        ResolveCase {
+            "DataVolumeWithoutSlashKept", "/System/Volumes/Data", "/System/Volumes/Data" },
+        ResolveCase { "DataVolumeWithSlashBecomesSlash", "/System/Volumes/Data/", "/" },
+        ResolveCase { "LinkResolved", "@/link/", "@/real" },
+        ResolveCase { "OnlyOneSlashTrimmed", "@/gone//", "@/gone/" },
+        ResolveCase { "SlashKept", "/", "/" }, ResolveCase { "EmptyKept", "", "" }),
+    [](const ::testing::TestParamInfo<ResolveCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ScanPathsTree, ResolveExcludedKeepsOneElementPerEntry)
+{
+    EXPECT_TRUE(resolveExcludedPaths({}).empty());
+    const auto resolved = resolveExcludedPaths(expandSet({ "@/link", "@/real" }));
+    EXPECT_EQ(resolved, expandAll({ "@/real", "@/real" }));
+}
+
+class PathExcludedTest : public ScanPathsTree, public ::testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(PathExcludedTest, ComparesStringsOnly)
+{
+    const auto path = expand(GetParam().path);
+    EXPECT_EQ(isPathExcluded(path, expandSet(GetParam().bases)), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolved, PathExcludedTest,
+    ::testing::Values(PathCase { "EmptySetExcludesNothing", "/Users/a", {}, false },
+        PathCase { "EntryItself", "/Users/a/proj", { "/Users/a/proj" }, true },
+        PathCase { "EntryWithTrailingSlash", "/Users/a/proj/", { "/Users/a/proj" }, true },
+        PathCase { "DeepBelowEntry", "/Users/a/proj/src/x", { "/Users/a/proj" }, true },
+        PathCase { "SiblingSharingPrefix", "/Users/a/project", { "/Users/a/proj" }, false },
+        PathCase { "SlashExcludesOnlySlash", "/", { "/" }, true },
+        PathCase { "SlashDoesNotExcludeBelow", "/x", { "/" }, false },
+        PathCase { "EmptyEntryExcludesAbsolutePaths", "/x", { "" }, true },
+        PathCase { "PathNotResolved", "@/link/x", { "@/real" }, false },
+        PathCase { "LaterEntryMatches", "/b/c", { "/a", "/b" }, true }),
+    caseName);

@@ -1,0 +1,139 @@
+#include "platform/ProcessRunner.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
+using Status = ProcessResult::Status;
+
+namespace {
+
+// Writes an executable shell script and returns its path.
+std::string script(TempTree &tree, const std::string &body)
+{
+    tree.file("tool", "#!/bin/sh\n" + body + "\n");
+    tree.chmod("tool", 0755);
+    return tree.path("tool");
+}
+
+ProcessResult runScript(TempTree &tree, const std::string &body,
+    std::vector<std::string> arguments = {}, std::chrono::milliseconds limit = 20s)
+{
+    ProcessRequest request;
+    request.program = script(tree, body);
+    request.arguments = std::move(arguments);
+    request.timeLimit = limit;
+    return SystemProcessRunner().run(request);
+}
+
+} // namespace
+
+struct RunCase
+{
+    const char *name;
+    const char *body;
+    Status status;
+    int exitCode;
+    std::size_t outputSize;
+};
+
+class ProcessRunnerEnds : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(ProcessRunnerEnds, ReportsHowTheToolEnded)
+{
+    TempTree tree;
+    const ProcessResult result = runScript(tree, GetParam().body);
+    EXPECT_EQ(result.status, GetParam().status);
+    if (GetParam().status == Status::Exited) {
+        EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    }
+    EXPECT_EQ(result.standardOutput.size(), GetParam().outputSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ProcessRunnerEnds,
+    ::testing::Values(RunCase { "Prints", "printf 'hello\\n'", Status::Exited, 0, 6 },
+        RunCase { "ExitsWithOne", "echo partial; exit 1", Status::Exited, 1, 8 },
+        RunCase { "KilledBySignal", "echo partial; kill -9 $$", Status::Crashed, 0, 8 },
+        // Several pipe capacities on both streams, standard error first: a runner that read the
+        // streams one after the other, or only after the exit, would stall here.
+        RunCase { "FloodsBothStreams",
+            "head -c 3000000 /dev/zero >&2; head -c 5000000 /dev/zero | tr '\\000' a; "
+            "head -c 3000000 /dev/zero >&2",
+            Status::Exited, 0, 5000000 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProcessRunner, PassesArgumentsVerbatimWithoutAShell)
+{
+    TempTree tree;
+    const std::vector<std::string> arguments
+        = { "{{.Type}}\t{{.Size}}", "$HOME", "a b; rm -rf x", "*", "" };
+    const ProcessResult result
+        = runScript(tree, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done", arguments);
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.standardOutput, "[{{.Type}}\t{{.Size}}]\n[$HOME]\n[a b; rm -rf x]\n[*]\n[]\n");
+}
+
+TEST(ProcessRunner, StandardInputIsEmpty)
+{
+    TempTree tree;
+    const ProcessResult result = runScript(tree, "cat; echo done");
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.standardOutput, "done\n");
+}
+
+TEST(ProcessRunner, ReportsWhyAToolCouldNotStart)
+{
+    TempTree tree;
+    tree.file("plain", "#!/bin/sh\necho never\n");
+    ProcessRequest request;
+    request.program = tree.path("missing");
+    EXPECT_EQ(SystemProcessRunner().run(request).status, Status::FailedToStart);
+    EXPECT_EQ(SystemProcessRunner().run(request).startError, ENOENT);
+
+    request.program = tree.path("plain"); // not executable
+    const ProcessResult result = SystemProcessRunner().run(request);
+    EXPECT_EQ(result.status, Status::FailedToStart);
+    EXPECT_EQ(result.startError, EACCES);
+    EXPECT_FALSE(result.succeeded());
+}
+
+struct HangCase
+{
+    const char *name;
+    const char *body;
+};
+
+class ProcessRunnerHangs : public ::testing::TestWithParam<HangCase>
+{
+};
+
+TEST_P(ProcessRunnerHangs, KillsTheToolAtTheTimeLimit)
+{
+    TempTree tree;
+    const ProcessResult result = runScript(tree, GetParam().body, {}, 200ms);
+    EXPECT_EQ(result.status, Status::TimedOut);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_TRUE(result.standardOutput.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ProcessRunnerHangs,
+    ::testing::Values(HangCase { "Sleeps", "echo started; sleep 60" },
+        // The child's own child keeps the pipes open; the whole group goes.
+        HangCase { "LeavesAChildBehind", "sleep 60 & wait" },
+        HangCase { "ClosesItsOutputAndStays", "exec >&- 2>&-; sleep 60" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ProcessRunner, StopsAToolThatPrintsTooMuch)
+{
+    TempTree tree;
+    ProcessRequest request;
+    request.program = script(tree, "head -c 10000000 /dev/zero");
+    request.maxOutputBytes = 100000;
+    const ProcessResult result = SystemProcessRunner().run(request);
+    EXPECT_EQ(result.status, Status::OutputTooLarge);
+    EXPECT_TRUE(result.standardOutput.empty());
+}
