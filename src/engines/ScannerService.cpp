@@ -30,8 +30,7 @@ const char *boolText(bool value)
     return value ? "true" : "false";
 }
 
-template<typename Range>
-std::string joinedOrNone(const Range &values)
+template <typename Range> std::string joinedOrNone(const Range &values)
 {
     std::string text;
     for (const std::string &value : values)
@@ -42,7 +41,7 @@ std::string joinedOrNone(const Range &values)
 void sortBySizeDescending(std::vector<CacheItemData> &items)
 {
     std::stable_sort(items.begin(), items.end(),
-                     [](const CacheItemData &a, const CacheItemData &b) { return a.size > b.size; });
+        [](const CacheItemData &a, const CacheItemData &b) { return a.size > b.size; });
 }
 
 // One scan in flight. Every category becomes a task on the scan's pool; a catalogue category
@@ -52,8 +51,8 @@ class CacheScan
 {
 public:
     CacheScan(const std::vector<std::string> &roots, const PathSet &excluded,
-              const ScannerService::ProgressCallback &progress, const CancellationToken &token,
-              const CacheScanEnvironment &environment)
+        const ScannerService::ProgressCallback &progress, const CancellationToken &token,
+        const CacheScanEnvironment &environment)
         : m_roots(roots)
         , m_excluded(excluded)
         , m_progress(progress)
@@ -81,8 +80,8 @@ private:
     }
     void scanCategory(CategoryRun &run);
     void scanTargetOf(CategoryRun &run, const ScanTarget &target);
-    std::optional<CacheItemData> scanTarget(const ScanTarget &target,
-                                            const CategoryDefinition &definition);
+    std::optional<CacheItemData> scanTarget(
+        const ScanTarget &target, const CategoryDefinition &definition);
     void finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category);
     void categoryEnded();
     bool isReadable(const std::string &path) const
@@ -125,16 +124,14 @@ std::vector<CacheCategoryData> CacheScan::run(const std::vector<CategoryDefiniti
     std::vector<CacheCategoryData> ordered;
     for (const CategoryDefinition &definition : kept) {
         const auto found = std::find_if(m_collected.begin(), m_collected.end(),
-                                        [&](const CacheCategoryData &category) {
-                                            return category.name == definition.name;
-                                        });
+            [&](const CacheCategoryData &category) { return category.name == definition.name; });
         if (found != m_collected.end())
             ordered.push_back(*found);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const CacheCategoryData &a, const CacheCategoryData &b) {
-                         return a.totalSize() > b.totalSize();
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [](const CacheCategoryData &a, const CacheCategoryData &b) {
+            return a.totalSize() > b.totalSize();
+        });
     return ordered;
 }
 
@@ -152,7 +149,7 @@ void CacheScan::scanCategory(CategoryRun &run)
         const DockerService::DiskUsage usage = DockerService::dockerDiskUsage(m_environment.docker);
         CacheCategoryData category = ScannerService::buildDockerCategory(definition, usage);
         if (category.items.empty()) {
-            send({definition.name, std::nullopt, std::nullopt, true});
+            send({ definition.name, std::nullopt, std::nullopt, true });
             categoryEnded();
             return;
         }
@@ -186,12 +183,12 @@ void CacheScan::scanTargetOf(CategoryRun &run, const ScanTarget &target)
         return;
     }
     sortBySizeDescending(run.items);
-    finishCategory(run, CacheCategoryData{run.definition->name, run.definition->icon,
-                                          std::move(run.items)});
+    finishCategory(run,
+        CacheCategoryData { run.definition->name, run.definition->icon, std::move(run.items) });
 }
 
-std::optional<CacheItemData> CacheScan::scanTarget(const ScanTarget &target,
-                                                   const CategoryDefinition &definition)
+std::optional<CacheItemData> CacheScan::scanTarget(
+    const ScanTarget &target, const CategoryDefinition &definition)
 {
     const char *category = definition.name.c_str();
     const char *name = target.name.c_str();
@@ -205,16 +202,18 @@ std::optional<CacheItemData> CacheScan::scanTarget(const ScanTarget &target,
         qCInfo(lcScanner, "[%s] %s: skipped — excluded by user", category, name);
         return std::nullopt;
     }
-    send({definition.name, std::nullopt, target.name, false});
+    send({ definition.name, std::nullopt, target.name, false });
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = ::stat(target.path.c_str(), &info) == 0;
     const bool readable = exists && isReadable(target.path);
-    qCInfo(lcScanner, "[%s] %s: path=%s exists=%s readable=%s", category, name,
-           target.path.c_str(), boolText(exists), boolText(readable));
+    qCInfo(lcScanner, "[%s] %s: path=%s exists=%s readable=%s", category, name, target.path.c_str(),
+        boolText(exists), boolText(readable));
     if (!readable) {
         qCCritical(lcScanner, "[%s] %s: skipped — not readable (sandbox or missing folder access?)",
-                   category, name);
+            category, name);
         return std::nullopt;
     }
 
@@ -225,7 +224,8 @@ std::optional<CacheItemData> CacheScan::scanTarget(const ScanTarget &target,
     // A measurement cut short by a stop still counts: what it found is real.
     if (size < 1)
         return std::nullopt;
-    return CacheItemData{target.name, target.path, size, false, cacheItemDescription(target.name)};
+    return CacheItemData { target.name, target.path, size, false,
+        cacheItemDescription(target.name) };
 }
 
 void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category)
@@ -233,13 +233,13 @@ void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData
     const std::string &name = run.definition->name;
     if (!category) {
         qCInfo(lcScanner, "%s: no reclaimable items found", name.c_str());
-        send({name, std::nullopt, std::nullopt, true});
+        send({ name, std::nullopt, std::nullopt, true });
         categoryEnded();
         return;
     }
     qCInfo(lcScanner, "%s: %ld items, total %s", name.c_str(),
-           static_cast<long>(category->items.size()), formatted(category->totalSize()).constData());
-    send({name, *category, std::nullopt, true});
+        static_cast<long>(category->items.size()), formatted(category->totalSize()).constData());
+    send({ name, *category, std::nullopt, true });
     {
         std::lock_guard lock(m_mutex);
         // A category that arrives after the stop is dropped, like every later one.
@@ -270,10 +270,8 @@ CacheScanEnvironment CacheScanEnvironment::system()
 namespace ScannerService {
 
 std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
-                                          const PathSet &excluded,
-                                          const ProgressCallback &progress,
-                                          const CancellationToken &token,
-                                          const CacheScanEnvironment &environment)
+    const PathSet &excluded, const ProgressCallback &progress, const CancellationToken &token,
+    const CacheScanEnvironment &environment)
 {
     const std::vector<std::string> detected = ToolDetection::detectTools(environment.tools);
     std::vector<CategoryDefinition> kept;
@@ -290,7 +288,7 @@ std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
     // Every category is announced before any is examined, so the screen lists them all at once.
     for (const CategoryDefinition &definition : kept) {
         if (progress)
-            progress({definition.name, std::nullopt, std::nullopt, false});
+            progress({ definition.name, std::nullopt, std::nullopt, false });
     }
 
     std::vector<CacheCategoryData> result
@@ -301,35 +299,36 @@ std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
         total += category.totalSize();
     if (token.isCancelled()) {
         qCInfo(lcScanner, "Scan cancelled after partial results. %ld categories, %s so far",
-               static_cast<long>(result.size()), formatted(total).constData());
+            static_cast<long>(result.size()), formatted(total).constData());
     } else {
         qCInfo(lcScanner, "Scan complete. %ld categories, total reclaimable: %s",
-               static_cast<long>(result.size()), formatted(total).constData());
+            static_cast<long>(result.size()), formatted(total).constData());
     }
     return result;
 }
 
-CacheCategoryData buildDockerCategory(const CategoryDefinition &definition,
-                                      const DockerService::DiskUsage &usage)
+CacheCategoryData buildDockerCategory(
+    const CategoryDefinition &definition, const DockerService::DiskUsage &usage)
 {
     qCInfo(lcScanner, "Docker usage — images: %s, containers: %s, volumes: %s, buildCache: %s",
-           formatted(usage.images).constData(), formatted(usage.containers).constData(),
-           formatted(usage.volumes).constData(), formatted(usage.buildCache).constData());
-    CacheCategoryData category{definition.name, definition.icon, {}};
+        formatted(usage.images).constData(), formatted(usage.containers).constData(),
+        formatted(usage.volumes).constData(), formatted(usage.buildCache).constData());
+    CacheCategoryData category { definition.name, definition.icon, {} };
     const std::pair<const char *, const char *> kinds[] = {
-        {"Images", "docker:images"},
-        {"Containers", "docker:containers"},
-        {"Volumes", "docker:volumes"},
-        {"Build Cache", "docker:buildcache"},
+        { "Images", "docker:images" },
+        { "Containers", "docker:containers" },
+        { "Volumes", "docker:volumes" },
+        { "Build Cache", "docker:buildcache" },
     };
-    const std::int64_t sizes[] = {usage.images, usage.containers, usage.volumes, usage.buildCache};
+    const std::int64_t sizes[]
+        = { usage.images, usage.containers, usage.volumes, usage.buildCache };
     const auto &descriptions = cacheItemDescriptions();
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
         if (sizes[i] < 1)
             continue;
         const auto found = descriptions.find(kinds[i].first);
-        category.items.push_back({kinds[i].first, kinds[i].second, sizes[i], true,
-                                  found == descriptions.end() ? QString() : found->second});
+        category.items.push_back({ kinds[i].first, kinds[i].second, sizes[i], true,
+            found == descriptions.end() ? QString() : found->second });
     }
     return category;
 }

@@ -19,7 +19,7 @@ struct CacheScanEnvironment
     ToolLocations tools; // the home folder (also the catalogue's) and the machine's root
     DockerEnvironment docker;
     int threadCount = 1; // the scan's own pool; targets and categories share it
-    std::chrono::milliseconds childLimit{std::chrono::seconds(30)};
+    std::chrono::milliseconds childLimit { std::chrono::seconds(30) };
     // Whether a target folder may be read; empty means access(R_OK). Any thread.
     std::function<bool(const std::string &)> isReadable;
 
@@ -50,14 +50,12 @@ struct ScanProgress
 using ProgressCallback = std::function<void(const ScanProgress &)>;
 
 std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
-                                          const PathSet &excluded,
-                                          const ProgressCallback &progress,
-                                          const CancellationToken &token,
-                                          const CacheScanEnvironment &environment);
+    const PathSet &excluded, const ProgressCallback &progress, const CancellationToken &token,
+    const CacheScanEnvironment &environment);
 
 // The container-data category from the tool's four counts: Images, Containers, Volumes, Build
 // Cache, in that order, each only when it holds at least one byte.
-CacheCategoryData buildDockerCategory(const CategoryDefinition &definition,
-                                      const DockerService::DiskUsage &usage);
+CacheCategoryData buildDockerCategory(
+    const CategoryDefinition &definition, const DockerService::DiskUsage &usage);
 
 } // namespace ScannerService
