@@ -145,7 +145,7 @@ TEST_P(CleanerRules, RemovesOnlyWhatItsKindAllows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, CleanerRules,
+INSTANTIATE_TEST_SUITE_P(CacheGuard, CleanerRules,
     ::testing::Values(
         CleanerRuleCase { "CatalogueLocation", ItemKind::Cache, "home/.npm", "", false, true, "" },
         CleanerRuleCase { "CatalogueLocationWithSlash", ItemKind::Cache, "home/.npm", "home/.npm/",
@@ -157,22 +157,31 @@ INSTANTIATE_TEST_SUITE_P(Paths, CleanerRules,
         CleanerRuleCase { "BelowACatalogueLocation", ItemKind::Cache, "home/.npm/_cacache", "",
             false, false, "Blocked deletion of unsafe path: " },
         CleanerRuleCase { "HomeItself", ItemKind::Cache, "home/Documents", "home", false, false,
-            "Blocked deletion of unsafe path: " },
-        CleanerRuleCase {
-            "NodeModules", ItemKind::NodeModules, "home/proj/node_modules", "", false, true, "" },
+            "Blocked deletion of unsafe path: " }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(NodeModulesName, CleanerRules,
+    ::testing::Values(CleanerRuleCase { "NodeModules", ItemKind::NodeModules,
+                          "home/proj/node_modules", "", false, true, "" },
         CleanerRuleCase { "NodeModulesWithSlash", ItemKind::NodeModules, "home/proj/node_modules",
             "home/proj/node_modules/", false, true, "" },
         CleanerRuleCase { "NodeModulesOld", ItemKind::NodeModules, "home/proj/node_modules_old", "",
             false, false, "Blocked deletion — not a node_modules path: " },
+        CleanerRuleCase { "ProjectFolder", ItemKind::NodeModules, "home/proj", "", false, false,
+            "Blocked deletion — not a node_modules path: " }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(ProjectFolderNames, CleanerRules,
+    ::testing::Values(
+        CleanerRuleCase { "Build", ItemKind::Project, "home/proj/build", "", false, true, "" },
+        CleanerRuleCase { "HiddenVenv", ItemKind::Project, "home/proj/.venv", "", false, true, "" },
         CleanerRuleCase {
-            "ProjectBuild", ItemKind::Project, "home/proj/build", "", false, true, "" },
-        CleanerRuleCase {
-            "ProjectVenvNamedEnv", ItemKind::Project, "home/proj/env", "", true, true, "" },
-        CleanerRuleCase { "ProjectEnvWithoutVenv", ItemKind::Project, "home/proj/env", "", false,
-            false, "Blocked deletion — not a recognized garbage folder: " },
-        CleanerRuleCase { "ProjectCapitalBuild", ItemKind::Project, "home/proj/Build", "", false,
-            false, "Blocked deletion — not a recognized garbage folder: " },
-        CleanerRuleCase { "ProjectSources", ItemKind::Project, "home/proj/src", "", false, false,
+            "EnvHoldingAVenv", ItemKind::Project, "home/proj/env", "", true, true, "" },
+        CleanerRuleCase { "EnvWithoutVenv", ItemKind::Project, "home/proj/env", "", false, false,
+            "Blocked deletion — not a recognized garbage folder: " },
+        CleanerRuleCase { "CapitalBuild", ItemKind::Project, "home/proj/Build", "", false, false,
+            "Blocked deletion — not a recognized garbage folder: " },
+        CleanerRuleCase { "Sources", ItemKind::Project, "home/proj/src", "", false, false,
             "Blocked deletion — not a recognized garbage folder: " }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -223,6 +223,9 @@ TEST(DockerService, StartsNothingWithoutAnExecutableTool)
     docker.environment.runner = counting;
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
     EXPECT_FALSE(DockerService::pruneContainers(docker.environment));
+    docker.tree.remove("usr/local/bin/docker");
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_FALSE(DockerService::pruneImages(docker.environment));
     EXPECT_EQ(counting->runs.load(), 0);
 }
 
