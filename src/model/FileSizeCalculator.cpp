@@ -1,6 +1,7 @@
 #include "model/FileSizeCalculator.h"
 
 #include "model/TimedMeasurements.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -14,18 +15,6 @@
 #include <mutex>
 #include <string_view>
 #include <vector>
-
-#if __has_include("platform/ByteCountFormatter.h")
-#include "platform/ByteCountFormatter.h"
-#else
-namespace {
-// Stand-in until the shared byte formatter lands.
-QString formatByteCount(std::int64_t bytes)
-{
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-} // namespace
-#endif
 
 namespace {
 
