@@ -1,0 +1,300 @@
+#include "analysis/DuplicateScanner.h"
+
+#include "analysis/ContentHasher.h"
+#include "analysis/DuplicateCandidateWalk.h"
+#include "analysis/DuplicateHashCache.h"
+#include "analysis/DuplicateHashPhases.h"
+#include "analysis/WorkerThreads.h"
+#include "model/CancellationToken.h"
+#include "model/SizeAccumulator.h"
+#include "platform/Logging.h"
+#include "platform/VirtualFileSystems.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <tuple>
+
+namespace DuplicateScanner {
+namespace {
+
+constexpr std::int64_t PartialHashMinimum = 128 * 1024;
+constexpr double IndexingShare = 0.4;
+
+void send(const ProgressCallback &progress, ScanProgress event)
+{
+    if (progress)
+        progress(event);
+}
+
+std::string joined(const std::vector<std::string> &parts, const char *separator)
+{
+    std::string text;
+    for (const std::string &part : parts) {
+        if (!text.empty())
+            text += separator;
+        text += part;
+    }
+    return text;
+}
+
+// The first two levels below each root, each directory child listed in turn: a child that lists
+// nothing is walked itself. Virtual file systems are left out before they are listed.
+std::vector<std::string> listWorkItems(
+    const std::vector<std::string> &roots, const PathSet &excluded)
+{
+    std::vector<std::string> items;
+    for (const std::string &root : roots) {
+        if (VirtualFileSystems::isVirtual(root.c_str()))
+            continue;
+        for (DirEntry &entry : listChildren(root, excluded)) {
+            if (!entry.isDir) {
+                items.push_back(std::move(entry.path));
+                continue;
+            }
+            if (VirtualFileSystems::isVirtual(entry.path.c_str()))
+                continue;
+            std::vector<DirEntry> children = listChildren(entry.path, excluded);
+            if (children.empty()) {
+                items.push_back(std::move(entry.path));
+                continue;
+            }
+            for (DirEntry &child : children)
+                items.push_back(std::move(child.path));
+        }
+    }
+    return items;
+}
+
+// Every candidate of size groups that hold at least two distinct files. Of several records of
+// one stored file (hard links, or overlapping roots meeting it twice) the smallest path stays,
+// so a file is never its own duplicate.
+std::vector<const FileRecord *> groupBySize(
+    const std::vector<std::deque<FileRecord>> &walks, long &sizeGroups, long &hardLinks)
+{
+    std::vector<const FileRecord *> all;
+    std::size_t total = 0;
+    for (const auto &walk : walks)
+        total += walk.size();
+    all.reserve(total);
+    for (const auto &walk : walks) {
+        for (const FileRecord &record : walk)
+            all.push_back(&record);
+    }
+    std::sort(all.begin(), all.end(), [](const FileRecord *a, const FileRecord *b) {
+        return std::tie(a->size, a->device, a->inode, a->path)
+            < std::tie(b->size, b->device, b->inode, b->path);
+    });
+
+    std::vector<const FileRecord *> candidates;
+    for (std::size_t begin = 0; begin < all.size();) {
+        std::size_t end = begin + 1;
+        while (end < all.size() && all[end]->size == all[begin]->size)
+            ++end;
+        if (end - begin >= 2) {
+            std::size_t distinct = 0;
+            const std::size_t firstKept = candidates.size();
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i > begin && all[i]->device == all[i - 1]->device
+                    && all[i]->inode == all[i - 1]->inode) {
+                    ++hardLinks;
+                    continue;
+                }
+                candidates.push_back(all[i]);
+                ++distinct;
+            }
+            if (distinct >= 2)
+                ++sizeGroups;
+            else
+                candidates.resize(firstKept);
+        }
+        begin = end;
+    }
+    return candidates;
+}
+
+// Sorts hashed files by (size, digest) and calls `onRun` with each run of two or more.
+template <typename OnRun> void forEachSharedDigest(std::vector<HashedFile> &files, OnRun onRun)
+{
+    std::sort(files.begin(), files.end(), [](const HashedFile &a, const HashedFile &b) {
+        return std::tie(a.record->size, a.digest, a.record->path)
+            < std::tie(b.record->size, b.digest, b.record->path);
+    });
+    for (std::size_t begin = 0; begin < files.size();) {
+        std::size_t end = begin + 1;
+        while (end < files.size() && files[end].record->size == files[begin].record->size
+            && files[end].digest == files[begin].digest)
+            ++end;
+        if (end - begin >= 2)
+            onRun(files.begin() + static_cast<std::ptrdiff_t>(begin),
+                files.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+}
+
+FileRecord reported(const FileRecord &record)
+{
+    FileRecord copy = record;
+    if (copy.name.empty()) {
+        const auto slash = copy.path.rfind('/');
+        copy.name = slash == std::string::npos ? copy.path : copy.path.substr(slash + 1);
+    }
+    return copy;
+}
+
+} // namespace
+
+int enumerationWorkers(int processorCount)
+{
+    return std::clamp(processorCount, 4, 6);
+}
+
+int hashWorkers(int processorCount)
+{
+    return std::clamp(processorCount * 2, 4, 8);
+}
+
+std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &excludedPaths,
+    const ProgressCallback &progress, const CancellationToken &token, DuplicateHashCache *cache,
+    const Options &options)
+{
+    const int processors
+        = options.processorCount > 0 ? options.processorCount : QThread::idealThreadCount();
+    const int walkers = enumerationWorkers(processors);
+    const int hashers = hashWorkers(processors);
+    const FileContentSource &source
+        = options.contentSource ? *options.contentSource : FileContentSource::system();
+
+    qCInfo(lcDuplicateScanner, "Starting duplicate scan in: %s", joined(roots, ", ").c_str());
+    qCInfo(lcDuplicateScanner, "Enumeration workers: %ld, hash workers: %ld",
+        static_cast<long>(walkers), static_cast<long>(hashers));
+
+    std::vector<std::string> scanRoots;
+    scanRoots.reserve(roots.size());
+    for (const std::string &root : roots)
+        scanRoots.push_back(stripDataVolumePrefix(root));
+    const std::vector<std::string> resolved = resolveExcludedPaths(excludedPaths);
+    const PathSet excluded(resolved.begin(), resolved.end());
+
+    // Phase 0: work items.
+    const std::vector<std::string> items = listWorkItems(scanRoots, excluded);
+    if (items.empty()) {
+        qCInfo(lcDuplicateScanner, "No scannable children found in roots");
+        return {};
+    }
+    const auto itemCount = static_cast<std::int64_t>(items.size());
+
+    // Phase 1: bounded walks, each walker collecting into its own list.
+    SizeAccumulator candidateCounter;
+    std::atomic<std::int64_t> completedWalks { 0 };
+    qCInfo(lcDuplicateScanner, "Phase 0: scanning %ld top-level children (max %ld concurrent)",
+        static_cast<long>(itemCount), static_cast<long>(walkers));
+    send(progress, { "Indexing files", {}, 0, 0, 0.0 });
+
+    const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
+    std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
+    std::atomic<std::size_t> nextItem { 0 };
+    const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
+        progress };
+    runOnWorkerThreads(walkerCount, [&](int index) {
+        while (!token.isCancelled()) {
+            const std::size_t item = nextItem.fetch_add(1);
+            if (item >= items.size())
+                return;
+            indexTree(items[item], walkContext, walks[static_cast<std::size_t>(index)]);
+            if (token.isCancelled())
+                return;
+            const std::int64_t completed = completedWalks.fetch_add(1) + 1;
+            send(progress,
+                { "Indexing files (" + std::to_string(completed) + "/" + std::to_string(itemCount)
+                        + ")",
+                    {}, candidateCounter.value(), 0,
+                    static_cast<double>(completed) / static_cast<double>(itemCount)
+                        * IndexingShare });
+        }
+    });
+    if (token.isCancelled())
+        return {};
+
+    long sizeGroups = 0;
+    long hardLinks = 0;
+    const std::vector<const FileRecord *> candidates = groupBySize(walks, sizeGroups, hardLinks);
+    qCInfo(lcDuplicateScanner, "Phase 1 done: %ld files, %ld size groups, %ld hardlinks eliminated",
+        static_cast<long>(candidateCounter.value()), sizeGroups, hardLinks);
+    qCInfo(lcDuplicateScanner, "Phase 2 starting: %ld total candidates to process",
+        static_cast<long>(candidates.size()));
+
+    // Phase 2: sampled hashes.
+    send(progress, { "Comparing files", {}, 0, 0, 0.4 });
+    std::vector<const FileRecord *> partialList;
+    std::vector<const FileRecord *> smallList;
+    for (const FileRecord *record : candidates)
+        (record->size >= PartialHashMinimum ? partialList : smallList).push_back(record);
+    qCInfo(lcDuplicateScanner,
+        "Phase 2 splitting: %ld small files (< %lldMB), %ld large files to partial hash",
+        static_cast<long>(smallList.size()),
+        static_cast<long long>(PartialHashMinimum / MinimumCandidateSize),
+        static_cast<long>(partialList.size()));
+    // Inode order keeps the sample reads close together on disk.
+    std::sort(partialList.begin(), partialList.end(), [](const FileRecord *a, const FileRecord *b) {
+        return std::tie(a->device, a->inode) < std::tie(b->device, b->inode);
+    });
+    std::vector<HashedFile> sampled = runPartialHashPhase(partialList,
+        { token, std::max<std::int64_t>(static_cast<std::int64_t>(candidates.size()), 1), progress,
+            cache, source, hashers });
+    if (token.isCancelled())
+        return {};
+
+    std::vector<const FileRecord *> verifyList;
+    long partialGroups = 0;
+    forEachSharedDigest(sampled, [&](auto begin, auto end) {
+        ++partialGroups;
+        for (auto it = begin; it != end; ++it)
+            verifyList.push_back(it->record);
+    });
+    verifyList.insert(verifyList.end(), smallList.begin(), smallList.end());
+    std::vector<HashedFile>().swap(sampled);
+    qCInfo(lcDuplicateScanner,
+        "Phase 2 done: %ld candidates, %ld partial groups (duplicates), %ld small files → %ld "
+        "total to verify in Phase 3",
+        static_cast<long>(candidates.size()), partialGroups, static_cast<long>(smallList.size()),
+        static_cast<long>(verifyList.size()));
+
+    // Phase 3: full hashes, largest files first so no long file starts last.
+    send(progress, { "Verifying duplicates", {}, 0, 0, 0.7 });
+    std::stable_sort(verifyList.begin(), verifyList.end(),
+        [](const FileRecord *a, const FileRecord *b) { return a->size > b->size; });
+    std::vector<HashedFile> verified = runFullHashPhase(verifyList,
+        { token, std::max<std::int64_t>(static_cast<std::int64_t>(verifyList.size()), 1), progress,
+            cache, source, hashers });
+    if (token.isCancelled())
+        return {};
+
+    std::vector<Group> groups;
+    const auto verifiedCount = static_cast<long>(verified.size());
+    forEachSharedDigest(verified, [&](auto begin, auto end) {
+        Group group { hexString(begin->digest), begin->record->size, {} };
+        group.files.reserve(static_cast<std::size_t>(end - begin));
+        for (auto it = begin; it != end; ++it)
+            group.files.push_back(reported(*it->record));
+        std::sort(group.files.begin(), group.files.end(),
+            [](const FileRecord &a, const FileRecord &b) { return a.path < b.path; });
+        groups.push_back(std::move(group));
+    });
+    std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {
+        if (a.wastedSize() != b.wastedSize())
+            return a.wastedSize() > b.wastedSize();
+        return a.files.front().path < b.files.front().path;
+    });
+
+    if (cache)
+        cache->save();
+    qCInfo(lcDuplicateScanner,
+        "Duplicate scan complete: %ld duplicate groups found, %ld files verified",
+        static_cast<long>(groups.size()), verifiedCount);
+    return groups;
+}
+
+} // namespace DuplicateScanner
