@@ -6,7 +6,8 @@
 //   quillbay-bench parallel-size PATH           allocated bytes, children measured in parallel
 //   quillbay-bench node-modules PATH            one line per node_modules folder: bytes TAB path
 //   quillbay-bench large-files PATH MIN_BYTES   one line per large file: bytes TAB path
-//   quillbay-bench duplicates PATH CACHE_FILE   one line per group: the sorted paths, TAB-separated
+//   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
+//   quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per group
 //   quillbay-bench disk HOME                    one line per category: bytes TAB name
 
 #include "BenchOperations.h"
