@@ -14,6 +14,11 @@ struct ExclusionCase
     bool isExcluded;
 };
 
+void PrintTo(const ExclusionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 std::string expand(const TempTree &tree, const std::string &text)
 {
     if (text.starts_with("@"))
