@@ -218,14 +218,14 @@ bool Session::removeEntry(int dirFd, const std::string &name, const std::string 
     bool incomplete = false;
     enter(dirFd, name, path, &incomplete);
     while (!stack.empty()) {
-        Frame &top = stack.back();
-        if (top.next < top.names.size()) {
-            const std::string child = top.names[top.next++];
-            const std::string childPath = top.path + "/" + child;
+        const std::size_t current = stack.size() - 1;
+        if (stack[current].next < stack[current].names.size()) {
+            const std::string child = stack[current].names[stack[current].next++];
+            const std::string childPath = stack[current].path + "/" + child;
             bool childIncomplete = false;
-            enter(top.fd, child, childPath, &childIncomplete);
+            enter(stack[current].fd, child, childPath, &childIncomplete); // may grow the stack
             if (childIncomplete)
-                stack.back().incomplete = true;
+                stack[current].incomplete = true;
             continue;
         }
         Frame done = std::move(stack.back());

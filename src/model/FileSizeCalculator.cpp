@@ -1,6 +1,7 @@
 #include "model/FileSizeCalculator.h"
 
 #include "model/TimedMeasurements.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -14,18 +15,6 @@
 #include <mutex>
 #include <string_view>
 #include <vector>
-
-#if __has_include("platform/ByteCountFormatter.h")
-#include "platform/ByteCountFormatter.h"
-#else
-namespace {
-// Stand-in until the shared byte formatter lands.
-QString formatByteCount(std::int64_t bytes)
-{
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-} // namespace
-#endif
 
 namespace {
 
@@ -112,9 +101,7 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
 std::int64_t walkSize(
     const std::string &path, SizeAccumulator *accumulator, const CancellationToken &token)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT)
             qCDebug(lcFileSizeCalculator, "Cannot stat: %s", path.c_str());
@@ -201,9 +188,7 @@ std::int64_t directorySize(const std::string &path, const CancellationToken &tok
 std::int64_t measurePath(
     const std::string &path, SizeAccumulator &accumulator, const CancellationToken &token)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode)) {
@@ -263,9 +248,7 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     for (const std::string &other : others) {
         if (token.isCancelled())
             break;
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (lstat(other.c_str(), &info) != 0)
             continue;
         // Became a folder since it was listed: walk it here rather than lose it.

@@ -3,23 +3,12 @@
 #include "model/FileSizeCalculator.h"
 #include "model/SizeAccumulator.h"
 #include "model/SizingPool.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-
-#if __has_include("platform/ByteCountFormatter.h")
-#include "platform/ByteCountFormatter.h"
-#else
-namespace {
-// Stand-in until the shared byte formatter lands.
-QString formatByteCount(std::int64_t bytes)
-{
-    return QString::number(bytes) + QStringLiteral(" bytes");
-}
-} // namespace
-#endif
 
 using Clock = std::chrono::steady_clock;
 

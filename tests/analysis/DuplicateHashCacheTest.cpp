@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,6 +35,15 @@ std::string readFile(const std::string &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+FileIdentity identityOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+    return FileIdentity::fromStat(info);
 }
 
 bool exists(const std::string &path)
@@ -271,7 +282,7 @@ TEST_P(HashCacheRejects, StartsEmptyLogsOneErrorAndKeepsTheFileUntilAGoodSave)
     TempTree tree;
     GetParam().write(tree, "cache.json");
     const std::string file = tree.path("cache.json");
-    const std::string before = readFile(file);
+    const FileIdentity before = identityOf(file);
     ThreadSafeLog log("DuplicateHashCache");
 
     DuplicateHashCache cache(qpath(file));
@@ -280,7 +291,7 @@ TEST_P(HashCacheRejects, StartsEmptyLogsOneErrorAndKeepsTheFileUntilAGoodSave)
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_TRUE(log.errors()[0].starts_with("Failed to load hash cache: ")) << log.errors()[0];
     cache.save();
-    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(identityOf(file), before);
 
     const Key key { "/x", 1, 1, 0, 1 };
     cache.store(key, Kind::Full, digestOf(5));

@@ -27,8 +27,13 @@ LogRecorder::~LogRecorder()
 void LogRecorder::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     LogRecorder *self = current.load();
-    if (!self || !context.category || self->m_category != context.category)
+    if (!self)
         return;
+    if (!context.category || self->m_category != context.category) {
+        if (self->m_previous)
+            self->m_previous(type, context, message);
+        return;
+    }
     std::lock_guard lock(self->m_mutex);
     self->m_lines.push_back({ type, message.toStdString() });
 }

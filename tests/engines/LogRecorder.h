@@ -7,7 +7,7 @@
 #include <vector>
 
 // Records the lines logged on one category while it lives, from any thread (the scans log from
-// their workers), instead of printing them. One recorder at a time.
+// their workers), instead of printing them; other categories print as usual. One at a time.
 class LogRecorder
 {
 public:

@@ -19,9 +19,7 @@ namespace {
 
 std::int64_t allocated(const std::string &path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     lstat(path.c_str(), &info);
     return static_cast<std::int64_t>(info.st_blocks) * 512;
 }

@@ -18,9 +18,7 @@ constexpr const char *SizingLog = "com.wrenfold.Pebblemark.FileSizeCalculator";
 
 std::int64_t allocated(const std::string &path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
         return -1;
     return static_cast<std::int64_t>(info.st_blocks) * 512;

@@ -1,5 +1,6 @@
 #include "model/FolderAccessManager.h"
 #include "model/AccessFakes.h"
+#include "model/ScanPaths.h"
 #include "platform/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
@@ -381,6 +382,22 @@ INSTANTIATE_TEST_SUITE_P(Choices, Exclusion,
         ExcludeCase { "Missing", "real/absent", "real/absent", "absent" },
         ExcludeCase { "Root", "/", "", "/" }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FolderAccessManager, ExcludedRootExcludesEverything)
+{
+    TempTree tree;
+    tree.dir("a/b");
+    Launch launch(tree);
+    launch.picker.answer({ "/" });
+    launch.manager.excludeDirectories();
+    PathSet excluded;
+    for (const ExcludedPath &e : launch.manager.excludedPaths())
+        excluded.insert(e.path);
+    EXPECT_EQ(excluded, PathSet { "" });
+    EXPECT_TRUE(isExcludedPath(tree.path("a/b"), excluded));
+    const auto resolved = resolveExcludedPaths(excluded);
+    EXPECT_TRUE(isPathExcluded(tree.path("a/b"), PathSet(resolved.begin(), resolved.end())));
+}
 
 TEST(FolderAccessManager, RemovingAnExclusionKeepsTheOthers)
 {
