@@ -3,7 +3,10 @@
 // (with shared prefixes and differing tails), hard links and symbolic links.
 //
 // Usage: quillbay-treegen ROOT [--scale F] [--seed N]
+//        quillbay-treegen ROOT --sparse N
 // Scale 1.0 writes a little over 300,000 files; the same seed and scale always write the same tree.
+// --sparse writes N sparse duplicate-scan candidates (1 MiB and more, no data blocks) of distinct
+// sizes but for one pair in a hundred: a tree for measuring memory per candidate file.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,6 +173,25 @@ struct Generator
         }
     }
 
+    void sparseCandidates(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string folder = "sparse/d" + std::to_string(i / 1000);
+            if (i % 1000 == 0)
+                makeDirs(folder);
+            // File 100k+1 takes the size of file 100k: one pair of equal (all-zero) files a hundred.
+            const off_t size = (1 << 20) + (i % 100 == 1 ? i - 1 : i);
+            const std::string full = root + "/" + folder + "/c" + std::to_string(i);
+            const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::ftruncate(fd, size) != 0) {
+                std::perror(full.c_str());
+                std::exit(1);
+            }
+            ::close(fd);
+            ++files;
+        }
+    }
+
     void largeFiles(int count)
     {
         makeDirs("Media");
@@ -197,14 +219,22 @@ int main(int argc, char **argv)
     }
     double scale = 1.0;
     std::uint64_t seed = 42;
+    int sparse = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--scale") == 0)
             scale = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--sparse") == 0)
+            sparse = std::atoi(argv[i + 1]);
     }
     Generator g{argv[1], Random(seed), 0, {}};
     std::filesystem::create_directories(g.root);
+    if (sparse > 0) {
+        g.sparseCandidates(sparse);
+        std::printf("%llu files\n", static_cast<unsigned long long>(g.files));
+        return 0;
+    }
     const int percent = static_cast<int>(scale * 100);
     const int projects = std::max(4, static_cast<int>(1700 * scale));
     for (int p = 0; p < projects; ++p)

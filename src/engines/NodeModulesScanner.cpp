@@ -1,36 +1,176 @@
 #include "engines/NodeModulesScanner.h"
 
-#include <cstdlib>
-#include <string_view>
+#include "engines/FolderScanSupport.h"
+#include "engines/PathComponents.h"
+#include "engines/WalkExclusions.h"
+#include "engines/WorkQueue.h"
+#include "model/NodeModulesItem.h"
+#include "model/Record.h"
+#include "model/ScanPaths.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+#include "platform/VirtualFileSystems.h"
+
+#include <cstring>
 
 namespace {
 
-constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data";
+constexpr const char *FolderName = "node_modules";
 
-bool isAtOrBelow(std::string_view path, std::string_view base)
+// Walks one root to its end (or the token), queueing every node_modules folder it meets.
+void walkRoot(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
+    WorkQueue<std::string> &queue, const NodeModulesScanner::ProgressCallback &onProgress)
 {
-    return path == base
-        || (path.size() > base.size() && path.substr(0, base.size()) == base
-            && path[base.size()] == '/');
+    FTS *walk = FolderScanSupport::openWalk(lcNodeModulesScanner(), root);
+    if (!walk)
+        return;
+    exclusions.beginRoot(root);
+    const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
+    FolderScanSupport::AccessErrors errors(lcNodeModulesScanner());
+    long found = 0;
+    while (FTSENT *entry = fts_read(walk)) {
+        if (token.isCancelled()) {
+            qCInfo(lcNodeModulesScanner, "Directory walk cancelled after finding %ld paths", found);
+            fts_close(walk);
+            return;
+        }
+        switch (entry->fts_info) {
+        case FTS_D: {
+            const bool isRoot = entry->fts_level == FTS_ROOTLEVEL;
+            const char *name = entry->fts_name;
+            if (VirtualFileSystems::shouldSkip(entry)) {
+                fts_set(walk, entry, FTS_SKIP);
+                break;
+            }
+            if (!exclusions.isEmpty() && exclusions.isExcluded(entry->fts_path)) {
+                qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry->fts_path);
+                fts_set(walk, entry, FTS_SKIP);
+                break;
+            }
+            if (!isRoot && std::strcmp(name, FolderName) == 0) {
+                ++found;
+                std::string path = entry->fts_path;
+                const std::string projectPath = PathComponents::parent(path);
+                qCDebug(lcNodeModulesScanner, "Found: %s", path.c_str());
+                queue.push(std::move(path));
+                if (onProgress)
+                    onProgress(projectPath, found);
+                fts_set(walk, entry, FTS_SKIP);
+                break;
+            }
+            if (std::strcmp(entry->fts_path, "/System/Volumes/Data") == 0
+                || (!isRoot && skipNames.count(name))) {
+                fts_set(walk, entry, FTS_SKIP);
+            }
+            break;
+        }
+        case FTS_DNR:
+        case FTS_ERR:
+        case FTS_NS:
+            errors.record(entry);
+            break;
+        default:
+            break;
+        }
+    }
+    errors.logTotal(root);
+    qCInfo(lcNodeModulesScanner, "Walk of %s complete: found %ld node_modules dirs", root.c_str(),
+        found);
+    fts_close(walk);
 }
 
 } // namespace
 
 namespace NodeModulesScanner {
 
+const std::set<std::string> &skipNames()
+{
+    static const std::set<std::string> names = {
+        ".Trash",
+        ".cache",
+        ".npm",
+        ".nvm",
+        ".pnpm-store",
+        ".cargo",
+        ".rustup",
+        ".gradle",
+        ".docker",
+        ".colima",
+        ".lima",
+        ".git",
+        "Library",
+        "node_modules",
+        ".conda",
+        ".pyenv",
+        ".virtualenvs",
+        "miniconda3",
+        "anaconda3",
+        "venv",
+        ".venv",
+        ".android",
+        ".pub-cache",
+        ".gem",
+        ".rbenv",
+        ".rvm",
+        ".m2",
+        "Pictures",
+        "Music",
+        "Movies",
+        "Public",
+        "Contacts",
+        "Applications",
+    };
+    return names;
+}
+
+void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount)
+{
+    FolderScanSupport::logScanStart(
+        lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
+    {
+        WorkQueue<std::string> queue(workerCount, [&](std::string &path) {
+            // Once stopped, the finds still queued are dropped unmeasured.
+            if (token.isCancelled())
+                return;
+            const auto measurement = FolderScanSupport::measureFolder(path, token);
+            if (!measurement)
+                return;
+            NodeModulesFind find;
+            find.projectPath = PathComponents::parent(path);
+            find.projectName = PathComponents::last(find.projectPath);
+            find.size = measurement->size;
+            find.lastModified = measurement->lastModified;
+            qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
+                qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
+            find.nodeModulesPath = std::move(path);
+            if (!token.isCancelled() && onItem)
+                onItem(find);
+        });
+        WalkExclusions exclusions(excluded);
+        for (const std::string &root : roots) {
+            if (token.isCancelled())
+                break;
+            walkRoot(root, exclusions, token, queue, onProgress);
+        }
+        queue.finish();
+    }
+    qCInfo(lcNodeModulesScanner, "node_modules scan finished (cancelled: %s)",
+        FolderScanSupport::boolText(token.isCancelled()));
+}
+
+std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
+{
+    auto item = makeRecord<NodeModulesItem>(
+        find.projectName, find.projectPath, find.nodeModulesPath, find.size);
+    item->setLastModified(find.lastModified);
+    return item;
+}
+
 std::string normalizeWalkPath(const std::string &path)
 {
-    std::string result = path;
-    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
-        result = resolved;
-        std::free(resolved);
-    }
-    if (result.size() > DataVolumePrefix.size() && result.starts_with(DataVolumePrefix)
-        && result[DataVolumePrefix.size()] == '/')
-        result.erase(0, DataVolumePrefix.size());
-    if (result != "/" && !result.empty() && result.back() == '/')
-        result.pop_back();
-    return result;
+    return trimTrailingSlash(stripDataVolumePrefix(resolvePath(path)));
 }
 
 bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &excluded)
@@ -39,7 +179,10 @@ bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &ex
         return false;
     const std::string normalized = normalizeWalkPath(path);
     for (const std::string &entry : excluded) {
-        if (isAtOrBelow(normalized, normalizeWalkPath(entry)))
+        const std::string base = normalizeWalkPath(entry);
+        if (normalized == base
+            || (normalized.size() > base.size() && normalized.starts_with(base)
+                && normalized[base.size()] == '/'))
             return true;
     }
     return false;

@@ -1,11 +1,52 @@
 #pragma once
 
+#include "model/CancellationToken.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
-// Finds the node_modules folders under the scan roots. The exclusion test here is shared by the
-// project-folder walk. All functions are safe on any thread; none throws.
+class NodeModulesItem;
+
+// One measured node_modules folder, as plain values a worker can hand to any thread.
+struct NodeModulesFind
+{
+    std::string projectName;
+    std::string projectPath;
+    std::string nodeModulesPath;
+    std::int64_t size = 0; // allocated bytes, at least 1
+    std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
+};
+
+// Finds the node_modules folders under the scan roots: one physical walk per root, one root after
+// another on the calling thread, never entering a found folder, tool caches or media libraries.
+// Each find is queued (the walk never waits) and measured on the scan's own worker threads while
+// the walk goes on. scanNodeModules() blocks until every worker has finished: no callback runs
+// after it returns. Cancelling the token stops the walk at its next entry, drops the queued finds
+// and stops measurements under way; finds delivered before stay delivered. Nothing throws.
 namespace NodeModulesScanner {
+
+// Called from the measuring threads, several at once.
+using FindCallback = std::function<void(const NodeModulesFind &)>;
+// Called synchronously from the walk for every find, before it is measured: the project folder
+// and the number of node_modules folders found so far in the current root (starting at 1 per root).
+using ProgressCallback
+    = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
+
+// `excluded`: paths never walked into (see isExcludedFromWalk). `workerCount` 0: one per CPU.
+void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount = 0);
+
+// The record the view model lists; GUI thread only.
+std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);
+
+// The directory names the walk never enters below a root.
+const std::set<std::string> &skipNames();
 
 // realpath when it resolves (unchanged otherwise), then without a leading "/System/Volumes/Data"
 // before a "/", then without one trailing "/" unless the result is "/".

@@ -1,8 +1,19 @@
 #include "engines/ProjectScanner.h"
 
+#include "engines/FolderScanSupport.h"
+#include "engines/PathComponents.h"
+#include "engines/WalkExclusions.h"
+#include "engines/WorkQueue.h"
+#include "model/ProjectGarbageItem.h"
+#include "model/Record.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+#include "platform/VirtualFileSystems.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -18,15 +29,6 @@ bool exists(const std::string &path)
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string joinPath(const std::string &folder, std::string_view name)
-{
-    std::string joined = folder;
-    if (joined.empty() || joined.back() != '/')
-        joined += '/';
-    joined += name;
-    return joined;
 }
 
 const std::set<std::string> &projectMarkerFiles()
@@ -49,6 +51,136 @@ const std::set<std::string> &projectMarkerFiles()
         "Gemfile",
     };
     return names;
+}
+
+struct FoundFolder
+{
+    std::string projectPath;
+    std::string folderPath;
+    std::string folderName;
+};
+
+// The walk of one root with its per-root state.
+class RootWalk
+{
+public:
+    RootWalk(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
+        WorkQueue<FoundFolder> &queue, const ProjectScanner::ProgressCallback &onProgress)
+        : m_root(root)
+        , m_exclusions(exclusions)
+        , m_token(token)
+        , m_queue(queue)
+        , m_onProgress(onProgress)
+    {
+    }
+
+    void run();
+
+private:
+    bool handleDirectory(const FTSENT *entry); // false: do not enter
+    void collectProjectGarbage(const std::string &projectPath);
+
+    const std::string &m_root;
+    WalkExclusions &m_exclusions;
+    const CancellationToken &m_token;
+    WorkQueue<FoundFolder> &m_queue;
+    const ProjectScanner::ProgressCallback &m_onProgress;
+    std::set<std::string> m_examinedProjects;
+    long m_found = 0;
+};
+
+void RootWalk::run()
+{
+    FTS *walk = FolderScanSupport::openWalk(lcProjectScanner(), m_root);
+    if (!walk)
+        return;
+    m_exclusions.beginRoot(m_root);
+    FolderScanSupport::AccessErrors errors(lcProjectScanner());
+    while (FTSENT *entry = fts_read(walk)) {
+        if (m_token.isCancelled()) {
+            qCInfo(lcProjectScanner, "Project walk cancelled after finding %ld items", m_found);
+            fts_close(walk);
+            return;
+        }
+        switch (entry->fts_info) {
+        case FTS_D:
+            if (!handleDirectory(entry))
+                fts_set(walk, entry, FTS_SKIP);
+            break;
+        case FTS_DNR:
+        case FTS_ERR:
+        case FTS_NS:
+            errors.record(entry);
+            break;
+        default:
+            break;
+        }
+    }
+    errors.logTotal(m_root);
+    qCInfo(lcProjectScanner, "Walk of %s complete: found %ld project garbage items", m_root.c_str(),
+        m_found);
+    fts_close(walk);
+}
+
+bool RootWalk::handleDirectory(const FTSENT *entry)
+{
+    if (VirtualFileSystems::shouldSkip(entry))
+        return false;
+    const std::string path = entry->fts_path;
+    if (m_exclusions.isExcluded(path)) {
+        qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
+        return false;
+    }
+    if (path == "/System/Volumes/Data")
+        return false;
+    const bool isRoot = entry->fts_level == FTS_ROOTLEVEL;
+    const std::string name = entry->fts_name;
+    if (!isRoot && ProjectScanner::skipNames().count(name))
+        return false;
+    if (!ProjectScanner::isGarbageFolder(name, path))
+        return true;
+    if (isRoot)
+        return true;
+    // A garbage folder: its parent may be a project; each parent is examined once per root.
+    std::string parent = PathComponents::parent(path);
+    if (m_examinedProjects.insert(parent).second && ProjectScanner::isProjectDirectory(parent))
+        collectProjectGarbage(parent);
+    return false;
+}
+
+void RootWalk::collectProjectGarbage(const std::string &projectPath)
+{
+    DIR *dir = ::opendir(projectPath.c_str());
+    if (!dir)
+        return;
+    const std::set<std::string> &garbage = ProjectScanner::garbageFolderNames();
+    const std::set<std::string> &venvCandidates = ProjectScanner::venvCandidateNames();
+    while (const dirent *entry = ::readdir(dir)) {
+        if (m_token.isCancelled())
+            break;
+        const std::string name = entry->d_name;
+        const bool needsVenvTest = venvCandidates.count(name) > 0;
+        if (!needsVenvTest && !garbage.count(name))
+            continue;
+        std::string path = PathComponents::join(projectPath, name);
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            continue;
+        if (needsVenvTest && !ProjectScanner::isPythonVenv(path))
+            continue;
+        // The walk never tested the siblings of the folder that led here against the exclusions.
+        if (m_exclusions.isExcluded(path)) {
+            qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
+            continue;
+        }
+        ++m_found;
+        m_queue.push(FoundFolder { projectPath, std::move(path), name });
+        if (m_onProgress)
+            m_onProgress(projectPath, m_found);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -82,10 +214,58 @@ const std::set<std::string> &venvCandidateNames()
     return names;
 }
 
+const std::set<std::string> &skipNames()
+{
+    static const std::set<std::string> names = {
+        ".Trash",
+        ".cache",
+        ".npm",
+        ".nvm",
+        ".pnpm-store",
+        ".cargo",
+        ".rustup",
+        ".gradle",
+        ".docker",
+        ".colima",
+        ".lima",
+        ".git",
+        "Library",
+        "Applications",
+        "Pictures",
+        "Music",
+        "Movies",
+        "Public",
+        "Contacts",
+        ".vscode",
+        ".cursor",
+        ".idea",
+        ".fleet",
+        ".zed",
+        ".atom",
+        ".sublime-text",
+        ".eclipse",
+        ".vs",
+        ".devcontainer",
+        ".bun",
+        ".conda",
+        ".pyenv",
+        ".virtualenvs",
+        "miniconda3",
+        "anaconda3",
+        ".android",
+        ".pub-cache",
+        ".gem",
+        ".rbenv",
+        ".rvm",
+        ".m2",
+    };
+    return names;
+}
+
 bool isPythonVenv(const std::string &path)
 {
     for (const char *marker : { "pyvenv.cfg", "bin/python", "bin/python3" }) {
-        if (exists(joinPath(path, marker)))
+        if (exists(PathComponents::join(path, marker)))
             return true;
     }
     return false;
@@ -114,6 +294,48 @@ bool isProjectDirectory(const std::string &path)
     }
     ::closedir(dir);
     return found;
+}
+
+void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount)
+{
+    FolderScanSupport::logScanStart(
+        lcProjectScanner(), "Starting project scan in:", roots, excluded);
+    {
+        WorkQueue<FoundFolder> queue(workerCount, [&](FoundFolder &folder) {
+            // Once stopped, the finds still queued are dropped unmeasured.
+            if (token.isCancelled())
+                return;
+            const auto measurement = FolderScanSupport::measureFolder(folder.folderPath, token);
+            if (!measurement)
+                return;
+            ProjectGarbageFind find { PathComponents::last(folder.projectPath),
+                std::move(folder.projectPath), std::move(folder.folderName),
+                std::move(folder.folderPath), measurement->size, measurement->lastModified };
+            qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
+                find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
+            if (!token.isCancelled() && onItem)
+                onItem(find);
+        });
+        WalkExclusions exclusions(excluded);
+        for (const std::string &root : roots) {
+            if (token.isCancelled())
+                break;
+            RootWalk(root, exclusions, token, queue, onProgress).run();
+        }
+        queue.finish();
+    }
+    qCInfo(lcProjectScanner, "Project scan finished (cancelled: %s)",
+        FolderScanSupport::boolText(token.isCancelled()));
+}
+
+std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find)
+{
+    auto item = makeRecord<ProjectGarbageItem>(
+        find.projectName, find.projectPath, find.folderName, find.folderPath, find.size);
+    item->setLastModified(find.lastModified);
+    return item;
 }
 
 } // namespace ProjectScanner

@@ -1,12 +1,53 @@
 #pragma once
 
+#include "model/CancellationToken.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
-// Finds build output, dependency and cache folders sitting directly inside project folders. The
-// name rules below are shared with the cleaner, which applies them again before it deletes a
-// project folder. All functions are safe on any thread; none throws.
+class ProjectGarbageItem;
+
+// One measured build or cache folder of a project, as plain values for any thread.
+struct ProjectGarbageFind
+{
+    std::string projectName;
+    std::string projectPath;
+    std::string folderName;
+    std::string folderPath;
+    std::int64_t size = 0; // allocated bytes, at least 1
+    std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
+};
+
+// Finds build output, dependency and cache folders sitting directly inside project folders: the
+// walk looks for a project only where it meets a folder named like garbage, never enters such a
+// folder, and then reports every garbage folder of that project that is not excluded. Threads,
+// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, measures on its
+// own workers and sends nothing after it returns. The name rules are shared with the cleaner,
+// which applies them again before it deletes a project folder. Nothing throws.
 namespace ProjectScanner {
+
+// Called from the measuring threads, several at once.
+using FindCallback = std::function<void(const ProjectGarbageFind &)>;
+// Called synchronously from the walk for every find: its project folder and the number of garbage
+// folders found so far in the current root (starting at 1 per root).
+using ProgressCallback
+    = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
+
+// `excluded`: paths never walked into and never reported. `workerCount` 0: one per CPU.
+void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount = 0);
+
+// The record the view model lists; GUI thread only.
+std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find);
+
+// The directory names the walk never enters below a root.
+const std::set<std::string> &skipNames();
 
 // The build and cache folder names, matched exactly (case-sensitive) against a folder's own name.
 const std::set<std::string> &garbageFolderNames();

@@ -1,5 +1,6 @@
 #include "model/PathConstants.h"
 
+#include "platform/HomeDirectory.h"
 #include "platform/Logging.h"
 
 #include <dirent.h>
@@ -8,31 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <unordered_set>
-
-#if __has_include("platform/HomeDirectory.h")
-#include "platform/HomeDirectory.h"
-#else
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
-// Stand-in until the shared home-folder service lands.
-namespace HomeDirectory {
-std::string path()
-{
-    static const std::string home = [] {
-        const passwd *entry = getpwuid(getuid());
-        const char *field = entry && entry->pw_dir ? entry->pw_dir : std::getenv("HOME");
-        std::string value = field ? field : "";
-        if (!value.empty() && value.back() == '/')
-            value.pop_back();
-        return value;
-    }();
-    return home;
-}
-} // namespace HomeDirectory
-#endif
 
 namespace {
 

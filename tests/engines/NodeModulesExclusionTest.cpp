@@ -1,4 +1,5 @@
 #include "engines/NodeModulesScanner.h"
+#include "engines/WalkExclusions.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@ struct ExclusionCase
     std::vector<const char *> excluded;
     bool isExcluded;
 };
+
+void PrintTo(const ExclusionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 std::string expand(const TempTree &tree, const std::string &text)
 {
@@ -68,5 +74,57 @@ TEST(WalkExclusionNormalisation, ResolvesStripsAndTrims)
     EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/"), "/");
     EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/none//"), "/none/");
 }
+
+} // namespace
+
+namespace {
+
+// The walks prepare the exclusion test once per scan and normalise walked paths through their
+// root; for every way of spelling a root, the answers must equal the per-call test's.
+struct RootSpelling
+{
+    const char *name;
+    const char *root; // "@" is the temporary tree's root
+};
+
+void PrintTo(const RootSpelling &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PreparedWalkExclusion : public ::testing::TestWithParam<RootSpelling>
+{
+};
+
+TEST_P(PreparedWalkExclusion, AgreesWithThePerCallTest)
+{
+    TempTree tree;
+    tree.dir("w/proj/src/deep");
+    tree.dir("w/project");
+    tree.dir("w/other");
+    tree.symlink("w", "alias");
+    tree.symlink("w/proj", "projLink");
+    const std::string root = expand(tree, GetParam().root);
+    const std::set<std::string> excluded
+        = { tree.path("projLink/"), tree.path("w/other/none"), tree.path("alias/project/src") };
+    WalkExclusions prepared(excluded);
+    prepared.beginRoot(root);
+    // Folders as a walk of this root meets and spells them.
+    const std::string base
+        = root == "/" ? "" : (root.ends_with('/') ? root.substr(0, root.size() - 1) : root);
+    const std::string below = root == "/" ? tree.path("w") : base;
+    for (const char *relative :
+        { "", "/proj", "/proj/src", "/proj/src/deep", "/project", "/other" }) {
+        const std::string path = std::string(relative).empty() ? root : below + relative;
+        EXPECT_EQ(prepared.isExcluded(path), NodeModulesScanner::isExcludedFromWalk(path, excluded))
+            << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, PreparedWalkExclusion,
+    ::testing::Values(RootSpelling { "Plain", "@/w" }, RootSpelling { "TrailingSlash", "@/w/" },
+        RootSpelling { "ThroughLink", "@/alias" },
+        RootSpelling { "ThroughLinkWithSlash", "@/alias/" }, RootSpelling { "SystemRoot", "/" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

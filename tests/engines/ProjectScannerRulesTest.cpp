@@ -14,6 +14,11 @@ struct FolderCase
     bool isGarbage;
 };
 
+void PrintTo(const FolderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 void nothing(TempTree &, const std::string &) { }
 void pyvenvCfg(TempTree &t, const std::string &f)
 {
@@ -91,6 +96,11 @@ struct MarkerCase
     bool asFolder;
     bool isProject;
 };
+
+void PrintTo(const MarkerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ProjectMarker : public ::testing::TestWithParam<MarkerCase>
 {

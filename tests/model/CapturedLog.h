@@ -7,7 +7,8 @@
 #include <vector>
 
 // Records every log message of one category while it lives (from any thread), so a test can check
-// that a line was written with its exact text. One at a time per process.
+// that a line was written with its exact text. Unlike support/LogCapture.h it takes lines from
+// worker threads too, where the sizing functions log. One at a time per process.
 class CapturedLog
 {
 public:

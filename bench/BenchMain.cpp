@@ -1,0 +1,32 @@
+// Runs one Quillbay engine operation on a path and prints its answer in a form that can be
+// compared with the answers of the tools developers would run instead. Headless; no timing of its
+// own: the benchmark script times whole runs with hyperfine.
+//
+//   quillbay-bench size PATH                    allocated bytes, one walk
+//   quillbay-bench parallel-size PATH           allocated bytes, children measured in parallel
+//   quillbay-bench node-modules PATH            one line per node_modules folder: bytes TAB path
+//   quillbay-bench large-files PATH MIN_BYTES   one line per large file: bytes TAB path
+//   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
+//   quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per group
+//   quillbay-bench disk HOME                    one line per category: bytes TAB name
+
+#include "BenchOperations.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OPERATION PATH [ARGUMENT]\n", argv[0]);
+        return 2;
+    }
+    const std::string operation = argv[1];
+    const std::string path = argv[2];
+    const std::string argument = argc > 3 ? argv[3] : "";
+    return BenchOperations::run(operation, path, argument) ? 0 : 2;
+}

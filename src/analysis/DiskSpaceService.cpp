@@ -1,0 +1,326 @@
+#include "analysis/DiskSpaceService.h"
+
+#include "engines/PathComponents.h"
+#include "engines/WorkQueue.h"
+#include "model/FileSizeCalculator.h"
+#include "model/PathConstants.h"
+#include "model/ScanPaths.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long seconds(std::chrono::milliseconds limit)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+}
+
+std::string quotedList(const std::vector<std::string> &items)
+{
+    std::string text = "[";
+    for (const std::string &item : items) {
+        if (text.size() > 1)
+            text += ", ";
+        text += '"' + item + '"';
+    }
+    return text + "]";
+}
+
+void readVolume(const std::string &volumePath, DiskSpaceInfo &info)
+{
+    struct statvfs volume
+    {
+    };
+    if (::statvfs(volumePath.c_str(), &volume) != 0)
+        return;
+    info.totalCapacity = static_cast<std::int64_t>(volume.f_blocks) * volume.f_frsize;
+    info.freeSpace = static_cast<std::int64_t>(volume.f_bavail) * volume.f_frsize;
+    const std::int64_t used = info.totalCapacity - info.freeSpace;
+    info.usedSpace = used < 1 ? 0 : used;
+}
+
+bool existsFollowingLinks(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// One location waiting for a measuring thread.
+struct LocationTask
+{
+    std::size_t category = 0;
+    std::string path;
+};
+
+// Per-category sums and the queue of finished categories, which the analysing thread drains so
+// that completion events leave in finishing order from one thread.
+class Collector
+{
+public:
+    void expect(std::size_t category, std::size_t locations)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending[category] = { locations, 0 };
+    }
+
+    void add(std::size_t category, std::int64_t bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            Pending &pending = m_pending[category];
+            pending.size += bytes;
+            if (--pending.remaining > 0)
+                return;
+            m_finished.emplace_back(category, pending.size);
+        }
+        m_changed.notify_one();
+    }
+
+    // Blocks until some category has finished.
+    std::pair<std::size_t, std::int64_t> takeFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_finished.empty(); });
+        const auto finished = m_finished.front();
+        m_finished.pop_front();
+        return finished;
+    }
+
+private:
+    struct Pending
+    {
+        std::size_t remaining = 0;
+        std::int64_t size = 0;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::size_t, Pending> m_pending;
+    std::deque<std::pair<std::size_t, std::int64_t>> m_finished;
+};
+
+class Analysis
+{
+public:
+    Analysis(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
+        const CancellationToken &token, const DiskSpaceService::ProgressCallback &onProgress,
+        const DiskSpaceService::Options &options)
+        : m_roots(roots)
+        , m_excluded(excluded)
+        , m_token(token)
+        , m_onProgress(onProgress)
+        , m_options(options)
+    {
+    }
+
+    std::vector<DiskSpaceCategory> run(
+        const std::vector<DiskSpaceService::CategoryDefinition> &table);
+
+private:
+    bool isScannablePath(const std::string &path, const std::string &category) const;
+    std::int64_t measureLocation(const std::string &path, const std::string &category);
+    std::int64_t measureWithinLimit(const std::string &path, bool &timedOut);
+    void send(std::int64_t completed, std::int64_t total, const std::string &name,
+        std::int64_t size, const std::string &path) const;
+
+    const std::vector<std::string> &m_roots;
+    const std::set<std::string> &m_excluded;
+    const CancellationToken &m_token;
+    const DiskSpaceService::ProgressCallback &m_onProgress;
+    const DiskSpaceService::Options &m_options;
+};
+
+void Analysis::send(std::int64_t completed, std::int64_t total, const std::string &name,
+    std::int64_t size, const std::string &path) const
+{
+    if (m_onProgress)
+        m_onProgress({ completed, total, name, size, path });
+}
+
+bool Analysis::isScannablePath(const std::string &path, const std::string &category) const
+{
+    if (!isUnderAllowedRoot(path, m_roots)) {
+        qCDebug(lcDiskSpaceService, "[%s] Skipped (not under granted root): %s", category.c_str(),
+            path.c_str());
+        return false;
+    }
+    if (isExcludedPath(path, m_excluded)) {
+        qCDebug(lcDiskSpaceService, "[%s] Skipped (excluded by user): %s", category.c_str(),
+            path.c_str());
+        return false;
+    }
+    if (!existsFollowingLinks(path)) {
+        qCDebug(lcDiskSpaceService, "[%s] Skipped (not found): %s", category.c_str(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The time-limited form: a directory's tree (a file or a link measures 0), walked until the limit
+// passes; then what the walk had handed over so far.
+std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOut)
+{
+    timedOut = false;
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return 0;
+    const auto start = Clock::now();
+    const std::int64_t bytes
+        = FileSizeCalculator::sizeWithTimeout(path, m_options.locationLimit, m_token);
+    timedOut = !m_token.isCancelled() && Clock::now() - start >= m_options.locationLimit;
+    if (timedOut)
+        qCCritical(lcDiskSpaceService, "Timeout (%lds): %s — returning partial %s",
+            seconds(m_options.locationLimit), path.c_str(), qPrintable(formatByteCount(bytes)));
+    return bytes;
+}
+
+std::int64_t Analysis::measureLocation(const std::string &path, const std::string &category)
+{
+    const std::string name = PathComponents::last(path);
+    qCInfo(lcDiskSpaceService, "[%s] Scanning: %s", category.c_str(), name.c_str());
+    const auto start = Clock::now();
+    bool timedOut = false;
+    std::int64_t bytes = 0;
+    std::chrono::milliseconds limit = m_options.locationLimit;
+    if (DiskSpaceService::parallelScanNames().count(name)) {
+        limit = m_options.childLimit;
+        bytes = FileSizeCalculator::parallelDirectorySize(path, limit, m_token);
+        // Each child had its own limit; a whole location this slow lost at least one to it.
+        timedOut = !m_token.isCancelled() && Clock::now() - start >= limit;
+    } else {
+        bytes = measureWithinLimit(path, timedOut);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (bytes <= 0) {
+        if (timedOut)
+            qCCritical(lcDiskSpaceService, "[%s] Timeout (%lds): %s — skipped", category.c_str(),
+                seconds(limit), name.c_str());
+        return 0;
+    }
+    qCInfo(lcDiskSpaceService, "[%s] Done: %s — %s in %ss", category.c_str(), name.c_str(),
+        qPrintable(formatByteCount(bytes)), qPrintable(QString::number(elapsed, 'f', 1)));
+    return bytes;
+}
+
+std::vector<DiskSpaceCategory> Analysis::run(
+    const std::vector<DiskSpaceService::CategoryDefinition> &table)
+{
+    const auto total = static_cast<std::int64_t>(table.size());
+    std::vector<std::vector<std::string>> kept(table.size());
+    Collector collector;
+    std::vector<DiskSpaceCategory> result;
+    std::int64_t completed = 0;
+    auto complete = [&](std::size_t index, std::int64_t size) {
+        ++completed;
+        const DiskSpaceService::CategoryDefinition &definition = table[index];
+        if (size <= 0) {
+            if (!kept[index].empty())
+                qCInfo(lcDiskSpaceService, "[%s] Empty, skipping", definition.name.c_str());
+            qCInfo(lcDiskSpaceService, "Category done (%ld/%ld): (empty)",
+                static_cast<long>(completed), static_cast<long>(total));
+            send(completed, total, {}, 0, {});
+            return;
+        }
+        qCInfo(lcDiskSpaceService, "[%s] Total: %s", definition.name.c_str(),
+            qPrintable(formatByteCount(size)));
+        result.push_back(
+            { QUuid::createUuid(), definition.name, size, definition.icon, kept[index] });
+        qCInfo(lcDiskSpaceService, "Category done (%ld/%ld): %s = %s", static_cast<long>(completed),
+            static_cast<long>(total), definition.name.c_str(), qPrintable(formatByteCount(size)));
+        send(completed, total, definition.name, size, {});
+    };
+
+    std::size_t measuring = 0;
+    {
+        WorkQueue<LocationTask> queue(m_options.workerCount, [&](LocationTask &task) {
+            const std::int64_t bytes
+                = m_token.isCancelled() ? 0 : measureLocation(task.path, table[task.category].name);
+            collector.add(task.category, bytes);
+        });
+        for (std::size_t index = 0; index < table.size(); ++index) {
+            const DiskSpaceService::CategoryDefinition &definition = table[index];
+            qCInfo(lcDiskSpaceService, "[%s] Starting scan (%ld paths)", definition.name.c_str(),
+                static_cast<long>(definition.paths.size()));
+            for (const std::string &path : definition.paths) {
+                if (isScannablePath(path, definition.name))
+                    kept[index].push_back(path);
+            }
+            if (kept[index].empty()) {
+                qCInfo(lcDiskSpaceService, "[%s] Empty, skipping", definition.name.c_str());
+                complete(index, 0);
+                continue;
+            }
+            send(-1, total, definition.name, 0, kept[index].front());
+            collector.expect(index, kept[index].size());
+            ++measuring;
+            for (const std::string &path : kept[index])
+                queue.push({ index, path });
+        }
+        for (; measuring > 0; --measuring) {
+            const auto [index, size] = collector.takeFinished();
+            complete(index, size);
+        }
+        queue.finish();
+    }
+    return result;
+}
+
+} // namespace
+
+std::int64_t DiskSpaceInfo::otherSpace() const
+{
+    std::int64_t sum = 0;
+    for (const DiskSpaceCategory &category : categories)
+        sum += category.size;
+    const std::int64_t other = usedSpace - sum;
+    return other < 1 ? 0 : other;
+}
+
+namespace DiskSpaceService {
+
+const std::set<std::string> &parallelScanNames()
+{
+    static const std::set<std::string> names = { "CoreSimulator", "Xcode", "Android", "avd" };
+    return names;
+}
+
+void sortCategoriesBySize(std::vector<DiskSpaceCategory> &categories)
+{
+    std::stable_sort(categories.begin(), categories.end(),
+        [](const DiskSpaceCategory &a, const DiskSpaceCategory &b) { return a.size > b.size; });
+}
+
+DiskSpaceInfo analyze(const std::vector<std::string> &allowedRoots,
+    const std::set<std::string> &excludedPaths, const CancellationToken &token,
+    const ProgressCallback &onProgress, const Options &options)
+{
+    DiskSpaceInfo info;
+    readVolume(options.volumePath, info);
+    const std::string home = options.home.empty() ? PathConstants::homeDirectory() : options.home;
+    const std::vector<CategoryDefinition> table = categoryDefinitions(home);
+    qCInfo(lcDiskSpaceService,
+        "Starting disk analysis: %ld categories, allowedRoots=%s, excludedPaths=%s",
+        static_cast<long>(table.size()), quotedList(allowedRoots).c_str(),
+        quotedList({ excludedPaths.begin(), excludedPaths.end() }).c_str());
+    info.categories = Analysis(allowedRoots, excludedPaths, token, onProgress, options).run(table);
+    qCInfo(lcDiskSpaceService, "Disk analysis complete: %ld categories with data",
+        static_cast<long>(info.categories.size()));
+    sortCategoriesBySize(info.categories);
+    return info;
+}
+
+} // namespace DiskSpaceService

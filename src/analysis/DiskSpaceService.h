@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/CancellationToken.h"
+
+#include <QUuid>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// One category of the disk analysis: the measured locations and their allocated bytes.
+struct DiskSpaceCategory
+{
+    QUuid id;
+    std::string name;
+    std::int64_t size = 0; // always above 0 in a result
+    std::string icon; // a symbol name
+    std::vector<std::string> paths; // every location measured, in table order
+};
+
+// The disk analysis's result: the start-up volume's figures and its categories, largest first.
+struct DiskSpaceInfo
+{
+    std::int64_t totalCapacity = 0;
+    std::int64_t usedSpace = 0;
+    std::int64_t freeSpace = 0;
+    std::int64_t purgeableSpace = 0; // Linux keeps no purgeable space: always 0
+    std::vector<DiskSpaceCategory> categories;
+
+    // Used space outside the categories, never below 0. Locations that belong to two categories
+    // count in both, so the categories may add up to more than the used space.
+    std::int64_t otherSpace() const;
+};
+
+// Breaks the start-up disk down into its volume figures and nine fixed categories of well-known
+// locations, each location measured under a time limit. analyze() blocks its (worker) caller,
+// measures on its own bounded set of threads and sends nothing after it returns. Cancelling the
+// token stops every walk at its next entry; analyze() then returns what it had measured.
+// Unreadable, missing or timed-out locations count what they measured (often 0); nothing throws.
+namespace DiskSpaceService {
+
+struct ScanProgress
+{
+    std::int64_t completedCategories = 0; // categories finished so far, or -1 when one starts
+    std::int64_t totalCategories = 0;
+    std::string lastCategoryName; // empty for a category that finished empty
+    std::int64_t lastCategorySize = 0;
+    std::string currentScanningPath; // the first location, in a start event only
+};
+
+// Called from the analysing thread and the measuring threads.
+using ProgressCallback = std::function<void(const ScanProgress &)>;
+
+struct CategoryDefinition
+{
+    std::string name;
+    std::vector<std::string> paths; // candidate locations, in order
+    std::string icon;
+};
+
+struct Options
+{
+    std::string home; // empty: the real home folder
+    std::string volumePath = "/"; // whose volume the capacity figures describe
+    std::chrono::milliseconds locationLimit { std::chrono::seconds(60) };
+    std::chrono::milliseconds childLimit { std::chrono::seconds(60) }; // per child, parallel form
+    int workerCount = 0; // 0: one per CPU
+};
+
+DiskSpaceInfo analyze(const std::vector<std::string> &allowedRoots,
+    const std::set<std::string> &excludedPaths, const CancellationToken &token,
+    const ProgressCallback &onProgress, const Options &options = {});
+
+// The nine categories with their candidate locations under `home`, listing the folders the table
+// expands (~/Library/Developer, the Google cache and log folders) as they are now.
+std::vector<CategoryDefinition> categoryDefinitions(const std::string &home);
+
+// Largest first; categories of equal size keep their order.
+void sortCategoriesBySize(std::vector<DiskSpaceCategory> &categories);
+
+// Location names measured child by child in parallel.
+const std::set<std::string> &parallelScanNames();
+
+} // namespace DiskSpaceService

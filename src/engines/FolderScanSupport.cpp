@@ -1,0 +1,77 @@
+#include "engines/FolderScanSupport.h"
+
+#include "model/FileSizeCalculator.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string joined(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (const std::string &item : items) {
+        if (!text.empty())
+            text += ", ";
+        text += item;
+    }
+    return text;
+}
+
+} // namespace
+
+namespace FolderScanSupport {
+
+void logScanStart(const QLoggingCategory &category, const char *startText,
+    const std::vector<std::string> &roots, const std::set<std::string> &excluded)
+{
+    qCInfo(category, "%s %s", startText, joined(roots).c_str());
+    if (excluded.empty()) {
+        qCInfo(category, "No excluded paths configured");
+        return;
+    }
+    qCInfo(category, "Excluding %ld paths: %s", static_cast<long>(excluded.size()),
+        joined({ excluded.begin(), excluded.end() }).c_str());
+}
+
+FTS *openWalk(const QLoggingCategory &category, const std::string &root)
+{
+    std::string copy = root;
+    char *paths[] = { copy.data(), nullptr };
+    FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (!walk)
+        qCCritical(category, "fts_open failed for: %s (errno=%d)", root.c_str(), errno);
+    return walk;
+}
+
+void AccessErrors::record(const FTSENT *entry)
+{
+    ++m_count;
+    if (m_count <= 5)
+        qCCritical(m_category, "Access denied: %s (errno=%d)", entry->fts_path, entry->fts_errno);
+}
+
+void AccessErrors::logTotal(const std::string &root) const
+{
+    if (m_count > 0)
+        qCCritical(m_category, "Total access errors during walk of %s: %ld", root.c_str(), m_count);
+}
+
+std::optional<FolderMeasurement> measureFolder(
+    const std::string &path, const CancellationToken &token)
+{
+    const std::int64_t size = FileSizeCalculator::directorySize(path, token);
+    if (size < 1)
+        return std::nullopt;
+    FolderMeasurement measurement { size, std::nullopt };
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) == 0)
+        measurement.lastModified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    return measurement;
+}
+
+} // namespace FolderScanSupport

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/CancellationToken.h"
+
+#include <QLoggingCategory>
+
+#include <fts.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The pieces the node_modules and project-folder scans share: their opening log lines, the walk
+// of one root, the count of unreadable directories and the measuring of one found folder. Every
+// function is safe on any thread; logging goes to the category the scan names.
+namespace FolderScanSupport {
+
+// "<startText> <roots joined by ", ">", then the exclusion summary line.
+void logScanStart(const QLoggingCategory &category, const char *startText,
+    const std::vector<std::string> &roots, const std::set<std::string> &excluded);
+
+// A physical walk of one root that never changes directory; null (and an error line) on failure.
+FTS *openWalk(const QLoggingCategory &category, const std::string &root);
+
+// Counts FTS_DNR/FTS_ERR/FTS_NS entries of one root's walk; logs the first five one by one.
+class AccessErrors
+{
+public:
+    explicit AccessErrors(const QLoggingCategory &category)
+        : m_category(category)
+    {
+    }
+    void record(const FTSENT *entry);
+    // The per-root total line, when there was at least one error.
+    void logTotal(const std::string &root) const;
+
+private:
+    const QLoggingCategory &m_category;
+    long m_count = 0;
+};
+
+struct FolderMeasurement
+{
+    std::int64_t size = 0;
+    std::optional<std::int64_t> lastModified;
+};
+
+// Allocated bytes of the folder's tree and its own modification time; nothing when it measures
+// below 1 byte (empty, unreadable, gone, or stopped by the token before counting anything).
+std::optional<FolderMeasurement> measureFolder(
+    const std::string &path, const CancellationToken &token);
+
+inline const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace FolderScanSupport

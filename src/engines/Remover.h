@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/FileIdentity.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The two calls through which the remover changes the file system, so tests can make a removal
+// fail (tests run as root, where permission bits stop nothing). The default makes the real calls.
+class FileSystemCalls
+{
+public:
+    virtual ~FileSystemCalls() = default;
+    virtual int openAt(int dirFd, const char *name, int flags) const;
+    virtual int unlinkAt(int dirFd, const char *name, int flags) const;
+
+    static const FileSystemCalls &system();
+};
+
+struct RemovalReport
+{
+    enum class Outcome {
+        Removed, // the path is gone
+        Missing, // nothing was there
+        Failed, // the path, or something below it, remains
+        Refused, // not the kind of entry the caller asked to remove; nothing was touched
+    };
+    enum class Kind { None, Directory, RegularFile, Link, Other };
+
+    Outcome outcome = Outcome::Missing;
+    Kind kind = Kind::None; // what the path named when the removal started
+    std::int64_t removedBytes = 0; // allocated bytes of the regular files actually unlinked
+    std::size_t remainingCount = 0; // entries that could not be removed
+    std::vector<std::string> remaining; // the first few of them
+    std::string error; // description of the first failure
+
+    bool isGone() const { return outcome == Outcome::Removed; }
+};
+
+// Every permanent deletion goes through here. The last component of the path and everything
+// below it are never followed: a link is removed as a link, a folder is emptied through
+// descriptors opened with O_NOFOLLOW (openat/unlinkat), so a link or a swapped folder inside the
+// tree cannot lead anywhere else, and no other file system mounted inside is entered. Blocking;
+// runs on the caller's (worker) thread. Failures are reported in the RemovalReport and logged.
+namespace Remover {
+
+using Progress = std::function<void(double)>;
+
+// Removes whatever `path` names: a folder with its whole contents, anything else as itself. For a
+// folder with n entries, `progress` gets k / n after its k-th entry and 1.0 at the end.
+RemovalReport removeTree(const std::string &path, const Progress &progress,
+    const FileSystemCalls &calls = FileSystemCalls::system());
+
+// Removes a regular file, or a link as a link; refuses anything else. With `expected`, a regular
+// file must still be exactly what the scan saw (size, modification time, device, inode).
+RemovalReport removeFile(const std::string &path, const std::optional<FileIdentity> &expected,
+    const FileSystemCalls &calls = FileSystemCalls::system());
+
+} // namespace Remover

@@ -1,0 +1,336 @@
+#include "engines/ScannerService.h"
+
+#include "engines/CacheItemDescriptions.h"
+#include "model/FileSizeCalculator.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using ScannerService::ScanProgress;
+
+QByteArray formatted(std::int64_t bytes)
+{
+    return formatByteCount(bytes).toUtf8();
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+template <typename Range> std::string joinedOrNone(const Range &values)
+{
+    std::string text;
+    for (const std::string &value : values)
+        text += (text.empty() ? "" : ", ") + value;
+    return text.empty() ? "(none)" : text;
+}
+
+void sortBySizeDescending(std::vector<CacheItemData> &items)
+{
+    std::stable_sort(items.begin(), items.end(),
+        [](const CacheItemData &a, const CacheItemData &b) { return a.size > b.size; });
+}
+
+// One scan in flight. Every category becomes a task on the scan's pool; a catalogue category
+// queues one task per target and is finished by whichever target task ends last, so no pool
+// thread ever waits for another task. The calling thread waits until every category is done.
+class CacheScan
+{
+public:
+    CacheScan(const std::vector<std::string> &roots, const PathSet &excluded,
+        const ScannerService::ProgressCallback &progress, const CancellationToken &token,
+        const CacheScanEnvironment &environment)
+        : m_roots(roots)
+        , m_excluded(excluded)
+        , m_progress(progress)
+        , m_token(token)
+        , m_environment(environment)
+    {
+        m_pool.setMaxThreadCount(std::max(1, environment.threadCount));
+    }
+
+    std::vector<CacheCategoryData> run(const std::vector<CategoryDefinition> &kept);
+
+private:
+    struct CategoryRun
+    {
+        const CategoryDefinition *definition = nullptr;
+        std::mutex mutex;
+        std::vector<CacheItemData> items; // in the order their measurements finished
+        std::size_t pendingTargets = 0;
+    };
+
+    void send(ScanProgress event) const
+    {
+        if (m_progress)
+            m_progress(event);
+    }
+    void scanCategory(CategoryRun &run);
+    void scanTargetOf(CategoryRun &run, const ScanTarget &target);
+    std::optional<CacheItemData> scanTarget(
+        const ScanTarget &target, const CategoryDefinition &definition);
+    void finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category);
+    void categoryEnded();
+    bool isReadable(const std::string &path) const
+    {
+        return m_environment.isReadable ? m_environment.isReadable(path)
+                                        : ::access(path.c_str(), R_OK) == 0;
+    }
+
+    const std::vector<std::string> &m_roots;
+    const PathSet &m_excluded;
+    const ScannerService::ProgressCallback &m_progress;
+    const CancellationToken &m_token;
+    const CacheScanEnvironment &m_environment;
+
+    std::mutex m_mutex; // guards the three members below
+    std::condition_variable m_allEnded;
+    std::size_t m_runningCategories = 0;
+    std::vector<CacheCategoryData> m_collected; // in the order the categories finished
+
+    QThreadPool m_pool; // declared last: destroyed (and joined) first
+};
+
+std::vector<CacheCategoryData> CacheScan::run(const std::vector<CategoryDefinition> &kept)
+{
+    std::vector<std::unique_ptr<CategoryRun>> runs;
+    for (const CategoryDefinition &definition : kept) {
+        runs.push_back(std::make_unique<CategoryRun>());
+        runs.back()->definition = &definition;
+    }
+    m_runningCategories = runs.size();
+    for (const auto &run : runs)
+        m_pool.start([this, category = run.get()] { scanCategory(*category); });
+    {
+        std::unique_lock lock(m_mutex);
+        m_allEnded.wait(lock, [this] { return m_runningCategories == 0; });
+    }
+    m_pool.waitForDone();
+
+    // Catalogue order first, so that the stable sort keeps it among equal totals.
+    std::vector<CacheCategoryData> ordered;
+    for (const CategoryDefinition &definition : kept) {
+        const auto found = std::find_if(m_collected.begin(), m_collected.end(),
+            [&](const CacheCategoryData &category) { return category.name == definition.name; });
+        if (found != m_collected.end())
+            ordered.push_back(*found);
+    }
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [](const CacheCategoryData &a, const CacheCategoryData &b) {
+            return a.totalSize() > b.totalSize();
+        });
+    return ordered;
+}
+
+void CacheScan::scanCategory(CategoryRun &run)
+{
+    const CategoryDefinition &definition = *run.definition;
+    if (m_token.isCancelled()) {
+        categoryEnded(); // never started: no line, no event
+        return;
+    }
+    qCInfo(lcScanner, "Scanning category: %s", definition.name.c_str());
+
+    // Container data is measured by the tool itself; roots, exclusions and targets play no part.
+    if (definition.name == "Docker") {
+        const DockerService::DiskUsage usage = DockerService::dockerDiskUsage(m_environment.docker);
+        CacheCategoryData category = ScannerService::buildDockerCategory(definition, usage);
+        if (category.items.empty()) {
+            send({ definition.name, std::nullopt, std::nullopt, true });
+            categoryEnded();
+            return;
+        }
+        finishCategory(run, std::move(category));
+        return;
+    }
+    if (definition.targets.empty()) {
+        finishCategory(run, std::nullopt);
+        return;
+    }
+    run.pendingTargets = definition.targets.size();
+    for (const ScanTarget &target : definition.targets)
+        m_pool.start([this, &run, &target] { scanTargetOf(run, target); });
+}
+
+void CacheScan::scanTargetOf(CategoryRun &run, const ScanTarget &target)
+{
+    std::optional<CacheItemData> item = scanTarget(target, *run.definition);
+    bool isLast = false;
+    {
+        std::lock_guard lock(run.mutex);
+        // An item that arrives after the stop is dropped, like every later one.
+        if (item && !m_token.isCancelled())
+            run.items.push_back(std::move(*item));
+        isLast = --run.pendingTargets == 0;
+    }
+    if (!isLast)
+        return;
+    if (run.items.empty()) {
+        finishCategory(run, std::nullopt);
+        return;
+    }
+    sortBySizeDescending(run.items);
+    finishCategory(run,
+        CacheCategoryData { run.definition->name, run.definition->icon, std::move(run.items) });
+}
+
+std::optional<CacheItemData> CacheScan::scanTarget(
+    const ScanTarget &target, const CategoryDefinition &definition)
+{
+    const char *category = definition.name.c_str();
+    const char *name = target.name.c_str();
+    if (m_token.isCancelled())
+        return std::nullopt;
+    if (!isUnderGrantedRoot(target.path, m_roots)) {
+        qCInfo(lcScanner, "[%s] %s: skipped — not under any granted root", category, name);
+        return std::nullopt;
+    }
+    if (isExcludedPath(target.path, m_excluded)) {
+        qCInfo(lcScanner, "[%s] %s: skipped — excluded by user", category, name);
+        return std::nullopt;
+    }
+    send({ definition.name, std::nullopt, target.name, false });
+
+    struct stat info
+    {
+    };
+    const bool exists = ::stat(target.path.c_str(), &info) == 0;
+    const bool readable = exists && isReadable(target.path);
+    qCInfo(lcScanner, "[%s] %s: path=%s exists=%s readable=%s", category, name, target.path.c_str(),
+        boolText(exists), boolText(readable));
+    if (!readable) {
+        qCCritical(lcScanner, "[%s] %s: skipped — not readable (sandbox or missing folder access?)",
+            category, name);
+        return std::nullopt;
+    }
+
+    const std::int64_t size = target.parallelScan
+        ? FileSizeCalculator::parallelDirectorySize(target.path, m_environment.childLimit, m_token)
+        : FileSizeCalculator::directorySize(target.path, m_token);
+    qCInfo(lcScanner, "[%s] %s: size=%s", category, name, formatted(size).constData());
+    // A measurement cut short by a stop still counts: what it found is real.
+    if (size < 1)
+        return std::nullopt;
+    return CacheItemData { target.name, target.path, size, false,
+        cacheItemDescription(target.name) };
+}
+
+void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category)
+{
+    const std::string &name = run.definition->name;
+    if (!category) {
+        qCInfo(lcScanner, "%s: no reclaimable items found", name.c_str());
+        send({ name, std::nullopt, std::nullopt, true });
+        categoryEnded();
+        return;
+    }
+    qCInfo(lcScanner, "%s: %ld items, total %s", name.c_str(),
+        static_cast<long>(category->items.size()), formatted(category->totalSize()).constData());
+    send({ name, *category, std::nullopt, true });
+    {
+        std::lock_guard lock(m_mutex);
+        // A category that arrives after the stop is dropped, like every later one.
+        if (!m_token.isCancelled())
+            m_collected.push_back(std::move(*category));
+    }
+    categoryEnded();
+}
+
+void CacheScan::categoryEnded()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_runningCategories == 0)
+        m_allEnded.notify_all();
+}
+
+} // namespace
+
+CacheScanEnvironment CacheScanEnvironment::system()
+{
+    CacheScanEnvironment environment;
+    environment.tools.home = PathConstants::homeDirectory();
+    environment.docker = DockerEnvironment::system();
+    environment.threadCount = QThread::idealThreadCount();
+    return environment;
+}
+
+namespace ScannerService {
+
+std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
+    const PathSet &excluded, const ProgressCallback &progress, const CancellationToken &token,
+    const CacheScanEnvironment &environment)
+{
+    const std::vector<std::string> detected = ToolDetection::detectTools(environment.tools);
+    std::vector<CategoryDefinition> kept;
+    for (CategoryDefinition &definition : PathConstants::allCategories(environment.tools.home)) {
+        if (std::find(detected.begin(), detected.end(), definition.name) != detected.end())
+            kept.push_back(std::move(definition));
+    }
+
+    qCInfo(lcScanner, "Starting scan. Detected tools: %s", joinedOrNone(detected).c_str());
+    qCInfo(lcScanner, "Allowed roots: %s", joinedOrNone(roots).c_str());
+    qCInfo(lcScanner, "Excluded paths: %s", joinedOrNone(excluded).c_str());
+    qCInfo(lcScanner, "Will scan %ld categories in parallel", static_cast<long>(kept.size()));
+
+    // Every category is announced before any is examined, so the screen lists them all at once.
+    for (const CategoryDefinition &definition : kept) {
+        if (progress)
+            progress({ definition.name, std::nullopt, std::nullopt, false });
+    }
+
+    std::vector<CacheCategoryData> result
+        = CacheScan(roots, excluded, progress, token, environment).run(kept);
+
+    std::int64_t total = 0;
+    for (const CacheCategoryData &category : result)
+        total += category.totalSize();
+    if (token.isCancelled()) {
+        qCInfo(lcScanner, "Scan cancelled after partial results. %ld categories, %s so far",
+            static_cast<long>(result.size()), formatted(total).constData());
+    } else {
+        qCInfo(lcScanner, "Scan complete. %ld categories, total reclaimable: %s",
+            static_cast<long>(result.size()), formatted(total).constData());
+    }
+    return result;
+}
+
+CacheCategoryData buildDockerCategory(
+    const CategoryDefinition &definition, const DockerService::DiskUsage &usage)
+{
+    qCInfo(lcScanner, "Docker usage — images: %s, containers: %s, volumes: %s, buildCache: %s",
+        formatted(usage.images).constData(), formatted(usage.containers).constData(),
+        formatted(usage.volumes).constData(), formatted(usage.buildCache).constData());
+    CacheCategoryData category { definition.name, definition.icon, {} };
+    const std::pair<const char *, const char *> kinds[] = {
+        { "Images", "docker:images" },
+        { "Containers", "docker:containers" },
+        { "Volumes", "docker:volumes" },
+        { "Build Cache", "docker:buildcache" },
+    };
+    const std::int64_t sizes[]
+        = { usage.images, usage.containers, usage.volumes, usage.buildCache };
+    const auto &descriptions = cacheItemDescriptions();
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        if (sizes[i] < 1)
+            continue;
+        const auto found = descriptions.find(kinds[i].first);
+        category.items.push_back({ kinds[i].first, kinds[i].second, sizes[i], true,
+            found == descriptions.end() ? QString() : found->second });
+    }
+    return category;
+}
+
+} // namespace ScannerService

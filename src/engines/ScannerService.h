@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engines/CacheCategoryData.h"
+#include "engines/DockerService.h"
+#include "engines/ToolDetection.h"
+#include "model/CancellationToken.h"
+#include "model/PathConstants.h"
+#include "model/ScanPaths.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a developer-cache scan reads from outside the process, all replaceable by tests.
+struct CacheScanEnvironment
+{
+    ToolLocations tools; // the home folder (also the catalogue's) and the machine's root
+    DockerEnvironment docker;
+    int threadCount = 1; // the scan's own pool; targets and categories share it
+    std::chrono::milliseconds childLimit { std::chrono::seconds(30) };
+    // Whether a target folder may be read; empty means access(R_OK). Any thread.
+    std::function<bool(const std::string &)> isReadable;
+
+    // The real home folder and machine, the real container tool, one thread per CPU.
+    static CacheScanEnvironment system();
+};
+
+// The developer-cache scan: keeps the catalogue categories whose tools are installed, checks each
+// target (under a scan root, not excluded, readable), measures the admitted folders, asks the
+// container tool for its data, and returns the categories that found something, largest total
+// first. Blocks its calling thread (a worker, never the GUI thread) while categories and targets
+// run on a pool of its own; no state survives a call. Results and events are plain values: the
+// view model builds the records on the GUI thread (CacheRecords). Cancelling the token stops
+// what has not started; the scan then returns the categories collected before it noticed.
+namespace ScannerService {
+
+// One progress event: an announcement (nothing else set), a target being examined (targetName),
+// or a finished category (categoryDone, with the category when it found something).
+struct ScanProgress
+{
+    std::string categoryName;
+    std::optional<CacheCategoryData> completedCategory;
+    std::optional<std::string> targetName;
+    bool categoryDone = false;
+};
+
+// Called from the scanning thread and from pool threads, several at once: copy and return.
+using ProgressCallback = std::function<void(const ScanProgress &)>;
+
+std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
+    const PathSet &excluded, const ProgressCallback &progress, const CancellationToken &token,
+    const CacheScanEnvironment &environment);
+
+// The container-data category from the tool's four counts: Images, Containers, Volumes, Build
+// Cache, in that order, each only when it holds at least one byte.
+CacheCategoryData buildDockerCategory(
+    const CategoryDefinition &definition, const DockerService::DiskUsage &usage);
+
+} // namespace ScannerService

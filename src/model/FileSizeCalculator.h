@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/CancellationToken.h"
+#include "model/SizeAccumulator.h"
+
+#include <fts.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The one way directory trees are measured: allocated bytes (st_blocks * 512) of the regular files
+// in a physical walk that never follows links, never enters a virtual file system and skips five
+// system folder names. Every function blocks its calling thread, which must be a worker (never the
+// GUI thread, never a thread of SizingPool), and returns a number: failures give 0 or a partial
+// total plus a log line. Every walk polls its token before each entry and returns what it counted.
+namespace FileSizeCalculator {
+
+// The walk itself, on the calling thread. Adds to `accumulator` (may be null) in portions of at
+// least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
+// path that is not a directory.
+std::int64_t walkSize(
+    const std::string &path, SizeAccumulator *accumulator, const CancellationToken &token);
+
+// walkSize without a limit; a cancelled caller gets the partial total.
+std::int64_t directorySize(const std::string &path, const CancellationToken &token);
+
+// Measures a tree, or a single entry of another kind, on SizingPool and waits at most `limit` from
+// the moment the walk starts. When the limit passes first the walk is told to stop and abandoned,
+// and the caller gets what the walk had handed to its accumulator by then. A cancelled caller gets
+// the walk's own partial total.
+std::int64_t sizeWithTimeout(
+    const std::string &path, std::chrono::milliseconds limit, const CancellationToken &token);
+
+// Sums the sizes of the direct children of `path`, all queued on SizingPool at once, each under
+// its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled caller
+// gets the sum of the children finished so far.
+std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
+    const CancellationToken &token);
+
+// The body of one time-limited measurement: a non-directory counts its own allocated size (added
+// to `accumulator` at once), a directory is walked.
+std::int64_t measurePath(
+    const std::string &path, SizeAccumulator &accumulator, const CancellationToken &token);
+
+// Test seam, installed for the whole process; walks started afterwards call it. A hook that
+// blocks stands for a walk stuck in a slow system call.
+class WalkObserver
+{
+public:
+    virtual ~WalkObserver() = default;
+    // On the walking thread, before the entry is handled. `stop` is the walk's own stop signal.
+    virtual void beforeEntry(const FTSENT &entry, const CancellationToken &stop);
+    // True makes listing `folder` in parallelDirectorySize fail, as for an unreadable folder.
+    virtual bool failsToList(const std::string &folder);
+    // On the pool thread, once a queued measurement has handed `result` to its waiting caller.
+    virtual void measured(const std::string &path, std::int64_t result);
+};
+std::shared_ptr<WalkObserver> currentWalkObserver();
+void setWalkObserver(std::shared_ptr<WalkObserver> observer);
+
+} // namespace FileSizeCalculator

@@ -1,0 +1,242 @@
+#include "engines/NodeModulesScanner.h"
+#include "engines/FindOracle.h"
+#include "engines/ScanRecorder.h"
+#include "model/NodeModulesItem.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using Recorder = ScanRecorder<NodeModulesFind>;
+
+void scan(Recorder &recorder, const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded = {}, int workers = 3)
+{
+    CancellationToken token;
+    NodeModulesScanner::scanNodeModules(
+        roots, excluded, token, recorder.onItem(), recorder.onProgress(), workers);
+    recorder.returned = true;
+}
+
+std::set<std::string> foundPaths(const Recorder &recorder)
+{
+    std::set<std::string> paths;
+    for (const NodeModulesFind &find : recorder.finds)
+        paths.insert(find.nodeModulesPath);
+    return paths;
+}
+
+// A small deterministic random source, so every run builds the same trees.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
+    std::uint64_t below(std::uint64_t n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (m_state >> 33) % n;
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Folders of every kind the walk decides on: finds, nested finds, skipped names, hidden folders,
+// empty finds, and links that must not be followed or reported.
+void generate(TempTree &tree, Random &random, const std::string &folder, int depth)
+{
+    static const std::vector<std::string> names
+        = { "src", "lib", "app", "node_modules", "node_modules", ".hidden", ".git", "Library",
+              "venv", "Music", "build", "packages", "node_modules_old", "Node_Modules" };
+    const int children = static_cast<int>(random.below(4)) + (depth == 0 ? 6 : 1);
+    for (int i = 0; i < children && depth < 5; ++i) {
+        std::string name = names[random.below(names.size())];
+        if (name != "node_modules")
+            name += std::to_string(i);
+        const std::string child = folder + "/" + name;
+        if (name.starts_with("node_modules") || name == "Node_Modules" + std::to_string(i)) {
+            const int files = static_cast<int>(random.below(4)); // 0: an empty find
+            for (int f = 0; f < files; ++f)
+                tree.fileOfSize(child + "/pkg" + std::to_string(f) + "/index.js",
+                    static_cast<off_t>(random.below(20000)));
+            if (files == 0)
+                tree.dir(child);
+            if (random.below(3) == 0)
+                tree.fileOfSize(child + "/inner/node_modules/deep/x.js", 5000);
+        } else {
+            tree.dir(child);
+            if (random.below(2) == 0)
+                tree.fileOfSize(child + "/readme.md", static_cast<off_t>(random.below(3000)));
+            // Inside skipped folders too, so a walk that entered them would be caught.
+            generate(tree, random, child, depth + 1);
+        }
+    }
+}
+
+class NodeModulesAgainstFind : public ::testing::TestWithParam<std::uint64_t>
+{
+};
+
+TEST_P(NodeModulesAgainstFind, FindsWhatFindFindsWithSizesNamesAndDates)
+{
+    TempTree tree;
+    Random random(GetParam());
+    generate(tree, random, "home", 0);
+    tree.fileOfSize("elsewhere/node_modules/a.js", 3000);
+    tree.symlink("../elsewhere/node_modules", "home/linked/node_modules");
+    tree.symlink("../elsewhere", "home/linkedDir");
+    const std::string root = tree.path("home");
+
+    // The same rule for find: report and prune node_modules, prune the skipped names, root
+    // excluded from both; links are not followed.
+    const auto expectedFound = FindOracle::lines("find " + FindOracle::quote(root)
+        + " -mindepth 1 -type d \\( -name node_modules -print "
+          "-prune -o "
+        + FindOracle::nameTest(NodeModulesScanner::skipNames()) + " -prune \\)");
+    ASSERT_FALSE(expectedFound.empty());
+
+    Recorder recorder;
+    scan(recorder, { root });
+
+    std::set<std::string> progressProjects;
+    for (const auto &[project, count] : recorder.progress)
+        progressProjects.insert(project);
+    std::set<std::string> expectedProjects;
+    std::map<std::string, NodeModulesFind> expectedItems;
+    const auto sizes = FindOracle::allocatedBytes(expectedFound);
+    const auto dates = FindOracle::mtimeSeconds(expectedFound);
+    for (const std::string &path : expectedFound) {
+        const std::string project = path.substr(0, path.rfind('/'));
+        expectedProjects.insert(project);
+        if (sizes.at(path) > 0)
+            expectedItems[path] = { project.substr(project.rfind('/') + 1), project, path,
+                sizes.at(path), dates.at(path) };
+    }
+    EXPECT_EQ(recorder.progress.size(), expectedFound.size());
+    EXPECT_EQ(progressProjects, expectedProjects);
+    for (std::size_t i = 0; i < recorder.progress.size(); ++i)
+        EXPECT_EQ(recorder.progress[i].second, static_cast<std::int64_t>(i + 1));
+
+    ASSERT_EQ(recorder.finds.size(), expectedItems.size());
+    for (const NodeModulesFind &find : recorder.finds) {
+        SCOPED_TRACE(find.nodeModulesPath);
+        ASSERT_TRUE(expectedItems.count(find.nodeModulesPath));
+        const NodeModulesFind &expected = expectedItems[find.nodeModulesPath];
+        EXPECT_EQ(find.projectName, expected.projectName);
+        EXPECT_EQ(find.projectPath, expected.projectPath);
+        EXPECT_EQ(find.size, expected.size);
+        EXPECT_EQ(find.lastModified, expected.lastModified);
+    }
+    EXPECT_EQ(recorder.lateCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NodeModulesAgainstFind, ::testing::Values(1, 7, 2024),
+    [](const auto &info) { return "Seed" + std::to_string(info.param); });
+
+TEST(NodeModulesScanner, RootsAreWalkedInOrderWithCountsStartingAgainPerRoot)
+{
+    TempTree tree;
+    for (const char *path : { "one/a/node_modules/x.js", "one/b/node_modules/x.js",
+             "one/c/node_modules/x.js", "two/d/node_modules/x.js" })
+        tree.fileOfSize(path, 100);
+    tree.dir("two/e/node_modules"); // empty: counted, never delivered
+    Recorder recorder;
+    scan(recorder, { tree.path("one"), tree.path("two") });
+    std::vector<std::int64_t> counts;
+    for (const auto &[project, count] : recorder.progress)
+        counts.push_back(count);
+    EXPECT_EQ(counts, (std::vector<std::int64_t> { 1, 2, 3, 1, 2 }));
+    EXPECT_EQ(foundPaths(recorder),
+        (std::set<std::string> { tree.path("one/a/node_modules"), tree.path("one/b/node_modules"),
+            tree.path("one/c/node_modules"), tree.path("two/d/node_modules") }));
+}
+
+TEST(NodeModulesScanner, RootsAreEnteredWhateverTheirName)
+{
+    TempTree tree;
+    tree.fileOfSize("node_modules/pkg/node_modules/x.js", 100);
+    tree.fileOfSize("Library/app/node_modules/x.js", 100);
+    Recorder recorder;
+    scan(recorder, { tree.path("node_modules"), tree.path("Library") });
+    EXPECT_EQ(foundPaths(recorder),
+        (std::set<std::string> {
+            tree.path("node_modules/pkg/node_modules"), tree.path("Library/app/node_modules") }));
+}
+
+TEST(NodeModulesScanner, ExcludedFoldersAreNotEntered)
+{
+    TempTree tree;
+    tree.fileOfSize("work/keep/node_modules/x.js", 100);
+    tree.fileOfSize("work/private/app/node_modules/x.js", 100);
+    tree.fileOfSize("work/old/node_modules/x.js", 100);
+    tree.symlink("work/private", "alias");
+    Recorder recorder;
+    // One exclusion spelled through a link and one with a trailing "/".
+    scan(recorder, { tree.path("work") },
+        { tree.path("alias"), tree.path("work/old/node_modules/") });
+    EXPECT_EQ(foundPaths(recorder), std::set<std::string> { tree.path("work/keep/node_modules") });
+}
+
+TEST(NodeModulesScanner, MissingRootIsSkippedAndTheOthersWalked)
+{
+    TempTree tree;
+    tree.fileOfSize("b/node_modules/x.js", 100);
+    Recorder recorder;
+    scan(recorder, { tree.path("missing"), tree.path("b") });
+    EXPECT_EQ(foundPaths(recorder), std::set<std::string> { tree.path("b/node_modules") });
+}
+
+TEST(NodeModulesScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
+{
+    TempTree tree;
+    for (int i = 0; i < 50; ++i)
+        tree.fileOfSize("w/p" + std::to_string(i) + "/node_modules/x.js", 4096);
+    CancellationToken token;
+    Recorder recorder;
+    auto progress = recorder.onProgress();
+    NodeModulesScanner::scanNodeModules(
+        { tree.path("w") }, {}, token, recorder.onItem(),
+        [&](const std::string &project, std::int64_t count) {
+            progress(project, count);
+            token.cancel();
+        },
+        2);
+    recorder.returned = true;
+    EXPECT_EQ(recorder.progress.size(), 1u);
+    EXPECT_LE(recorder.finds.size(), 1u);
+}
+
+TEST(NodeModulesScanner, CancelledBeforeTheCallWalksNothing)
+{
+    TempTree tree;
+    tree.fileOfSize("w/p/node_modules/x.js", 4096);
+    CancellationToken token;
+    token.cancel();
+    Recorder recorder;
+    NodeModulesScanner::scanNodeModules(
+        { tree.path("w") }, {}, token, recorder.onItem(), recorder.onProgress());
+    EXPECT_TRUE(recorder.progress.empty());
+    EXPECT_TRUE(recorder.finds.empty());
+}
+
+TEST(NodeModulesScanner, RecordCarriesTheFind)
+{
+    const NodeModulesFind find { "web", "/home/a/web", "/home/a/web/node_modules", 8192,
+        1700000000 };
+    const auto item = NodeModulesScanner::makeItem(find);
+    EXPECT_EQ(item->projectName(), "web");
+    EXPECT_EQ(item->projectPath(), "/home/a/web");
+    EXPECT_EQ(item->nodeModulesPath(), "/home/a/web/node_modules");
+    EXPECT_EQ(item->size(), 8192);
+    EXPECT_EQ(item->lastModified(), std::optional<std::int64_t>(1700000000));
+    EXPECT_FALSE(item->isSelected());
+}
+
+} // namespace

@@ -1,0 +1,393 @@
+#include "engines/ScannerService.h"
+#include "engines/CacheItemDescriptions.h"
+#include "engines/LogRecorder.h"
+#include "model/CleanupCategory.h"
+#include "platform/ByteCountFormatter.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+using namespace std::chrono_literals;
+using ScannerService::ScanProgress;
+
+namespace {
+
+const std::set<std::string> EmptyTargets = { ".pnpm-store", "Library/Logs/CrashReporter" };
+const std::set<std::string> MissingTargets = { ".lima", "anaconda3/envs" };
+const std::set<std::string> UnreadableTargets = { ".cache/ruff", "Library/Caches/Homebrew" };
+const std::string ExcludedTarget = ".gradle/daemon";
+
+constexpr const char *DockerListing
+    = "Images\t1.5GB\nContainers\t20MB\nLocal Volumes\t2.5GB\nBuild Cache\t300MB";
+
+// Collects events from every thread the scan reports on.
+struct EventLog
+{
+    std::mutex mutex;
+    std::vector<ScanProgress> events;
+
+    ScannerService::ProgressCallback callback()
+    {
+        return [this](const ScanProgress &event) {
+            std::lock_guard lock(mutex);
+            events.push_back(event);
+        };
+    }
+};
+
+// A developer's machine in a temporary folder: a home holding every catalogue location (with
+// data, empty, missing or unreadable), evidence for every tool, and a fake container tool.
+struct FakeDeveloperMachine
+{
+    TempTree tree;
+    CacheScanEnvironment environment;
+    std::string home = tree.path("home");
+    std::map<std::string, std::int64_t> filledSizes; // by target path
+
+    FakeDeveloperMachine()
+    {
+        tree.dir("home/Library/Caches/Google/AndroidStudio2024.1");
+        tree.dir("home/Library/Logs/Google/AndroidStudio2024.1");
+        tree.dir("root/Applications/Xcode.app");
+        tree.dir("root/opt/homebrew");
+        tree.file("root/usr/local/bin/docker",
+            std::string("#!/bin/sh\nprintf '") + DockerListing + "\\n'\n");
+        tree.chmod("root/usr/local/bin/docker", 0755);
+
+        int index = 0;
+        for (const CategoryDefinition &category : PathConstants::allCategories(home)) {
+            for (const ScanTarget &target : category.targets) {
+                const std::string relative = target.path.substr(home.size() + 1);
+                ++index;
+                if (MissingTargets.contains(relative))
+                    continue;
+                tree.dir("home/" + relative);
+                if (EmptyTargets.contains(relative))
+                    continue;
+                // Distinct sizes, so every order below is decided by size alone.
+                tree.fileOfSize("home/" + relative + "/data.bin", index * 4096);
+                struct stat info
+                {
+                };
+                ::lstat(tree.path("home/" + relative + "/data.bin").c_str(), &info);
+                if (!UnreadableTargets.contains(relative) && relative != ExcludedTarget)
+                    filledSizes[target.path] = static_cast<std::int64_t>(info.st_blocks) * 512;
+            }
+        }
+
+        environment.tools = { home, tree.path("root") };
+        environment.docker.searchFolders = environment.tools.executableFolders();
+        environment.docker.runner = std::make_shared<SystemProcessRunner>();
+        environment.threadCount = 4;
+        environment.isReadable = [this](const std::string &path) {
+            for (const std::string &relative : UnreadableTargets) {
+                if (path == home + "/" + relative)
+                    return false;
+            }
+            return true;
+        };
+    }
+
+    // What the scan must find: catalogue targets with data, items largest first, then the
+    // categories largest first, container data in its fixed order.
+    std::vector<CacheCategoryData> expectedResult() const
+    {
+        std::vector<CacheCategoryData> expected;
+        for (const CategoryDefinition &definition : PathConstants::allCategories(home)) {
+            CacheCategoryData category { definition.name, definition.icon, {} };
+            if (definition.name == "Docker") {
+                category.items = { { "Images", "docker:images", 1'500'000'000, true,
+                                       "Docker container images. Pulled again when needed." },
+                    { "Containers", "docker:containers", 20'000'000, true,
+                        "Stopped Docker containers and their data." },
+                    { "Volumes", "docker:volumes", 2'500'000'000, true,
+                        "Docker volumes storing container data." },
+                    { "Build Cache", "docker:buildcache", 300'000'000, true,
+                        "Docker build layer cache. Rebuilt on next build." } };
+            }
+            for (const ScanTarget &target : definition.targets) {
+                if (const auto found = filledSizes.find(target.path); found != filledSizes.end())
+                    category.items.push_back({ target.name, target.path, found->second, false,
+                        cacheItemDescription(target.name) });
+            }
+            if (definition.name != "Docker")
+                std::stable_sort(category.items.begin(), category.items.end(),
+                    [](const auto &a, const auto &b) { return a.size > b.size; });
+            if (!category.items.empty())
+                expected.push_back(category);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const auto &a, const auto &b) { return a.totalSize() > b.totalSize(); });
+        return expected;
+    }
+};
+
+void expectSameItems(const std::vector<CacheItemData> &actual,
+    const std::vector<CacheItemData> &expected, const std::string &category)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << category;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].name, expected[i].name) << category;
+        EXPECT_EQ(actual[i].path, expected[i].path) << category;
+        EXPECT_EQ(actual[i].size, expected[i].size) << actual[i].name;
+        EXPECT_EQ(actual[i].isDockerCommand, expected[i].isDockerCommand) << actual[i].name;
+        EXPECT_EQ(actual[i].itemDescription, expected[i].itemDescription) << actual[i].name;
+    }
+}
+
+std::vector<std::string> names(const std::vector<CacheCategoryData> &categories)
+{
+    std::vector<std::string> result;
+    for (const CacheCategoryData &category : categories)
+        result.push_back(category.name);
+    return result;
+}
+
+} // namespace
+
+TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
+{
+    FakeDeveloperMachine machine;
+    EventLog events;
+    CancellationToken token;
+    LogRecorder log("Scanner");
+
+    const std::vector<CacheCategoryData> result = ScannerService::scanCaches({ machine.home },
+        { machine.home + "/" + ExcludedTarget }, events.callback(), token, machine.environment);
+
+    const std::vector<CacheCategoryData> expected = machine.expectedResult();
+    // Homebrew's only location could not be read, so the category is left out.
+    ASSERT_EQ(names(result), names(expected));
+    EXPECT_EQ(result.front().name, "Docker");
+    EXPECT_EQ(names(result).size(), 13u);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        EXPECT_EQ(result[i].icon, expected[i].icon);
+        expectSameItems(result[i].items, expected[i].items, result[i].name);
+    }
+
+    // Fourteen announcements in catalogue order, before anything else.
+    const std::vector<CategoryDefinition> catalogue = PathConstants::allCategories(machine.home);
+    ASSERT_GT(events.events.size(), catalogue.size());
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const ScanProgress &event = events.events[i];
+        EXPECT_EQ(event.categoryName, catalogue[i].name);
+        EXPECT_FALSE(event.categoryDone || event.targetName || event.completedCategory);
+    }
+    // Then, per category: a target event per admitted target, and the completion last.
+    for (const CategoryDefinition &definition : catalogue) {
+        std::vector<const ScanProgress *> own;
+        for (std::size_t i = catalogue.size(); i < events.events.size(); ++i) {
+            if (events.events[i].categoryName == definition.name)
+                own.push_back(&events.events[i]);
+        }
+        ASSERT_FALSE(own.empty()) << definition.name;
+        EXPECT_TRUE(own.back()->categoryDone) << definition.name;
+        std::multiset<std::string> targets;
+        for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+            EXPECT_FALSE(own[i]->categoryDone) << definition.name;
+            ASSERT_TRUE(own[i]->targetName.has_value()) << definition.name;
+            targets.insert(*own[i]->targetName);
+        }
+        std::multiset<std::string> admitted;
+        for (const ScanTarget &target : definition.targets) {
+            if (target.path != machine.home + "/" + ExcludedTarget)
+                admitted.insert(target.name);
+        }
+        EXPECT_EQ(targets, admitted) << definition.name;
+
+        const auto found = std::find_if(expected.begin(), expected.end(),
+            [&](const auto &c) { return c.name == definition.name; });
+        ASSERT_EQ(own.back()->completedCategory.has_value(), found != expected.end())
+            << definition.name;
+        if (found != expected.end())
+            expectSameItems(own.back()->completedCategory->items, found->items, definition.name);
+    }
+
+    const std::string lima = machine.home + "/.lima";
+    EXPECT_TRUE(log.contains("[Colima] Lima VMs: path=" + lima + " exists=false readable=false"));
+    EXPECT_TRUE(log.contains(
+        "[Python] Ruff cache: path=" + machine.home + "/.cache/ruff exists=true readable=false"));
+    EXPECT_TRUE(log.contains("[Android] Gradle daemon: skipped — excluded by user"));
+    EXPECT_TRUE(log.contains("Homebrew: no reclaimable items found"));
+    const std::vector<std::string> errors = log.errors();
+    EXPECT_EQ(std::set<std::string>(errors.begin(), errors.end()),
+        (std::set<std::string> {
+            "[Colima] Lima VMs: skipped — not readable (sandbox or missing folder access?)",
+            "[Python] Anaconda envs: skipped — not readable (sandbox or missing folder "
+            "access?)",
+            "[Python] Ruff cache: skipped — not readable (sandbox or missing folder access?)",
+            "[Homebrew] Homebrew cache: skipped — not readable (sandbox or missing folder "
+            "access?)" }));
+    std::int64_t total = 0;
+    for (const CacheCategoryData &category : expected)
+        total += category.totalSize();
+    EXPECT_EQ(log.texts().back(),
+        "Scan complete. " + std::to_string(expected.size())
+            + " categories, total reclaimable: " + formatByteCount(total).toStdString());
+}
+
+TEST(ScannerService, BuildsTheRecordsFromTheFoundValues)
+{
+    const CacheCategoryData data { "Docker", "cube.fill",
+        { { "Images", "docker:images", 1'500, true, "images" },
+            { "Volumes", "docker:volumes", 700, true, "" } } };
+    const std::shared_ptr<CleanupCategory> category = CacheRecords::buildCategory(data);
+    EXPECT_EQ(category->name(), "Docker");
+    EXPECT_EQ(category->icon(), "cube.fill");
+    EXPECT_EQ(category->totalSize(), 2'200);
+    ASSERT_EQ(category->items().size(), 2);
+    const CleanupItem &first = *category->items().front();
+    EXPECT_EQ(first.path(), "docker:images");
+    EXPECT_TRUE(first.isDockerCommand());
+    EXPECT_FALSE(first.isSelected());
+    EXPECT_EQ(first.itemDescription(), "images");
+    const CacheItemData back = CacheRecords::itemData(first);
+    EXPECT_EQ(back.name, "Images");
+    EXPECT_EQ(back.size, 1'500);
+}
+
+TEST(ScannerService, ContainerDataKeepsItsKindOrderAndLeavesOutEmptyKinds)
+{
+    const CategoryDefinition definition { "Docker", "cube.fill", {} };
+    LogRecorder log("Scanner");
+    const CacheCategoryData category
+        = ScannerService::buildDockerCategory(definition, { 0, 5'000, 0, 7'000'000 });
+    ASSERT_EQ(category.items.size(), 2u);
+    EXPECT_EQ(category.items[0].name, "Containers");
+    EXPECT_EQ(category.items[0].path, "docker:containers");
+    EXPECT_EQ(category.items[1].name, "Build Cache");
+    EXPECT_EQ(
+        category.items[1].itemDescription, "Docker build layer cache. Rebuilt on next build.");
+    EXPECT_EQ(log.texts(),
+        std::vector<std::string> { "Docker usage — images: " + formatByteCount(0).toStdString()
+            + ", containers: " + formatByteCount(5'000).toStdString()
+            + ", volumes: " + formatByteCount(0).toStdString()
+            + ", buildCache: " + formatByteCount(7'000'000).toStdString() });
+}
+
+TEST(ScannerService, WithoutRootsOnlyContainerDataIsFound)
+{
+    FakeDeveloperMachine machine;
+    EventLog events;
+    CancellationToken token;
+    LogRecorder log("Scanner");
+
+    const auto result
+        = ScannerService::scanCaches({}, {}, events.callback(), token, machine.environment);
+
+    ASSERT_EQ(names(result), std::vector<std::string> { "Docker" });
+    for (const ScanProgress &event : events.events) {
+        EXPECT_FALSE(event.targetName.has_value());
+        if (event.categoryDone && event.categoryName != "Docker") {
+            EXPECT_FALSE(event.completedCategory.has_value());
+        }
+    }
+    EXPECT_TRUE(log.contains("Allowed roots: (none)"));
+    EXPECT_TRUE(log.contains("[Xcode] DerivedData: skipped — not under any granted root"));
+    EXPECT_TRUE(log.contains("General: no reclaimable items found"));
+}
+
+TEST(ScannerService, ScansOnlyTheDetectedTools)
+{
+    TempTree tree;
+    tree.fileOfSize("home/.m2/repository/lib.jar", 8192);
+    tree.dir("home/.cargo");
+    tree.fileOfSize("home/Library/Logs/DiagnosticReports/crash.ips", 4096);
+    CacheScanEnvironment environment;
+    environment.tools = { tree.path("home"), tree.path("root") };
+    environment.docker.searchFolders = environment.tools.executableFolders();
+    EventLog events;
+    CancellationToken token;
+
+    const auto result = ScannerService::scanCaches(
+        { tree.path("home") }, {}, events.callback(), token, environment);
+
+    EXPECT_EQ(names(result), (std::vector<std::string> { "Maven", "General" }));
+    std::set<std::string> seen;
+    for (const ScanProgress &event : events.events)
+        seen.insert(event.categoryName);
+    EXPECT_EQ(seen, (std::set<std::string> { "Maven", "Rust", "General" }));
+}
+
+namespace {
+
+struct CountingRunner final : ProcessRunner
+{
+    mutable std::atomic<int> runs { 0 };
+    ProcessResult run(const ProcessRequest &) const override
+    {
+        ++runs;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(ScannerService, StoppedBeforeItStartsFindsNothing)
+{
+    FakeDeveloperMachine machine;
+    auto runner = std::make_shared<CountingRunner>();
+    machine.environment.docker.runner = runner;
+    EventLog events;
+    CancellationToken token;
+    token.cancel();
+    LogRecorder log("Scanner");
+
+    const auto result = ScannerService::scanCaches(
+        { machine.home }, {}, events.callback(), token, machine.environment);
+
+    EXPECT_TRUE(result.empty());
+    EXPECT_EQ(events.events.size(), 14u); // the announcements only
+    EXPECT_EQ(runner->runs.load(), 0);
+    EXPECT_EQ(log.texts().back(),
+        "Scan cancelled after partial results. 0 categories, " + formatByteCount(0).toStdString()
+            + " so far");
+}
+
+// One scan thread runs the categories in catalogue order, then their targets in order. A stop
+// while the first Go target is examined keeps the categories finished before it.
+TEST(ScannerService, StoppedScanKeepsWhatItHad)
+{
+    FakeDeveloperMachine machine;
+    machine.environment.threadCount = 1;
+    CancellationToken token;
+    const std::string stopAt = machine.home + "/go/pkg/mod";
+    machine.environment.isReadable = [&](const std::string &path) {
+        if (path == stopAt)
+            token.cancel();
+        return true;
+    };
+    EventLog events;
+    LogRecorder log("Scanner");
+
+    const auto result = ScannerService::scanCaches(
+        { machine.home }, {}, events.callback(), token, machine.environment);
+
+    std::vector<std::string> found = names(result);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found,
+        (std::vector<std::string> {
+            "Android", "Colima", "Docker", "Flutter", "Node.js", "Xcode" }));
+    EXPECT_EQ(result.front().name, "Docker");
+    // Every category had started, so every one still reports that it is done.
+    std::set<std::string> done;
+    for (const ScanProgress &event : events.events) {
+        if (event.categoryDone)
+            done.insert(event.categoryName);
+    }
+    EXPECT_EQ(done.size(), 14u);
+    std::int64_t total = 0;
+    for (const CacheCategoryData &category : result)
+        total += category.totalSize();
+    EXPECT_EQ(log.texts().back(),
+        "Scan cancelled after partial results. 6 categories, "
+            + formatByteCount(total).toStdString() + " so far");
+}

@@ -1,0 +1,313 @@
+#include "CapturedLog.h"
+#include "model/FileSizeCalculator.h"
+#include "model/SizingPool.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::int64_t allocated(const std::string &path)
+{
+    struct stat info = {};
+    lstat(path.c_str(), &info);
+    return static_cast<std::int64_t>(info.st_blocks) * 512;
+}
+
+// A one-way signal between the test and a walking thread.
+class Latch
+{
+public:
+    void open()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void waitOpen()
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+// Stands for a walk stuck in a slow system call: it holds the walk at one entry, ignoring every
+// stop signal, until the test releases it.
+class StuckWalk : public FileSizeCalculator::WalkObserver
+{
+public:
+    StuckWalk(std::string root, int ftsInfo)
+        : m_root(std::move(root))
+        , m_ftsInfo(ftsInfo)
+    {
+    }
+    void beforeEntry(const FTSENT &entry, const CancellationToken &) override
+    {
+        if (entry.fts_level == FTS_ROOTLEVEL && entry.fts_info == m_ftsInfo
+            && entry.fts_path == m_root)
+            release.waitOpen();
+    }
+    Latch release;
+
+private:
+    std::string m_root;
+    int m_ftsInfo;
+};
+
+// Waits until the walk's own stop signal is set, polling it as a slow walk would.
+void waitForStop(const CancellationToken &stop)
+{
+    while (!stop.isCancelled())
+        std::this_thread::sleep_for(1ms);
+}
+
+class SizingLimits : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_stuck)
+            m_stuck->release.open();
+        // Walks told to stop or abandoned may still be ending; none may outlive the test.
+        EXPECT_TRUE(SizingPool::shared().waitForIdle(60s));
+        FileSizeCalculator::setWalkObserver(nullptr);
+        SizingPool::shared().setThreadLimit(m_poolLimit);
+    }
+
+    std::shared_ptr<StuckWalk> installStuck(const std::string &root, int ftsInfo)
+    {
+        m_stuck = std::make_shared<StuckWalk>(root, ftsInfo);
+        FileSizeCalculator::setWalkObserver(m_stuck);
+        return m_stuck;
+    }
+
+    TempTree tree;
+    std::shared_ptr<StuckWalk> m_stuck;
+    int m_poolLimit = SizingPool::shared().threadLimit();
+};
+
+struct StuckCase
+{
+    const char *name;
+    int stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
+    off_t fileSize;
+    bool expectFile; // whether the file's bytes had reached the accumulator
+    std::chrono::milliseconds limit;
+};
+
+void PrintTo(const StuckCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+} // namespace
+
+class StuckSizing : public SizingLimits, public ::testing::WithParamInterface<StuckCase>
+{
+};
+
+TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
+{
+    const StuckCase &c = GetParam();
+    tree.fileOfSize("blob.bin", c.fileSize);
+    installStuck(tree.root(), c.stuckAt);
+    CapturedLog log("com.wrenfold.Pebblemark.FileSizeCalculator");
+    CancellationToken token;
+
+    const std::int64_t result = FileSizeCalculator::sizeWithTimeout(tree.root(), c.limit, token);
+
+    EXPECT_EQ(result, c.expectFile ? allocated(tree.path("blob.bin")) : 0);
+    const auto seconds = std::to_string(c.limit.count() / 1000);
+    EXPECT_EQ(log.startingWith("Timeout scanning child (" + seconds + "s): " + tree.root()
+                     + " — returning partial ")
+                  .size(),
+        1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StuckSizing,
+    ::testing::Values(StuckCase { "StuckBeforeCounting", FTS_D, 12 << 20, false, 100ms },
+        // Counted bytes below 10 MiB are still pending in the walk, not handed over.
+        StuckCase { "StuckWithLessThanAPortion", FTS_DP, 1 << 20, false, 2000ms },
+        StuckCase { "StuckAfterAWholePortion", FTS_DP, 12 << 20, true, 2000ms }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
+{
+    tree.fileOfSize("fast/f.bin", 65536);
+    tree.fileOfSize("stuck/blob.bin", 12 << 20);
+    tree.fileOfSize("plain.bin", 4096);
+    installStuck(tree.path("stuck"), FTS_DP);
+    CancellationToken token;
+
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 2000ms, token),
+        allocated(tree.path("fast/f.bin")) + allocated(tree.path("stuck/blob.bin"))
+            + allocated(tree.path("plain.bin")));
+}
+
+namespace {
+
+// Holds the walk after its first finished subfolder until the caller's cancel reaches it.
+class StopAfterFirstFolder : public FileSizeCalculator::WalkObserver
+{
+public:
+    void beforeEntry(const FTSENT &entry, const CancellationToken &stop) override
+    {
+        if (entry.fts_level != 1 || entry.fts_info != FTS_DP || m_done)
+            return;
+        m_done = true;
+        finishedFolder = entry.fts_path;
+        reached.open();
+        waitForStop(stop);
+    }
+    std::string finishedFolder;
+    Latch reached;
+
+private:
+    bool m_done = false;
+};
+
+struct CancelForm
+{
+    const char *name;
+    std::function<std::int64_t(const std::string &, const CancellationToken &)> measure;
+};
+
+void PrintTo(const CancelForm &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+} // namespace
+
+class CancelledSizing : public SizingLimits, public ::testing::WithParamInterface<CancelForm>
+{
+};
+
+TEST_P(CancelledSizing, CallerGetsTheWalksPartialTotal)
+{
+    tree.fileOfSize("a/f.bin", 65536);
+    tree.fileOfSize("b/f.bin", 131072);
+    auto observer = std::make_shared<StopAfterFirstFolder>();
+    FileSizeCalculator::setWalkObserver(observer);
+    CancellationToken token;
+
+    auto result
+        = std::async(std::launch::async, [&] { return GetParam().measure(tree.root(), token); });
+    observer->reached.waitOpen();
+    token.cancel();
+
+    EXPECT_EQ(result.get(), allocated(observer->finishedFolder + "/f.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CancelledSizing,
+    ::testing::Values(CancelForm { "DirectorySize", &FileSizeCalculator::directorySize },
+        CancelForm { "SizeWithTimeout",
+            [](const std::string &path, const CancellationToken &token) {
+                return FileSizeCalculator::sizeWithTimeout(path, 10min, token);
+            } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Holds the "slow" child's walk until it is told to stop; counts the children handed back.
+class SlowChild : public FileSizeCalculator::WalkObserver
+{
+public:
+    explicit SlowChild(std::string slowRoot)
+        : m_slowRoot(std::move(slowRoot))
+    {
+    }
+    void beforeEntry(const FTSENT &entry, const CancellationToken &stop) override
+    {
+        if (entry.fts_level == FTS_ROOTLEVEL && entry.fts_info == FTS_D
+            && entry.fts_path == m_slowRoot) {
+            slowStarted.open();
+            waitForStop(stop);
+        }
+    }
+    void measured(const std::string &path, std::int64_t) override
+    {
+        std::lock_guard guard(m_lock);
+        if (path != m_slowRoot && ++m_handedBack == 2)
+            fastDone.open();
+    }
+    Latch slowStarted;
+    Latch fastDone;
+
+private:
+    std::string m_slowRoot;
+    std::mutex m_lock;
+    int m_handedBack = 0;
+};
+
+} // namespace
+
+TEST_F(SizingLimits, CancelledParallelCallerKeepsTheFinishedChildren)
+{
+    SizingPool::shared().setThreadLimit(3);
+    tree.fileOfSize("fast1/f.bin", 16384);
+    tree.fileOfSize("fast2/f.bin", 32768);
+    tree.fileOfSize("slow/f.bin", 65536);
+    auto observer = std::make_shared<SlowChild>(tree.path("slow"));
+    FileSizeCalculator::setWalkObserver(observer);
+    CancellationToken token;
+
+    auto result = std::async(std::launch::async,
+        [&] { return FileSizeCalculator::parallelDirectorySize(tree.root(), 10min, token); });
+    observer->slowStarted.waitOpen();
+    observer->fastDone.waitOpen();
+    token.cancel();
+
+    EXPECT_EQ(
+        result.get(), allocated(tree.path("fast1/f.bin")) + allocated(tree.path("fast2/f.bin")));
+}
+
+TEST_F(SizingLimits, PoolThreadsNeverWaitForTheirOwnPool)
+{
+    for (const char *name : { "a/x.bin", "b/y.bin", "c/d/z.bin" })
+        tree.fileOfSize(name, 10000);
+    CancellationToken token;
+    const std::int64_t expected = FileSizeCalculator::walkSize(tree.root(), nullptr, token);
+    SizingPool::shared().setThreadLimit(1);
+
+    std::promise<std::pair<std::int64_t, std::int64_t>> measured;
+    SizingPool::shared().start([&] {
+        CancellationToken inner;
+        measured.set_value({ FileSizeCalculator::sizeWithTimeout(tree.root(), 10min, inner),
+            FileSizeCalculator::parallelDirectorySize(tree.root(), 10min, inner) });
+    });
+    auto future = measured.get_future();
+    ASSERT_EQ(future.wait_for(60s), std::future_status::ready) << "the pool deadlocked";
+    EXPECT_EQ(future.get(), std::make_pair(expected, expected));
+}
+
+TEST_F(SizingLimits, ConcurrentCallersShareTheBoundedPool)
+{
+    for (int i = 0; i < 12; ++i)
+        tree.fileOfSize("child" + std::to_string(i) + "/f.bin", 4096 * (i + 1));
+    CancellationToken token;
+    const std::int64_t expected = FileSizeCalculator::walkSize(tree.root(), nullptr, token);
+    SizingPool::shared().setThreadLimit(2);
+
+    std::vector<std::future<std::int64_t>> callers;
+    for (int i = 0; i < 6; ++i)
+        callers.push_back(std::async(std::launch::async,
+            [&] { return FileSizeCalculator::parallelDirectorySize(tree.root(), 10min, token); }));
+    for (auto &caller : callers)
+        EXPECT_EQ(caller.get(), expected);
+}

@@ -1,0 +1,221 @@
+#include "model/FileSizeCalculator.h"
+#include "CapturedLog.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *SizingLog = "com.wrenfold.Pebblemark.FileSizeCalculator";
+
+std::int64_t allocated(const std::string &path)
+{
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.st_blocks) * 512;
+}
+
+// The same rule computed by another program: every regular file's 512-byte blocks, links not
+// followed, the five system folder names pruned at any depth below the root.
+std::int64_t findAllocatedBytes(const std::string &root)
+{
+    const std::string command = "find '" + root
+        + "' -mindepth 1 -type d \\( -name .DocumentRevisions-V100 -o -name .Spotlight-V100"
+          " -o -name .fseventsd -o -name .Trashes -o -name .TemporaryItems \\) -prune"
+          " -o -type f -printf '%b\\n'";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
+    if (!pipe)
+        return -1;
+    std::int64_t blocks = 0;
+    long long value = 0;
+    while (std::fscanf(pipe.get(), "%lld", &value) == 1)
+        blocks += value;
+    return blocks * 512;
+}
+
+// A tree with everything a naive sizer gets wrong.
+class SizingTree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tree.file("top.txt", "hello");
+        tree.fileOfSize("src/a.bin", 4097);
+        tree.fileOfSize("src/deep/b/c/d.bin", 1);
+        tree.fileOfSize("big/eleven.bin", 11 * 1024 * 1024, 'b');
+        tree.hardLink("src/a.bin", "src/a-again.bin");
+        tree.hardLink("src/a.bin", "other/a-third.bin");
+        tree.sparseFile("sparse/hole.img", 256 * 1024 * 1024);
+        tree.fileOfSize("sparse/mixed.img", 8192);
+        ::truncate(tree.path("sparse/mixed.img").c_str(), 64 * 1024 * 1024);
+        outside.fileOfSize("payload.bin", 1024 * 1024);
+        tree.symlink(outside.root(), "links/to-outside-folder");
+        tree.symlink(outside.path("payload.bin"), "links/to-outside-file");
+        tree.symlink("../src", "links/to-inside");
+        tree.symlink("missing", "links/dangling");
+        for (const char *name : { ".DocumentRevisions-V100", ".Spotlight-V100", ".fseventsd",
+                 ".Trashes", ".TemporaryItems" })
+            tree.fileOfSize(std::string("system/nested/") + name + "/inside.bin", 300000);
+        tree.fileOfSize("system/.Trashes-not/kept.bin", 5000);
+        tree.fileOfSize("system/nested/file-named/.fseventsd", 7000); // only folders are skipped
+        tree.fileOfSize("bytes/caf\xe9.bin", 20000);
+        tree.fileOfSize("bytes/\xff\xfe/inner.bin", 30000);
+        tree.dir("empty");
+    }
+
+    TempTree tree;
+    TempTree outside;
+};
+
+struct Form
+{
+    const char *name;
+    std::function<std::int64_t(const std::string &, const CancellationToken &)> measure;
+};
+
+void PrintTo(const Form &form, std::ostream *out)
+{
+    *out << form.name;
+}
+
+const Form Forms[] = {
+    { "WalkSize",
+        [](const std::string &path, const CancellationToken &token) {
+            SizeAccumulator accumulator;
+            const auto total = FileSizeCalculator::walkSize(path, &accumulator, token);
+            // Everything counted reaches the accumulator by the end of the walk.
+            return accumulator.value() == total ? total : -1;
+        } },
+    { "DirectorySize", &FileSizeCalculator::directorySize },
+    { "SizeWithTimeout",
+        [](const std::string &path, const CancellationToken &token) {
+            return FileSizeCalculator::sizeWithTimeout(path, 10min, token);
+        } },
+    { "ParallelDirectorySize",
+        [](const std::string &path, const CancellationToken &token) {
+            return FileSizeCalculator::parallelDirectorySize(path, 10min, token);
+        } },
+};
+
+} // namespace
+
+class SizingAgreement : public SizingTree, public ::testing::WithParamInterface<Form>
+{
+};
+
+TEST_P(SizingAgreement, MatchesFindOnAWholeTree)
+{
+    const std::int64_t expected = findAllocatedBytes(tree.root());
+    ASSERT_GT(expected, 11 * 1024 * 1024);
+    CancellationToken token;
+    EXPECT_EQ(GetParam().measure(tree.root(), token), expected);
+    EXPECT_EQ(
+        GetParam().measure(tree.path("bytes"), token), findAllocatedBytes(tree.path("bytes")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SizingAgreement, ::testing::ValuesIn(Forms),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SizingTree, WalkLogsItsSummaryLine)
+{
+    CapturedLog log(SizingLog);
+    CancellationToken token;
+    const auto total = FileSizeCalculator::walkSize(tree.path("src"), nullptr, token);
+    EXPECT_EQ(log.startingWith("Scanned " + tree.path("src") + ": 3 files, ").size(), 1u) << total;
+}
+
+TEST_F(SizingTree, ParallelFormLogsItsChildCount)
+{
+    CapturedLog log(SizingLog);
+    CancellationToken token;
+    FileSizeCalculator::parallelDirectorySize(tree.path("sparse"), 1min, token);
+    EXPECT_TRUE(log.contains("Parallel scan " + tree.path("sparse") + ": 2 children"));
+}
+
+namespace {
+
+struct RootCase
+{
+    const char *name;
+    std::string target; // "@" stands for the tree's root
+    std::int64_t walk;
+    std::int64_t timed; // -2: the link's own allocated size
+    std::int64_t parallel;
+};
+
+void PrintTo(const RootCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+} // namespace
+
+class SizingRoots : public SizingTree, public ::testing::WithParamInterface<RootCase>
+{
+};
+
+TEST_P(SizingRoots, LinksAndOddRootsNeverCountForeignData)
+{
+    const RootCase &c = GetParam();
+    const std::string path
+        = c.target.starts_with('@') ? tree.root() + c.target.substr(1) : c.target;
+    const std::int64_t timed = c.timed == -2 ? allocated(path) : c.timed;
+    CancellationToken token;
+    EXPECT_EQ(FileSizeCalculator::walkSize(path, nullptr, token), c.walk);
+    EXPECT_EQ(FileSizeCalculator::directorySize(path, token), c.walk);
+    EXPECT_EQ(FileSizeCalculator::sizeWithTimeout(path, 10min, token), timed);
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(path, 10min, token), c.parallel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, SizingRoots,
+    ::testing::Values(RootCase { "LinkToFolder", "@/links/to-outside-folder", 0, -2, 0 },
+        RootCase { "LinkToFile", "@/links/to-outside-file", 0, -2, 0 },
+        RootCase { "DanglingLink", "@/links/dangling", 0, -2, 0 },
+        RootCase { "Missing", "@/no/such/folder", 0, 0, 0 },
+        RootCase { "EmptyFolder", "@/empty", 0, 0, 0 },
+        RootCase { "PlainFile", "@/src/a.bin", 0, -2, 0 }, RootCase { "Proc", "/proc", 0, 0, 0 },
+        RootCase { "Sys", "/sys", 0, 0, 0 }, RootCase { "Dev", "/dev", 0, 0, 0 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SizingTree, EmptyFolderIsMeasuredSilentlyByTheParallelForm)
+{
+    CapturedLog log(SizingLog);
+    CancellationToken token;
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("empty"), 1min, token), 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+namespace {
+
+class RefusingLister : public FileSizeCalculator::WalkObserver
+{
+public:
+    explicit RefusingLister(std::string folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    bool failsToList(const std::string &folder) override { return folder == m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+} // namespace
+
+TEST_F(SizingTree, UnreadableFolderGivesZeroInTheParallelForm)
+{
+    FileSizeCalculator::setWalkObserver(std::make_shared<RefusingLister>(tree.path("src")));
+    CancellationToken token;
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("src"), 1min, token), 0);
+    FileSizeCalculator::setWalkObserver(nullptr);
+    EXPECT_GT(FileSizeCalculator::parallelDirectorySize(tree.path("src"), 1min, token), 0);
+}
