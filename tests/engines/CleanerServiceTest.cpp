@@ -1,6 +1,7 @@
 #include "engines/CleanerService.h"
-#include "support/LogCapture.h"
+#include "engines/CountingRunner.h"
 #include "engines/TreeSnapshot.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -401,20 +402,6 @@ TEST(CleanerService, SingleFileChangedSinceTheScanIsKept)
         0);
     EXPECT_TRUE(exists(fixture.tree.path("home/big.iso")));
 }
-
-namespace {
-
-struct CountingRunner final : ProcessRunner
-{
-    mutable std::atomic<int> runs { 0 };
-    ProcessResult run(const ProcessRequest &) const override
-    {
-        ++runs;
-        return {};
-    }
-};
-
-} // namespace
 
 struct CleanerPruneCase
 {

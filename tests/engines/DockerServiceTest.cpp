@@ -1,4 +1,5 @@
 #include "engines/DockerService.h"
+#include "engines/CountingRunner.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +43,6 @@ struct FakeDocker
     {
         QFile file(QString::fromStdString(tree.path("arguments.log")));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "(not run)";
-    }
-};
-
-// Counts runs without starting anything.
-struct CountingRunner final : ProcessRunner
-{
-    mutable std::atomic<int> runs { 0 };
-    ProcessResult run(const ProcessRequest &) const override
-    {
-        ++runs;
-        return {};
     }
 };
 

@@ -1,8 +1,9 @@
 #include "engines/ScannerService.h"
 #include "engines/CacheItemDescriptions.h"
-#include "support/LogCapture.h"
+#include "engines/CountingRunner.h"
 #include "model/CleanupCategory.h"
 #include "platform/ByteCountFormatter.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -316,20 +317,6 @@ TEST(ScannerService, ScansOnlyTheDetectedTools)
         seen.insert(event.categoryName);
     EXPECT_EQ(seen, (std::set<std::string> { "Maven", "Rust", "General" }));
 }
-
-namespace {
-
-struct CountingRunner final : ProcessRunner
-{
-    mutable std::atomic<int> runs { 0 };
-    ProcessResult run(const ProcessRequest &) const override
-    {
-        ++runs;
-        return {};
-    }
-};
-
-} // namespace
 
 TEST(ScannerService, StoppedBeforeItStartsFindsNothing)
 {
