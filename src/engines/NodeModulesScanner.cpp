@@ -85,41 +85,15 @@ namespace NodeModulesScanner {
 
 const std::set<std::string> &skipNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        ".Trash",
-        ".cache",
-        ".npm",
-        ".nvm",
-        ".pnpm-store",
-        ".cargo",
-        ".rustup",
-        ".gradle",
-        ".docker",
-        ".colima",
-        ".lima",
-        ".git",
-        "Library",
-        "node_modules",
-        ".conda",
-        ".pyenv",
-        ".virtualenvs",
-        "miniconda3",
-        "anaconda3",
-        "venv",
-        ".venv",
-        ".android",
-        ".pub-cache",
-        ".gem",
-        ".rbenv",
-        ".rvm",
-        ".m2",
-        "Pictures",
-        "Music",
-        "Movies",
-        "Public",
-        "Contacts",
+        ".Trash", ".cache", ".npm", ".nvm", ".pnpm-store", ".cargo", ".rustup", ".gradle",
+        ".docker", ".colima", ".lima", ".git", "Library", "node_modules", ".conda", ".pyenv",
+        ".virtualenvs", "miniconda3", "anaconda3", "venv", ".venv", ".android", ".pub-cache",
+        ".gem", ".rbenv", ".rvm", ".m2", "Pictures", "Music", "Movies", "Public", "Contacts",
         "Applications",
     };
+    // clang-format on
     return names;
 }
 

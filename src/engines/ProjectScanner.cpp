@@ -33,23 +33,13 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 const std::set<std::string> &projectMarkerFiles()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        "package.json",
-        "Cargo.toml",
-        "build.gradle",
-        "build.gradle.kts",
-        "pom.xml",
-        "Makefile",
-        "CMakeLists.txt",
-        "pyproject.toml",
-        "setup.py",
-        "setup.cfg",
-        "requirements.txt",
-        "Pipfile",
-        "tox.ini",
-        "go.mod",
-        "Gemfile",
+        "package.json", "Cargo.toml", "build.gradle", "build.gradle.kts", "pom.xml", "Makefile",
+        "CMakeLists.txt", "pyproject.toml", "setup.py", "setup.cfg", "requirements.txt", "Pipfile",
+        "tox.ini", "go.mod", "Gemfile",
     };
+    // clang-format on
     return names;
 }
 
@@ -189,22 +179,12 @@ namespace ProjectScanner {
 
 const std::set<std::string> &garbageFolderNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        "node_modules",
-        "target",
-        "build",
-        "dist",
-        ".next",
-        ".cache",
-        "venv",
-        ".venv",
-        "__pycache__",
-        ".tox",
-        ".mypy_cache",
-        ".pytest_cache",
-        ".ruff_cache",
-        ".eggs",
+        "node_modules", "target", "build", "dist", ".next", ".cache", "venv", ".venv",
+        "__pycache__", ".tox", ".mypy_cache", ".pytest_cache", ".ruff_cache", ".eggs",
     };
+    // clang-format on
     return names;
 }
 
@@ -216,49 +196,16 @@ const std::set<std::string> &venvCandidateNames()
 
 const std::set<std::string> &skipNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        ".Trash",
-        ".cache",
-        ".npm",
-        ".nvm",
-        ".pnpm-store",
-        ".cargo",
-        ".rustup",
-        ".gradle",
-        ".docker",
-        ".colima",
-        ".lima",
-        ".git",
-        "Library",
-        "Applications",
-        "Pictures",
-        "Music",
-        "Movies",
-        "Public",
-        "Contacts",
-        ".vscode",
-        ".cursor",
-        ".idea",
-        ".fleet",
-        ".zed",
-        ".atom",
-        ".sublime-text",
-        ".eclipse",
-        ".vs",
-        ".devcontainer",
-        ".bun",
-        ".conda",
-        ".pyenv",
-        ".virtualenvs",
-        "miniconda3",
-        "anaconda3",
-        ".android",
-        ".pub-cache",
-        ".gem",
-        ".rbenv",
-        ".rvm",
-        ".m2",
+        ".Trash", ".cache", ".npm", ".nvm", ".pnpm-store", ".cargo", ".rustup", ".gradle",
+        ".docker", ".colima", ".lima", ".git", "Library", "Applications", "Pictures", "Music",
+        "Movies", "Public", "Contacts", ".vscode", ".cursor", ".idea", ".fleet", ".zed", ".atom",
+        ".sublime-text", ".eclipse", ".vs", ".devcontainer", ".bun", ".conda", ".pyenv",
+        ".virtualenvs", "miniconda3", "anaconda3", ".android", ".pub-cache", ".gem", ".rbenv",
+        ".rvm", ".m2",
     };
+    // clang-format on
     return names;
 }
 
