@@ -9,6 +9,8 @@
 //   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
 //   quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per group
 //   quillbay-bench disk HOME                    one line per category: bytes TAB name
+//   quillbay-bench find-rule-node-modules PATH  the same node_modules rule as find arguments
+//   quillbay-bench find-rule-large-files PATH MIN_BYTES   likewise for large files
 
 #include "BenchOperations.h"
 

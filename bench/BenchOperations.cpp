@@ -1,7 +1,10 @@
 #include "BenchOperations.h"
 
 #include "analysis/DuplicateHashCache.h"
+#include "analysis/DiskSpaceService.h"
 #include "analysis/DuplicateScanner.h"
+#include "engines/LargeFileScanner.h"
+#include "engines/NodeModulesScanner.h"
 #include "model/CancellationToken.h"
 #include "model/FileSizeCalculator.h"
 
@@ -79,6 +82,126 @@ void canonicalGroups()
         std::printf("%s\n", line.c_str());
 }
 
+// Finds arrive from many threads; the answer is printed sorted once the scan has returned.
+class FindLines
+{
+public:
+    void add(std::int64_t size, const std::string &path)
+    {
+        std::lock_guard lock(m_lock);
+        m_lines.push_back(std::to_string(size) + "\t" + path);
+    }
+    void print()
+    {
+        std::sort(m_lines.begin(), m_lines.end());
+        for (const auto &line : m_lines)
+            std::printf("%s\n", line.c_str());
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+std::string shellQuote(const std::string &word)
+{
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void printWords(const std::vector<std::string> &words)
+{
+    for (const auto &word : words)
+        std::printf("%s ", shellQuote(word).c_str());
+    std::printf("\n");
+}
+
+// "( -name a -o -name b ... )" over a set of names.
+void appendNameTest(std::vector<std::string> &words, const std::set<std::string> &names,
+    const char *test = "-name", const std::string &prefix = "")
+{
+    words.push_back("(");
+    bool first = true;
+    for (const auto &name : names) {
+        if (!first)
+            words.push_back("-o");
+        words.push_back(test);
+        words.push_back(prefix + name);
+        first = false;
+    }
+    words.push_back(")");
+}
+
+// The node_modules rule for find: report a node_modules folder below the root without entering
+// it, and never enter the folders the scanner skips.
+void printNodeModulesFindRule(const std::string &root)
+{
+    std::vector<std::string> words { root, "-mindepth", "1", "-type", "d", "(", "-name",
+        "node_modules", "-print", "-prune", "-o" };
+    appendNameTest(words, NodeModulesScanner::skipNames());
+    words.insert(words.end(), { "-prune", ")" });
+    printWords(words);
+}
+
+// The large-file rule for find: the top-level listing leaves out hidden names, skipped names,
+// node_modules in any case and applications; below it, hidden and skipped folders and bundles are
+// not entered, and files with skipped extensions or under the minimum are not reported.
+void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
+{
+    static const std::set<std::string> bundleSuffixes { ".app", ".framework", ".xcarchive",
+        ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
+    std::set<std::string> extensions;
+    for (const auto &extension : LargeFileScanner::skippedExtensions())
+        extensions.insert("*." + extension);
+    // find's -maxdepth is global, so "a top-level entry" is a path with no further "/" below root.
+    std::vector<std::string> words { root, "-mindepth", "1", "(", "!", "-path", root + "/*/*",
+        "(", "-name", ".*", "-o", "-name", "*.app", "-o", "-iname", "node_modules", "-o" };
+    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    words.insert(words.end(), { ")", "-prune", ")", "-o", "(", "-type", "d", "(", "-name", ".*",
+                                  "-o", "-iname", "node_modules", "-o" });
+    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    words.push_back("-o");
+    std::set<std::string> bundles;
+    for (const auto &suffix : bundleSuffixes)
+        bundles.insert("*" + suffix);
+    appendNameTest(words, bundles);
+    words.insert(words.end(), { ")", "-prune", ")", "-o", "-type", "f", "-size",
+                                  "+" + std::to_string(minSize - 1) + "c", "!" });
+    appendNameTest(words, extensions, "-iname");
+    words.push_back("-print");
+    printWords(words);
+}
+
+void printNodeModules(const std::string &root)
+{
+    CancellationToken token;
+    FindLines lines;
+    NodeModulesScanner::scanNodeModules({ root }, {}, token,
+        [&](const NodeModulesFind &find) { lines.add(find.size, find.nodeModulesPath); }, {});
+    lines.print();
+}
+
+void printLargeFiles(const std::string &root, std::int64_t minSize)
+{
+    CancellationToken token;
+    FindLines lines;
+    LargeFileScanner::scanLargeFiles(minSize, { root }, {}, token,
+        [&](const LargeFileFind &find) { lines.add(find.size, find.path); }, {});
+    lines.print();
+}
+
+void printDiskAnalysis(const std::string &home)
+{
+    CancellationToken token;
+    DiskSpaceService::Options options;
+    options.home = home;
+    const auto info = DiskSpaceService::analyze({ "/" }, {}, token, {}, options);
+    for (const auto &category : info.categories)
+        std::printf("%lld\t%s\n", static_cast<long long>(category.size), category.name.c_str());
+}
+
 } // namespace
 
 namespace BenchOperations {
@@ -93,6 +216,26 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     if (operation == "parallel-size") {
         std::printf("%lld\n",
             static_cast<long long>(FileSizeCalculator::parallelDirectorySize(path, NoLimit, token)));
+        return true;
+    }
+    if (operation == "node-modules") {
+        printNodeModules(path);
+        return true;
+    }
+    if (operation == "large-files" && !argument.empty()) {
+        printLargeFiles(path, std::stoll(argument));
+        return true;
+    }
+    if (operation == "disk") {
+        printDiskAnalysis(path);
+        return true;
+    }
+    if (operation == "find-rule-node-modules") {
+        printNodeModulesFindRule(path);
+        return true;
+    }
+    if (operation == "find-rule-large-files" && !argument.empty()) {
+        printLargeFilesFindRule(path, std::stoll(argument));
         return true;
     }
     if (operation == "canonical-groups") {

@@ -56,9 +56,10 @@ agree "size (single walk) = find" "$work/size.expected" "$work/size.ours"
 agree "size (parallel) = find" "$work/size.expected" "$work/psize.ours"
 
 # node_modules folders and large files: the same rule written for find by the engine itself.
+# The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
+min=10485760
+[ "$smoke" = 1 ] && min=1048576
 for scan in node-modules large-files; do
-    min=104857600
-    [ "$scan" = large-files ] && [ "$smoke" = 1 ] && min=1048576
     eval "set -- $("$bin/quillbay-bench" find-rule-$scan "$tree" "$min")"
     find "$@" | sort >"$work/$scan.expected"
     "$bin/quillbay-bench" $scan "$tree" "$min" | cut -f2 | sort >"$work/$scan.ours"
@@ -102,9 +103,9 @@ echo "| operation | peer | Quillbay median | peer median | ratio |"
 compare "directory size, one walk" "$bin/quillbay-bench size $tree" "du -s -B1 $tree"
 compare "directory size, parallel" "$bin/quillbay-bench parallel-size $tree" "du -s -B1 $tree" "gdu -n -s $tree"
 for scan in node-modules large-files; do
-    eval "set -- $("$bin/quillbay-bench" find-rule-$scan "$tree" 104857600)"
+    eval "set -- $("$bin/quillbay-bench" find-rule-$scan "$tree" "$min")"
     printf '%q ' find "$@" >"$work/find.sh"
-    compare "$scan scan" "$bin/quillbay-bench $scan $tree 104857600" "bash $work/find.sh"
+    compare "$scan scan" "$bin/quillbay-bench $scan $tree $min" "bash $work/find.sh"
 done
 compare "duplicates, empty hash cache" \
     "bash -c 'rm -f $work/c.json; $bin/quillbay-bench duplicates $tree $work/c.json'" \

@@ -19,8 +19,6 @@ for flavour in release asan; do
     ctest --test-dir "build/$flavour" --output-on-failure -j "$(nproc)" --timeout 300 || status=1
 done
 
-if [ -x bench/smoke.sh ]; then
-    echo "== benchmark harness smoke run"
-    bench/smoke.sh build/release || status=1
-fi
+echo "== benchmark harness, smoke run on a tiny tree (answers only, no timing)"
+bench/run.sh --smoke || status=1
 exit $status

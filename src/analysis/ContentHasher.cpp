@@ -16,6 +16,7 @@ constexpr std::int64_t MiddleThreshold = 0x30000;
 // Large enough that the read calls cost little next to the digest, small enough that eight
 // workers together hold only a few mebibytes.
 constexpr std::size_t ChunkLength = 256 * 1024;
+static_assert(SampleLength <= ChunkLength);
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
@@ -102,7 +103,7 @@ ContentHasher::ContentHasher(const FileContentSource &source, const Cancellation
     , m_token(token)
     , m_context(EVP_MD_CTX_new())
     , m_sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr))
-    , m_buffer(ChunkLength)
+    , m_buffer(std::make_unique_for_overwrite<unsigned char[]>(ChunkLength))
 {
 }
 
@@ -138,7 +139,7 @@ ssize_t ContentHasher::readFully(int fd, std::size_t length, off_t offset)
     std::size_t done = 0;
     while (done < length) {
         const ssize_t n = m_source.read(
-            fd, m_buffer.data() + done, length - done, offset + static_cast<off_t>(done));
+            fd, m_buffer.get() + done, length - done, offset + static_cast<off_t>(done));
         if (n < 0)
             return -1;
         if (n == 0)
@@ -155,7 +156,7 @@ bool ContentHasher::begin()
 
 bool ContentHasher::feed(std::size_t length)
 {
-    return EVP_DigestUpdate(m_context, m_buffer.data(), length) == 1;
+    return EVP_DigestUpdate(m_context, m_buffer.get(), length) == 1;
 }
 
 std::optional<Sha256Digest> ContentHasher::finish()
@@ -208,7 +209,7 @@ std::optional<Sha256Digest> ContentHasher::fullHash(const FileRecord &record)
             ok = false;
             break;
         }
-        const ssize_t n = readFully(fd, m_buffer.size(), static_cast<off_t>(total));
+        const ssize_t n = readFully(fd, ChunkLength, static_cast<off_t>(total));
         if (n <= 0) {
             ok = n == 0;
             break;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,5 +72,5 @@ private:
     const CancellationToken &m_token; // not owned; outlives the hasher
     evp_md_ctx_st *m_context = nullptr;
     evp_md_st *m_sha256 = nullptr;
-    std::vector<unsigned char> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer; // reused for every read; not zero-filled
 };

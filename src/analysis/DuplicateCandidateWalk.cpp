@@ -92,7 +92,7 @@ std::string joinPath(const std::string &directory, std::string_view name)
 const std::string &withoutDataVolumePrefix(std::string &path)
 {
     if (std::string_view(path).starts_with(DataVolumePrefix))
-        path = stripDataVolumePrefix(std::move(path));
+        path = stripDataVolumePrefix(path);
     return path;
 }
 
@@ -198,11 +198,12 @@ std::size_t indexTree(
                 continue;
             }
             path.assign(entry->fts_path, entry->fts_pathlen);
-            if (hasExclusions && isPathExcluded(withoutDataVolumePrefix(path), context.excluded))
+            withoutDataVolumePrefix(path);
+            if (hasExclusions && isPathExcluded(path, context.excluded))
                 continue;
             FileRecord &record = out.emplace_back();
             const FileIdentity identity = FileIdentity::fromStat(*entry->fts_statp);
-            record.path = withoutDataVolumePrefix(path);
+            record.path = path;
             // Only a walk's own start keeps a name of its own: the whole path it was given.
             // Every other name is the path's last component and is filled in when reported.
             if (entry->fts_level == FTS_ROOTLEVEL)

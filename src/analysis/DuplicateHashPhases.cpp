@@ -50,49 +50,63 @@ void report(const PhaseRules &rules, const HashPhaseContext &context, std::int64
     }
 }
 
-std::vector<HashedFile> runPhase(const PhaseRules &rules,
-    const std::vector<const FileRecord *> &files, const HashPhaseContext &context)
+std::vector<HashedFile> runPhase(const PhaseRules &rules, const std::vector<FileRecord *> &files,
+    const HashPhaseContext &context)
 {
-    if (files.empty())
-        return {};
     const auto listLength = static_cast<std::int64_t>(files.size());
-    const int workers = static_cast<int>(std::clamp<std::int64_t>(context.workers, 1, listLength));
-    std::atomic<std::size_t> next { 0 };
-    std::atomic<std::int64_t> processed { 0 };
-    std::vector<std::vector<HashedFile>> perWorker(static_cast<std::size_t>(workers));
+    std::int64_t processed = 0;
+    std::vector<HashedFile> results;
     static const std::string noPath;
 
+    // Cache hits first, on this thread: a rescan of unchanged files starts no worker at all.
+    std::vector<FileRecord *> misses;
+    if (context.cache) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (context.token.isCancelled())
+                return results;
+            FileRecord &record = *files[i];
+            const auto digest
+                = context.cache->lookup(DuplicateHashCache::LookupKey::of(record), rules.kind);
+            if (!digest) {
+                misses.push_back(&record);
+                continue;
+            }
+            results.push_back({ &record, *digest });
+            report(rules, context, listLength, ++processed, record.path,
+                misses.empty() && i + 1 == files.size());
+        }
+    } else {
+        misses = files;
+    }
+    if (misses.empty())
+        return results;
+
+    const int workers = static_cast<int>(
+        std::clamp<std::int64_t>(context.workers, 1, static_cast<std::int64_t>(misses.size())));
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::int64_t> finished { processed };
+    std::vector<std::vector<HashedFile>> perWorker(static_cast<std::size_t>(workers));
     runOnWorkerThreads(workers, [&](int index) {
         ContentHasher hasher(context.source, context.token);
-        std::vector<HashedFile> &results = perWorker[static_cast<std::size_t>(index)];
+        std::vector<HashedFile> &hashed = perWorker[static_cast<std::size_t>(index)];
         while (!context.token.isCancelled()) {
             const std::size_t item = next.fetch_add(1);
-            if (item >= files.size())
+            if (item >= misses.size())
                 return;
-            const FileRecord &record = *files[item];
-            const auto key = DuplicateHashCache::LookupKey::of(record);
-            std::optional<Sha256Digest> digest;
-            if (context.cache)
-                digest = context.cache->lookup(key, rules.kind);
-            if (!digest) {
-                digest = rules.kind == Kind::Partial ? hasher.partialHash(record)
-                                                     : hasher.fullHash(record);
-                if (digest && context.cache)
-                    context.cache->store(key, rules.kind, *digest);
+            FileRecord &record = *misses[item];
+            const auto digest = rules.kind == Kind::Partial ? hasher.partialHash(record)
+                                                            : hasher.fullHash(record);
+            if (digest) {
+                if (context.cache)
+                    context.cache->store(
+                        DuplicateHashCache::LookupKey::of(record), rules.kind, *digest);
+                hashed.push_back({ &record, *digest });
             }
-            if (digest)
-                results.push_back({ &record, *digest });
-            const std::int64_t done = processed.fetch_add(1) + 1;
-            report(rules, context, listLength, done, digest ? record.path : noPath,
-                next.load() >= files.size());
+            report(rules, context, listLength, finished.fetch_add(1) + 1,
+                digest ? record.path : noPath, next.load() >= misses.size());
         }
     });
 
-    std::vector<HashedFile> results;
-    std::size_t count = 0;
-    for (const auto &part : perWorker)
-        count += part.size();
-    results.reserve(count);
     for (auto &part : perWorker)
         results.insert(results.end(), part.begin(), part.end());
     return results;
@@ -103,13 +117,13 @@ std::vector<HashedFile> runPhase(const PhaseRules &rules,
 namespace DuplicateScanner {
 
 std::vector<HashedFile> runPartialHashPhase(
-    const std::vector<const FileRecord *> &files, const HashPhaseContext &context)
+    const std::vector<FileRecord *> &files, const HashPhaseContext &context)
 {
     return runPhase({ Kind::Partial, "Comparing files", 10, 0.4, true }, files, context);
 }
 
 std::vector<HashedFile> runFullHashPhase(
-    const std::vector<const FileRecord *> &files, const HashPhaseContext &context)
+    const std::vector<FileRecord *> &files, const HashPhaseContext &context)
 {
     return runPhase({ Kind::Full, "Verifying duplicates", 5, 0.7, false }, files, context);
 }

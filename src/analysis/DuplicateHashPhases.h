@@ -18,7 +18,7 @@ namespace DuplicateScanner {
 
 struct HashedFile
 {
-    const FileRecord *record; // not owned; points into the scan's candidate lists
+    FileRecord *record; // not owned; points into the scan's candidate lists
     Sha256Digest digest;
 };
 
@@ -34,8 +34,8 @@ struct HashPhaseContext
 
 // The results come in no particular order.
 std::vector<HashedFile> runPartialHashPhase(
-    const std::vector<const FileRecord *> &files, const HashPhaseContext &context);
+    const std::vector<FileRecord *> &files, const HashPhaseContext &context);
 std::vector<HashedFile> runFullHashPhase(
-    const std::vector<const FileRecord *> &files, const HashPhaseContext &context);
+    const std::vector<FileRecord *> &files, const HashPhaseContext &context);
 
 } // namespace DuplicateScanner

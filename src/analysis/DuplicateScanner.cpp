@@ -71,24 +71,24 @@ std::vector<std::string> listWorkItems(
 // Every candidate of size groups that hold at least two distinct files. Of several records of
 // one stored file (hard links, or overlapping roots meeting it twice) the smallest path stays,
 // so a file is never its own duplicate.
-std::vector<const FileRecord *> groupBySize(
-    const std::vector<std::deque<FileRecord>> &walks, long &sizeGroups, long &hardLinks)
+std::vector<FileRecord *> groupBySize(
+    std::vector<std::deque<FileRecord>> &walks, long &sizeGroups, long &hardLinks)
 {
-    std::vector<const FileRecord *> all;
+    std::vector<FileRecord *> all;
     std::size_t total = 0;
     for (const auto &walk : walks)
         total += walk.size();
     all.reserve(total);
-    for (const auto &walk : walks) {
-        for (const FileRecord &record : walk)
+    for (auto &walk : walks) {
+        for (FileRecord &record : walk)
             all.push_back(&record);
     }
-    std::sort(all.begin(), all.end(), [](const FileRecord *a, const FileRecord *b) {
+    std::sort(all.begin(), all.end(), [](FileRecord *a, FileRecord *b) {
         return std::tie(a->size, a->device, a->inode, a->path)
             < std::tie(b->size, b->device, b->inode, b->path);
     });
 
-    std::vector<const FileRecord *> candidates;
+    std::vector<FileRecord *> candidates;
     for (std::size_t begin = 0; begin < all.size();) {
         std::size_t end = begin + 1;
         while (end < all.size() && all[end]->size == all[begin]->size)
@@ -134,14 +134,15 @@ template <typename OnRun> void forEachSharedDigest(std::vector<HashedFile> &file
     }
 }
 
-FileRecord reported(const FileRecord &record)
+// The walk's record, handed over whole (its path is not copied), with its name filled in.
+FileRecord reported(FileRecord &record)
 {
-    FileRecord copy = record;
-    if (copy.name.empty()) {
-        const auto slash = copy.path.rfind('/');
-        copy.name = slash == std::string::npos ? copy.path : copy.path.substr(slash + 1);
+    FileRecord moved = std::move(record);
+    if (moved.name.empty()) {
+        const auto slash = moved.path.rfind('/');
+        moved.name = slash == std::string::npos ? moved.path : moved.path.substr(slash + 1);
     }
-    return copy;
+    return moved;
 }
 
 } // namespace
@@ -220,34 +221,36 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
 
     long sizeGroups = 0;
     long hardLinks = 0;
-    const std::vector<const FileRecord *> candidates = groupBySize(walks, sizeGroups, hardLinks);
+    std::vector<FileRecord *> candidates = groupBySize(walks, sizeGroups, hardLinks);
+    const auto candidateCount = static_cast<std::int64_t>(candidates.size());
     qCInfo(lcDuplicateScanner, "Phase 1 done: %ld files, %ld size groups, %ld hardlinks eliminated",
         static_cast<long>(candidateCounter.value()), sizeGroups, hardLinks);
     qCInfo(lcDuplicateScanner, "Phase 2 starting: %ld total candidates to process",
-        static_cast<long>(candidates.size()));
+        static_cast<long>(candidateCount));
 
     // Phase 2: sampled hashes.
     send(progress, { "Comparing files", {}, 0, 0, 0.4 });
-    std::vector<const FileRecord *> partialList;
-    std::vector<const FileRecord *> smallList;
-    for (const FileRecord *record : candidates)
+    std::vector<FileRecord *> partialList;
+    std::vector<FileRecord *> smallList;
+    for (FileRecord *record : candidates)
         (record->size >= PartialHashMinimum ? partialList : smallList).push_back(record);
+    std::vector<FileRecord *>().swap(candidates);
     qCInfo(lcDuplicateScanner,
         "Phase 2 splitting: %ld small files (< %lldMB), %ld large files to partial hash",
         static_cast<long>(smallList.size()),
         static_cast<long long>(PartialHashMinimum / MinimumCandidateSize),
         static_cast<long>(partialList.size()));
     // Inode order keeps the sample reads close together on disk.
-    std::sort(partialList.begin(), partialList.end(), [](const FileRecord *a, const FileRecord *b) {
+    std::sort(partialList.begin(), partialList.end(), [](FileRecord *a, FileRecord *b) {
         return std::tie(a->device, a->inode) < std::tie(b->device, b->inode);
     });
     std::vector<HashedFile> sampled = runPartialHashPhase(partialList,
-        { token, std::max<std::int64_t>(static_cast<std::int64_t>(candidates.size()), 1), progress,
-            cache, source, hashers });
+        { token, std::max<std::int64_t>(candidateCount, 1), progress, cache, source, hashers });
+    std::vector<FileRecord *>().swap(partialList);
     if (token.isCancelled())
         return {};
 
-    std::vector<const FileRecord *> verifyList;
+    std::vector<FileRecord *> verifyList;
     long partialGroups = 0;
     forEachSharedDigest(sampled, [&](auto begin, auto end) {
         ++partialGroups;
@@ -259,16 +262,17 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     qCInfo(lcDuplicateScanner,
         "Phase 2 done: %ld candidates, %ld partial groups (duplicates), %ld small files → %ld "
         "total to verify in Phase 3",
-        static_cast<long>(candidates.size()), partialGroups, static_cast<long>(smallList.size()),
+        static_cast<long>(candidateCount), partialGroups, static_cast<long>(smallList.size()),
         static_cast<long>(verifyList.size()));
 
     // Phase 3: full hashes, largest files first so no long file starts last.
     send(progress, { "Verifying duplicates", {}, 0, 0, 0.7 });
     std::stable_sort(verifyList.begin(), verifyList.end(),
-        [](const FileRecord *a, const FileRecord *b) { return a->size > b->size; });
+        [](FileRecord *a, FileRecord *b) { return a->size > b->size; });
     std::vector<HashedFile> verified = runFullHashPhase(verifyList,
         { token, std::max<std::int64_t>(static_cast<std::int64_t>(verifyList.size()), 1), progress,
             cache, source, hashers });
+    std::vector<FileRecord *>().swap(verifyList);
     if (token.isCancelled())
         return {};
 

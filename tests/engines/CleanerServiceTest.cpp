@@ -103,7 +103,7 @@ const char *kindName(ItemKind kind)
 
 } // namespace
 
-struct RuleCase
+struct CleanerRuleCase
 {
     const char *name;
     ItemKind kind;
@@ -114,14 +114,14 @@ struct RuleCase
     const char *refusalLine; // with the path appended
 };
 
-class CleanerRules : public ::testing::TestWithParam<RuleCase>
+class CleanerRules : public ::testing::TestWithParam<CleanerRuleCase>
 {
 };
 
 TEST_P(CleanerRules, RemovesOnlyWhatItsKindAllows)
 {
     CleanerFixture fixture;
-    const RuleCase &rule = GetParam();
+    const CleanerRuleCase &rule = GetParam();
     fixture.tree.file(std::string(rule.folder) + "/data.bin", "payload");
     if (rule.holdsVenv)
         fixture.tree.file(std::string(rule.folder) + "/pyvenv.cfg", "home = /usr");
@@ -145,36 +145,47 @@ TEST_P(CleanerRules, RemovesOnlyWhatItsKindAllows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, CleanerRules,
+INSTANTIATE_TEST_SUITE_P(CacheGuard, CleanerRules,
     ::testing::Values(
-        RuleCase { "CatalogueLocation", ItemKind::Cache, "home/.npm", "", false, true, "" },
-        RuleCase { "CatalogueLocationWithSlash", ItemKind::Cache, "home/.npm", "home/.npm/", false,
-            true, "" },
-        RuleCase { "AndroidStudioFolder", ItemKind::Cache,
+        CleanerRuleCase { "CatalogueLocation", ItemKind::Cache, "home/.npm", "", false, true, "" },
+        CleanerRuleCase { "CatalogueLocationWithSlash", ItemKind::Cache, "home/.npm", "home/.npm/",
+            false, true, "" },
+        CleanerRuleCase { "AndroidStudioFolder", ItemKind::Cache,
             "home/Library/Caches/Google/AndroidStudio2024.1", "", false, true, "" },
-        RuleCase { "SameNameOutsideHome", ItemKind::Cache, "outside/.npm", "", false, false,
+        CleanerRuleCase { "SameNameOutsideHome", ItemKind::Cache, "outside/.npm", "", false, false,
             "Blocked deletion of unsafe path: " },
-        RuleCase { "BelowACatalogueLocation", ItemKind::Cache, "home/.npm/_cacache", "", false,
-            false, "Blocked deletion of unsafe path: " },
-        RuleCase { "HomeItself", ItemKind::Cache, "home/Documents", "home", false, false,
-            "Blocked deletion of unsafe path: " },
-        RuleCase {
-            "NodeModules", ItemKind::NodeModules, "home/proj/node_modules", "", false, true, "" },
-        RuleCase { "NodeModulesWithSlash", ItemKind::NodeModules, "home/proj/node_modules",
+        CleanerRuleCase { "BelowACatalogueLocation", ItemKind::Cache, "home/.npm/_cacache", "",
+            false, false, "Blocked deletion of unsafe path: " },
+        CleanerRuleCase { "HomeItself", ItemKind::Cache, "home/Documents", "home", false, false,
+            "Blocked deletion of unsafe path: " }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(NodeModulesName, CleanerRules,
+    ::testing::Values(CleanerRuleCase { "NodeModules", ItemKind::NodeModules,
+                          "home/proj/node_modules", "", false, true, "" },
+        CleanerRuleCase { "NodeModulesWithSlash", ItemKind::NodeModules, "home/proj/node_modules",
             "home/proj/node_modules/", false, true, "" },
-        RuleCase { "NodeModulesOld", ItemKind::NodeModules, "home/proj/node_modules_old", "", false,
-            false, "Blocked deletion — not a node_modules path: " },
-        RuleCase { "ProjectBuild", ItemKind::Project, "home/proj/build", "", false, true, "" },
-        RuleCase { "ProjectVenvNamedEnv", ItemKind::Project, "home/proj/env", "", true, true, "" },
-        RuleCase { "ProjectEnvWithoutVenv", ItemKind::Project, "home/proj/env", "", false, false,
+        CleanerRuleCase { "NodeModulesOld", ItemKind::NodeModules, "home/proj/node_modules_old", "",
+            false, false, "Blocked deletion — not a node_modules path: " },
+        CleanerRuleCase { "ProjectFolder", ItemKind::NodeModules, "home/proj", "", false, false,
+            "Blocked deletion — not a node_modules path: " }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(ProjectFolderNames, CleanerRules,
+    ::testing::Values(
+        CleanerRuleCase { "Build", ItemKind::Project, "home/proj/build", "", false, true, "" },
+        CleanerRuleCase { "HiddenVenv", ItemKind::Project, "home/proj/.venv", "", false, true, "" },
+        CleanerRuleCase {
+            "EnvHoldingAVenv", ItemKind::Project, "home/proj/env", "", true, true, "" },
+        CleanerRuleCase { "EnvWithoutVenv", ItemKind::Project, "home/proj/env", "", false, false,
             "Blocked deletion — not a recognized garbage folder: " },
-        RuleCase { "ProjectCapitalBuild", ItemKind::Project, "home/proj/Build", "", false, false,
+        CleanerRuleCase { "CapitalBuild", ItemKind::Project, "home/proj/Build", "", false, false,
             "Blocked deletion — not a recognized garbage folder: " },
-        RuleCase { "ProjectSources", ItemKind::Project, "home/proj/src", "", false, false,
+        CleanerRuleCase { "Sources", ItemKind::Project, "home/proj/src", "", false, false,
             "Blocked deletion — not a recognized garbage folder: " }),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ProgressCase
+struct CleanerProgressCase
 {
     const char *name;
     void (*setup)(TempTree &, FailingCalls &);
@@ -182,7 +193,7 @@ struct ProgressCase
     std::vector<double> progress;
 };
 
-class CleanerProgress : public ::testing::TestWithParam<ProgressCase>
+class CleanerProgress : public ::testing::TestWithParam<CleanerProgressCase>
 {
 };
 
@@ -210,14 +221,14 @@ TEST_P(CleanerProgress, ReportsFractionsAsEntriesGo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, CleanerProgress,
-    ::testing::Values(ProgressCase { "FourEntries",
+    ::testing::Values(CleanerProgressCase { "FourEntries",
                           [](TempTree &t, FailingCalls &) {
                               for (const char *name : { "a", "b", "c", "d" })
                                   t.file(std::string("home/.npm/") + name, name);
                           },
                           5000, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
         // The same sequence, but the item is not gone, so nothing counts as freed.
-        ProgressCase { "SecondEntryStuck",
+        CleanerProgressCase { "SecondEntryStuck",
             [](TempTree &t, FailingCalls &calls) {
                 for (const char *name : { "a", "b", "c", "d" })
                     t.file(std::string("home/.npm/") + name + "/f", name);
@@ -228,11 +239,11 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerProgress,
                 t.remove("home/.npm/d/f");
             },
             0, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
-        ProgressCase {
+        CleanerProgressCase {
             "EmptyFolder", [](TempTree &t, FailingCalls &) { t.dir("home/.npm"); }, 5000, { 1.0 } },
-        ProgressCase { "SingleFile", [](TempTree &t, FailingCalls &) { t.file("home/.npm", "x"); },
-            5000, { 1.0 } },
-        ProgressCase { "Missing", [](TempTree &, FailingCalls &) {}, 0, {} }),
+        CleanerProgressCase { "SingleFile",
+            [](TempTree &t, FailingCalls &) { t.file("home/.npm", "x"); }, 5000, { 1.0 } },
+        CleanerProgressCase { "Missing", [](TempTree &, FailingCalls &) {}, 0, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
@@ -256,7 +267,7 @@ TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
 
 // Hostile shapes of an item. Whatever happens to the item, everything outside it stays exactly
 // as it was, for every kind of folder the cleaner removes.
-struct HostileCase
+struct CleanerHostileCase
 {
     const char *name;
     void (*setup)(CleanerFixture &, const std::string &item); // item: relative path
@@ -264,7 +275,8 @@ struct HostileCase
     bool freesRecordedSize;
 };
 
-class CleanerHostileItems : public ::testing::TestWithParam<std::tuple<HostileCase, ItemKind>>
+class CleanerHostileItems
+    : public ::testing::TestWithParam<std::tuple<CleanerHostileCase, ItemKind>>
 {
 };
 
@@ -287,12 +299,12 @@ TEST_P(CleanerHostileItems, NeverTouchesAnythingOutsideTheItem)
 INSTANTIATE_TEST_SUITE_P(Items, CleanerHostileItems,
     ::
         testing::Combine(::testing::
-                             Values(HostileCase { "LinkToOutsideFolder",
+                             Values(CleanerHostileCase { "LinkToOutsideFolder",
                                         [](CleanerFixture &f, const std::string &item) {
                                             f.tree.symlink(f.tree.path("outside"), item);
                                         },
                                         true, false },
-                                 HostileCase { "LinksInsidePointingOutside",
+                                 CleanerHostileCase { "LinksInsidePointingOutside",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/own.txt", "own");
                                          f.tree.symlink(
@@ -304,21 +316,21 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerHostileItems,
                                          f.tree.hardLink("outside/keep.txt", item + "/hard-link");
                                      },
                                      true, true },
-                                 HostileCase { "ReplacedByLinkAfterScan",
+                                 CleanerHostileCase { "ReplacedByLinkAfterScan",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/cached.bin", "scanned");
                                          f.tree.remove(item);
                                          f.tree.symlink("../outside", item);
                                      },
                                      true, false },
-                                 HostileCase { "NonUtf8Names",
+                                 CleanerHostileCase { "NonUtf8Names",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/\xff\xfe.bin", "x");
                                          f.tree.file(item + "/caf\xe9/\x80\x81", "y");
                                          f.tree.file("home/proj/caf\xe9.txt", "outside the item");
                                      },
                                      true, true },
-                                 HostileCase { "CannotBeFullyRemoved",
+                                 CleanerHostileCase { "CannotBeFullyRemoved",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/a/locked.bin", "locked");
                                          f.tree.file(item + "/b.txt", "b");
@@ -330,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerHostileItems,
         return std::string(std::get<0>(info.param).name) + kindName(std::get<1>(info.param));
     });
 
-struct FileCase
+struct CleanerFileCase
 {
     const char *name;
     void (*setup)(TempTree &);
@@ -338,7 +350,7 @@ struct FileCase
     const char *errorLine; // after the path, or nullptr for none
 };
 
-class CleanerSingleFile : public ::testing::TestWithParam<FileCase>
+class CleanerSingleFile : public ::testing::TestWithParam<CleanerFileCase>
 {
 };
 
@@ -364,13 +376,13 @@ TEST_P(CleanerSingleFile, RemovesOnlyARegularFileOrALink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanerSingleFile,
-    ::testing::Values(FileCase { "RegularFile", [](TempTree &t) { t.file("home/big.iso", "data"); },
-                          900, nullptr },
-        FileCase { "LinkGoesAsALink",
+    ::testing::Values(CleanerFileCase { "RegularFile",
+                          [](TempTree &t) { t.file("home/big.iso", "data"); }, 900, nullptr },
+        CleanerFileCase { "LinkGoesAsALink",
             [](TempTree &t) { t.symlink("../outside/keep.txt", "home/big.iso"); }, 0, nullptr },
-        FileCase { "FolderIsRefused", [](TempTree &t) { t.file("home/big.iso/inner", "i"); }, 0,
-            "not a regular file" },
-        FileCase { "Missing", [](TempTree &) {}, 0, nullptr }),
+        CleanerFileCase { "FolderIsRefused", [](TempTree &t) { t.file("home/big.iso/inner", "i"); },
+            0, "not a regular file" },
+        CleanerFileCase { "Missing", [](TempTree &) {}, 0, nullptr }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CleanerService, SingleFileChangedSinceTheScanIsKept)
@@ -404,7 +416,7 @@ struct CountingRunner final : ProcessRunner
 
 } // namespace
 
-struct PruneCase
+struct CleanerPruneCase
 {
     const char *name;
     const char *path;
@@ -413,7 +425,7 @@ struct PruneCase
     std::int64_t freed;
 };
 
-class CleanerContainerData : public ::testing::TestWithParam<PruneCase>
+class CleanerContainerData : public ::testing::TestWithParam<CleanerPruneCase>
 {
 };
 
@@ -443,11 +455,13 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanerContainerData,
-    ::testing::Values(PruneCase { "Images", "docker:images", 0, "image\nprune\n-af\n", 123'000 },
-        PruneCase { "Containers", "docker:containers", 0, "container\nprune\n-f\n", 123'000 },
-        PruneCase { "Volumes", "docker:volumes", 0, "volume\nprune\n-af\n", 123'000 },
-        PruneCase { "BuildCache", "docker:buildcache", 0, "builder\nprune\n-af\n", 123'000 },
-        PruneCase { "PruneFails", "docker:images", 1, "image\nprune\n-af\n", 0 },
-        PruneCase { "OtherPseudoPath", "docker:networks", 0, nullptr, 0 },
-        PruneCase { "FileSystemPath", "/var/lib/docker", 0, nullptr, 0 }),
+    ::testing::Values(
+        CleanerPruneCase { "Images", "docker:images", 0, "image\nprune\n-af\n", 123'000 },
+        CleanerPruneCase {
+            "Containers", "docker:containers", 0, "container\nprune\n-f\n", 123'000 },
+        CleanerPruneCase { "Volumes", "docker:volumes", 0, "volume\nprune\n-af\n", 123'000 },
+        CleanerPruneCase { "BuildCache", "docker:buildcache", 0, "builder\nprune\n-af\n", 123'000 },
+        CleanerPruneCase { "PruneFails", "docker:images", 1, "image\nprune\n-af\n", 0 },
+        CleanerPruneCase { "OtherPseudoPath", "docker:networks", 0, nullptr, 0 },
+        CleanerPruneCase { "FileSystemPath", "/var/lib/docker", 0, nullptr, 0 }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -61,14 +61,14 @@ constexpr const char *FullListing = "printf 'Images\\t12.5GB\\nContainers\\t1.5k
 
 } // namespace
 
-struct SizeCase
+struct DockerSizeCase
 {
     const char *name;
     const char *text;
     std::int64_t bytes;
 };
 
-class DockerSizeParsing : public ::testing::TestWithParam<SizeCase>
+class DockerSizeParsing : public ::testing::TestWithParam<DockerSizeCase>
 {
 };
 
@@ -78,30 +78,35 @@ TEST_P(DockerSizeParsing, GivesDecimalBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DockerSizeParsing,
-    ::testing::Values(SizeCase { "Gigabytes", "12.5GB", 12'500'000'000 },
-        SizeCase { "Kilobytes", "1.5kB", 1'500 }, SizeCase { "ZeroBytes", "0B", 0 },
-        SizeCase { "BareNumber", "512", 512 }, SizeCase { "PaddedWithSpaces", " 3MB ", 3'000'000 },
-        SizeCase { "PaddedWithTabs", "\t3MB\t", 3'000'000 },
-        SizeCase { "Terabytes", "1.2TB", 1'200'000'000'000 },
-        SizeCase { "CapitalKilobytes", "4KB", 4'000 },
-        SizeCase { "Petabytes", "1PB", 1'000'000'000'000'000 },
-        SizeCase { "FractionTruncated", "1.0000000009kB", 1'000 }, SizeCase { "Empty", "", 0 },
-        SizeCase { "OnlyTheUnit", "B", 0 }, SizeCase { "SpaceBeforeUnit", "1.5 GB", 0 },
-        SizeCase { "BinaryUnit", "1GiB", 0 }, SizeCase { "LineBreakIsNotPadding", "\n3MB", 0 },
-        SizeCase { "Words", "lots", 0 }, SizeCase { "Infinite", "infGB", 0 },
-        SizeCase { "NotANumber", "nanB", 0 }, SizeCase { "BeyondDoubleRange", "1e400B", 0 },
-        SizeCase { "BeyondSigned64Bits", "9.3e18B", 0 }, SizeCase { "HugeButFinite", "1e300PB", 0 },
-        SizeCase { "LargestThatFits", "9.2e18B", 9'200'000'000'000'000'000 }),
+    ::testing::Values(DockerSizeCase { "Gigabytes", "12.5GB", 12'500'000'000 },
+        DockerSizeCase { "Kilobytes", "1.5kB", 1'500 }, DockerSizeCase { "ZeroBytes", "0B", 0 },
+        DockerSizeCase { "BareNumber", "512", 512 },
+        DockerSizeCase { "PaddedWithSpaces", " 3MB ", 3'000'000 },
+        DockerSizeCase { "PaddedWithTabs", "\t3MB\t", 3'000'000 },
+        DockerSizeCase { "Terabytes", "1.2TB", 1'200'000'000'000 },
+        DockerSizeCase { "CapitalKilobytes", "4KB", 4'000 },
+        DockerSizeCase { "Petabytes", "1PB", 1'000'000'000'000'000 },
+        DockerSizeCase { "FractionTruncated", "1.0000000009kB", 1'000 },
+        DockerSizeCase { "Empty", "", 0 }, DockerSizeCase { "OnlyTheUnit", "B", 0 },
+        DockerSizeCase { "SpaceBeforeUnit", "1.5 GB", 0 },
+        DockerSizeCase { "BinaryUnit", "1GiB", 0 },
+        DockerSizeCase { "LineBreakIsNotPadding", "\n3MB", 0 },
+        DockerSizeCase { "Words", "lots", 0 }, DockerSizeCase { "Infinite", "infGB", 0 },
+        DockerSizeCase { "NotANumber", "nanB", 0 },
+        DockerSizeCase { "BeyondDoubleRange", "1e400B", 0 },
+        DockerSizeCase { "BeyondSigned64Bits", "9.3e18B", 0 },
+        DockerSizeCase { "HugeButFinite", "1e300PB", 0 },
+        DockerSizeCase { "LargestThatFits", "9.2e18B", 9'200'000'000'000'000'000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ListingCase
+struct DockerListingCase
 {
     const char *name;
     const char *listing;
     DiskUsage usage;
 };
 
-class DockerListingParsing : public ::testing::TestWithParam<ListingCase>
+class DockerListingParsing : public ::testing::TestWithParam<DockerListingCase>
 {
 };
 
@@ -112,25 +117,27 @@ TEST_P(DockerListingParsing, FillsTheFourKinds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, DockerListingParsing,
-    ::testing::Values(ListingCase { "AllFourKinds",
+    ::testing::Values(DockerListingCase { "AllFourKinds",
                           "Images\t12.5GB\nContainers\t1.5kB\nLocal Volumes\t3MB\nBuild Cache\t0B",
                           { 12'500'000'000, 1'500, 3'000'000, 0 } },
-        ListingCase { "LineWithoutTabSkipped", "Images 5GB\nContainers\t2kB", { 0, 2'000, 0, 0 } },
-        ListingCase { "LaterLineReplaces", "Images\t5GB\nimages\t1kB", { 1'000, 0, 0, 0 } },
-        ListingCase { "UnparsableSizeStillReplaces", "Images\t5GB\nImages\t?", { 0, 0, 0, 0 } },
-        ListingCase { "ExtraFieldsIgnored", "Build Cache\t2MB\t40%", { 0, 0, 0, 2'000'000 } },
-        ListingCase { "CacheAloneIsBuildCache", "Cache\t7B", { 0, 0, 0, 7 } },
-        ListingCase { "UnknownKindIgnored", "Networks\t9GB", { 0, 0, 0, 0 } },
-        ListingCase { "Empty", "", { 0, 0, 0, 0 } }),
+        DockerListingCase {
+            "LineWithoutTabSkipped", "Images 5GB\nContainers\t2kB", { 0, 2'000, 0, 0 } },
+        DockerListingCase { "LaterLineReplaces", "Images\t5GB\nimages\t1kB", { 1'000, 0, 0, 0 } },
+        DockerListingCase {
+            "UnparsableSizeStillReplaces", "Images\t5GB\nImages\t?", { 0, 0, 0, 0 } },
+        DockerListingCase { "ExtraFieldsIgnored", "Build Cache\t2MB\t40%", { 0, 0, 0, 2'000'000 } },
+        DockerListingCase { "CacheAloneIsBuildCache", "Cache\t7B", { 0, 0, 0, 7 } },
+        DockerListingCase { "UnknownKindIgnored", "Networks\t9GB", { 0, 0, 0, 0 } },
+        DockerListingCase { "Empty", "", { 0, 0, 0, 0 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct RunFailureCase
+struct DockerFailureCase
 {
     const char *name;
     const char *body;
 };
 
-class DockerRunFailure : public ::testing::TestWithParam<RunFailureCase>
+class DockerRunFailure : public ::testing::TestWithParam<DockerFailureCase>
 {
 };
 
@@ -147,10 +154,10 @@ TEST_P(DockerRunFailure, MeasuresZeroAndPrunesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, DockerRunFailure,
-    ::testing::Values(RunFailureCase { "ExitsWithOne", "printf 'Images\\t5GB\\n'; exit 1" },
-        RunFailureCase { "InvalidUtf8", "printf 'Images\\t5GB\\n\\377\\376\\n'" },
-        RunFailureCase { "KilledBySignal", "printf 'Images\\t5GB\\n'; kill -9 $$" },
-        RunFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60" }),
+    ::testing::Values(DockerFailureCase { "ExitsWithOne", "printf 'Images\\t5GB\\n'; exit 1" },
+        DockerFailureCase { "InvalidUtf8", "printf 'Images\\t5GB\\n\\377\\376\\n'" },
+        DockerFailureCase { "KilledBySignal", "printf 'Images\\t5GB\\n'; kill -9 $$" },
+        DockerFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DockerService, MeasuresFromTheToolsListing)
@@ -173,14 +180,14 @@ TEST(DockerService, ReadsAHugeListingWhileTheToolRuns)
         (DiskUsage { 2'000'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
 }
 
-struct PruneCase
+struct DockerPruneCase
 {
     const char *name;
     bool (*prune)(const DockerEnvironment &);
     const char *arguments;
 };
 
-class DockerPrune : public ::testing::TestWithParam<PruneCase>
+class DockerPrune : public ::testing::TestWithParam<DockerPruneCase>
 {
 };
 
@@ -193,10 +200,11 @@ TEST_P(DockerPrune, RunsItsFixedCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DockerPrune,
-    ::testing::Values(PruneCase { "Images", &DockerService::pruneImages, "image\nprune\n-af\n" },
-        PruneCase { "Containers", &DockerService::pruneContainers, "container\nprune\n-f\n" },
-        PruneCase { "Volumes", &DockerService::pruneVolumes, "volume\nprune\n-af\n" },
-        PruneCase { "BuildCache", &DockerService::pruneBuildCache, "builder\nprune\n-af\n" }),
+    ::testing::Values(
+        DockerPruneCase { "Images", &DockerService::pruneImages, "image\nprune\n-af\n" },
+        DockerPruneCase { "Containers", &DockerService::pruneContainers, "container\nprune\n-f\n" },
+        DockerPruneCase { "Volumes", &DockerService::pruneVolumes, "volume\nprune\n-af\n" },
+        DockerPruneCase { "BuildCache", &DockerService::pruneBuildCache, "builder\nprune\n-af\n" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DockerService, PruneWithoutOutputStillSucceeds)
@@ -215,6 +223,9 @@ TEST(DockerService, StartsNothingWithoutAnExecutableTool)
     docker.environment.runner = counting;
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
     EXPECT_FALSE(DockerService::pruneContainers(docker.environment));
+    docker.tree.remove("usr/local/bin/docker");
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_FALSE(DockerService::pruneImages(docker.environment));
     EXPECT_EQ(counting->runs.load(), 0);
 }
 

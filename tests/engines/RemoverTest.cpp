@@ -62,7 +62,7 @@ struct InjectedCalls final : FileSystemCalls
 
 } // namespace
 
-struct TreeCase
+struct RemoverTreeCase
 {
     const char *name;
     void (*setup)(TempTree &);
@@ -72,7 +72,7 @@ struct TreeCase
     std::vector<double> progress;
 };
 
-class RemoverTree : public ::testing::TestWithParam<TreeCase>
+class RemoverTree : public ::testing::TestWithParam<RemoverTreeCase>
 {
 };
 
@@ -97,7 +97,7 @@ TEST_P(RemoverTree, RemovesOnlyTheItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, RemoverTree,
-    ::testing::Values(TreeCase { "NestedFolder",
+    ::testing::Values(RemoverTreeCase { "NestedFolder",
                           [](TempTree &t) {
                               t.file("item/a.txt", "a");
                               t.file("item/b/c.txt", "c");
@@ -105,36 +105,36 @@ INSTANTIATE_TEST_SUITE_P(Items, RemoverTree,
                               t.file("item/.hidden", "h");
                           },
                           "", Outcome::Removed, Kind::Directory, { 1.0 / 3, 2.0 / 3, 1.0, 1.0 } },
-        TreeCase { "EmptyFolder", [](TempTree &t) { t.dir("item"); }, "", Outcome::Removed,
+        RemoverTreeCase { "EmptyFolder", [](TempTree &t) { t.dir("item"); }, "", Outcome::Removed,
             Kind::Directory, { 1.0 } },
-        TreeCase { "TrailingSlash", [](TempTree &t) { t.file("item/a", "a"); }, "/",
+        RemoverTreeCase { "TrailingSlash", [](TempTree &t) { t.file("item/a", "a"); }, "/",
             Outcome::Removed, Kind::Directory, { 1.0, 1.0 } },
-        TreeCase { "SingleFile", [](TempTree &t) { t.file("item", "x"); }, "", Outcome::Removed,
-            Kind::RegularFile, {} },
-        TreeCase { "LinkToOutsideFolder", [](TempTree &t) { t.symlink("outside", "item"); }, "",
+        RemoverTreeCase { "SingleFile", [](TempTree &t) { t.file("item", "x"); }, "",
+            Outcome::Removed, Kind::RegularFile, {} },
+        RemoverTreeCase { "LinkToOutsideFolder", [](TempTree &t) { t.symlink("outside", "item"); },
+            "", Outcome::Removed, Kind::Link, {} },
+        RemoverTreeCase { "DanglingLink", [](TempTree &t) { t.symlink("nowhere", "item"); }, "",
             Outcome::Removed, Kind::Link, {} },
-        TreeCase { "DanglingLink", [](TempTree &t) { t.symlink("nowhere", "item"); }, "",
-            Outcome::Removed, Kind::Link, {} },
-        TreeCase { "LinksInsidePointOutside",
+        RemoverTreeCase { "LinksInsidePointOutside",
             [](TempTree &t) {
                 t.symlink("../outside", "item/folder-link");
                 t.symlink(t.path("outside/keep.txt"), "item/file-link");
                 t.symlink("../../outside/sub", "item/nested/sub-link");
             },
             "", Outcome::Removed, Kind::Directory, { 1.0 / 3, 2.0 / 3, 1.0, 1.0 } },
-        TreeCase { "NonUtf8Names",
+        RemoverTreeCase { "NonUtf8Names",
             [](TempTree &t) {
                 t.file("item/\xff\xfe.bin", "x");
                 t.file("item/caf\xe9/\x80", "y");
             },
             "", Outcome::Removed, Kind::Directory, { 0.5, 1.0, 1.0 } },
-        TreeCase { "Fifo",
+        RemoverTreeCase { "Fifo",
             [](TempTree &t) { ASSERT_EQ(::mkfifo(t.path("item").c_str(), 0644), 0); }, "",
             Outcome::Removed, Kind::Other, {} },
-        TreeCase { "Missing", [](TempTree &) {}, "", Outcome::Missing, Kind::None, {} }),
+        RemoverTreeCase { "Missing", [](TempTree &) {}, "", Outcome::Missing, Kind::None, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct FailureCase
+struct RemoverFailureCase
 {
     const char *name;
     const char *failUnlinkOf;
@@ -143,7 +143,7 @@ struct FailureCase
     std::vector<std::string> gone;
 };
 
-class RemoverFailure : public ::testing::TestWithParam<FailureCase>
+class RemoverFailure : public ::testing::TestWithParam<RemoverFailureCase>
 {
 };
 
@@ -183,11 +183,12 @@ TEST_P(RemoverFailure, ReportsWhatRemains)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RemoverFailure,
-    ::testing::Values(FailureCase { "FileCannotBeUnlinked", "stuck.txt", "", { "item/b/stuck.txt" },
-                          { "item/a.txt", "item/b/ok.txt", "item/c", "item/d" } },
-        FailureCase { "FolderCannotBeOpened", "", "locked", { "item/c/locked" },
+    ::testing::Values(
+        RemoverFailureCase { "FileCannotBeUnlinked", "stuck.txt", "", { "item/b/stuck.txt" },
+            { "item/a.txt", "item/b/ok.txt", "item/c", "item/d" } },
+        RemoverFailureCase { "FolderCannotBeOpened", "", "locked", { "item/c/locked" },
             { "item/a.txt", "item/b", "item/d" } },
-        FailureCase { "EmptyFolderCannotBeRemoved", "empty", "", { "item/d/empty" },
+        RemoverFailureCase { "EmptyFolderCannotBeRemoved", "empty", "", { "item/d/empty" },
             { "item/a.txt", "item/b", "item/c" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -243,7 +244,7 @@ TEST(Remover, RemovesADeepTreeAndCountsFreedBytes)
     EXPECT_FALSE(exists(tree.path("item")));
 }
 
-struct FileCase
+struct RemoverFileCase
 {
     const char *name;
     void (*setup)(TempTree &);
@@ -253,7 +254,7 @@ struct FileCase
     Kind kind;
 };
 
-class RemoverFile : public ::testing::TestWithParam<FileCase>
+class RemoverFile : public ::testing::TestWithParam<RemoverFileCase>
 {
 };
 
@@ -283,28 +284,31 @@ TEST_P(RemoverFile, RemovesOnlyAFileOrALink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, RemoverFile,
-    ::testing::Values(FileCase { "RegularFile", [](TempTree &t) { t.file("item", "data"); }, false,
-                          [](TempTree &) {}, Outcome::Removed, Kind::RegularFile },
-        FileCase { "FileAsScanned", [](TempTree &t) { t.file("item", "data"); }, true,
+    ::testing::Values(RemoverFileCase { "RegularFile", [](TempTree &t) { t.file("item", "data"); },
+                          false, [](TempTree &) {}, Outcome::Removed, Kind::RegularFile },
+        RemoverFileCase { "FileAsScanned", [](TempTree &t) { t.file("item", "data"); }, true,
             [](TempTree &) {}, Outcome::Removed, Kind::RegularFile },
-        FileCase { "FileRewrittenSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
-            [](TempTree &t) { t.append("item", "more"); }, Outcome::Refused, Kind::RegularFile },
-        FileCase { "FileTouchedSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
+        RemoverFileCase { "FileRewrittenSinceScan", [](TempTree &t) { t.file("item", "data"); },
+            true, [](TempTree &t) { t.append("item", "more"); }, Outcome::Refused,
+            Kind::RegularFile },
+        RemoverFileCase { "FileTouchedSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
             [](TempTree &t) { t.setMtime("item", 1000); }, Outcome::Refused, Kind::RegularFile },
-        FileCase { "LinkRemovedAsLink", [](TempTree &t) { t.symlink("outside/keep.txt", "item"); },
-            false, [](TempTree &) {}, Outcome::Removed, Kind::Link },
-        FileCase { "FileReplacedByLinkSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
+        RemoverFileCase { "LinkRemovedAsLink",
+            [](TempTree &t) { t.symlink("outside/keep.txt", "item"); }, false, [](TempTree &) {},
+            Outcome::Removed, Kind::Link },
+        RemoverFileCase { "FileReplacedByLinkSinceScan",
+            [](TempTree &t) { t.file("item", "data"); }, true,
             [](TempTree &t) {
                 t.remove("item");
                 t.symlink("outside/keep.txt", "item");
             },
             Outcome::Refused, Kind::Link },
-        FileCase { "Folder", [](TempTree &t) { t.file("item/inside.txt", "i"); }, false,
+        RemoverFileCase { "Folder", [](TempTree &t) { t.file("item/inside.txt", "i"); }, false,
             [](TempTree &) {}, Outcome::Refused, Kind::Directory },
-        FileCase { "Fifo",
+        RemoverFileCase { "Fifo",
             [](TempTree &t) { ASSERT_EQ(::mkfifo(t.path("item").c_str(), 0644), 0); }, false,
             [](TempTree &) {}, Outcome::Refused, Kind::Other },
-        FileCase {
+        RemoverFileCase {
             "Missing", [](TempTree &) {}, false, [](TempTree &) {}, Outcome::Missing, Kind::None }),
     [](const auto &info) { return std::string(info.param.name); });
 

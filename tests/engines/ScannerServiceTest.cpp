@@ -26,7 +26,7 @@ const std::set<std::string> UnreadableTargets = { ".cache/ruff", "Library/Caches
 const std::string ExcludedTarget = ".gradle/daemon";
 
 constexpr const char *DockerListing
-    = "Images\t1.5GB\nContainers\t0B\nLocal Volumes\t2.5GB\nBuild Cache\t300MB";
+    = "Images\t1.5GB\nContainers\t20MB\nLocal Volumes\t2.5GB\nBuild Cache\t300MB";
 
 // Collects events from every thread the scan reports on.
 struct EventLog
@@ -106,6 +106,8 @@ struct FakeDeveloperMachine
             if (definition.name == "Docker") {
                 category.items = { { "Images", "docker:images", 1'500'000'000, true,
                                        "Docker container images. Pulled again when needed." },
+                    { "Containers", "docker:containers", 20'000'000, true,
+                        "Stopped Docker containers and their data." },
                     { "Volumes", "docker:volumes", 2'500'000'000, true,
                         "Docker volumes storing container data." },
                     { "Build Cache", "docker:buildcache", 300'000'000, true,
@@ -250,6 +252,25 @@ TEST(ScannerService, BuildsTheRecordsFromTheFoundValues)
     const CacheItemData back = CacheRecords::itemData(first);
     EXPECT_EQ(back.name, "Images");
     EXPECT_EQ(back.size, 1'500);
+}
+
+TEST(ScannerService, ContainerDataKeepsItsKindOrderAndLeavesOutEmptyKinds)
+{
+    const CategoryDefinition definition { "Docker", "cube.fill", {} };
+    LogRecorder log("Scanner");
+    const CacheCategoryData category
+        = ScannerService::buildDockerCategory(definition, { 0, 5'000, 0, 7'000'000 });
+    ASSERT_EQ(category.items.size(), 2u);
+    EXPECT_EQ(category.items[0].name, "Containers");
+    EXPECT_EQ(category.items[0].path, "docker:containers");
+    EXPECT_EQ(category.items[1].name, "Build Cache");
+    EXPECT_EQ(
+        category.items[1].itemDescription, "Docker build layer cache. Rebuilt on next build.");
+    EXPECT_EQ(log.texts(),
+        std::vector<std::string> { "Docker usage — images: " + formatByteCount(0).toStdString()
+            + ", containers: " + formatByteCount(5'000).toStdString()
+            + ", volumes: " + formatByteCount(0).toStdString()
+            + ", buildCache: " + formatByteCount(7'000'000).toStdString() });
 }
 
 TEST(ScannerService, WithoutRootsOnlyContainerDataIsFound)

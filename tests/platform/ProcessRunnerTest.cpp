@@ -30,7 +30,7 @@ ProcessResult runScript(TempTree &tree, const std::string &body,
 
 } // namespace
 
-struct RunCase
+struct ProcessRunCase
 {
     const char *name;
     const char *body;
@@ -39,7 +39,7 @@ struct RunCase
     std::size_t outputSize;
 };
 
-class ProcessRunnerEnds : public ::testing::TestWithParam<RunCase>
+class ProcessRunnerEnds : public ::testing::TestWithParam<ProcessRunCase>
 {
 };
 
@@ -55,12 +55,12 @@ TEST_P(ProcessRunnerEnds, ReportsHowTheToolEnded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ProcessRunnerEnds,
-    ::testing::Values(RunCase { "Prints", "printf 'hello\\n'", Status::Exited, 0, 6 },
-        RunCase { "ExitsWithOne", "echo partial; exit 1", Status::Exited, 1, 8 },
-        RunCase { "KilledBySignal", "echo partial; kill -9 $$", Status::Crashed, 0, 8 },
+    ::testing::Values(ProcessRunCase { "Prints", "printf 'hello\\n'", Status::Exited, 0, 6 },
+        ProcessRunCase { "ExitsWithOne", "echo partial; exit 1", Status::Exited, 1, 8 },
+        ProcessRunCase { "KilledBySignal", "echo partial; kill -9 $$", Status::Crashed, 0, 8 },
         // Several pipe capacities on both streams, standard error first: a runner that read the
         // streams one after the other, or only after the exit, would stall here.
-        RunCase { "FloodsBothStreams",
+        ProcessRunCase { "FloodsBothStreams",
             "head -c 3000000 /dev/zero >&2; head -c 5000000 /dev/zero | tr '\\000' a; "
             "head -c 3000000 /dev/zero >&2",
             Status::Exited, 0, 5000000 }),
@@ -101,13 +101,13 @@ TEST(ProcessRunner, ReportsWhyAToolCouldNotStart)
     EXPECT_FALSE(result.succeeded());
 }
 
-struct HangCase
+struct ProcessHangCase
 {
     const char *name;
     const char *body;
 };
 
-class ProcessRunnerHangs : public ::testing::TestWithParam<HangCase>
+class ProcessRunnerHangs : public ::testing::TestWithParam<ProcessHangCase>
 {
 };
 
@@ -121,10 +121,10 @@ TEST_P(ProcessRunnerHangs, KillsTheToolAtTheTimeLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ProcessRunnerHangs,
-    ::testing::Values(HangCase { "Sleeps", "echo started; sleep 60" },
+    ::testing::Values(ProcessHangCase { "Sleeps", "echo started; sleep 60" },
         // The child's own child keeps the pipes open; the whole group goes.
-        HangCase { "LeavesAChildBehind", "sleep 60 & wait" },
-        HangCase { "ClosesItsOutputAndStays", "exec >&- 2>&-; sleep 60" }),
+        ProcessHangCase { "LeavesAChildBehind", "sleep 60 & wait" },
+        ProcessHangCase { "ClosesItsOutputAndStays", "exec >&- 2>&-; sleep 60" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProcessRunner, StopsAToolThatPrintsTooMuch)
