@@ -159,10 +159,10 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
             qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
             continue;
         }
-        ++m_found;
+        const long count = ++m_found;
         m_queue.push(FoundFolder { projectPath, std::move(path), name });
         if (m_onProgress)
-            m_onProgress(projectPath, m_found);
+            m_onProgress(projectPath, count);
     }
     ::closedir(dir);
 }
