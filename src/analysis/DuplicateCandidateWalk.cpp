@@ -1,5 +1,6 @@
 #include "analysis/DuplicateCandidateWalk.h"
 
+#include "engines/LargeFileScanner.h"
 #include "model/CancellationToken.h"
 #include "model/SizeAccumulator.h"
 #include "platform/Logging.h"
@@ -17,30 +18,25 @@ constexpr std::int64_t ProgressInterval = 50'000;
 constexpr double IndexingShare = 0.4;
 constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data/";
 
+// The large-file scan's name and extension sets, viewed without copies so that a test costs no
+// allocation; both sets live as long as the process.
 const std::unordered_set<std::string_view> &skippedNames()
 {
-    static const std::unordered_set<std::string_view> names { "Library", "Applications", "System",
-        "usr", "bin", "sbin", "etc", "var", "tmp", "private", ".Trash", ".Spotlight-V100",
-        ".DocumentRevisions-V100", ".fseventsd", ".TemporaryItems", ".vol", "Public", "Contacts",
-        "Application Support", "Containers", "Group Containers", "Caches", "Logs",
-        "SavedApplicationState", "Preferences", "Cookies", "WebKit", "PlugIns", "Extensions",
-        "Frameworks", "Developer", ".git", ".svn", ".hg", "node_modules", ".npm", ".nvm",
-        ".pnpm-store", ".yarn", ".bun", "bower_components", "jspm_packages", ".conda", ".pyenv",
-        ".virtualenvs", "miniconda3", "anaconda3", "__pycache__", ".venv", "venv", "site-packages",
-        ".pytest_cache", ".mypy_cache", ".tox", "tox", ".cargo", ".rustup", ".gradle", ".m2",
-        ".android", "Android", ".gem", ".rbenv", ".rvm", ".bundle", ".pub-cache", ".dart_tool",
-        ".go", "go", ".nuget", ".dotnet", ".docker", ".colima", ".lima", "DerivedData",
-        "CoreSimulator", "Simulators", "iOS DeviceSupport", "watchOS DeviceSupport",
-        "tvOS DeviceSupport", "xcuserdata", "Carthage", "Pods", ".cache", ".ccache", ".expo",
-        ".turbo", ".parcel-cache", ".platformio", ".pio", ".next", ".nuxt", ".output",
-        ".docusaurus", ".vuepress", ".vite", "build", "Build", "dist", "target", "bazel-bin",
-        "bazel-out", "bazel-testlogs", "buck-out", ".buckd", ".swiftpm", "__MACOSX", "vendor" };
+    static const std::unordered_set<std::string_view> names = [] {
+        const auto &source = LargeFileScanner::skippedDirectoryNames();
+        return std::unordered_set<std::string_view>(source.begin(), source.end());
+    }();
     return names;
 }
 
-constexpr std::array<std::string_view, 17> SkippedExtensions { "dylib", "so", "o", "a", "plist",
-    "nib", "storyboardc", "db", "sqlite", "sqlite-wal", "sqlite-shm", "log", "lock", "car",
-    "metallib", "strings", "lproj" };
+const std::vector<std::string_view> &skippedExtensions()
+{
+    static const std::vector<std::string_view> extensions = [] {
+        const auto &source = LargeFileScanner::skippedExtensions();
+        return std::vector<std::string_view>(source.begin(), source.end());
+    }();
+    return extensions;
+}
 
 constexpr std::array<std::string_view, 9> BundleSuffixes { ".app", ".framework", ".xcarchive",
     ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
@@ -113,7 +109,7 @@ bool isSkippedExtension(std::string_view fileName)
     if (dot == std::string_view::npos || dot == 0)
         return false;
     const std::string_view extension = name.substr(dot + 1);
-    for (std::string_view skipped : SkippedExtensions) {
+    for (std::string_view skipped : skippedExtensions()) {
         if (equalsIgnoringCase(extension, skipped))
             return true;
     }

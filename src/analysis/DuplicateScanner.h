@@ -19,7 +19,9 @@ class FileContentSource;
 // waits for the GUI thread. A stop request ends it promptly with an empty result.
 namespace DuplicateScanner {
 
-// What the scan is doing, for the progress display. Sent from the scan's threads, several at once.
+// What the scan is doing, for the progress display. Sent from the scan's threads, several at
+// once, so events of one phase may arrive slightly out of order; a phase's opening event always
+// follows every event of the phase before.
 struct ScanProgress
 {
     std::string phase;

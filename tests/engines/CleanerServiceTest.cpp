@@ -1,5 +1,5 @@
 #include "engines/CleanerService.h"
-#include "engines/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "engines/TreeSnapshot.h"
 #include "support/TempTree.h"
 
@@ -129,7 +129,7 @@ TEST_P(CleanerRules, RemovesOnlyWhatItsKindAllows)
         = *rule.path ? fixture.tree.path(rule.path) : fixture.tree.path(rule.folder);
     const TreeSnapshot before = snapshotTree(fixture.tree.root());
     const TreeSnapshot outside = snapshotTree(fixture.tree.root(), fixture.tree.path(rule.folder));
-    LogRecorder log("Cleaner");
+    LogCapture log("Cleaner");
 
     const std::int64_t freed = fixture.clean(rule.kind, path, 4096);
 
@@ -252,7 +252,7 @@ TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
     fixture.tree.file("home/.npm/ok.txt", "ok");
     fixture.tree.file("home/.npm/deep/stuck.bin", "stuck");
     fixture.calls.failUnlinkOf = "stuck.bin";
-    LogRecorder log("Cleaner");
+    LogCapture log("Cleaner");
 
     EXPECT_EQ(fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000), 0);
 
@@ -359,7 +359,7 @@ TEST_P(CleanerSingleFile, RemovesOnlyARegularFileOrALink)
     CleanerFixture fixture;
     GetParam().setup(fixture.tree);
     const std::string path = fixture.tree.path("home/big.iso");
-    LogRecorder log("Cleaner");
+    LogCapture log("Cleaner");
 
     EXPECT_EQ(
         CleanerService::deleteFile(path, 900, std::nullopt, fixture.environment), GetParam().freed);

@@ -1,6 +1,6 @@
 #include "engines/ScannerService.h"
 #include "engines/CacheItemDescriptions.h"
-#include "engines/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "model/CleanupCategory.h"
 #include "platform/ByteCountFormatter.h"
 #include "support/TempTree.h"
@@ -158,7 +158,7 @@ TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
     FakeDeveloperMachine machine;
     EventLog events;
     CancellationToken token;
-    LogRecorder log("Scanner");
+    LogCapture log("Scanner");
 
     const std::vector<CacheCategoryData> result = ScannerService::scanCaches({ machine.home },
         { machine.home + "/" + ExcludedTarget }, events.callback(), token, machine.environment);
@@ -257,7 +257,7 @@ TEST(ScannerService, BuildsTheRecordsFromTheFoundValues)
 TEST(ScannerService, ContainerDataKeepsItsKindOrderAndLeavesOutEmptyKinds)
 {
     const CategoryDefinition definition { "Docker", "cube.fill", {} };
-    LogRecorder log("Scanner");
+    LogCapture log("Scanner");
     const CacheCategoryData category
         = ScannerService::buildDockerCategory(definition, { 0, 5'000, 0, 7'000'000 });
     ASSERT_EQ(category.items.size(), 2u);
@@ -278,7 +278,7 @@ TEST(ScannerService, WithoutRootsOnlyContainerDataIsFound)
     FakeDeveloperMachine machine;
     EventLog events;
     CancellationToken token;
-    LogRecorder log("Scanner");
+    LogCapture log("Scanner");
 
     const auto result
         = ScannerService::scanCaches({}, {}, events.callback(), token, machine.environment);
@@ -339,7 +339,7 @@ TEST(ScannerService, StoppedBeforeItStartsFindsNothing)
     EventLog events;
     CancellationToken token;
     token.cancel();
-    LogRecorder log("Scanner");
+    LogCapture log("Scanner");
 
     const auto result = ScannerService::scanCaches(
         { machine.home }, {}, events.callback(), token, machine.environment);
@@ -366,7 +366,7 @@ TEST(ScannerService, StoppedScanKeepsWhatItHad)
         return true;
     };
     EventLog events;
-    LogRecorder log("Scanner");
+    LogCapture log("Scanner");
 
     const auto result = ScannerService::scanCaches(
         { machine.home }, {}, events.callback(), token, machine.environment);

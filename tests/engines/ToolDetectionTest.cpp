@@ -1,5 +1,5 @@
 #include "engines/ToolDetection.h"
-#include "engines/LogRecorder.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST_P(ToolDetectionCase, FindsTheInstalledTools)
 {
     FakeMachine machine;
     GetParam().setup(machine);
-    LogRecorder log("ToolDetection");
+    LogCapture log("ToolDetection");
     const std::vector<std::string> detected = ToolDetection::detectTools(machine.locations);
     EXPECT_EQ(detected, GetParam().detected);
 
@@ -106,7 +106,7 @@ TEST(ToolDetection, LogsEvidenceAndStopsAtTheFirstEditorFound)
     machine.tree.dir("home/Library/Caches/JetBrains");
     machine.tree.dir("root/Applications/Xcode-beta.app");
     machine.tree.dir("home/.nvm");
-    LogRecorder log("ToolDetection");
+    LogCapture log("ToolDetection");
     ToolDetection::detectTools(machine.locations);
 
     const std::vector<std::string> lines = log.texts();

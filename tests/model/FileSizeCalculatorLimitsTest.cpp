@@ -1,4 +1,4 @@
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 #include "model/FileSizeCalculator.h"
 #include "model/SizingPool.h"
 #include "support/TempTree.h"
@@ -126,7 +126,7 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
     const StuckCase &c = GetParam();
     tree.fileOfSize("blob.bin", c.fileSize);
     installStuck(tree.root(), c.stuckAt);
-    CapturedLog log("com.wrenfold.Pebblemark.FileSizeCalculator");
+    LogCapture log("com.wrenfold.Pebblemark.FileSizeCalculator");
     CancellationToken token;
 
     const std::int64_t result = FileSizeCalculator::sizeWithTimeout(tree.root(), c.limit, token);

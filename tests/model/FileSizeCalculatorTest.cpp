@@ -1,5 +1,5 @@
 #include "model/FileSizeCalculator.h"
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, SizingAgreement, ::testing::ValuesIn(Forms),
 
 TEST_F(SizingTree, WalkLogsItsSummaryLine)
 {
-    CapturedLog log(SizingLog);
+    LogCapture log(SizingLog);
     CancellationToken token;
     const auto total = FileSizeCalculator::walkSize(tree.path("src"), nullptr, token);
     EXPECT_EQ(log.startingWith("Scanned " + tree.path("src") + ": 3 files, ").size(), 1u) << total;
@@ -135,7 +135,7 @@ TEST_F(SizingTree, WalkLogsItsSummaryLine)
 
 TEST_F(SizingTree, ParallelFormLogsItsChildCount)
 {
-    CapturedLog log(SizingLog);
+    LogCapture log(SizingLog);
     CancellationToken token;
     FileSizeCalculator::parallelDirectorySize(tree.path("sparse"), 1min, token);
     EXPECT_TRUE(log.contains("Parallel scan " + tree.path("sparse") + ": 2 children"));
@@ -188,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Roots, SizingRoots,
 
 TEST_F(SizingTree, EmptyFolderIsMeasuredSilentlyByTheParallelForm)
 {
-    CapturedLog log(SizingLog);
+    LogCapture log(SizingLog);
     CancellationToken token;
     EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("empty"), 1min, token), 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.texts().empty());
 }
 
 namespace {

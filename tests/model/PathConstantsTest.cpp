@@ -1,5 +1,5 @@
 #include "model/PathConstants.h"
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -204,7 +204,7 @@ class PathConstantsGuardCase : public ::testing::TestWithParam<GuardCase>
 
 TEST_P(PathConstantsGuardCase, AcceptsOnlyExactLocationsUnderHome)
 {
-    CapturedLog log("com.wrenfold.Pebblemark.PathConstants");
+    LogCapture log("com.wrenfold.Pebblemark.PathConstants");
     const GuardCase &c = GetParam();
     EXPECT_EQ(PathConstants::isPathSafeToDelete(c.path, c.home), c.accepted) << c.path;
     const auto refusals = log.startingWith("Path rejected by safety check: ");

@@ -1,72 +1,45 @@
 #pragma once
 
-#include <QLoggingCategory>
-#include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 #include <string>
 #include <vector>
 
-// Records every message logged while it lives (on any category at info level or above, debug only
-// where a category enables it), in order, instead of printing it. One at a time; GUI thread.
+// Records the messages logged while it lives, from any thread (scans log from their workers),
+// instead of printing them: every category, or only one ("Cleaner" or its full name), in which
+// case the others print as usual. One capture at a time per process.
 class LogCapture
 {
 public:
     struct Line
     {
         QtMsgType type;
-        std::string category;
+        std::string category; // the full name, "com.wrenfold.Pebblemark.Cleaner"
         std::string text;
     };
 
-    LogCapture()
-        : m_previous(qInstallMessageHandler(&LogCapture::handle))
-    {
-        current() = this;
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
+    LogCapture();
+    explicit LogCapture(const std::string &category);
+    ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    const std::vector<Line> &lines() const { return m_lines; }
-    // The texts logged on one category (the part after "com.wrenfold.Pebblemark.").
-    std::vector<std::string> texts(const std::string &category) const
-    {
-        std::vector<std::string> result;
-        for (const Line &line : m_lines)
-            if (line.category == "com.wrenfold.Pebblemark." + category)
-                result.push_back(line.text);
-        return result;
-    }
-    std::vector<std::string> errors(const std::string &category) const
-    {
-        std::vector<std::string> result;
-        for (const Line &line : m_lines)
-            if (line.type == QtCriticalMsg
-                && line.category == "com.wrenfold.Pebblemark." + category)
-                result.push_back(line.text);
-        return result;
-    }
-    void clear() { m_lines.clear(); }
+    std::vector<Line> lines() const;
+    // Texts of every recorded line, or of one category's lines.
+    std::vector<std::string> texts() const;
+    std::vector<std::string> texts(const std::string &category) const;
+    // Texts of the error-level lines.
+    std::vector<std::string> errors() const;
+    std::vector<std::string> errors(const std::string &category) const;
+    bool contains(const std::string &text) const;
+    std::vector<std::string> startingWith(const std::string &prefix) const;
+    void clear();
 
 private:
-    static LogCapture *&current()
-    {
-        static LogCapture *instance = nullptr;
-        return instance;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (LogCapture *self = current())
-            self->m_lines.push_back(
-                { type, context.category ? context.category : "", message.toStdString() });
-    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    std::vector<std::string> select(const std::string &category, bool errorsOnly) const;
 
-    QtMessageHandler m_previous;
+    std::string m_category; // empty: every category
+    QtMessageHandler m_previous = nullptr;
     std::vector<Line> m_lines;
 };
