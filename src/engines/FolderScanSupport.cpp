@@ -36,27 +36,17 @@ void logScanStart(const QLoggingCategory &category, const char *startText,
         joined({ excluded.begin(), excluded.end() }).c_str());
 }
 
-FTS *openWalk(const QLoggingCategory &category, const std::string &root)
+void AccessErrors::record(const char *path, int error)
 {
-    std::string copy = root;
-    char *paths[] = { copy.data(), nullptr };
-    FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
-    if (!walk)
-        qCCritical(category, "fts_open failed for: %s (errno=%d)", root.c_str(), errno);
-    return walk;
-}
-
-void AccessErrors::record(const FTSENT *entry)
-{
-    ++m_count;
-    if (m_count <= 5)
-        qCCritical(m_category, "Access denied: %s (errno=%d)", entry->fts_path, entry->fts_errno);
+    if (++m_count <= 5)
+        qCCritical(m_category, "Access denied: %s (errno=%d)", path, error);
 }
 
 void AccessErrors::logTotal(const std::string &root) const
 {
     if (m_count > 0)
-        qCCritical(m_category, "Total access errors during walk of %s: %ld", root.c_str(), m_count);
+        qCCritical(
+            m_category, "Total access errors during walk of %s: %ld", root.c_str(), m_count.load());
 }
 
 std::optional<FolderMeasurement> measureFolder(

@@ -4,16 +4,15 @@
 
 #include <QLoggingCategory>
 
-#include <fts.h>
-
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-// The pieces the node_modules and project-folder scans share: their opening log lines, the walk
-// of one root, the count of unreadable directories and the measuring of one found folder. Every
+// The pieces the node_modules and project-folder scans share: their opening log lines, the count
+// of unreadable directories and the measuring of one found folder. Every
 // function is safe on any thread; logging goes to the category the scan names.
 namespace FolderScanSupport {
 
@@ -21,10 +20,8 @@ namespace FolderScanSupport {
 void logScanStart(const QLoggingCategory &category, const char *startText,
     const std::vector<std::string> &roots, const std::set<std::string> &excluded);
 
-// A physical walk of one root that never changes directory; null (and an error line) on failure.
-FTS *openWalk(const QLoggingCategory &category, const std::string &root);
-
-// Counts FTS_DNR/FTS_ERR/FTS_NS entries of one root's walk; logs the first five one by one.
+// Counts the unreadable entries of one root's walk and logs the first five one by one. Safe on
+// any number of walking threads.
 class AccessErrors
 {
 public:
@@ -32,13 +29,13 @@ public:
         : m_category(category)
     {
     }
-    void record(const FTSENT *entry);
+    void record(const char *path, int error);
     // The per-root total line, when there was at least one error.
     void logTotal(const std::string &root) const;
 
 private:
     const QLoggingCategory &m_category;
-    long m_count = 0;
+    std::atomic<long> m_count { 0 };
 };
 
 struct FolderMeasurement

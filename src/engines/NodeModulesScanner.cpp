@@ -2,6 +2,7 @@
 
 #include "engines/FolderScanSupport.h"
 #include "engines/PathComponents.h"
+#include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "engines/WorkQueue.h"
 #include "model/NodeModulesItem.h"
@@ -9,8 +10,8 @@
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
-#include "platform/VirtualFileSystems.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -19,64 +20,48 @@ constexpr const char *FolderName = "node_modules";
 
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
 void walkRoot(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
-    WorkQueue<std::string> &queue, const NodeModulesScanner::ProgressCallback &onProgress)
+    WorkQueue<std::string> &queue, const NodeModulesScanner::ProgressCallback &onProgress,
+    int walkThreads)
 {
-    FTS *walk = FolderScanSupport::openWalk(lcNodeModulesScanner(), root);
-    if (!walk)
-        return;
     exclusions.beginRoot(root);
     const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
     FolderScanSupport::AccessErrors errors(lcNodeModulesScanner());
-    long found = 0;
-    while (FTSENT *entry = fts_read(walk)) {
-        if (token.isCancelled()) {
-            qCInfo(lcNodeModulesScanner, "Directory walk cancelled after finding %ld paths", found);
-            fts_close(walk);
-            return;
+    std::atomic<long> found { 0 };
+    const auto visit = [&](const FTSENT &entry, bool isRoot) {
+        if (!exclusions.isEmpty() && exclusions.isExcluded(entry.fts_path)) {
+            qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry.fts_path);
+            return SplitWalk::Step::Skip;
         }
-        switch (entry->fts_info) {
-        case FTS_D: {
-            const bool isRoot = entry->fts_level == FTS_ROOTLEVEL;
-            const char *name = entry->fts_name;
-            if (VirtualFileSystems::shouldSkip(entry)) {
-                fts_set(walk, entry, FTS_SKIP);
-                break;
-            }
-            if (!exclusions.isEmpty() && exclusions.isExcluded(entry->fts_path)) {
-                qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry->fts_path);
-                fts_set(walk, entry, FTS_SKIP);
-                break;
-            }
-            if (!isRoot && std::strcmp(name, FolderName) == 0) {
-                ++found;
-                std::string path = entry->fts_path;
-                const std::string projectPath = PathComponents::parent(path);
-                qCDebug(lcNodeModulesScanner, "Found: %s", path.c_str());
-                queue.push(std::move(path));
-                if (onProgress)
-                    onProgress(projectPath, found);
-                fts_set(walk, entry, FTS_SKIP);
-                break;
-            }
-            if (std::strcmp(entry->fts_path, "/System/Volumes/Data") == 0
-                || (!isRoot && skipNames.count(name))) {
-                fts_set(walk, entry, FTS_SKIP);
-            }
-            break;
+        if (!isRoot && std::strcmp(entry.fts_name, FolderName) == 0) {
+            const long count = ++found;
+            std::string path = entry.fts_path;
+            const std::string projectPath = PathComponents::parent(path);
+            qCDebug(lcNodeModulesScanner, "Found: %s", path.c_str());
+            queue.push(std::move(path));
+            if (onProgress)
+                onProgress(projectPath, count);
+            return SplitWalk::Step::Skip;
         }
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
-            errors.record(entry);
-            break;
-        default:
-            break;
-        }
+        if (std::strcmp(entry.fts_path, "/System/Volumes/Data") == 0
+            || (!isRoot && skipNames.count(entry.fts_name)))
+            return SplitWalk::Step::Skip;
+        return SplitWalk::Step::Enter;
+    };
+    const SplitWalk::Outcome outcome = SplitWalk::run(root, walkThreads, token, visit,
+        [&errors](const char *path, int error) { errors.record(path, error); });
+    if (!outcome.opened) {
+        qCCritical(lcNodeModulesScanner, "fts_open failed for: %s (errno=%d)", root.c_str(),
+            outcome.openError);
+        return;
+    }
+    if (outcome.cancelled) {
+        qCInfo(
+            lcNodeModulesScanner, "Directory walk cancelled after finding %ld paths", found.load());
+        return;
     }
     errors.logTotal(root);
     qCInfo(lcNodeModulesScanner, "Walk of %s complete: found %ld node_modules dirs", root.c_str(),
-        found);
-    fts_close(walk);
+        found.load());
 }
 
 } // namespace
@@ -85,41 +70,15 @@ namespace NodeModulesScanner {
 
 const std::set<std::string> &skipNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        ".Trash",
-        ".cache",
-        ".npm",
-        ".nvm",
-        ".pnpm-store",
-        ".cargo",
-        ".rustup",
-        ".gradle",
-        ".docker",
-        ".colima",
-        ".lima",
-        ".git",
-        "Library",
-        "node_modules",
-        ".conda",
-        ".pyenv",
-        ".virtualenvs",
-        "miniconda3",
-        "anaconda3",
-        "venv",
-        ".venv",
-        ".android",
-        ".pub-cache",
-        ".gem",
-        ".rbenv",
-        ".rvm",
-        ".m2",
-        "Pictures",
-        "Music",
-        "Movies",
-        "Public",
-        "Contacts",
+        ".Trash", ".cache", ".npm", ".nvm", ".pnpm-store", ".cargo", ".rustup", ".gradle",
+        ".docker", ".colima", ".lima", ".git", "Library", "node_modules", ".conda", ".pyenv",
+        ".virtualenvs", "miniconda3", "anaconda3", "venv", ".venv", ".android", ".pub-cache",
+        ".gem", ".rbenv", ".rvm", ".m2", "Pictures", "Music", "Movies", "Public", "Contacts",
         "Applications",
     };
+    // clang-format on
     return names;
 }
 
@@ -152,7 +111,7 @@ void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            walkRoot(root, exclusions, token, queue, onProgress);
+            walkRoot(root, exclusions, token, queue, onProgress, workerCount);
         }
         queue.finish();
     }

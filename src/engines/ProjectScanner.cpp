@@ -2,18 +2,20 @@
 
 #include "engines/FolderScanSupport.h"
 #include "engines/PathComponents.h"
+#include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "engines/WorkQueue.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
-#include "platform/VirtualFileSystems.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -33,23 +35,13 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 const std::set<std::string> &projectMarkerFiles()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        "package.json",
-        "Cargo.toml",
-        "build.gradle",
-        "build.gradle.kts",
-        "pom.xml",
-        "Makefile",
-        "CMakeLists.txt",
-        "pyproject.toml",
-        "setup.py",
-        "setup.cfg",
-        "requirements.txt",
-        "Pipfile",
-        "tox.ini",
-        "go.mod",
-        "Gemfile",
+        "package.json", "Cargo.toml", "build.gradle", "build.gradle.kts", "pom.xml", "Makefile",
+        "CMakeLists.txt", "pyproject.toml", "setup.py", "setup.cfg", "requirements.txt", "Pipfile",
+        "tox.ini", "go.mod", "Gemfile",
     };
+    // clang-format on
     return names;
 }
 
@@ -60,7 +52,7 @@ struct FoundFolder
     std::string folderName;
 };
 
-// The walk of one root with its per-root state.
+// The walk of one root with its per-root state, shared by the root's walking threads.
 class RootWalk
 {
 public:
@@ -74,10 +66,11 @@ public:
     {
     }
 
-    void run();
+    void run(int walkThreads);
 
 private:
-    bool handleDirectory(const FTSENT *entry); // false: do not enter
+    SplitWalk::Step visitDirectory(const FTSENT &entry, bool isRoot);
+    bool claimProject(const std::string &projectPath);
     void collectProjectGarbage(const std::string &projectPath);
 
     const std::string &m_root;
@@ -85,67 +78,58 @@ private:
     const CancellationToken &m_token;
     WorkQueue<FoundFolder> &m_queue;
     const ProjectScanner::ProgressCallback &m_onProgress;
-    std::set<std::string> m_examinedProjects;
-    long m_found = 0;
+    std::mutex m_examinedLock;
+    std::set<std::string> m_examinedProjects; // guarded by m_examinedLock
+    std::atomic<long> m_found { 0 };
 };
 
-void RootWalk::run()
+void RootWalk::run(int walkThreads)
 {
-    FTS *walk = FolderScanSupport::openWalk(lcProjectScanner(), m_root);
-    if (!walk)
-        return;
     m_exclusions.beginRoot(m_root);
     FolderScanSupport::AccessErrors errors(lcProjectScanner());
-    while (FTSENT *entry = fts_read(walk)) {
-        if (m_token.isCancelled()) {
-            qCInfo(lcProjectScanner, "Project walk cancelled after finding %ld items", m_found);
-            fts_close(walk);
-            return;
-        }
-        switch (entry->fts_info) {
-        case FTS_D:
-            if (!handleDirectory(entry))
-                fts_set(walk, entry, FTS_SKIP);
-            break;
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
-            errors.record(entry);
-            break;
-        default:
-            break;
-        }
+    const SplitWalk::Outcome outcome = SplitWalk::run(
+        m_root, walkThreads, m_token,
+        [this](const FTSENT &entry, bool isRoot) { return visitDirectory(entry, isRoot); },
+        [&errors](const char *path, int error) { errors.record(path, error); });
+    if (!outcome.opened) {
+        qCCritical(lcProjectScanner, "fts_open failed for: %s (errno=%d)", m_root.c_str(),
+            outcome.openError);
+        return;
+    }
+    if (outcome.cancelled) {
+        qCInfo(lcProjectScanner, "Project walk cancelled after finding %ld items", m_found.load());
+        return;
     }
     errors.logTotal(m_root);
     qCInfo(lcProjectScanner, "Walk of %s complete: found %ld project garbage items", m_root.c_str(),
-        m_found);
-    fts_close(walk);
+        m_found.load());
 }
 
-bool RootWalk::handleDirectory(const FTSENT *entry)
+SplitWalk::Step RootWalk::visitDirectory(const FTSENT &entry, bool isRoot)
 {
-    if (VirtualFileSystems::shouldSkip(entry))
-        return false;
-    const std::string path = entry->fts_path;
+    const std::string path = entry.fts_path;
     if (m_exclusions.isExcluded(path)) {
         qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
-        return false;
+        return SplitWalk::Step::Skip;
     }
     if (path == "/System/Volumes/Data")
-        return false;
-    const bool isRoot = entry->fts_level == FTS_ROOTLEVEL;
-    const std::string name = entry->fts_name;
+        return SplitWalk::Step::Skip;
+    const std::string name = entry.fts_name;
     if (!isRoot && ProjectScanner::skipNames().count(name))
-        return false;
-    if (!ProjectScanner::isGarbageFolder(name, path))
-        return true;
-    if (isRoot)
-        return true;
-    // A garbage folder: its parent may be a project; each parent is examined once per root.
-    std::string parent = PathComponents::parent(path);
-    if (m_examinedProjects.insert(parent).second && ProjectScanner::isProjectDirectory(parent))
+        return SplitWalk::Step::Skip;
+    if (!ProjectScanner::isGarbageFolder(name, path) || isRoot)
+        return SplitWalk::Step::Enter;
+    // A garbage folder is never entered; its parent may be a project, examined once per root.
+    const std::string parent = PathComponents::parent(path);
+    if (claimProject(parent) && ProjectScanner::isProjectDirectory(parent))
         collectProjectGarbage(parent);
-    return false;
+    return SplitWalk::Step::Skip;
+}
+
+bool RootWalk::claimProject(const std::string &projectPath)
+{
+    std::lock_guard lock(m_examinedLock);
+    return m_examinedProjects.insert(projectPath).second;
 }
 
 void RootWalk::collectProjectGarbage(const std::string &projectPath)
@@ -175,10 +159,10 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
             qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
             continue;
         }
-        ++m_found;
+        const long count = ++m_found;
         m_queue.push(FoundFolder { projectPath, std::move(path), name });
         if (m_onProgress)
-            m_onProgress(projectPath, m_found);
+            m_onProgress(projectPath, count);
     }
     ::closedir(dir);
 }
@@ -189,22 +173,12 @@ namespace ProjectScanner {
 
 const std::set<std::string> &garbageFolderNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        "node_modules",
-        "target",
-        "build",
-        "dist",
-        ".next",
-        ".cache",
-        "venv",
-        ".venv",
-        "__pycache__",
-        ".tox",
-        ".mypy_cache",
-        ".pytest_cache",
-        ".ruff_cache",
-        ".eggs",
+        "node_modules", "target", "build", "dist", ".next", ".cache", "venv", ".venv",
+        "__pycache__", ".tox", ".mypy_cache", ".pytest_cache", ".ruff_cache", ".eggs",
     };
+    // clang-format on
     return names;
 }
 
@@ -216,49 +190,16 @@ const std::set<std::string> &venvCandidateNames()
 
 const std::set<std::string> &skipNames()
 {
+    // clang-format off
     static const std::set<std::string> names = {
-        ".Trash",
-        ".cache",
-        ".npm",
-        ".nvm",
-        ".pnpm-store",
-        ".cargo",
-        ".rustup",
-        ".gradle",
-        ".docker",
-        ".colima",
-        ".lima",
-        ".git",
-        "Library",
-        "Applications",
-        "Pictures",
-        "Music",
-        "Movies",
-        "Public",
-        "Contacts",
-        ".vscode",
-        ".cursor",
-        ".idea",
-        ".fleet",
-        ".zed",
-        ".atom",
-        ".sublime-text",
-        ".eclipse",
-        ".vs",
-        ".devcontainer",
-        ".bun",
-        ".conda",
-        ".pyenv",
-        ".virtualenvs",
-        "miniconda3",
-        "anaconda3",
-        ".android",
-        ".pub-cache",
-        ".gem",
-        ".rbenv",
-        ".rvm",
-        ".m2",
+        ".Trash", ".cache", ".npm", ".nvm", ".pnpm-store", ".cargo", ".rustup", ".gradle",
+        ".docker", ".colima", ".lima", ".git", "Library", "Applications", "Pictures", "Music",
+        "Movies", "Public", "Contacts", ".vscode", ".cursor", ".idea", ".fleet", ".zed", ".atom",
+        ".sublime-text", ".eclipse", ".vs", ".devcontainer", ".bun", ".conda", ".pyenv",
+        ".virtualenvs", "miniconda3", "anaconda3", ".android", ".pub-cache", ".gem", ".rbenv",
+        ".rvm", ".m2",
     };
+    // clang-format on
     return names;
 }
 
@@ -322,7 +263,7 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, token, queue, onProgress).run();
+            RootWalk(root, exclusions, token, queue, onProgress).run(workerCount);
         }
         queue.finish();
     }

@@ -121,8 +121,13 @@ TEST_P(NodeModulesAgainstFind, FindsWhatFindFindsWithSizesNamesAndDates)
     }
     EXPECT_EQ(recorder.progress.size(), expectedFound.size());
     EXPECT_EQ(progressProjects, expectedProjects);
-    for (std::size_t i = 0; i < recorder.progress.size(); ++i)
-        EXPECT_EQ(recorder.progress[i].second, static_cast<std::int64_t>(i + 1));
+    // Walking threads report in any order; the counts are 1 to n, each once.
+    std::vector<std::int64_t> counts;
+    for (const auto &[project, count] : recorder.progress)
+        counts.push_back(count);
+    std::sort(counts.begin(), counts.end());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i], static_cast<std::int64_t>(i + 1));
 
     ASSERT_EQ(recorder.finds.size(), expectedItems.size());
     for (const NodeModulesFind &find : recorder.finds) {
@@ -149,9 +154,13 @@ TEST(NodeModulesScanner, RootsAreWalkedInOrderWithCountsStartingAgainPerRoot)
     tree.dir("two/e/node_modules"); // empty: counted, never delivered
     Recorder recorder;
     scan(recorder, { tree.path("one"), tree.path("two") });
+    // Roots one after another; within a root the walking threads report in any order.
     std::vector<std::int64_t> counts;
     for (const auto &[project, count] : recorder.progress)
         counts.push_back(count);
+    ASSERT_EQ(counts.size(), 5u);
+    std::sort(counts.begin(), counts.begin() + 3);
+    std::sort(counts.begin() + 3, counts.end());
     EXPECT_EQ(counts, (std::vector<std::int64_t> { 1, 2, 3, 1, 2 }));
     EXPECT_EQ(foundPaths(recorder),
         (std::set<std::string> { tree.path("one/a/node_modules"), tree.path("one/b/node_modules"),
@@ -209,8 +218,10 @@ TEST(NodeModulesScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
         },
         2);
     recorder.returned = true;
-    EXPECT_EQ(recorder.progress.size(), 1u);
-    EXPECT_LE(recorder.finds.size(), 1u);
+    // Each of the two walking threads stops at its next entry: at most one find each.
+    EXPECT_GE(recorder.progress.size(), 1u);
+    EXPECT_LE(recorder.progress.size(), 2u);
+    EXPECT_LE(recorder.finds.size(), recorder.progress.size());
 }
 
 TEST(NodeModulesScanner, CancelledBeforeTheCallWalksNothing)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Recorder = ScanRecorder<ProjectGarbageFind>;
@@ -202,6 +204,8 @@ TEST(ProjectScanner, CountsStartAgainInEachRoot)
     std::vector<std::int64_t> counts;
     for (const auto &[project, count] : recorder.progress)
         counts.push_back(count);
+    ASSERT_EQ(counts.size(), 4u);
+    std::sort(counts.begin(), counts.begin() + 3); // walking threads report in any order
     EXPECT_EQ(counts, (std::vector<std::int64_t> { 1, 2, 3, 1 }));
     EXPECT_EQ(recorder.finds.size(), 3u);
 }
@@ -226,9 +230,10 @@ TEST(ProjectScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
         },
         2);
     recorder.returned = true;
-    // The project's listing stops at its next entry as well.
-    EXPECT_EQ(recorder.progress.size(), 1u);
-    EXPECT_LE(recorder.finds.size(), 1u);
+    // Each walking thread, and a project's listing, stops at its next entry.
+    EXPECT_GE(recorder.progress.size(), 1u);
+    EXPECT_LE(recorder.progress.size(), 2u);
+    EXPECT_LE(recorder.finds.size(), recorder.progress.size());
 }
 
 } // namespace
