@@ -170,7 +170,8 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
     words.insert(words.end(), { ")", "-prune", ")", "-o", "-type", "f", "-size",
                                   "+" + std::to_string(minSize - 1) + "c", "!" });
     appendNameTest(words, extensions, "-iname");
-    words.push_back("-print");
+    // The same "bytes TAB path" lines the large-file operation prints.
+    words.insert(words.end(), { "-printf", "%s\\t%p\\n" });
     printWords(words);
 }
 

@@ -59,12 +59,14 @@ agree "size (parallel) = find" "$work/size.expected" "$work/psize.ours"
 # The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
 min=10485760
 [ "$smoke" = 1 ] && min=1048576
-for scan in node-modules large-files; do
-    eval "set -- $("$bin/quillbay-bench" find-rule-$scan "$tree" "$min")"
-    find "$@" | sort >"$work/$scan.expected"
-    "$bin/quillbay-bench" $scan "$tree" "$min" | cut -f2 | sort >"$work/$scan.ours"
-    agree "$scan = find with the same rule" "$work/$scan.expected" "$work/$scan.ours"
-done
+eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$tree" "$min")"
+find "$@" | sort >"$work/nm.expected"
+"$bin/quillbay-bench" node-modules "$tree" | cut -f2 | sort >"$work/nm.ours"
+agree "node_modules folders = find with the same rule" "$work/nm.expected" "$work/nm.ours"
+eval "set -- $("$bin/quillbay-bench" find-rule-large-files "$tree" "$min")"
+find "$@" | sort >"$work/lf.expected"
+"$bin/quillbay-bench" large-files "$tree" "$min" | sort >"$work/lf.ours"
+agree "large files and their sizes = find with the same rule" "$work/lf.expected" "$work/lf.ours"
 
 # Duplicates: groups compared as sets of distinct files (hard links are one file).
 canon() { "$bin/quillbay-bench" canonical-groups - ; }
@@ -102,11 +104,17 @@ compare() { # label, quillbay command, peer command...
 echo "| operation | peer | Quillbay median | peer median | ratio |"
 compare "directory size, one walk" "$bin/quillbay-bench size $tree" "du -s -B1 $tree"
 compare "directory size, parallel" "$bin/quillbay-bench parallel-size $tree" "du -s -B1 $tree" "gdu -n -s $tree"
-for scan in node-modules large-files; do
-    eval "set -- $("$bin/quillbay-bench" find-rule-$scan "$tree" "$min")"
-    printf '%q ' find "$@" >"$work/find.sh"
-    compare "$scan scan" "$bin/quillbay-bench $scan $tree $min" "bash $work/find.sh"
-done
+# The scans measure what they find: node_modules folders by their allocated bytes (so find is
+# also paired with du on each find), large files by their length (which find prints itself).
+eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$tree" "$min")"
+printf '%q ' find "$@" >"$work/find-nm.sh"
+printf '%q ' find "$@" >"$work/find-nm-du.sh"
+printf "| xargs -d '\\n' du -s -B1\n" >>"$work/find-nm-du.sh"
+compare "node_modules scan" "$bin/quillbay-bench node-modules $tree" \
+    "bash $work/find-nm.sh" "bash $work/find-nm-du.sh"
+eval "set -- $("$bin/quillbay-bench" find-rule-large-files "$tree" "$min")"
+printf '%q ' find "$@" >"$work/find-lf.sh"
+compare "large-file scan" "$bin/quillbay-bench large-files $tree $min" "bash $work/find-lf.sh"
 compare "duplicates, empty hash cache" \
     "bash -c 'rm -f $work/c.json; $bin/quillbay-bench duplicates $tree $work/c.json'" \
     "jdupes -r -q -X size+=:1048576 $tree" \
