@@ -311,6 +311,42 @@ int openParent(const std::string &parent, RemovalReport &result)
     return fd;
 }
 
+// The entry a removal works on: its folder, held open, its name in it, and what it was at the
+// start.
+struct Target
+{
+    int parentFd = -1;
+    std::string name;
+    struct stat seen
+    {
+    };
+};
+
+// Opens the entry's folder and looks at the entry without following it. Empty when there is
+// nothing to remove (the outcome says whether that is a refusal, a failure or a missing path).
+std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
+{
+    Target target;
+    std::string parent;
+    if (!splitPath(path, &parent, &target.name)) {
+        result.outcome = Outcome::Refused;
+        return std::nullopt;
+    }
+    target.parentFd = openParent(parent, result);
+    if (target.parentFd < 0)
+        return std::nullopt;
+    if (::fstatat(target.parentFd, target.name.c_str(), &target.seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            result.outcome = Outcome::Failed;
+            result.error = std::strerror(errno);
+        }
+        ::close(target.parentFd);
+        return std::nullopt;
+    }
+    result.kind = kindOf(target.seen.st_mode);
+    return target;
+}
+
 // Success means the path is gone, whatever the calls before reported.
 void settle(RemovalReport &result, Session &session, int parentFd, const std::string &name,
     const std::string &path)
@@ -361,36 +397,17 @@ RemovalReport removeTree(
     const std::string &path, const Progress &progress, const FileSystemCalls &calls)
 {
     RemovalReport result;
-    std::string parent;
-    std::string name;
-    if (!splitPath(path, &parent, &name)) {
-        result.outcome = Outcome::Refused;
+    auto target = openTarget(path, result);
+    if (!target)
         return result;
-    }
-    const int parentFd = openParent(parent, result);
-    if (parentFd < 0)
-        return result;
-
-    struct stat seen
-    {
-    };
-    if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            result.outcome = Outcome::Failed;
-            result.error = std::strerror(errno);
-        }
-        ::close(parentFd);
-        return result;
-    }
-    result.kind = kindOf(seen.st_mode);
     Session session(calls, result);
     if (result.kind == Kind::Directory) {
-        removeFolder(session, parentFd, name, path, seen, progress);
-    } else if (!session.unlinkLeaf(parentFd, name, path, seen)) {
+        removeFolder(session, target->parentFd, target->name, path, target->seen, progress);
+    } else if (!session.unlinkLeaf(target->parentFd, target->name, path, target->seen)) {
         qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), result.error.c_str());
     }
-    settle(result, session, parentFd, name, path);
-    ::close(parentFd);
+    settle(result, session, target->parentFd, target->name, path);
+    ::close(target->parentFd);
     if (result.outcome == Outcome::Failed && result.kind == Kind::Directory) {
         qCCritical(lcCleaner, "Could not fully remove %s: %zu item(s) remain: %s", path.c_str(),
             result.remainingCount, listText(result.remaining).c_str());
@@ -402,32 +419,14 @@ RemovalReport removeFile(const std::string &path, const std::optional<FileIdenti
     const FileSystemCalls &calls)
 {
     RemovalReport result;
-    std::string parent;
-    std::string name;
-    if (!splitPath(path, &parent, &name)) {
-        result.outcome = Outcome::Refused;
+    auto target = openTarget(path, result);
+    if (!target)
         return result;
-    }
-    const int parentFd = openParent(parent, result);
-    if (parentFd < 0)
-        return result;
-
-    struct stat seen
-    {
-    };
-    if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            result.outcome = Outcome::Failed;
-            result.error = std::strerror(errno);
-        }
-        ::close(parentFd);
-        return result;
-    }
-    result.kind = kindOf(seen.st_mode);
     // A link is removed as a link, but never in place of the file a scan saw.
     const char *refusal = nullptr;
     if (result.kind == Kind::RegularFile || result.kind == Kind::Link) {
-        if (expected && (result.kind == Kind::Link || FileIdentity::fromStat(seen) != *expected))
+        if (expected
+            && (result.kind == Kind::Link || FileIdentity::fromStat(target->seen) != *expected))
             refusal = "changed since the scan";
     } else {
         refusal = "not a regular file";
@@ -435,14 +434,14 @@ RemovalReport removeFile(const std::string &path, const std::optional<FileIdenti
     if (refusal) {
         result.outcome = Outcome::Refused;
         result.error = refusal;
-        ::close(parentFd);
+        ::close(target->parentFd);
         return result;
     }
     Session session(calls, result);
-    if (!session.unlinkLeaf(parentFd, name, path, seen))
+    if (!session.unlinkLeaf(target->parentFd, target->name, path, target->seen))
         qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), result.error.c_str());
-    settle(result, session, parentFd, name, path);
-    ::close(parentFd);
+    settle(result, session, target->parentFd, target->name, path);
+    ::close(target->parentFd);
     return result;
 }
 
