@@ -49,7 +49,7 @@ agree() { # name, expected file, actual file
 
 # --- Answers -------------------------------------------------------------------------------
 # Sizing: allocated bytes of regular files, every hard link counted, links not followed.
-find "$tree" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%d\n", s * 512 }' >"$work/size.expected"
+find "$tree" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }' >"$work/size.expected"
 "$bin/quillbay-bench" size "$tree" >"$work/size.ours"
 "$bin/quillbay-bench" parallel-size "$tree" >"$work/psize.ours"
 agree "size (single walk) = find" "$work/size.expected" "$work/size.ours"
