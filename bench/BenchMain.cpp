@@ -1,12 +1,14 @@
 // Runs one Quillbay engine operation on a path and prints its answer in a form that can be
-// compared with the answers of the tools developers would run instead. Headless; no timing of its
-// own: the benchmark script times whole runs with hyperfine.
+// compared with the answers of the tools developers would run instead. Headless. The benchmark
+// script times whole runs with hyperfine; only duplicates-rescan times itself, because a rescan
+// happens inside a running program.
 //
 //   quillbay-bench size PATH                    allocated bytes, one walk
 //   quillbay-bench parallel-size PATH           allocated bytes, children measured in parallel
 //   quillbay-bench node-modules PATH            one line per node_modules folder: bytes TAB path
 //   quillbay-bench large-files PATH MIN_BYTES   one line per large file: bytes TAB path
 //   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
+//   quillbay-bench duplicates-rescan PATH CACHE_FILE   engine ms of a first scan and a rescan
 //   quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per group
 //   quillbay-bench disk HOME                    one line per category: bytes TAB name
 //   quillbay-bench find-rule-node-modules PATH  the same node_modules rule as find arguments

@@ -8,6 +8,7 @@
 #include "model/CancellationToken.h"
 #include "model/FileSizeCalculator.h"
 
+#include <QFile>
 #include <QString>
 
 #include <sys/stat.h>
@@ -48,6 +49,25 @@ void printDuplicates(const std::string &root, const std::string &cacheFile)
         std::printf("\n");
     }
     std::fprintf(stderr, "candidates: %lld\n", static_cast<long long>(candidates));
+}
+
+// A first scan with an empty hash cache, then a rescan with the cache it filled, in one process
+// as the program does them; prints both engine times in milliseconds. Process start-up, which
+// the program pays once and not per scan, is left out of both.
+void timeRescan(const std::string &root, const std::string &cacheFile)
+{
+    QFile::remove(QString::fromStdString(cacheFile));
+    DuplicateHashCache cache(QString::fromStdString(cacheFile));
+    const auto timed = [&] {
+        CancellationToken token;
+        const auto start = std::chrono::steady_clock::now();
+        DuplicateScanner::scan({ root }, {}, {}, token, &cache);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    const double first = timed();
+    const double rescan = timed();
+    std::printf("%.1f\t%.1f\n", first, rescan);
 }
 
 // Reads groups (one path per line, blank line between groups) and prints each as its sorted set
@@ -237,6 +257,10 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     }
     if (operation == "find-rule-large-files" && !argument.empty()) {
         printLargeFilesFindRule(path, std::stoll(argument));
+        return true;
+    }
+    if (operation == "duplicates-rescan" && !argument.empty()) {
+        timeRescan(path, argument);
         return true;
     }
     if (operation == "canonical-groups") {

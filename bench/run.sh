@@ -51,9 +51,15 @@ agree() { # name, expected file, actual file
 # Sizing: allocated bytes of regular files, every hard link counted, links not followed.
 find "$tree" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }' >"$work/size.expected"
 "$bin/quillbay-bench" size "$tree" >"$work/size.ours"
-"$bin/quillbay-bench" parallel-size "$tree" >"$work/psize.ours"
 agree "size (single walk) = find" "$work/size.expected" "$work/size.ours"
+"$bin/quillbay-bench" parallel-size "$tree" >"$work/psize.ours"
 agree "size (parallel) = find" "$work/size.expected" "$work/psize.ours"
+# The parallel form measures each direct child with one walk: it is timed on the folder with
+# many children, where that spreads the work.
+wide=$tree/projects
+find "$wide" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }' >"$work/wide.expected"
+"$bin/quillbay-bench" parallel-size "$wide" >"$work/wide.ours"
+agree "size of a folder with many children (parallel) = find" "$work/wide.expected" "$work/wide.ours"
 
 # node_modules folders and large files: the same rule written for find by the engine itself.
 # The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
@@ -103,7 +109,8 @@ compare() { # label, quillbay command, peer command...
 }
 echo "| operation | peer | Quillbay median | peer median | ratio |"
 compare "directory size, one walk" "$bin/quillbay-bench size $tree" "du -s -B1 $tree"
-compare "directory size, parallel" "$bin/quillbay-bench parallel-size $tree" "du -s -B1 $tree" "gdu -n -s $tree"
+compare "directory size, parallel, $(find "$wide" -mindepth 1 -maxdepth 1 | wc -l) children" \
+    "$bin/quillbay-bench parallel-size $wide" "du -s -B1 $wide" "gdu -n -s $wide"
 # The scans measure what they find: node_modules folders by their allocated bytes (so find is
 # also paired with du on each find), large files by their length (which find prints itself).
 eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$tree" "$min")"
@@ -121,7 +128,12 @@ compare "duplicates, empty hash cache" \
     "rmlint -T df -L -o fdupes:stdout --size 1048576 $tree" \
     "fdupes -r -q -G 1048576 $tree"
 "$bin/quillbay-bench" duplicates "$tree" "$work/warm.json" >/dev/null 2>&1
-compare "duplicates, warm cache vs its own first scan" \
+# Inside the program both scans run in one process; the engine's own times, median of the runs.
+for _ in $(seq "$runs"); do "$bin/quillbay-bench" duplicates-rescan "$tree" "$work/r.json"; done >"$work/rescan.txt"
+sort -n -k2 "$work/rescan.txt" | awk -v n="$runs" 'NR == int((n + 1) / 2) {
+    printf "| duplicates, warm rescan in one process | its own first scan | %.1f ms | %.1f ms | %.2fx |\n",
+        $2, $1, $2 / $1 }' | tee -a "$results"
+compare "duplicates, warm cache vs its own first scan (whole process)" \
     "$bin/quillbay-bench duplicates $tree $work/warm.json" \
     "bash -c 'rm -f $work/c.json; $bin/quillbay-bench duplicates $tree $work/c.json'"
 
