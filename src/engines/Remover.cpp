@@ -14,6 +14,9 @@
 namespace {
 
 constexpr std::size_t ListedRemaining = 5;
+// Folders a removal keeps open at once; those further up are closed and found again through ".."
+// of the folder below, so that no depth exhausts the process's descriptors.
+constexpr std::size_t OpenFolderLimit = 32;
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 using Kind = RemovalReport::Kind;
@@ -162,13 +165,18 @@ public:
 private:
     struct Frame
     {
-        int fd;
+        int fd; // -1 while closed to spare descriptors
+        dev_t device;
+        ino_t inode;
         std::string name;
-        std::string path;
+        std::size_t parentPathLength; // the frame's path is the walk's path cut to its own length
         std::vector<std::string> names;
         std::size_t next = 0;
         bool incomplete = false;
     };
+
+    void reopenParent(
+        std::vector<Frame> &stack, int childFd, const std::string &walkPath, std::size_t length);
 
     const FileSystemCalls &m_calls;
     RemovalReport &m_report;
@@ -177,14 +185,39 @@ private:
     std::uint64_t m_mountId = 0;
 };
 
-// Post-order removal of one entry of an open folder, iterative so that depth costs no stack. A
-// folder is removed only once everything in it is gone; what cannot be removed is recorded and
-// the walk goes on with the rest.
+// Opens the closed folder on top of `stack` again through ".." of its child, and only if it is
+// still the folder that was left. If not, the folder was moved meanwhile: the rest of it is left.
+void Session::reopenParent(
+    std::vector<Frame> &stack, int childFd, const std::string &walkPath, std::size_t length)
+{
+    Frame &parent = stack.back();
+    const int fd = childFd < 0 ? -1 : m_calls.openAt(childFd, "..", DirectoryFlags);
+    struct stat now
+    {
+    };
+    if (fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == parent.device
+        && now.st_ino == parent.inode) {
+        parent.fd = fd;
+        return;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    fail(walkPath.substr(0, length), "changed while being removed");
+    parent.incomplete = true;
+    parent.next = parent.names.size();
+}
+
+// Post-order removal of one entry of an open folder, iterative so that depth costs no stack and
+// only a few descriptors. A folder is removed only once everything in it is gone; what cannot be
+// removed is recorded and the walk goes on with the rest.
 bool Session::removeEntry(int dirFd, const std::string &name, const std::string &path)
 {
     std::vector<Frame> stack;
-    auto enter = [&](int parentFd, const std::string &entry, const std::string &entryPath,
-                     bool *incomplete) {
+    // The path of the entry being entered, else of the folder on top of the stack; one string, so
+    // that depth costs no copies of ever longer paths.
+    std::string walkPath = path;
+    auto enter = [&](int parentFd, const std::string &entry, bool *incomplete) {
+        const std::string &entryPath = walkPath;
         struct stat seen
         {
         };
@@ -207,38 +240,54 @@ bool Session::removeEntry(int dirFd, const std::string &name, const std::string 
             *incomplete = true;
             return;
         }
-        Frame frame { fd, entry, entryPath, {}, 0, false };
+        Frame frame { fd, seen.st_dev, seen.st_ino, entry, entryPath.size() - entry.size() - 1, {},
+            0, false };
         if (int error = 0; !listNames(fd, &frame.names, &error)) {
             fail(entryPath, error);
             frame.incomplete = true;
+        }
+        if (stack.size() >= OpenFolderLimit) {
+            // Closed folders are always the bottom of the stack.
+            if (int &oldest = stack[stack.size() - OpenFolderLimit].fd; oldest >= 0) {
+                ::close(oldest);
+                oldest = -1;
+            }
         }
         stack.push_back(std::move(frame));
     };
 
     bool incomplete = false;
-    enter(dirFd, name, path, &incomplete);
+    enter(dirFd, name, &incomplete);
     while (!stack.empty()) {
         const std::size_t current = stack.size() - 1;
         if (stack[current].next < stack[current].names.size()) {
             const std::string child = stack[current].names[stack[current].next++];
-            const std::string childPath = stack[current].path + "/" + child;
+            const std::size_t parentLength = walkPath.size();
+            walkPath += '/';
+            walkPath += child;
             bool childIncomplete = false;
-            enter(stack[current].fd, child, childPath, &childIncomplete); // may grow the stack
+            enter(stack[current].fd, child, &childIncomplete); // may grow the stack
+            if (stack.size() == current + 1)
+                walkPath.resize(parentLength);
             if (childIncomplete)
                 stack[current].incomplete = true;
             continue;
         }
         Frame done = std::move(stack.back());
         stack.pop_back();
-        ::close(done.fd);
+        if (!stack.empty() && stack.back().fd < 0)
+            reopenParent(stack, done.fd, walkPath, done.parentPathLength);
+        if (done.fd >= 0)
+            ::close(done.fd);
         const int parentFd = stack.empty() ? dirFd : stack.back().fd;
         bool &parentIncomplete = stack.empty() ? incomplete : stack.back().incomplete;
-        if (done.incomplete) {
+        if (done.incomplete || parentFd < 0) {
             parentIncomplete = true;
         } else if (m_calls.unlinkAt(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
-            fail(done.path, errno);
+            fail(walkPath, errno);
             parentIncomplete = true;
         }
+        walkPath.resize(done.parentPathLength);
     }
     return !incomplete;
 }

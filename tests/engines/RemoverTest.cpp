@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,73 @@ TEST(Remover, RemovesADeepTreeAndCountsFreedBytes)
     EXPECT_EQ(report.outcome, Outcome::Removed);
     EXPECT_GE(report.removedBytes, 72 * 1024);
     EXPECT_FALSE(exists(tree.path("item")));
+}
+
+// Far deeper than the descriptors a process may hold open (desktop sessions default to 1024):
+// the removal must neither run out of descriptors nor of stack. The tree is built through
+// descriptors because its paths are longer than the kernel takes in one call.
+TEST(Remover, RemovesATreeDeeperThanTheDescriptorLimit)
+{
+    constexpr int Depth = 10000;
+    TempTree tree;
+    tree.dir("item");
+    int fd = ::open(tree.path("item").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < Depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+        const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(child, 0);
+        fd = child;
+    }
+    const int file = ::openat(fd, "data.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(fd);
+    ASSERT_GE(file, 0);
+    const std::string block(64 * 1024, 'x');
+    ASSERT_EQ(::write(file, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    ::close(file);
+
+    struct rlimit saved
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const RemovalReport report = Remover::removeTree(tree.path("item"), {});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(report.outcome, Outcome::Removed) << report.error;
+    EXPECT_GE(report.removedBytes, 64 * 1024);
+    EXPECT_FALSE(exists(tree.path("item")));
+}
+
+// Deep folders are left closed and found again through ".." of the folder below. One of them is
+// moved away meanwhile: the walk must notice that ".." no longer leads to the folder it left
+// and stop there, rather than remove entries from wherever the moved folder now lies.
+TEST(Remover, FolderMovedWhileClosedIsNotFoundAgainElsewhere)
+{
+    TempTree tree;
+    addOutside(tree);
+    std::string relative = "item";
+    for (int level = 0; level < 40; ++level)
+        relative += "/d";
+    tree.file(relative + "/data.bin", "data");
+    tree.dir("moved");
+    InjectedCalls calls;
+    calls.beforeOpen = [&](const std::string &name) {
+        if (name == ".." && !exists(tree.path("moved/d")))
+            ASSERT_EQ(::rename(tree.path("item/d/d").c_str(), tree.path("moved/d").c_str()), 0);
+    };
+    const TreeSnapshot outside = snapshotTree(tree.path("outside"));
+
+    const RemovalReport report = Remover::removeTree(tree.path("item"), {}, calls);
+
+    EXPECT_EQ(report.outcome, Outcome::Failed);
+    EXPECT_EQ(report.remaining, std::vector<std::string> { tree.path("item/d") });
+    EXPECT_TRUE(exists(tree.path("moved/d")));
+    EXPECT_TRUE(exists(tree.path("item/d")));
+    EXPECT_EQ(snapshotTree(tree.path("outside")), outside);
 }
 
 struct RemoverFileCase
