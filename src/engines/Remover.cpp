@@ -34,9 +34,13 @@ Kind kindOf(mode_t mode)
 }
 
 // Splits a path into its folder and its last component; a trailing "/" is no component. False
-// for a path that names no removable entry ("/", "", ".", "..").
+// for a path that names no removable entry ("/", "", ".", ".."), for a relative one, whose
+// meaning would depend on the working folder, and for one holding a NUL byte, where the kernel
+// would stop reading it and so reach another entry.
 bool splitPath(std::string path, std::string *parent, std::string *name)
 {
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos)
+        return false;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const auto slash = path.rfind('/');

@@ -135,6 +135,48 @@ INSTANTIATE_TEST_SUITE_P(Items, RemoverTree,
         RemoverTreeCase { "Missing", [](TempTree &) {}, "", Outcome::Missing, Kind::None, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Paths that name no entry of their own: each is refused by both calls before anything changes.
+// A relative path would depend on the working folder, and the kernel stops reading a path at a
+// NUL byte, so "item\0/a" would reach "item/a".
+struct RemoverRefusalCase
+{
+    const char *name;
+    std::string (*path)(const TempTree &);
+};
+
+class RemoverRefusal : public ::testing::TestWithParam<RemoverRefusalCase>
+{
+};
+
+TEST_P(RemoverRefusal, TouchesNothing)
+{
+    TempTree tree;
+    addOutside(tree);
+    tree.file("item/a", "a");
+    const std::string path = GetParam().path(tree);
+    const TreeSnapshot before = snapshotTree(tree.root());
+
+    EXPECT_EQ(Remover::removeTree(path, {}).outcome, Outcome::Refused);
+    EXPECT_EQ(Remover::removeFile(path, std::nullopt).outcome, Outcome::Refused);
+    EXPECT_EQ(snapshotTree(tree.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RemoverRefusal,
+    ::testing::Values(
+        RemoverRefusalCase { "Empty", [](const TempTree &) { return std::string(); } },
+        RemoverRefusalCase { "Relative",
+            [](const TempTree &t) {
+                std::string up;
+                for (int i = 0; i < 32; ++i)
+                    up += "../";
+                return up + t.path("item/a").substr(1);
+            } },
+        RemoverRefusalCase { "EmbeddedNul",
+            [](const TempTree &t) { return t.path("item") + std::string(1, '\0') + "/a"; } },
+        RemoverRefusalCase { "EndsInDotDot", [](const TempTree &t) { return t.path("item/.."); } },
+        RemoverRefusalCase { "EndsInDot", [](const TempTree &t) { return t.path("item/."); } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct RemoverFailureCase
 {
     const char *name;
