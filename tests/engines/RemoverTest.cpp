@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using Outcome = RemovalReport::Outcome;
@@ -24,6 +25,12 @@ bool exists(const std::string &path)
     {
     };
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::size_t openDescriptorCount()
+{
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
 }
 
 // A tree with data beside the item, which every removal must leave exactly as it was.
@@ -318,7 +325,9 @@ TEST(Remover, RemovesATreeDeeperThanTheDescriptorLimit)
     struct rlimit lowered = saved;
     lowered.rlim_cur = 256;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const std::size_t descriptors = openDescriptorCount();
     const RemovalReport report = Remover::removeTree(tree.path("item"), {});
+    EXPECT_EQ(openDescriptorCount(), descriptors);
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(report.outcome, Outcome::Removed) << report.error;
@@ -344,9 +353,11 @@ TEST(Remover, FolderMovedWhileClosedIsNotFoundAgainElsewhere)
             ASSERT_EQ(::rename(tree.path("item/d/d").c_str(), tree.path("moved/d").c_str()), 0);
     };
     const TreeSnapshot outside = snapshotTree(tree.path("outside"));
+    const std::size_t descriptors = openDescriptorCount();
 
     const RemovalReport report = Remover::removeTree(tree.path("item"), {}, calls);
 
+    EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(report.outcome, Outcome::Failed);
     EXPECT_EQ(report.remaining, std::vector<std::string> { tree.path("item/d") });
     EXPECT_TRUE(exists(tree.path("moved/d")));
