@@ -349,8 +349,9 @@ TEST(Remover, FolderMovedWhileClosedIsNotFoundAgainElsewhere)
     tree.dir("moved");
     InjectedCalls calls;
     calls.beforeOpen = [&](const std::string &name) {
-        if (name == ".." && !exists(tree.path("moved/d")))
+        if (name == ".." && !exists(tree.path("moved/d"))) {
             ASSERT_EQ(::rename(tree.path("item/d/d").c_str(), tree.path("moved/d").c_str()), 0);
+        }
     };
     const TreeSnapshot outside = snapshotTree(tree.path("outside"));
     const std::size_t descriptors = openDescriptorCount();
