@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -44,7 +45,16 @@ void SizingPool::start(std::function<void()> job)
 {
     std::unique_lock lock(m_lock);
     m_queue.push_back(std::move(job));
-    spawnIfNeeded(lock);
+    if (!spawnIfNeeded(lock) && m_threads == 0) {
+        // The system refuses a thread and none is left to take the work: do it here rather than
+        // leave a caller waiting for ever for a job no thread will run.
+        std::deque<std::function<void()>> stranded;
+        stranded.swap(m_queue);
+        lock.unlock();
+        for (std::function<void()> &queued : stranded)
+            queued();
+        return;
+    }
     m_wake.notify_one();
 }
 
@@ -69,15 +79,23 @@ bool SizingPool::waitForIdle(std::chrono::milliseconds timeout)
     return m_idleChanged.wait_for(lock, timeout, [this] { return m_busy == 0 && m_queue.empty(); });
 }
 
-void SizingPool::spawnIfNeeded(std::unique_lock<std::mutex> &)
+bool SizingPool::spawnIfNeeded(std::unique_lock<std::mutex> &)
 {
     // Only while no idle thread can take the queued work.
     const int waiting = static_cast<int>(m_queue.size()) - m_idle;
     for (int i = 0; i < waiting && m_threads < allowedThreads(); ++i) {
         ++m_threads;
         ++m_idle; // counted idle until it takes its first job
-        std::thread([this] { run(); }).detach();
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error &) {
+            // Out of threads: the threads there are take the work in turn.
+            --m_threads;
+            --m_idle;
+            return false;
+        }
     }
+    return true;
 }
 
 void SizingPool::run()

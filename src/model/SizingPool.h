@@ -19,7 +19,8 @@ public:
     void setThreadLimit(int limit);
     int threadLimit() const;
 
-    // Queues `job`; it runs on a pool thread as soon as one is free.
+    // Queues `job`; it runs on a pool thread as soon as one is free, or here at once when the
+    // system refuses every thread.
     void start(std::function<void()> job);
     // A running job was abandoned by its caller: let another thread run in its place.
     void releaseSlot();
@@ -37,7 +38,8 @@ private:
     explicit SizingPool(int limit);
     void run();
     int allowedThreads() const { return m_limit + m_released; }
-    void spawnIfNeeded(std::unique_lock<std::mutex> &lock);
+    // False when the system refused a thread.
+    bool spawnIfNeeded(std::unique_lock<std::mutex> &lock);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
