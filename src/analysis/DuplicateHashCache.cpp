@@ -223,10 +223,20 @@ void DuplicateHashCache::save()
         snapshot = ++m_snapshotCount;
     }
 
+    if (!writeSnapshot(text, snapshot, written)) {
+        // What failed to reach the file is still unsaved: the next save tries again.
+        std::lock_guard lock(m_mutex);
+        m_isDirty = true;
+    }
+}
+
+bool DuplicateHashCache::writeSnapshot(
+    const std::string &text, std::uint64_t snapshot, long written)
+{
     std::lock_guard writeLock(m_writeMutex);
     // Two saves racing: a later snapshot holds everything an earlier one does.
     if (snapshot < m_writtenSnapshot)
-        return;
+        return true;
     QSaveFile file(m_filePath);
     const bool ok = file.open(QIODevice::WriteOnly)
         && file.write(text.data(), static_cast<qint64>(text.size()))
@@ -235,10 +245,11 @@ void DuplicateHashCache::save()
     if (!ok) {
         const QByteArray error = file.errorString().toUtf8();
         qCCritical(lcDuplicateHashCache, "Failed to save hash cache: %s", error.constData());
-        return;
+        return false;
     }
     m_writtenSnapshot = snapshot;
     const QByteArray fileName = QFileInfo(m_filePath).fileName().toUtf8();
     qCInfo(
         lcDuplicateHashCache, "Hash cache saved: %ld entries to %s", written, fileName.constData());
+    return true;
 }

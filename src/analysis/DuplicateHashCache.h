@@ -60,6 +60,9 @@ public:
     std::size_t entryCount() const;
 
 private:
+    // Writes one encoded snapshot unless a later one was written already; false on a failed write.
+    bool writeSnapshot(const std::string &text, std::uint64_t snapshot, long written);
+
     struct StoredKey
     {
         std::string path;

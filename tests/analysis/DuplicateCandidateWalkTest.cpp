@@ -156,13 +156,13 @@ TEST(CandidateWalkRecords, StoppedWalkRecordsNothingAndCountsNothing)
 {
     TempTree tree;
     tree.sparseFile("a/x.bin", 2 * MiB);
-    ThreadSafeLog log("DuplicateScanner");
+    LogCapture log("DuplicateScanner");
 
     const Walk result = walk(tree, "a", {}, true);
 
     EXPECT_TRUE(result.paths.empty());
     EXPECT_EQ(result.counted, 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.texts().empty());
 }
 
 TEST(CandidateListing, DropsHiddenToolAndAppEntriesAndTakesTheTypeFromTheListing)

@@ -149,7 +149,7 @@ TEST(DuplicateHashCache, SavesOnlyWhatChangedSinceTheLastSave)
 {
     TempTree tree;
     const std::string file = tree.path("cache.json");
-    ThreadSafeLog log("DuplicateHashCache");
+    LogCapture log("DuplicateHashCache");
     DuplicateHashCache cache(qpath(file));
 
     cache.save();
@@ -173,7 +173,7 @@ TEST(DuplicateHashCache, FailedSaveIsLoggedAndKeepsTheHashesInMemory)
 {
     TempTree tree;
     tree.file("blocker");
-    ThreadSafeLog log("DuplicateHashCache");
+    LogCapture log("DuplicateHashCache");
     DuplicateHashCache cache(qpath(tree.path("blocker/cache.json")));
     const Key key { "/x", 1, 1, 0, 1 };
     cache.store(key, Kind::Full, digestOf(1));
@@ -183,6 +183,13 @@ TEST(DuplicateHashCache, FailedSaveIsLoggedAndKeepsTheHashesInMemory)
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_TRUE(log.errors()[0].starts_with("Failed to save hash cache: "));
     EXPECT_EQ(cache.lookup(key, Kind::Full), digestOf(1));
+
+    // Once the folder can be made, the next save writes what the failed one could not.
+    tree.remove("blocker");
+    tree.dir("blocker");
+    cache.save();
+    DuplicateHashCache reloaded(qpath(tree.path("blocker/cache.json")));
+    EXPECT_EQ(reloaded.lookup(key, Kind::Full), digestOf(1));
 }
 
 TEST(DuplicateHashCache, PathThatIsNotUtf8StaysInMemoryButIsNotWritten)
@@ -223,14 +230,14 @@ TEST_P(HashCacheReads, AcceptsEveryFormAValidFileMayTake)
     const GoodFile &good = GetParam();
     TempTree tree;
     tree.file("cache.json", good.text);
-    ThreadSafeLog log("DuplicateHashCache");
+    LogCapture log("DuplicateHashCache");
 
     DuplicateHashCache cache(qpath(tree.path("cache.json")));
 
     EXPECT_EQ(cache.lookup(good.key, Kind::Partial), good.partial);
     EXPECT_EQ(cache.lookup(good.key, Kind::Full), good.full);
     EXPECT_TRUE(log.errors().empty());
-    EXPECT_EQ(log.lines(),
+    EXPECT_EQ(log.texts(),
         std::vector<std::string> { "Hash cache loaded: " + std::to_string(good.entriesLogged)
             + " entries from cache.json" });
 }
@@ -283,7 +290,7 @@ TEST_P(HashCacheRejects, StartsEmptyLogsOneErrorAndKeepsTheFileUntilAGoodSave)
     GetParam().write(tree, "cache.json");
     const std::string file = tree.path("cache.json");
     const FileIdentity before = identityOf(file);
-    ThreadSafeLog log("DuplicateHashCache");
+    LogCapture log("DuplicateHashCache");
 
     DuplicateHashCache cache(qpath(file));
 
@@ -345,12 +352,12 @@ INSTANTIATE_TEST_SUITE_P(Files, HashCacheRejects,
 TEST(DuplicateHashCache, MissingFileStartsEmptyWithoutAnError)
 {
     TempTree tree;
-    ThreadSafeLog log("DuplicateHashCache");
+    LogCapture log("DuplicateHashCache");
 
     DuplicateHashCache cache(qpath(tree.path("new/folder/cache.json")));
 
     EXPECT_EQ(cache.entryCount(), 0u);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.texts().empty());
     EXPECT_TRUE(exists(tree.path("new/folder")));
 }
 

@@ -400,7 +400,7 @@ TEST_P(DuplicateScannerStop, ReturnsNothingHalfBuiltAndSavesNothing)
     std::atomic<int> readsAtStop { -1 };
     const std::string cacheFile = tree.path("cache/cache.json");
     DuplicateHashCache cache(QString::fromStdString(cacheFile));
-    ThreadSafeLog log("DuplicateScanner");
+    LogCapture log("DuplicateScanner");
 
     const ScanRun run = runScan({ tree.root() }, token, &cache, source, [&](const ScanProgress &e) {
         if (trigger && e.phase.starts_with(trigger) && !token.isCancelled()) {
@@ -451,7 +451,7 @@ TEST_P(DuplicateScannerNothingToScan, ReturnsAtOnceWithoutProgress)
         roots.push_back(tree.path(root));
     CountingContentSource source;
     CancellationToken token;
-    ThreadSafeLog log("DuplicateScanner");
+    LogCapture log("DuplicateScanner");
 
     const ScanRun run = runScan(roots, token, nullptr, source);
 
@@ -481,7 +481,7 @@ TEST(DuplicateScanner, OverlappingRootsNeverMakeAFileItsOwnDuplicate)
     tree.file("b/y.bin", content);
     CountingContentSource source;
     CancellationToken token;
-    ThreadSafeLog log("DuplicateScanner");
+    LogCapture log("DuplicateScanner");
 
     const ScanRun run = runScan({ tree.root(), tree.path("a") }, token, nullptr, source);
 
@@ -502,7 +502,7 @@ TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)
     tree.file("z.bin", randomBytes(MiB + 5, 32));
     CountingContentSource source;
     CancellationToken token;
-    ThreadSafeLog log("DuplicateScanner");
+    LogCapture log("DuplicateScanner");
 
     const ScanRun run = runScan({ tree.root() }, token, nullptr, source);
 
@@ -545,7 +545,7 @@ TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)
         "Phase 3 progress: full hashing 2/2 files",
         "Duplicate scan complete: 1 duplicate groups found, 2 files verified" };
     std::vector<std::string> logged;
-    for (const std::string &line : log.lines())
+    for (const std::string &line : log.texts())
         if (!line.starts_with("Scanned "))
             logged.push_back(line);
     EXPECT_EQ(logged, steps);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LogCapture.h"
+
 #include "analysis/ContentHasher.h"
 #include "support/TempTree.h"
 
@@ -77,67 +79,6 @@ private:
     mutable std::map<int, std::string> m_openPaths;
     mutable std::vector<std::string> m_opened;
     mutable std::atomic<int> m_reads { 0 };
-};
-
-// Every message of one category while it lives, from any thread.
-class ThreadSafeLog
-{
-public:
-    explicit ThreadSafeLog(const char *category)
-        : m_category(std::string("com.wrenfold.Pebblemark.") + category)
-    {
-        instance() = this;
-        m_previous = qInstallMessageHandler(&ThreadSafeLog::handle);
-    }
-    ~ThreadSafeLog()
-    {
-        qInstallMessageHandler(m_previous);
-        instance() = nullptr;
-    }
-    ThreadSafeLog(const ThreadSafeLog &) = delete;
-    ThreadSafeLog &operator=(const ThreadSafeLog &) = delete;
-
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard lock(m_lock);
-        return m_lines;
-    }
-    std::vector<std::string> errors() const
-    {
-        std::lock_guard lock(m_lock);
-        return m_errors;
-    }
-    std::vector<std::string> startingWith(const std::string &prefix) const
-    {
-        std::vector<std::string> found;
-        for (const std::string &line : lines())
-            if (line.starts_with(prefix))
-                found.push_back(line);
-        return found;
-    }
-
-private:
-    static ThreadSafeLog *&instance()
-    {
-        static ThreadSafeLog *current = nullptr;
-        return current;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        ThreadSafeLog *self = instance();
-        if (!self || !context.category || self->m_category != context.category)
-            return;
-        std::lock_guard lock(self->m_lock);
-        self->m_lines.push_back(message.toStdString());
-        if (type == QtCriticalMsg)
-            self->m_errors.push_back(message.toStdString());
-    }
-
-    std::string m_category;
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_lines;
-    std::vector<std::string> m_errors;
-    QtMessageHandler m_previous = nullptr;
 };
 
 constexpr off_t MiB = 1024 * 1024;
