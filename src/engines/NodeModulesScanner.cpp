@@ -139,9 +139,7 @@ bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &ex
     const std::string normalized = normalizeWalkPath(path);
     for (const std::string &entry : excluded) {
         const std::string base = normalizeWalkPath(entry);
-        if (normalized == base
-            || (normalized.size() > base.size() && normalized.starts_with(base)
-                && normalized[base.size()] == '/'))
+        if (matchesBase(normalized, base))
             return true;
     }
     return false;

@@ -3,17 +3,6 @@
 #include "engines/NodeModulesScanner.h"
 #include "model/ScanPaths.h"
 
-namespace {
-
-bool isAtOrBelow(const std::string &path, const std::string &base)
-{
-    return path == base
-        || (path.size() > base.size() && path.compare(0, base.size(), base) == 0
-            && path[base.size()] == '/');
-}
-
-} // namespace
-
 WalkExclusions::WalkExclusions(const std::set<std::string> &excluded)
 {
     m_entries.reserve(excluded.size());
@@ -52,7 +41,7 @@ bool WalkExclusions::isExcluded(const std::string &path) const
         return false;
     const std::string normalized = normalize(path);
     for (const std::string &entry : m_entries) {
-        if (isAtOrBelow(normalized, entry))
+        if (matchesBase(normalized, entry))
             return true;
     }
     return false;

@@ -7,11 +7,6 @@ namespace {
 
 constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data";
 
-bool matchesBase(std::string_view path, std::string_view base)
-{
-    return path.starts_with(base) && (path.size() == base.size() || path[base.size()] == '/');
-}
-
 std::string normalised(const std::string &path)
 {
     return trimTrailingSlash(resolvePath(path));
@@ -31,6 +26,11 @@ bool isUnderRoot(const std::string &path, const std::vector<std::string> &roots)
 }
 
 } // namespace
+
+bool matchesBase(std::string_view path, std::string_view base)
+{
+    return path.starts_with(base) && (path.size() == base.size() || path[base.size()] == '/');
+}
 
 std::string resolvePath(const std::string &path)
 {

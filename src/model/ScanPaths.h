@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Path rules behind "is this under a scan root?" and "did the user exclude this?". Pure functions
@@ -21,6 +22,8 @@ std::string resolvePath(const std::string &path);
 std::string stripDataVolumePrefix(std::string path);
 // Drops exactly one trailing "/"; "/" itself stays "/".
 std::string trimTrailingSlash(std::string path);
+// The match above, on strings already normalised: no system call, no allocation.
+bool matchesBase(std::string_view path, std::string_view base);
 
 // True when `path` lies at or below one of `roots`. Both sides are resolved and trimmed at every
 // call. An empty list admits nothing; a root that is "/" admits everything.
