@@ -12,8 +12,4 @@ case "$flavour" in
 esac
 
 cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" >/dev/null
-# With globbed sources, Ninja does not rerun automoc when a new Q_OBJECT header appears, so a
-# fresh header would link without its meta-object code. Dropping the stamps makes automoc look
-# again; it regenerates only what changed.
-find "build/$flavour" -path '*_autogen/timestamp' -delete
 cmake --build "build/$flavour" -j "$(nproc)"
