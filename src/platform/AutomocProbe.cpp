@@ -1,0 +1,2 @@
+#include "platform/AutomocProbe.h"
+void automocProbe() { AutomocProbe p; emit p.poked(); }
