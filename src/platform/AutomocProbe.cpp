@@ -1,2 +1,0 @@
-#include "platform/AutomocProbe.h"
-void automocProbe() { AutomocProbe p; emit p.poked(); }
