@@ -209,6 +209,8 @@ std::size_t indexTree(
             record.device = identity.device;
             record.mtimeSeconds = identity.mtimeSeconds;
             record.mtimeNanoseconds = identity.mtimeNanoseconds;
+            record.ctimeSeconds = identity.ctimeSeconds;
+            record.ctimeNanoseconds = identity.ctimeNanoseconds;
             ++found;
         } else if (entry->fts_info == FTS_D) {
             if (VirtualFileSystems::shouldSkip(entry)) {

@@ -18,9 +18,11 @@ struct FileRecord
     std::uint64_t device = 0;
     std::int64_t mtimeSeconds = 0;
     std::int64_t mtimeNanoseconds = 0;
+    std::int64_t ctimeSeconds = 0;
+    std::int64_t ctimeNanoseconds = 0;
 
     FileIdentity identity() const
     {
-        return { size, mtimeSeconds, mtimeNanoseconds, device, inode };
+        return { size, mtimeSeconds, mtimeNanoseconds, device, inode, ctimeSeconds, ctimeNanoseconds };
     }
 };

@@ -22,7 +22,7 @@ FileRecord recordOf(const std::string &path)
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     const FileIdentity identity = FileIdentity::fromStat(info);
     return { path, "", identity.size, identity.inode, identity.device, identity.mtimeSeconds,
-        identity.mtimeNanoseconds };
+        identity.mtimeNanoseconds, identity.ctimeSeconds, identity.ctimeNanoseconds };
 }
 
 // SHA-256 by a second implementation, over the given byte ranges of `content` in order.
