@@ -70,15 +70,15 @@ std::vector<CategoryDefinition> categoryDefinitions(
 
     // ~/Android holds the SDK Android Studio installs on Linux; its name sends it to the parallel
     // form, as its counterpart did.
-    std::vector<std::string> developer = inHome({ ".cargo", ".rustup", ".gradle", "Android",
-        ".android/avd", ".pub-cache", "go/pkg" });
+    std::vector<std::string> developer = inHome(
+        { ".cargo", ".rustup", ".gradle", "Android", ".android/avd", ".pub-cache", "go/pkg" });
     developer.push_back(PathComponents::join(cache, "go-build"));
     for (std::string &path : inHome({ ".gem", ".rbenv", ".rvm", ".m2" }))
         developer.push_back(std::move(path));
     appendAndroidStudioEntries(PathComponents::join(cache, "Google"), developer);
 
-    std::vector<std::string> python = inHome(
-        { ".virtualenvs", ".conda", "miniconda3", "anaconda3", ".pyenv" });
+    std::vector<std::string> python
+        = inHome({ ".virtualenvs", ".conda", "miniconda3", "anaconda3", ".pyenv" });
     python.push_back(PathComponents::join(data, "pipx"));
     python.push_back(PathComponents::join(home, ".local/pipx")); // pipx before it moved
     python.push_back(PathComponents::join(cache, "pip"));

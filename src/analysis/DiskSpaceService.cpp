@@ -170,8 +170,7 @@ std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOu
     // The limit runs from the moment the walk starts: a location that waited for a free thread
     // has lost none of its time, so only the measurement itself can say it ran out.
     TimedMeasurements measurement({ path }, m_options.locationLimit);
-    const std::int64_t bytes
-        = measurement.wait(m_token, TimedMeasurements::OnCancel::WaitForWalks);
+    const std::int64_t bytes = measurement.wait(m_token, TimedMeasurements::OnCancel::WaitForWalks);
     timedOut = measurement.hasTimedOut();
     if (timedOut)
         qCCritical(lcDiskSpaceService, "Timeout (%lds): %s — returning partial %s",

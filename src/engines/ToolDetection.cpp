@@ -208,8 +208,8 @@ std::vector<std::string> detectTools(const ToolLocations &at)
     note("Python", python);
 
     // Linuxbrew's shared prefix, or the one in the home where it was installed without sudo.
-    const bool homebrew = exists(at.systemPath("/home/linuxbrew/.linuxbrew"))
-        || exists(home + "/.linuxbrew");
+    const bool homebrew
+        = exists(at.systemPath("/home/linuxbrew/.linuxbrew")) || exists(home + "/.linuxbrew");
     qCInfo(lcToolDetection, "Homebrew installed: %s", boolText(homebrew));
     note("Homebrew", homebrew);
 

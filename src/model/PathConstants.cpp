@@ -141,7 +141,6 @@ std::string_view homeBase(std::string_view home)
     return home;
 }
 
-
 // The four folders every location hangs from, resolved once per call.
 struct Bases
 {
@@ -163,11 +162,20 @@ struct Bases
     {
         const std::string *base = nullptr;
         switch (row.base) {
-        case Base::Home: base = &home; break;
-        case Base::Cache: base = &cache; break;
-        case Base::Config: base = &config; break;
-        case Base::Data: base = &data; break;
-        case Base::None: return {};
+        case Base::Home:
+            base = &home;
+            break;
+        case Base::Cache:
+            base = &cache;
+            break;
+        case Base::Config:
+            base = &config;
+            break;
+        case Base::Data:
+            base = &data;
+            break;
+        case Base::None:
+            return {};
         }
         return *base + "/" + std::string(row.relativePath);
     }
@@ -212,8 +220,8 @@ std::vector<ScanTarget> androidStudioTargets(const std::string &home)
 
 std::vector<ScanTarget> androidStudioTargets(const std::string &home, const XdgEnvironment &xdg)
 {
-    const std::string folderPath = xdg.cacheFolder(std::string(homeBase(home))) + "/"
-        + std::string(GoogleFolder);
+    const std::string folderPath
+        = xdg.cacheFolder(std::string(homeBase(home))) + "/" + std::string(GoogleFolder);
     std::vector<ScanTarget> targets;
     for (const std::string &name : listNames(folderPath)) {
         // Whether the entry is a folder plays no part; the walk decides what it holds.
@@ -258,8 +266,8 @@ bool isPathSafeToDelete(const std::string &path, const std::string &home)
 
 namespace {
 
-bool isCatalogueLocation(std::string_view candidate, const std::string &home,
-    const XdgEnvironment &xdg)
+bool isCatalogueLocation(
+    std::string_view candidate, const std::string &home, const XdgEnvironment &xdg)
 {
     // Only an absolute home gives absolute locations; "" stands for the root as home.
     const std::string_view base = homeBase(home);

@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 #include <future>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -103,8 +103,8 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
     ASSERT_NE(developer, nullptr);
     EXPECT_EQ(developer->icon, "hammer.fill");
     EXPECT_EQ(developer->paths,
-        (std::vector<std::string> { home + "/.cargo", home + "/Android",
-            home + "/.cache/Google/AndroidStudio2024.1" }));
+        (std::vector<std::string> {
+            home + "/.cargo", home + "/Android", home + "/.cache/Google/AndroidStudio2024.1" }));
     EXPECT_EQ(category(info, "Docker & VMs"), nullptr);
 
     EXPECT_GT(info.totalCapacity, 0);
@@ -352,10 +352,11 @@ TEST(DiskSpaceService, DefinitionsKeepTheTableWithTheLinuxPlaces)
             home + "/.docker" }));
     EXPECT_EQ(table[7].paths,
         (Paths { home + "/.npm", xdg.dataHome + "/pnpm/store", home + "/.yarn", home + "/.bun" }));
-    EXPECT_EQ(table[8].paths, (Paths { root + "/home/linuxbrew/.linuxbrew", home + "/.linuxbrew" }));
+    EXPECT_EQ(
+        table[8].paths, (Paths { root + "/home/linuxbrew/.linuxbrew", home + "/.linuxbrew" }));
     // Without a root of its own the table names the machine's own places.
-    EXPECT_EQ(DiskSpaceService::categoryDefinitions(home)[8].paths.front(),
-        "/home/linuxbrew/.linuxbrew");
+    EXPECT_EQ(
+        DiskSpaceService::categoryDefinitions(home)[8].paths.front(), "/home/linuxbrew/.linuxbrew");
 }
 
 // A whole Linux developer machine in a temporary folder: programs in /opt, Flatpak and Snap,
@@ -371,8 +372,8 @@ TEST_P(DiskSpaceServiceOn, FillsEveryCategoryOfAFakeLinuxDeveloperMachine)
     DiskSpaceService::Options options = optionsFor(tree);
     options.systemRoot = tree.path("root");
     if (GetParam())
-        options.xdg = { tree.path("xdg/cache"), tree.path("xdg/config"), tree.path("xdg/data"),
-            {} };
+        options.xdg
+            = { tree.path("xdg/cache"), tree.path("xdg/config"), tree.path("xdg/data"), {} };
     auto inTree = [&tree](const std::string &path) { return path.substr(tree.root().size() + 1); };
     const std::string cache = inTree(options.xdg.cacheFolder(options.home));
     const std::string data = inTree(options.xdg.dataFolder(options.home));
@@ -491,7 +492,8 @@ TEST_P(VolumeFigures, CountAsDfDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VolumeFigures,
-    ::testing::Values(VolumeCase { "ReservedBlocksAreNeitherUsedNorFree", 1000, 300, 250, 700, 250 },
+    ::testing::Values(
+        VolumeCase { "ReservedBlocksAreNeitherUsedNorFree", 1000, 300, 250, 700, 250 },
         VolumeCase { "NothingReserved", 1000, 300, 300, 700, 300 },
         VolumeCase { "FullForTheUser", 1000, 50, 0, 950, 0 },
         VolumeCase { "MoreFreeThanBlocksNeverGoesNegative", 10, 20, 20, 0, 20 }),

@@ -256,8 +256,8 @@ TEST_P(ScannerServiceOn, FindsEveryCatalogueLocationOfTheInstalledTools)
 
     const std::string lima = machine.home + "/.lima";
     EXPECT_TRUE(log.contains("[Colima] Lima VMs: path=" + lima + " exists=false readable=false"));
-    EXPECT_TRUE(log.contains(
-        "[Python] Ruff cache: path=" + cache + "/ruff exists=true readable=false"));
+    EXPECT_TRUE(
+        log.contains("[Python] Ruff cache: path=" + cache + "/ruff exists=true readable=false"));
     EXPECT_TRUE(log.contains("[Android] Gradle daemon: skipped — excluded by user"));
     EXPECT_TRUE(log.contains("Homebrew: no reclaimable items found"));
     const std::vector<std::string> errors = log.errors();
@@ -406,8 +406,8 @@ TEST(ScannerService, StoppedScanKeepsWhatItHad)
 
     std::vector<std::string> found = names(result);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found,
-        (std::vector<std::string> { "Android", "Colima", "Docker", "Flutter", "Node.js" }));
+    EXPECT_EQ(
+        found, (std::vector<std::string> { "Android", "Colima", "Docker", "Flutter", "Node.js" }));
     EXPECT_EQ(result.front().name, "Docker");
     // Every category had started, so every one still reports that it is done.
     std::set<std::string> done;

@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, ToolDetectionCase,
             { "Node.js", "Android", "Ruby", "Python", "IDE Caches", "General" } },
         DetectionCase { "XdgFoldersElsewhere",
             [](FakeMachine &m) {
-                m.locations.xdg = { m.tree.path("cache"), m.tree.path("config"),
-                    m.tree.path("data"), {} };
+                m.locations.xdg
+                    = { m.tree.path("cache"), m.tree.path("config"), m.tree.path("data"), {} };
                 m.tree.dir("cache/go-build");
                 m.tree.dir("cache/Google");
                 m.tree.dir("cache/pypoetry");

@@ -90,11 +90,16 @@ struct Folders
     std::string base(Base base) const
     {
         switch (base) {
-        case Base::Home: return home;
-        case Base::Cache: return xdg.cacheFolder(home);
-        case Base::Config: return xdg.configFolder(home);
-        case Base::Data: return xdg.dataFolder(home);
-        case Base::None: break;
+        case Base::Home:
+            return home;
+        case Base::Cache:
+            return xdg.cacheFolder(home);
+        case Base::Config:
+            return xdg.configFolder(home);
+        case Base::Data:
+            return xdg.dataFolder(home);
+        case Base::None:
+            break;
         }
         return {};
     }
@@ -249,8 +254,8 @@ TEST_P(PathConstantsCatalogueOn, GuardAcceptsEveryCatalogueTargetAndNothingAbove
             const std::string parent = target.path.substr(0, target.path.rfind('/'));
             EXPECT_FALSE(PathConstants::isPathSafeToDelete(parent, folders.home, folders.xdg))
                 << parent;
-            EXPECT_FALSE(PathConstants::isPathSafeToDelete(target.path + "/x", folders.home,
-                folders.xdg));
+            EXPECT_FALSE(
+                PathConstants::isPathSafeToDelete(target.path + "/x", folders.home, folders.xdg));
         }
     }
     EXPECT_EQ(accepted, 46u);
@@ -300,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathConstantsGuardCase,
         GuardCase { "OneTrailingSlash", "/home/ann/.npm/", true },
         GuardCase { "TwoTrailingSlashes", "/home/ann/.npm//", false },
         GuardCase { "NestedEntry", "/home/ann/.config/Code/Cache", true },
-        GuardCase { "MacLocationIsGone", "/home/ann/Library/Application Support/Code/Cache", false },
+        GuardCase {
+            "MacLocationIsGone", "/home/ann/Library/Application Support/Code/Cache", false },
         GuardCase { "NoLinuxLocation", "/home/ann/Library/Developer/Xcode/DerivedData", false },
         GuardCase { "JetBrainsCaches", "/home/ann/.cache/JetBrains", true },
         GuardCase { "YarnCache", "/home/ann/.cache/yarn", true },
@@ -363,9 +369,8 @@ TEST_P(PathConstantsXdgGuardCase, AcceptsOnlyTheResolvedEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, PathConstantsXdgGuardCase,
-    ::testing::Values(
-        XdgGuardCase { "CacheOutsideHome", { "/scratch/ann/cache", {}, {}, {} },
-            "/scratch/ann/cache/JetBrains", true },
+    ::testing::Values(XdgGuardCase { "CacheOutsideHome", { "/scratch/ann/cache", {}, {}, {} },
+                          "/scratch/ann/cache/JetBrains", true },
         XdgGuardCase { "CacheWithTrailingSlash", { "/scratch/ann/cache/", {}, {}, {} },
             "/scratch/ann/cache/pip", true },
         XdgGuardCase { "DefaultCacheReplaced", { "/scratch/ann/cache", {}, {}, {} },
@@ -374,18 +379,18 @@ INSTANTIATE_TEST_SUITE_P(Variables, PathConstantsXdgGuardCase,
             "/scratch/ann/cache/JetBrains/IdeaIC2024.1", false },
         XdgGuardCase { "TheXdgFolderItself", { "/scratch/ann/cache", {}, {}, {} },
             "/scratch/ann/cache", false },
-        XdgGuardCase { "AboveTheXdgFolder", { "/scratch/ann/cache", {}, {}, {} }, "/scratch/ann",
-            false },
+        XdgGuardCase {
+            "AboveTheXdgFolder", { "/scratch/ann/cache", {}, {}, {} }, "/scratch/ann", false },
         XdgGuardCase { "HomeEntryStillAccepted", { "/scratch/ann/cache", {}, {}, {} },
             "/home/ann/.npm", true },
-        XdgGuardCase { "ConfigOutsideHome", { {}, "/etc-ann", {}, {} }, "/etc-ann/Code/Cache",
-            true },
-        XdgGuardCase { "DataInsideHome", { {}, {}, "/home/ann/data", {} },
-            "/home/ann/data/pnpm/store", true },
+        XdgGuardCase {
+            "ConfigOutsideHome", { {}, "/etc-ann", {}, {} }, "/etc-ann/Code/Cache", true },
+        XdgGuardCase {
+            "DataInsideHome", { {}, {}, "/home/ann/data", {} }, "/home/ann/data/pnpm/store", true },
         XdgGuardCase { "StudioUnderXdgCache", { "/scratch/c", {}, {}, {} },
             "/scratch/c/Google/AndroidStudio1", true },
-        XdgGuardCase { "RelativeVariableIgnored", { "cache", {}, {}, {} },
-            "/home/ann/.cache/pip", true },
+        XdgGuardCase {
+            "RelativeVariableIgnored", { "cache", {}, {}, {} }, "/home/ann/.cache/pip", true },
         XdgGuardCase { "RelativeVariableNeverUsed", { "cache", {}, {}, {} }, "cache/pip", false },
         XdgGuardCase { "DotDotVariableIgnored", { "/scratch/../etc", {}, {}, {} },
             "/scratch/../etc/pip", false },
