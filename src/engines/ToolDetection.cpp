@@ -3,7 +3,6 @@
 #include "model/PathConstants.h"
 #include "platform/Logging.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -10,7 +10,7 @@ namespace {
 struct FakeMachine
 {
     TempTree tree;
-    ToolLocations locations { tree.path("home"), tree.path("root") };
+    ToolLocations locations { tree.path("home"), tree.path("root"), {} };
 
     FakeMachine() { tree.dir("home"); }
 
