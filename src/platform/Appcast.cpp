@@ -79,8 +79,12 @@ std::optional<AppcastRelease> readItem(QXmlStreamReader &reader)
             if (isPlainElement(reader, u"enclosure")) {
                 const QXmlStreamAttributes attributes = reader.attributes();
                 enclosureVersion
-                    = attributes.value(AppcastNamespace, QStringLiteral("shortVersionString")).trimmed().toString();
-                enclosureBuild = attributes.value(AppcastNamespace, QStringLiteral("version")).trimmed().toString();
+                    = attributes.value(AppcastNamespace, QStringLiteral("shortVersionString"))
+                          .trimmed()
+                          .toString();
+                enclosureBuild = attributes.value(AppcastNamespace, QStringLiteral("version"))
+                                     .trimmed()
+                                     .toString();
             }
             reader.skipCurrentElement();
         }
@@ -91,7 +95,8 @@ std::optional<AppcastRelease> readItem(QXmlStreamReader &reader)
     release.version = version.isEmpty() ? enclosureVersion : version;
     release.build = build.isEmpty() ? enclosureBuild : build;
     release.title = title;
-    if (!versionParts(release.version) || (!release.build.isEmpty() && !versionParts(release.build)))
+    if (!versionParts(release.version)
+        || (!release.build.isEmpty() && !versionParts(release.build)))
         return std::nullopt;
     for (const QString &candidate : { link, notesLink }) {
         const QUrl url(candidate, QUrl::StrictMode);
