@@ -34,11 +34,6 @@ std::optional<std::vector<qulonglong>> versionParts(QStringView text)
     return parts;
 }
 
-bool isHttpsUrl(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
-}
-
 bool isAppcastElement(const QXmlStreamReader &reader, QStringView name)
 {
     return reader.namespaceUri() == AppcastNamespace && reader.name() == name;
@@ -164,6 +159,11 @@ bool isNewerRelease(const AppcastRelease &release, QStringView version, QStringV
         return false;
     const std::optional<int> byBuild = compareVersions(release.build, build);
     return byBuild && *byBuild > 0;
+}
+
+bool isHttpsUrl(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
 }
 
 std::optional<AppcastRelease> newestRelease(const std::vector<AppcastRelease> &releases)

@@ -44,5 +44,8 @@ std::optional<int> compareVersions(QStringView left, QStringView right);
 // version with a newer build. A release that cannot be compared is not newer.
 bool isNewerRelease(const AppcastRelease &release, QStringView version, QStringView build);
 
+// Whether `url` is an absolute HTTPS address with a host: the only kind the update check uses.
+bool isHttpsUrl(const QUrl &url);
+
 // The newest of `releases` (by version, then build); absent for an empty list.
 std::optional<AppcastRelease> newestRelease(const std::vector<AppcastRelease> &releases);

@@ -7,15 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace {
-
-bool isHttps(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
-}
-
-} // namespace
-
 UpdateCheckSettings UpdateCheckSettings::forThisBuild()
 {
     const BuildInfo info = BuildInfo::current();
@@ -69,7 +60,7 @@ void UpdateController::start(Kind kind)
     m_body.clear();
 
     const QUrl url(m_settings.feedUrl, QUrl::StrictMode);
-    if (!isHttps(url)) {
+    if (!isHttpsUrl(url)) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -99,7 +90,7 @@ void UpdateController::start(Kind kind)
 
 void UpdateController::onRedirected(const QUrl &target)
 {
-    if (!isHttps(target)) {
+    if (!isHttpsUrl(target)) {
         fail(UpdateCheckFailure::Reason::InsecureRedirect,
             QStringLiteral("The update feed redirected to an address that is not HTTPS: ")
                 + target.toDisplayString());

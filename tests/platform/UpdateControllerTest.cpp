@@ -1,6 +1,7 @@
 #include "platform/UpdateController.h"
 #include "support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -398,4 +399,19 @@ TEST_F(UpdateCheck, TheUsersCheckDuringABackgroundCheckIsAnsweredByIt)
     ASSERT_TRUE(waitUntil([&] { return reports.count() == 2; }));
     EXPECT_EQ(reports.upToDate, 2);
     EXPECT_EQ(network.requested.size(), 2);
+}
+
+TEST_F(UpdateCheck, AControllerDestroyedMidCheckLeavesNothingBehind)
+{
+    tls.serve("/held.xml", reply("200 OK", feedWith("0.2.0", "1")), FeedServer::Manner::Held);
+    {
+        UpdateController controller(settingsFor(tls.url("/held.xml")), &network);
+        controller.checkForUpdates();
+        ASSERT_TRUE(waitUntil([&] { return tls.requests() == 1; }));
+    }
+    // The answer arrives for nobody; the sanitizer build catches any use of the dead controller.
+    tls.release();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(network.findChildren<QNetworkReply *>().size(), 0);
 }
