@@ -32,21 +32,31 @@ class VersionOrder : public ::testing::TestWithParam<VersionCase>
 
 } // namespace
 
-TEST(UpdateFeedAddress, BuildsWithoutAFeedUseOurOwnHttpsFeed)
+TEST(UpdateFeedAddress, TheConfiguredFeedAsWrittenElseOurOwn)
 {
-    const QUrl builtIn(updateFeedUrl(BuildInfo { "1.0", "1", "" }));
-    EXPECT_EQ(builtIn.scheme(), "https");
-    EXPECT_FALSE(builtIn.host().isEmpty());
-    EXPECT_EQ(builtIn.path(), "/updates/appcast.xml");
-    EXPECT_EQ(builtIn.toString(), builtInUpdateFeedUrl());
-}
-
-TEST(UpdateFeedAddress, AConfiguredFeedIsUsedExactlyAsWritten)
-{
-    for (const QString &feed : { QStringLiteral("https://mirror.example.org/quillbay/feed.xml"),
-             QStringLiteral(" not an address "), QStringLiteral("http://example.org/a.xml") }) {
-        EXPECT_EQ(updateFeedUrl(BuildInfo { "1.0", "1", feed }), feed);
+    // Configuring no feed and configuring an empty one are the same thing at build time.
+    const QString builtIn = builtInUpdateFeedUrl();
+    const struct
+    {
+        QString configured;
+        QString used;
+    } cases[] = {
+        { QString(), builtIn },
+        { QStringLiteral("https://mirror.example.org/quillbay/feed.xml"),
+            QStringLiteral("https://mirror.example.org/quillbay/feed.xml") },
+        // Used as written; the check itself refuses anything but HTTPS.
+        { QStringLiteral(" not an address "), QStringLiteral(" not an address ") },
+        { QStringLiteral("http://example.org/a.xml"), QStringLiteral("http://example.org/a.xml") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.configured.toStdString());
+        EXPECT_EQ(updateFeedUrl(BuildInfo { "1.0", "1", c.configured }), c.used);
     }
+
+    const QUrl ours(builtIn);
+    EXPECT_EQ(ours.scheme(), "https");
+    EXPECT_FALSE(ours.host().isEmpty());
+    EXPECT_EQ(ours.path(), "/updates/appcast.xml");
 }
 
 TEST(BuildInfo, CarriesTheVersionAndBuildTheProjectWasConfiguredWith)
