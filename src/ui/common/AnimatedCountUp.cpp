@@ -54,6 +54,8 @@ bool CountUpState::start(std::int64_t targetBytes)
         return false;
     }
     m_start = m_lastUnit == choice.unit ? m_displayed : 0;
+    // Shown at once: keeping the old value until the first step would flash it in the new unit.
+    m_displayed = m_start;
     m_lastUnit = choice.unit;
     m_target = target;
     m_step = 0;
