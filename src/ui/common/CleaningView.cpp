@@ -6,7 +6,9 @@
 #include "ui/common/ProgressRing.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -117,6 +119,9 @@ void CleaningView::resizeEvent(QResizeEvent *event)
 void CleaningView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from being minimised is not the screen coming on screen anew.
+    if (event->spontaneous())
+        return;
     m_opacity = 0;
     m_ring->setOpacity(0);
     Motion::animate(this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
@@ -132,6 +137,14 @@ void CleaningView::showEvent(QShowEvent *event)
             const QPointF centre = layoutFor(size()).groupCentre;
             update(QRectF(centre.x() - 30, centre.y() - 30, 60, 60).toAlignedRect());
         });
+}
+
+void CleaningView::hideEvent(QHideEvent *event)
+{
+    // The endless pulse has nothing to draw while the screen is away; showing it starts again.
+    if (!event->spontaneous())
+        Motion::stop(this, QStringLiteral("pulse"));
+    QWidget::hideEvent(event);
 }
 
 void CleaningView::paintEvent(QPaintEvent *)

@@ -8,7 +8,9 @@
 #include "ui/common/ProgressRing.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 namespace {
 
@@ -125,6 +127,9 @@ void CompletionView::resizeEvent(QResizeEvent *event)
 void CompletionView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from being minimised is not the screen coming on screen anew.
+    if (event->spontaneous())
+        return;
     runAppearSequence();
 }
 

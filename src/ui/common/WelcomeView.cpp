@@ -6,7 +6,9 @@
 #include "ui/common/Palette.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -105,6 +107,9 @@ QRect WelcomeView::glowArea() const
 void WelcomeView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A window coming back from being minimised is not the screen coming on screen anew.
+    if (event->spontaneous())
+        return;
     runAppearSequence();
 }
 
@@ -133,6 +138,14 @@ void WelcomeView::runAppearSequence()
             m_pulseScale = value;
             update(glowArea());
         });
+}
+
+void WelcomeView::hideEvent(QHideEvent *event)
+{
+    // The endless pulse has nothing to draw while the screen is away; showing it starts again.
+    if (!event->spontaneous())
+        Motion::stop(this, QStringLiteral("pulse"));
+    QWidget::hideEvent(event);
 }
 
 void WelcomeView::paintEvent(QPaintEvent *)
