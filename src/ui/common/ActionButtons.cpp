@@ -208,13 +208,13 @@ void PrimaryActionButton::paintCapsule(QPainter &painter, const QRectF &capsule)
     // The rest and hover shadows crossfade, so both pixmaps stay cached at fixed sizes.
     if (hover < 1) {
         painter.setOpacity(base * (1 - hover));
-        paintSoftShadow(painter, capsule, radius, withOpacity(colors.front(), 0.25), 8,
-            QPointF(0, 3));
+        paintSoftShadow(
+            painter, capsule, radius, withOpacity(colors.front(), 0.25), 8, QPointF(0, 3));
     }
     if (hover > 0) {
         painter.setOpacity(base * hover);
-        paintSoftShadow(painter, capsule, radius, withOpacity(colors.front(), 0.5), 16,
-            QPointF(0, 3));
+        paintSoftShadow(
+            painter, capsule, radius, withOpacity(colors.front(), 0.5), 16, QPointF(0, 3));
     }
     painter.setOpacity(base);
     painter.setPen(Qt::NoPen);
@@ -223,8 +223,8 @@ void PrimaryActionButton::paintCapsule(QPainter &painter, const QRectF &capsule)
     paintLabel(painter, capsule, Qt::white);
 }
 
-SecondaryActionButton::SecondaryActionButton(const QString &title, const QString &icon,
-    std::function<void()> action, QWidget *parent)
+SecondaryActionButton::SecondaryActionButton(
+    const QString &title, const QString &icon, std::function<void()> action, QWidget *parent)
     : CapsuleButton(title, icon, std::move(action), QMargins(4, 2, 4, 2), 13, QFont::Medium,
         QSize(16, 8), parent)
 {

@@ -100,8 +100,8 @@ class SecondaryActionButton : public CapsuleButton
 {
     Q_OBJECT
 public:
-    SecondaryActionButton(const QString &title, const QString &icon,
-        std::function<void()> action, QWidget *parent = nullptr);
+    SecondaryActionButton(const QString &title, const QString &icon, std::function<void()> action,
+        QWidget *parent = nullptr);
 
 protected:
     void paintCapsule(QPainter &painter, const QRectF &capsule) override;

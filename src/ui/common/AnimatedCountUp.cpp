@@ -80,8 +80,8 @@ bool CountUpState::step()
 
 QString CountUpState::formattedValue(std::int64_t targetBytes, const QLocale &locale) const
 {
-    const CountUnit unit = m_lastUnit == CountUnit::Bytes ? countUnitFor(targetBytes).unit
-                                                          : m_lastUnit;
+    const CountUnit unit
+        = m_lastUnit == CountUnit::Bytes ? countUnitFor(targetBytes).unit : m_lastUnit;
     QString number = locale.toString(m_displayed, 'f', 2);
     if (number.isEmpty())
         number = QStringLiteral("0");
@@ -122,7 +122,8 @@ void AnimatedCountUp::setOpacity(qreal opacity)
 QSize AnimatedCountUp::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return QSize(static_cast<int>(std::ceil(textWidth(formattedValue(), m_font, Digits::Monospaced))),
+    return QSize(
+        static_cast<int>(std::ceil(textWidth(formattedValue(), m_font, Digits::Monospaced))),
         static_cast<int>(std::ceil(metrics.height())));
 }
 
@@ -150,12 +151,12 @@ void AnimatedCountUp::startAnimation()
 {
     m_timer.stop();
     if (m_state.start(m_targetBytes)) {
-        const int interval = static_cast<int>(std::lround(m_duration * 1000 / CountUpState::StepCount));
+        const int interval
+            = static_cast<int>(std::lround(m_duration * 1000 / CountUpState::StepCount));
         if (Motion::isEnabled() && interval > 0) {
             m_timer.start(interval);
         } else {
-            while (!m_state.step()) {
-            }
+            while (!m_state.step()) { }
         }
     }
     refresh();

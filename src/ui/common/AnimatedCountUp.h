@@ -62,8 +62,8 @@ class AnimatedCountUp : public QWidget
 {
     Q_OBJECT
 public:
-    AnimatedCountUp(std::int64_t targetBytes, const QFont &font, const QList<QColor> &gradientColors,
-        double duration, QWidget *parent = nullptr);
+    AnimatedCountUp(std::int64_t targetBytes, const QFont &font,
+        const QList<QColor> &gradientColors, double duration, QWidget *parent = nullptr);
 
     void setTargetBytes(std::int64_t targetBytes);
     std::int64_t targetBytes() const { return m_targetBytes; }

@@ -48,8 +48,8 @@ void AnimatedMeshBackground::paint(QPainter &painter, const QRectF &area, qreal 
         QRectF(0.05 * w + 20 * std::sin(phase), 15 * std::cos(phase), 0.6 * w, 0.5 * h),
         QPointF(0.3 * w, 0.25 * h), 0.4 * w, withOpacity(Palette::accentBlue(), 0.06));
     paintBlob(painter,
-        QRectF(0.5 * w + 25 * std::cos(0.7 * phase), 0.5 * h + 20 * std::sin(0.7 * phase),
-            0.5 * w, 0.5 * h),
+        QRectF(0.5 * w + 25 * std::cos(0.7 * phase), 0.5 * h + 20 * std::sin(0.7 * phase), 0.5 * w,
+            0.5 * h),
         QPointF(0.75 * w, 0.7 * h), 0.35 * w, withOpacity(systemColor(SystemColor::Purple), 0.04));
     painter.restore();
 }

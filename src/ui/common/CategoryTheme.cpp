@@ -10,8 +10,8 @@ namespace {
 
 QColor srgb(double red, double green, double blue)
 {
-    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
-        static_cast<float>(blue));
+    return QColor::fromRgbF(
+        static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
 
 struct ThemeRow
@@ -43,14 +43,14 @@ const std::array<ThemeRow, 16> &themeRows()
     static const std::array<ThemeRow, 16> rows { {
         { contains({ "xcode" }), Palette::accentBlue(), systemColor(SystemColor::Cyan),
             "hammer.fill", "CategoryIconXcode" },
-        { contains({ "colima" }), dockerBlue, systemColor(SystemColor::Indigo),
-            "shippingbox.fill", "CategoryIconColima" },
-        { contains({ "docker" }), dockerBlue, systemColor(SystemColor::Indigo),
-            "shippingbox.fill", "CategoryIconDocker" },
+        { contains({ "colima" }), dockerBlue, systemColor(SystemColor::Indigo), "shippingbox.fill",
+            "CategoryIconColima" },
+        { contains({ "docker" }), dockerBlue, systemColor(SystemColor::Indigo), "shippingbox.fill",
+            "CategoryIconDocker" },
         { contains({ "node", "npm", "yarn", "pnpm" }), Palette::accentGreen(),
             systemColor(SystemColor::Mint), "leaf.fill", "CategoryIconNodeJS" },
-        { contains({ "android", "gradle" }), srgb(0.20, 0.78, 0.65),
-            systemColor(SystemColor::Teal), "cpu.fill", "CategoryIconAndroid" },
+        { contains({ "android", "gradle" }), srgb(0.20, 0.78, 0.65), systemColor(SystemColor::Teal),
+            "cpu.fill", "CategoryIconAndroid" },
         { contains({ "flutter", "dart" }), systemColor(SystemColor::Cyan),
             systemColor(SystemColor::Blue), "bird.fill", "CategoryIconFlutter" },
         { [](const QString &name) {
@@ -72,8 +72,8 @@ const std::array<ThemeRow, 16> &themeRows()
             "laptopcomputer", "CategoryIconIDE" },
         { contains({ "general" }), whiteAt(0.4), Palette::accentBlue(), "tray.full.fill",
             "CategoryIconGeneral" },
-        { equals("developer"), Palette::accentBlue(), systemColor(SystemColor::Cyan),
-            "hammer.fill", "CategoryIconXcode" },
+        { equals("developer"), Palette::accentBlue(), systemColor(SystemColor::Cyan), "hammer.fill",
+            "CategoryIconXcode" },
         { equals("applications"), Palette::accentBlue(), Palette::accentLightBlue(),
             "app.badge.fill", "CategoryIconApps" },
     } };

@@ -56,8 +56,8 @@ CleaningView::CleaningView(const QString &itemName, double progress, QWidget *pa
     : QWidget(parent)
     , m_itemName(itemName)
     , m_progress(progress)
-    , m_ring(new ProgressRing(progress, 6, RingSize, ringColors(), ProgressRing::Percentage::Hidden,
-          this))
+    , m_ring(new ProgressRing(
+          progress, 6, RingSize, ringColors(), ProgressRing::Percentage::Hidden, this))
 {
     m_ring->setOpacity(m_opacity);
 }
@@ -83,7 +83,7 @@ void CleaningView::setProgress(double progress)
     m_ring->setProgress(progress);
     const QPointF centre = layoutFor(size()).groupCentre;
     update(QRectF(centre.x() - RingSize / 2, centre.y() - RingSize / 2, RingSize, RingSize)
-            .toAlignedRect());
+               .toAlignedRect());
 }
 
 CleaningView::Geometry CleaningView::layoutFor(const QSize &size) const
@@ -92,8 +92,8 @@ CleaningView::Geometry CleaningView::layoutFor(const QSize &size) const
     const QFontMetricsF pill(pillFont());
     const bool hasPill = !m_itemName.isEmpty();
     const qreal pillHeight = std::max(pill.height(), symbolExtent(PillSymbol)) + 2 * PillPadY;
-    const qreal block = GlowSide + GroupPadding + title.height() + TitlePadding
-        + (hasPill ? pillHeight : 0);
+    const qreal block
+        = GlowSide + GroupPadding + title.height() + TitlePadding + (hasPill ? pillHeight : 0);
     const qreal centreX = size.width() / 2.0;
     qreal y = (size.height() - block) / 2;
     Geometry geometry;
@@ -103,8 +103,8 @@ CleaningView::Geometry CleaningView::layoutFor(const QSize &size) const
     y += title.height() + TitlePadding;
     if (hasPill) {
         const QString text = pillText(m_itemName, size.width());
-        const qreal width = 2 * PillPadX + symbolExtent(PillSymbol) + PillSpacing
-            + pill.horizontalAdvance(text);
+        const qreal width
+            = 2 * PillPadX + symbolExtent(PillSymbol) + PillSpacing + pill.horizontalAdvance(text);
         geometry.pill = QRectF(centreX - width / 2, y, width, pillHeight);
     }
     return geometry;
@@ -124,11 +124,12 @@ void CleaningView::showEvent(QShowEvent *event)
         return;
     m_opacity = 0;
     m_ring->setOpacity(0);
-    Motion::animate(this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
-        m_opacity = value;
-        m_ring->setOpacity(value);
-        update();
-    });
+    Motion::animate(
+        this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
+            m_opacity = value;
+            m_ring->setOpacity(value);
+            update();
+        });
     // The trash symbol pulses for as long as the screen is shown; with motion off it rests at
     // full strength.
     Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
@@ -162,8 +163,8 @@ void CleaningView::paintEvent(QPaintEvent *)
     const qreal symbol = symbolExtent(24);
     const qreal stack = symbol + 2 + percentMetrics.height();
     const qreal top = centre.y() - stack / 2;
-    const QPainterPath trash = symbolPath(QStringLiteral("trash.fill"), 24)
-                                   .translated(centre.x(), top + symbol / 2);
+    const QPainterPath trash
+        = symbolPath(QStringLiteral("trash.fill"), 24).translated(centre.x(), top + symbol / 2);
     painter.save();
     painter.setOpacity(m_opacity * m_symbolOpacity);
     painter.setPen(Qt::NoPen);
@@ -174,16 +175,12 @@ void CleaningView::paintEvent(QPaintEvent *)
     const qreal percentWidth = textWidth(percentText, percent, Digits::Monospaced);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::textSecondary());
-    painter.drawPath(textPath(percentText, percent, Digits::Monospaced)
-                         .translated(centre.x() - percentWidth / 2,
-                             top + symbol + 2 + percentMetrics.ascent()));
+    painter.drawPath(
+        textPath(percentText, percent, Digits::Monospaced)
+            .translated(centre.x() - percentWidth / 2, top + symbol + 2 + percentMetrics.ascent()));
 
-    const QFont title = titleFont();
-    const QString titleText = tr("Cleaning up");
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(centre.x() - textWidth(titleText, title) / 2, geometry.titleBaseline),
-        titleText);
+    paintCentredLine(
+        painter, tr("Cleaning up"), titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
 
     if (geometry.pill.isEmpty())
         return;

@@ -42,10 +42,11 @@ QList<QColor> greenColors()
 CompletionView::CompletionView(std::int64_t freedBytes, std::function<void()> onScanAgain,
     std::function<void()> onBackToResults, QWidget *parent)
     : QWidget(parent)
-    , m_ring(new ProgressRing(0, 5, RingSize, greenColors(), ProgressRing::Percentage::Hidden, this))
+    , m_ring(
+          new ProgressRing(0, 5, RingSize, greenColors(), ProgressRing::Percentage::Hidden, this))
     , m_amount(new AnimatedCountUp(freedBytes, uiFont(22, QFont::Bold), greenColors(), 1.0, this))
-    , m_scanAgain(new SecondaryActionButton(tr("Scan Again"), QStringLiteral("arrow.clockwise"),
-          std::move(onScanAgain), this))
+    , m_scanAgain(new SecondaryActionButton(
+          tr("Scan Again"), QStringLiteral("arrow.clockwise"), std::move(onScanAgain), this))
 {
     if (onBackToResults) {
         m_back = new PrimaryActionButton(tr("Back to Results"), QStringLiteral("arrow.backward"),
@@ -89,8 +90,8 @@ CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
     geometry.titleBaseline = y + title.ascent();
     y += title.height() + TextSpacing;
     geometry.amountRowCentreY = y + rowHeight / 2;
-    const qreal rowWidth = recovered.horizontalAdvance(tr("Recovered")) + RowSpacing
-        + m_amount->sizeHint().width();
+    const qreal rowWidth
+        = recovered.horizontalAdvance(tr("Recovered")) + RowSpacing + m_amount->sizeHint().width();
     geometry.amountRowLeft = centreX - rowWidth / 2;
     y += rowHeight + TextPadding;
     if (m_back) {
@@ -109,9 +110,9 @@ void CompletionView::relayout()
     const QSize amount = m_amount->sizeHint();
     const qreal amountLeft = geometry.amountRowLeft
         + QFontMetricsF(recoveredFont()).horizontalAdvance(tr("Recovered")) + RowSpacing;
-    m_amount->setGeometry(QRect(QPoint(qRound(amountLeft),
-                                    qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
-        amount));
+    m_amount->setGeometry(
+        QRect(QPoint(qRound(amountLeft), qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
+            amount));
     if (m_back)
         m_back->placeCapsule(geometry.backTopLeft);
     m_scanAgain->placeCapsule(geometry.scanAgainTopLeft);
@@ -180,12 +181,8 @@ void CompletionView::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    const QFont title = titleFont();
-    const QString titleText = tr("Cleanup Complete");
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(centre.x() - textWidth(titleText, title) / 2, geometry.titleBaseline),
-        titleText);
+    paintCentredLine(painter, tr("Cleanup Complete"), titleFont(), Qt::white, centre.x(),
+        geometry.titleBaseline);
     const QFont recovered = recoveredFont();
     const QFontMetricsF metrics(recovered);
     painter.setFont(recovered);

@@ -108,6 +108,14 @@ qreal symbolExtent(qreal pointSize)
     return metrics.ascent() + metrics.descent();
 }
 
+void paintCentredLine(QPainter &painter, const QString &text, const QFont &font,
+    const QColor &color, qreal centreX, qreal baseline)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(centreX - textWidth(text, font) / 2, baseline), text);
+}
+
 QString elideMiddle(const QString &text, const QFont &font, qreal width)
 {
     return QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, width);
@@ -115,14 +123,14 @@ QString elideMiddle(const QString &text, const QFont &font, qreal width)
 
 QLinearGradient horizontalGradient(const QRectF &rect, const QList<QColor> &colors)
 {
-    return gradientBetween(QPointF(rect.left(), rect.center().y()),
-        QPointF(rect.right(), rect.center().y()), colors);
+    return gradientBetween(
+        QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y()), colors);
 }
 
 QLinearGradient verticalGradient(const QRectF &rect, const QList<QColor> &colors)
 {
-    return gradientBetween(QPointF(rect.center().x(), rect.top()),
-        QPointF(rect.center().x(), rect.bottom()), colors);
+    return gradientBetween(
+        QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()), colors);
 }
 
 QLinearGradient diagonalGradient(const QRectF &rect, const QList<QColor> &colors)
@@ -158,8 +166,8 @@ void paintGlow(QPainter &painter, const QPointF &centre, qreal radius, const QCo
     painter.restore();
 }
 
-void CentredParagraph::setText(const QString &text, const QFont &font, qreal maxWidth,
-    qreal lineSpacing)
+void CentredParagraph::setText(
+    const QString &text, const QFont &font, qreal maxWidth, qreal lineSpacing)
 {
     m_lines.clear();
     m_font = font;
@@ -182,9 +190,9 @@ void CentredParagraph::setText(const QString &text, const QFont &font, qreal max
     }
     layout.endLayout();
     const qsizetype count = m_lines.size();
-    const qreal height = count == 0 ? 0
-                                    : static_cast<qreal>(count) * m_lineHeight
-            + static_cast<qreal>(count - 1) * lineSpacing;
+    const qreal height = count == 0
+        ? 0
+        : static_cast<qreal>(count) * m_lineHeight + static_cast<qreal>(count - 1) * lineSpacing;
     m_size = QSizeF(std::min(widest, maxWidth), height);
 }
 

@@ -29,6 +29,10 @@ QPainterPath symbolPath(const QString &name, qreal pointSize);
 // The side of the square a symbol of `pointSize` occupies in a layout.
 qreal symbolExtent(qreal pointSize);
 
+// Draws one line of `text` centred on `centreX` with its baseline at `baseline`.
+void paintCentredLine(QPainter &painter, const QString &text, const QFont &font,
+    const QColor &color, qreal centreX, qreal baseline);
+
 // `text` shortened in its middle with "…" so it fits `width`; unchanged when it fits.
 QString elideMiddle(const QString &text, const QFont &font, qreal width);
 

@@ -20,20 +20,20 @@ void paintTintedTile(QPainter &painter, const QRectF &tile, const QList<QColor> 
 
 QSize ceilSize(const QSizeF &size)
 {
-    return QSize(static_cast<int>(std::ceil(size.width())),
-        static_cast<int>(std::ceil(size.height())));
+    return QSize(
+        static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 
 } // namespace
 
-void paintGradientIcon(QPainter &painter, const QRectF &tile, const QString &systemName,
-    const QList<QColor> &colors)
+void paintGradientIcon(
+    QPainter &painter, const QRectF &tile, const QString &systemName, const QList<QColor> &colors)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     paintTintedTile(painter, tile, colors);
-    const QPainterPath symbol = symbolPath(systemName, tile.width() * 0.5)
-                                    .translated(tile.center());
+    const QPainterPath symbol
+        = symbolPath(systemName, tile.width() * 0.5).translated(tile.center());
     painter.setBrush(diagonalGradient(symbol.boundingRect(), colors));
     painter.drawPath(symbol);
     painter.restore();
@@ -45,8 +45,8 @@ void paintCategoryThemedIcon(QPainter &painter, const QRectF &tile, const QStrin
     // We ship no vendor artwork: a theme's artwork is shown as its own symbol on the same tinted
     // tile, so artwork and symbol icons line up. Only the fallback theme takes the caller's symbol.
     const CategoryTheme theme = categoryTheme(categoryName);
-    const QString symbol = theme.assetName ? theme.systemImage
-                                           : fallbackSystemName.value_or(theme.systemImage);
+    const QString symbol
+        = theme.assetName ? theme.systemImage : fallbackSystemName.value_or(theme.systemImage);
     paintGradientIcon(painter, tile, symbol, theme.colors);
 }
 
@@ -56,8 +56,8 @@ QSizeF sizeBadgeSize(const QString &text)
     return QSizeF(textWidth(text, font) + 16, QFontMetricsF(font).height() + 6);
 }
 
-void paintSizeBadge(QPainter &painter, const QRectF &capsule, const QString &text,
-    const QList<QColor> &colors)
+void paintSizeBadge(
+    QPainter &painter, const QRectF &capsule, const QString &text, const QList<QColor> &colors)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -76,8 +76,8 @@ void paintSizeBadge(QPainter &painter, const QRectF &capsule, const QString &tex
     painter.restore();
 }
 
-GradientIcon::GradientIcon(const QString &systemName, const QList<QColor> &colors, qreal size,
-    QWidget *parent)
+GradientIcon::GradientIcon(
+    const QString &systemName, const QList<QColor> &colors, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_systemName(systemName)
     , m_colors(colors)
@@ -115,8 +115,8 @@ QSize CategoryThemedIcon::sizeHint() const
 void CategoryThemedIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintCategoryThemedIcon(painter, QRectF(0, 0, m_size, m_size), m_categoryName,
-        m_fallbackSystemName);
+    paintCategoryThemedIcon(
+        painter, QRectF(0, 0, m_size, m_size), m_categoryName, m_fallbackSystemName);
 }
 
 SizeBadge::SizeBadge(const QString &text, const QList<QColor> &colors, QWidget *parent)

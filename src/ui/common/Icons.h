@@ -15,8 +15,8 @@ class QPainter;
 
 // A symbol at half the tile's size, filled with a diagonal gradient of `colors`, on a rounded
 // tile (corner radius a quarter of the side) tinted with the same colours at 0.18.
-void paintGradientIcon(QPainter &painter, const QRectF &tile, const QString &systemName,
-    const QList<QColor> &colors);
+void paintGradientIcon(
+    QPainter &painter, const QRectF &tile, const QString &systemName, const QList<QColor> &colors);
 
 // A category's icon: the symbol tile of the theme's symbol in the theme's colours; for the
 // fallback theme (no artwork) the tile of `fallbackSystemName` when given.
@@ -24,8 +24,8 @@ void paintCategoryThemedIcon(QPainter &painter, const QRectF &tile, const QStrin
     const std::optional<QString> &fallbackSystemName = std::nullopt);
 
 // `text` in 11 pt semibold, painted with a gradient of `colors`, in a capsule tinted with them.
-void paintSizeBadge(QPainter &painter, const QRectF &capsule, const QString &text,
-    const QList<QColor> &colors);
+void paintSizeBadge(
+    QPainter &painter, const QRectF &capsule, const QString &text, const QList<QColor> &colors);
 QSizeF sizeBadgeSize(const QString &text);
 
 class GradientIcon : public QWidget
@@ -49,8 +49,8 @@ class CategoryThemedIcon : public QWidget
 {
     Q_OBJECT
 public:
-    CategoryThemedIcon(const QString &categoryName, const std::optional<QString> &fallbackSystemName,
-        qreal size, QWidget *parent = nullptr);
+    CategoryThemedIcon(const QString &categoryName,
+        const std::optional<QString> &fallbackSystemName, qreal size, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

@@ -168,7 +168,8 @@ void animate(QObject *owner, const QString &key, const Timing &timing, double fr
             return;
         }
     } else {
-        QObject::connect(animation, &QVariantAnimation::finished, owner, [apply, to] { apply(to); });
+        QObject::connect(
+            animation, &QVariantAnimation::finished, owner, [apply, to] { apply(to); });
     }
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

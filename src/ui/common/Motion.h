@@ -8,8 +8,8 @@
 class QVariantAnimation;
 
 // The one way controls and screens animate: springs, eases, delays and endless loops all run here,
-// so one switch (Motion::setEnabled(false)) lands every animation on its end value at once for tests
-// and the gallery. GUI thread only; animations are children of their owner and die with it.
+// so one switch (Motion::setEnabled(false)) lands every animation on its end value at once for
+// tests and the gallery. GUI thread only; animations are children of their owner and die with it.
 namespace Motion {
 
 enum class Curve { Linear, EaseOut, EaseInOut, Spring };

@@ -21,7 +21,20 @@ const QColor &textTertiary();
 
 // The platform's named colours, at their fixed dark-appearance values. Screens that ask for
 // "system orange" or "mint" read them here, never from a literal of their own.
-enum class SystemColor { Red, Orange, Yellow, Green, Mint, Teal, Cyan, Blue, Indigo, Purple, Pink, Brown };
+enum class SystemColor {
+    Red,
+    Orange,
+    Yellow,
+    Green,
+    Mint,
+    Teal,
+    Cyan,
+    Blue,
+    Indigo,
+    Purple,
+    Pink,
+    Brown
+};
 
 QColor systemColor(SystemColor color);
 

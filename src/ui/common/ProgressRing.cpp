@@ -54,8 +54,8 @@ QSize ProgressRing::sizeHint() const
 void ProgressRing::placeCentred(const QPointF &centre)
 {
     const QSize hint = sizeHint();
-    setGeometry(QRect(QPoint(qRound(centre.x() - hint.width() / 2.0),
-                          qRound(centre.y() - hint.height() / 2.0)),
+    setGeometry(QRect(
+        QPoint(qRound(centre.x() - hint.width() / 2.0), qRound(centre.y() - hint.height() / 2.0)),
         hint));
 }
 
@@ -103,8 +103,8 @@ void ProgressRing::setProgress(double progress, Change change)
 void ProgressRing::startSpinning()
 {
     m_rotation = 0;
-    Motion::animate(this, SpinKey, Motion::linear(1.0).repeatingForever(false), 0, 360,
-        [this](double value) {
+    Motion::animate(
+        this, SpinKey, Motion::linear(1.0).repeatingForever(false), 0, 360, [this](double value) {
             m_rotation = value;
             update();
         });
@@ -138,11 +138,13 @@ void ProgressRing::paintEvent(QPaintEvent *)
         // The arc covers the first 0.3 of the circle clockwise from the 3 o'clock point; its
         // gradient runs clockwise through the colours and back to a clear first colour.
         QList<QColor> stops = m_colors;
-        stops.append(m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.front(), 0));
+        stops.append(
+            m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.front(), 0));
         QConicalGradient gradient(circle.center(), 0);
         const qsizetype last = stops.size() - 1;
         for (qsizetype i = 0; i <= last; ++i) {
-            const qreal clockwise = last == 0 ? 0 : static_cast<qreal>(i) / static_cast<qreal>(last);
+            const qreal clockwise
+                = last == 0 ? 0 : static_cast<qreal>(i) / static_cast<qreal>(last);
             // Qt's conical gradient runs counter-clockwise; mirror the clockwise positions.
             gradient.setColorAt(1 - clockwise, stops[i]);
         }
@@ -155,8 +157,8 @@ void ProgressRing::paintEvent(QPaintEvent *)
     }
 
     if (m_displayed > 0) {
-        painter.setPen(QPen(QBrush(diagonalGradient(circle, m_colors)), m_lineWidth,
-            Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(
+            QBrush(diagonalGradient(circle, m_colors)), m_lineWidth, Qt::SolidLine, Qt::RoundCap));
         // From the top, clockwise (Qt angles are counter-clockwise from 3 o'clock).
         const int span = -qRound(std::min(m_displayed, 1.0) * 360 * 16);
         painter.drawArc(circle, 90 * 16, span);

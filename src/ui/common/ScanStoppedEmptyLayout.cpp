@@ -73,11 +73,7 @@ void ScanStoppedEmptyLayout::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry geometry = layoutFor(size());
     paintGradientIcon(painter, geometry.icon, m_icon, m_colors);
-    const QFont font = titleFont();
-    const QString title = titleText();
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(width() / 2.0 - textWidth(title, font) / 2, geometry.titleBaseline),
-        title);
+    paintCentredLine(
+        painter, titleText(), titleFont(), Qt::white, width() / 2.0, geometry.titleBaseline);
     m_message.paint(painter, width() / 2.0, geometry.messageTop, Palette::textSecondary());
 }

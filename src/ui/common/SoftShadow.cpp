@@ -41,12 +41,12 @@ void boxBlurPass(std::vector<int> &alpha, int width, int height, int boxRadius, 
     }
 }
 
-QPixmap buildShadow(const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius,
-    qreal ratio)
+QPixmap buildShadow(
+    const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio)
 {
     const qreal reach = softShadowReach(radius);
-    const QSize pixels((QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio)
-            .toSize());
+    const QSize pixels(
+        (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -95,8 +95,8 @@ qreal softShadowReach(qreal radius)
     return std::ceil(radius * 1.5);
 }
 
-void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color,
-    qreal radius, const QPointF &offset)
+void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
+    const QColor &color, qreal radius, const QPointF &offset)
 {
     if (shape.isEmpty() || color.alpha() == 0)
         return;

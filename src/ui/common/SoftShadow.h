@@ -10,8 +10,8 @@ class QPainter;
 // `radius` is the blur radius of the design (a Gaussian of about radius / 2 deviation). The
 // pixmap is kept in QPixmapCache keyed by size, corner radius, colour, radius and pixel ratio.
 // GUI thread only.
-void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius, const QColor &color,
-    qreal radius, const QPointF &offset);
+void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
+    const QColor &color, qreal radius, const QPointF &offset);
 
 // How far a shadow of `radius` reaches beyond its shape on each side.
 qreal softShadowReach(qreal radius);

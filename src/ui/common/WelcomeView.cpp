@@ -34,9 +34,8 @@ QFont subtitleFont()
 
 } // namespace
 
-WelcomeView::WelcomeView(const QString &title, const QString &subtitle,
-    const QString &buttonLabel, const QString &icon, const QList<QColor> &colors,
-    std::function<void()> onScan, QWidget *parent)
+WelcomeView::WelcomeView(const QString &title, const QString &subtitle, const QString &buttonLabel,
+    const QString &icon, const QList<QColor> &colors, std::function<void()> onScan, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
     , m_subtitle(subtitle)
@@ -155,23 +154,19 @@ void WelcomeView::paintEvent(QPaintEvent *)
     const Geometry geometry = layoutFor(size());
     const QPointF centre = geometry.groupCentre;
 
-    const QColor glow = m_colors.isEmpty() ? QColor(Qt::transparent)
-                                           : withOpacity(m_colors.front(), 0.15);
+    const QColor glow
+        = m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.front(), 0.15);
     paintGlow(painter, centre, GlowSide / 2 * m_pulseScale, glow);
 
     painter.save();
     painter.setOpacity(m_iconOpacity);
     painter.translate(centre);
     painter.scale(m_iconScale, m_iconScale);
-    paintGradientIcon(painter, QRectF(-IconSize / 2, -IconSize / 2, IconSize, IconSize), m_icon,
-        m_colors);
+    paintGradientIcon(
+        painter, QRectF(-IconSize / 2, -IconSize / 2, IconSize, IconSize), m_icon, m_colors);
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    const QFont title = titleFont();
-    painter.setFont(title);
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(centre.x() - textWidth(m_title, title) / 2, geometry.titleBaseline),
-        m_title);
+    paintCentredLine(painter, m_title, titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
     m_subtitleText.paint(painter, centre.x(), geometry.subtitleTop, Palette::textSecondary());
 }

@@ -76,10 +76,10 @@ TEST_F(Controls, HoverGrowsTheButtonAndLeavingRestoresIt)
     PrimaryActionButton primary(QStringLiteral("Clean Selected"), QStringLiteral("trash"),
         { Palette::accentBlue(), Palette::accentLightBlue() }, PrimaryActionButton::Style::Normal,
         [] {});
-    SecondaryActionButton secondary(QStringLiteral("Scan Again"),
-        QStringLiteral("arrow.clockwise"), [] {});
-    for (CapsuleButton *button : { static_cast<CapsuleButton *>(&primary),
-             static_cast<CapsuleButton *>(&secondary) }) {
+    SecondaryActionButton secondary(
+        QStringLiteral("Scan Again"), QStringLiteral("arrow.clockwise"), [] {});
+    for (CapsuleButton *button :
+        { static_cast<CapsuleButton *>(&primary), static_cast<CapsuleButton *>(&secondary) }) {
         button->resize(button->sizeHint());
         const QImage rest = renderWidget(*button);
         sendEnter(*button);
@@ -100,8 +100,8 @@ TEST_F(Controls, HoverGrowsTheButtonAndLeavingRestoresIt)
 TEST_F(Controls, ClickRunsTheActionOnlyInsideTheCapsule)
 {
     int clicks = 0;
-    SecondaryActionButton button(QStringLiteral("Select All"), QStringLiteral("checkmark.circle"),
-        [&clicks] { ++clicks; });
+    SecondaryActionButton button(
+        QStringLiteral("Select All"), QStringLiteral("checkmark.circle"), [&clicks] { ++clicks; });
     button.resize(button.sizeHint());
     const QRect capsule = button.rect().marginsRemoved(button.visualMargins());
     QTest::mouseClick(&button, Qt::LeftButton, {}, capsule.center());
@@ -184,8 +184,8 @@ TEST_F(Controls, NegativeProgressSpinsWithoutText)
 TEST_F(Controls, IconsKeepTheirProportions)
 {
     for (qreal size : { 28.0, 56.0 }) {
-        GradientIcon icon(QStringLiteral("folder.fill"), { Palette::accentBlue(), Palette::accentGreen() },
-            size);
+        GradientIcon icon(
+            QStringLiteral("folder.fill"), { Palette::accentBlue(), Palette::accentGreen() }, size);
         EXPECT_EQ(icon.sizeHint(), QSize(int(size), int(size)));
         icon.resize(icon.sizeHint());
         const QImage image = renderWidget(icon);
@@ -218,9 +218,9 @@ TEST_F(Controls, BottomBarPutsAButtonAfterAStretchAtTheTrailingEnd)
 {
     DarkBottomBar bar;
     bar.addStretch();
-    auto *button = new PrimaryActionButton(QStringLiteral("Clean Selected"), QStringLiteral("trash"),
-        { Palette::accentBlue(), Palette::accentLightBlue() }, PrimaryActionButton::Style::Normal,
-        [] {});
+    auto *button = new PrimaryActionButton(QStringLiteral("Clean Selected"),
+        QStringLiteral("trash"), { Palette::accentBlue(), Palette::accentLightBlue() },
+        PrimaryActionButton::Style::Normal, [] {});
     bar.addWidget(button);
     bar.resize(700, bar.sizeHint().height());
     bar.show();
@@ -243,8 +243,8 @@ TEST_F(Controls, StoppedLayoutWrapsItsMessageAndCentresTheBlock)
     layout.show();
     const auto geometry = layout.layoutFor(layout.size());
     EXPECT_DOUBLE_EQ(geometry.icon.center().x(), 400);
-    const QRect capsule = layout.button()->geometry().marginsRemoved(
-        layout.button()->visualMargins());
+    const QRect capsule
+        = layout.button()->geometry().marginsRemoved(layout.button()->visualMargins());
     EXPECT_LE(std::abs(capsule.center().x() - 400), 1);
     // Three lines of message at most 350 wide between the title and the button.
     const QImage image = renderWidget(layout);

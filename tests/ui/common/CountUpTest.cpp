@@ -16,7 +16,9 @@ struct UnitCase
     CountUnit unit;
 };
 
-class CountUnits : public ::testing::TestWithParam<UnitCase> {};
+class CountUnits : public ::testing::TestWithParam<UnitCase>
+{
+};
 
 TEST_P(CountUnits, DecimalPowersOfAThousand)
 {
@@ -32,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CountUnits,
 
 TEST(CountUnit, TextsRoundTripExactly)
 {
-    for (CountUnit unit : { CountUnit::Bytes, CountUnit::KB, CountUnit::MB, CountUnit::GB,
-             CountUnit::TB })
+    for (CountUnit unit :
+        { CountUnit::Bytes, CountUnit::KB, CountUnit::MB, CountUnit::GB, CountUnit::TB })
         EXPECT_EQ(countUnitFromText(countUnitText(unit)), unit);
     EXPECT_FALSE(countUnitFromText(QStringLiteral("gb")).has_value());
     EXPECT_FALSE(countUnitFromText(QStringLiteral("KiB")).has_value());
@@ -43,8 +45,7 @@ TEST(CountUnit, TextsRoundTripExactly)
 QString countTo(CountUpState &state, std::int64_t bytes)
 {
     if (state.start(bytes)) {
-        while (!state.step()) {
-        }
+        while (!state.step()) { }
     }
     return state.formattedValue(bytes, English);
 }
@@ -55,7 +56,9 @@ struct EndCase
     const char *text;
 };
 
-class CountUpEnds : public ::testing::TestWithParam<EndCase> {};
+class CountUpEnds : public ::testing::TestWithParam<EndCase>
+{
+};
 
 TEST_P(CountUpEnds, EndsOnTheTargetWithTwoDecimals)
 {

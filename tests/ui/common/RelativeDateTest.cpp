@@ -11,7 +11,9 @@ struct RelativeCase
     const char *expected;
 };
 
-class RelativeDates : public ::testing::TestWithParam<RelativeCase> {};
+class RelativeDates : public ::testing::TestWithParam<RelativeCase>
+{
+};
 
 const QDateTime Now(QDate(2026, 3, 15), QTime(12, 0), Qt::UTC);
 

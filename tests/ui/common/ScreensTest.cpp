@@ -34,7 +34,9 @@ struct PillCase
     bool shortened;
 };
 
-class CleaningPill : public ::testing::TestWithParam<PillCase> {};
+class CleaningPill : public ::testing::TestWithParam<PillCase>
+{
+};
 
 TEST_P(CleaningPill, ShortensLongNamesInTheMiddle)
 {
@@ -53,16 +55,16 @@ TEST_P(CleaningPill, ShortensLongNamesInTheMiddle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CleaningPill,
-    ::testing::Values(PillCase { "Empty", "", false },
-        PillCase { "Short", "DerivedData", false },
+    ::testing::Values(PillCase { "Empty", "", false }, PillCase { "Short", "DerivedData", false },
         PillCase { "Path", "~/Library/Developer/Xcode/DerivedData", false },
         PillCase { "LongPath",
             "~/projects/clients/northwind/monorepo/packages/frontend/web-application/"
             "node_modules/.cache/webpack/production-build-artifacts/chunk-vendors",
             true },
-        PillCase { "LongWord", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                               "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                               "bbbbbbbbbbbb",
+        PillCase { "LongWord",
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "bbbbbbbbbbbb",
             true }),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -112,7 +114,8 @@ TEST_F(Screens, CompletionWithoutBackShowsOnlyScanAgainCentred)
 TEST_F(Screens, CompletionOfZeroBytesStillFillsTheRingAndShowsTheCheck)
 {
     int backs = 0;
-    CompletionView view(0, [] {}, [&backs] { ++backs; });
+    CompletionView view(
+        0, [] {}, [&backs] { ++backs; });
     view.resize(880, 600);
     view.show();
     EXPECT_DOUBLE_EQ(view.ringProgress(), 1.0);
@@ -129,7 +132,8 @@ TEST_F(Screens, CompletionOfZeroBytesStillFillsTheRingAndShowsTheCheck)
 
 TEST_F(Screens, CompletionCountsTheFreedAmount)
 {
-    CompletionView view(1'500'000'000, [] {}, [] {});
+    CompletionView view(
+        1'500'000'000, [] {}, [] {});
     view.resize(880, 600);
     view.show();
     EXPECT_EQ(view.amount()->formattedValue(), QStringLiteral("1.50 GB"));

@@ -18,7 +18,9 @@ struct ThemeCase
     const char *assetName; // null: no artwork
 };
 
-class CategoryThemeRows : public ::testing::TestWithParam<ThemeCase> {};
+class CategoryThemeRows : public ::testing::TestWithParam<ThemeCase>
+{
+};
 
 TEST_P(CategoryThemeRows, FirstMatchingRowWins)
 {
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Names, CategoryThemeRows,
     ::testing::Values(ThemeCase { "Xcode", "Xcode", "hammer.fill", "CategoryIconXcode" },
         ThemeCase { "XcodeUpper", "XCODE", "hammer.fill", "CategoryIconXcode" },
         ThemeCase { "XcodeInside", "xcode derived data", "hammer.fill", "CategoryIconXcode" },
-        ThemeCase { "ColimaBeforeDocker", "Colima Docker", "shippingbox.fill", "CategoryIconColima" },
+        ThemeCase {
+            "ColimaBeforeDocker", "Colima Docker", "shippingbox.fill", "CategoryIconColima" },
         ThemeCase { "Docker", "Docker & VMs", "shippingbox.fill", "CategoryIconDocker" },
         ThemeCase { "Node", "Node.js", "leaf.fill", "CategoryIconNodeJS" },
         ThemeCase { "Pnpm", "pnpm store", "leaf.fill", "CategoryIconNodeJS" },
@@ -48,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Names, CategoryThemeRows,
         ThemeCase { "GoogleSkipsGo", "Google Cloud", "folder.fill", nullptr },
         ThemeCase { "Ruby", "Ruby", "diamond.fill", "CategoryIconRuby" },
         ThemeCase { "Maven", "Maven", "cup.and.saucer.fill", "CategoryIconMaven" },
-        ThemeCase { "Python", "Python Environments",
-            "chevron.left.forwardslash.chevron.right", "CategoryIconPython" },
+        ThemeCase { "Python", "Python Environments", "chevron.left.forwardslash.chevron.right",
+            "CategoryIconPython" },
         ThemeCase { "Rust", "Rust", "gearshape.2.fill", "CategoryIconRust" },
         ThemeCase { "Homebrew", "Homebrew", "mug.fill", "CategoryIconHomebrew" },
         ThemeCase { "Ide", "IDE Caches", "laptopcomputer", "CategoryIconIDE" },
@@ -67,8 +70,8 @@ TEST(CategoryTheme, ColoursFollowTheRow)
     const CategoryTheme apps = categoryTheme(QStringLiteral("Applications"));
     EXPECT_EQ(apps.colors, (QList<QColor> { Palette::accentBlue(), Palette::accentLightBlue() }));
     const CategoryTheme rust = categoryTheme(QStringLiteral("Rust"));
-    EXPECT_EQ(rust.colors,
-        (QList<QColor> { systemColor(SystemColor::Orange), Palette::accentRed() }));
+    EXPECT_EQ(
+        rust.colors, (QList<QColor> { systemColor(SystemColor::Orange), Palette::accentRed() }));
     const CategoryTheme fallback = categoryTheme(QStringLiteral("Other"));
     EXPECT_EQ(fallback.colors, (QList<QColor> { whiteAt(0.3), whiteAt(0.5) }));
 }
@@ -103,9 +106,9 @@ TEST(Symbols, CoversEveryThemeAndSharedScreenSymbol)
         QStringLiteral("arrow.right.circle.fill"), QStringLiteral("checkmark"),
         QStringLiteral("arrow.backward"), QStringLiteral("arrow.clockwise"),
         QStringLiteral("folder.fill") };
-    for (const char *name : { "xcode", "colima", "docker", "node", "android", "flutter", "go",
-             "ruby", "maven", "python", "rust", "brew", "ide", "general", "developer",
-             "applications" })
+    for (const char *name :
+        { "xcode", "colima", "docker", "node", "android", "flutter", "go", "ruby", "maven",
+            "python", "rust", "brew", "ide", "general", "developer", "applications" })
         used.append(categoryTheme(QLatin1String(name)).systemImage);
     for (const QString &name : used)
         EXPECT_FALSE(symbolGlyph(name).isEmpty()) << name.toStdString();

@@ -42,15 +42,15 @@ QLabel *plainText(const QString &text, qreal size, QFont::Weight weight, const Q
 
 QWidget *buttonsPage()
 {
-    auto *hovered = new PrimaryActionButton(QStringLiteral("Clean Selected"), QStringLiteral("trash"),
-        blueLightBlue(), PrimaryActionButton::Style::Normal, [] {});
+    auto *hovered = new PrimaryActionButton(QStringLiteral("Clean Selected"),
+        QStringLiteral("trash"), blueLightBlue(), PrimaryActionButton::Style::Normal, [] {});
     hover(hovered);
-    auto *blocked = new PrimaryActionButton(QStringLiteral("Clean Selected"), QStringLiteral("trash"),
-        blueLightBlue(), PrimaryActionButton::Style::Normal, [] {});
+    auto *blocked = new PrimaryActionButton(QStringLiteral("Clean Selected"),
+        QStringLiteral("trash"), blueLightBlue(), PrimaryActionButton::Style::Normal, [] {});
     blocked->setOpacity(0.5);
     blocked->setEnabled(false);
-    auto *secondaryHovered = new SecondaryActionButton(QStringLiteral("Select All"),
-        QStringLiteral("checkmark.circle"), [] {});
+    auto *secondaryHovered = new SecondaryActionButton(
+        QStringLiteral("Select All"), QStringLiteral("checkmark.circle"), [] {});
     hover(secondaryHovered);
     return samplePage(QStringLiteral("Buttons"),
         {
@@ -71,12 +71,12 @@ QWidget *buttonsPage()
                     QStringLiteral("magnifyingglass"), {}, PrimaryActionButton::Style::Normal,
                     [] {}) },
             { QStringLiteral("secondary, at rest"),
-                new SecondaryActionButton(QStringLiteral("Scan Again"),
-                    QStringLiteral("arrow.clockwise"), [] {}) },
+                new SecondaryActionButton(
+                    QStringLiteral("Scan Again"), QStringLiteral("arrow.clockwise"), [] {}) },
             { QStringLiteral("secondary, hovered"), secondaryHovered },
             { QStringLiteral("secondary"),
-                new SecondaryActionButton(QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"),
-                    [] {}) },
+                new SecondaryActionButton(
+                    QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"), [] {}) },
         },
         3);
 }
@@ -93,15 +93,15 @@ QWidget *iconsPage()
         new GradientIcon(QStringLiteral("chart.pie.fill"),
             { Palette::accentGreen(), systemColor(SystemColor::Cyan) }, 80) });
     for (const char *name : { "Xcode", "Docker", "Colima", "Node.js", "Android", "Flutter", "Go",
-             "Ruby", "Maven", "Rust", "Python", "Homebrew", "IDE Caches", "General",
-             "Applications", "Developer", "Documents" })
+             "Ruby", "Maven", "Rust", "Python", "Homebrew", "IDE Caches", "General", "Applications",
+             "Developer", "Documents" })
         samples.append({ QString::fromLatin1(name),
             new CategoryThemedIcon(QString::fromLatin1(name), std::nullopt, 40) });
     samples.append({ QStringLiteral("Downloads, own symbol"),
-        new CategoryThemedIcon(QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"),
-            40) });
-    samples.append({ QStringLiteral("badge"),
-        new SizeBadge(QStringLiteral("12.4 GB"), blueCyan()) });
+        new CategoryThemedIcon(
+            QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"), 40) });
+    samples.append(
+        { QStringLiteral("badge"), new SizeBadge(QStringLiteral("12.4 GB"), blueCyan()) });
     samples.append({ QStringLiteral("badge, count"),
         new SizeBadge(QStringLiteral("128"),
             { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) }) });
@@ -138,8 +138,8 @@ QWidget *progressPage()
                 new AnimatedCountUp(0, uiFont(22, QFont::Bold),
                     { Palette::accentGreen(), systemColor(SystemColor::Mint) }, 1.0) },
             { QStringLiteral("1,234,500,000,000,000 bytes"),
-                new AnimatedCountUp(1'234'500'000'000'000, uiFont(22, QFont::Bold), blueLightBlue(),
-                    0.8) },
+                new AnimatedCountUp(
+                    1'234'500'000'000'000, uiFont(22, QFont::Bold), blueLightBlue(), 0.8) },
         },
         5);
 }
@@ -149,8 +149,8 @@ QWidget *cardsPage()
     auto *safety = new GlassCard(12, 10);
     safety->contentLayout()->addWidget(
         plainText(QStringLiteral("Safe cleanup"), 13, QFont::DemiBold, Qt::white));
-    safety->contentLayout()->addWidget(plainText(
-        QStringLiteral("Only caches that tools rebuild"), 11, QFont::Normal, Palette::textSecondary()));
+    safety->contentLayout()->addWidget(plainText(QStringLiteral("Only caches that tools rebuild"),
+        11, QFont::Normal, Palette::textSecondary()));
     auto *tight = new GlassCard(0, 10);
     auto *hugged = plainText(QStringLiteral("140 × 44 content"), 13, QFont::Normal, Qt::white);
     hugged->setFixedSize(140, 44);
@@ -164,8 +164,8 @@ QWidget *cardsPage()
     summaryBar->addWidget(
         plainText(QStringLiteral("3 selected · 4.2 GB"), 13, QFont::DemiBold, Qt::white));
     summaryBar->addStretch();
-    summaryBar->addWidget(new SecondaryActionButton(QStringLiteral("Deselect All"),
-        QStringLiteral("circle"), [] {}));
+    summaryBar->addWidget(
+        new SecondaryActionButton(QStringLiteral("Deselect All"), QStringLiteral("circle"), [] {}));
     summaryBar->addWidget(new PrimaryActionButton(QStringLiteral("Clean Selected"),
         QStringLiteral("trash"), blueLightBlue(), PrimaryActionButton::Style::Normal, [] {}));
     auto *trailingBar = new DarkBottomBar;
@@ -183,11 +183,11 @@ QWidget *cardsPage()
             { QStringLiteral("category chart card"), chart } },
         3);
     layout->addWidget(cards, 1);
-    layout->addWidget(plainText(QStringLiteral("  summary, stretch, two buttons"), 11, QFont::Normal,
-        Palette::textTertiary()));
+    layout->addWidget(plainText(QStringLiteral("  summary, stretch, two buttons"), 11,
+        QFont::Normal, Palette::textTertiary()));
     layout->addWidget(summaryBar);
-    layout->addWidget(plainText(QStringLiteral("  stretch and one button"), 11, QFont::Normal,
-        Palette::textTertiary()));
+    layout->addWidget(plainText(
+        QStringLiteral("  stretch and one button"), 11, QFont::Normal, Palette::textTertiary()));
     layout->addWidget(trailingBar);
     return page;
 }
@@ -217,7 +217,8 @@ void registerCommonPages(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("welcome-dev-caches"), [](const QSize &) {
         return new WelcomeView(QStringLiteral("Dev Caches"),
-            QStringLiteral("Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
+            QStringLiteral(
+                "Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
             QStringLiteral("Scan Caches"), QStringLiteral("externaldrive.fill.badge.minus"),
             blueCyan(), [] {});
     });
@@ -230,20 +231,19 @@ void registerCommonPages(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("cleaning-starting"),
         [](const QSize &) { return new CleaningView(QString(), 0); });
-    registry.add(QStringLiteral("cleaning-item"), [](const QSize &) {
-        return new CleaningView(QStringLiteral("Xcode DerivedData"), 0.456);
-    });
+    registry.add(QStringLiteral("cleaning-item"),
+        [](const QSize &) { return new CleaningView(QStringLiteral("Xcode DerivedData"), 0.456); });
     registry.add(QStringLiteral("cleaning-long-name"), [](const QSize &) {
         return new CleaningView(
             QStringLiteral("~/projects/clients/northwind/monorepo/packages/frontend/"
                            "web-application/node_modules/.cache/webpack/production-build"),
             0.999);
     });
-    registry.add(QStringLiteral("cleaning-finished"), [](const QSize &) {
-        return new CleaningView(QStringLiteral("Homebrew Cache"), 1.0);
-    });
+    registry.add(QStringLiteral("cleaning-finished"),
+        [](const QSize &) { return new CleaningView(QStringLiteral("Homebrew Cache"), 1.0); });
     registry.add(QStringLiteral("completion-back-to-results"), [](const QSize &) {
-        return new CompletionView(12'480'000'000, [] {}, [] {});
+        return new CompletionView(
+            12'480'000'000, [] {}, [] {});
     });
     registry.add(QStringLiteral("completion-scan-again-only"),
         [](const QSize &) { return new CompletionView(0, [] {}); });
