@@ -10,6 +10,7 @@
 #include "ui/common/ProgressRing.h"
 #include "ui/common/WelcomeView.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,28 @@ TEST_F(Screens, WelcomeShownAgainReplaysFromTheStart)
     view.show();
     EXPECT_DOUBLE_EQ(view.iconScale(), 0.8);
     EXPECT_DOUBLE_EQ(view.contentOpacity(), 0);
+}
+
+TEST_F(Screens, WelcomeStacksItsBlockWithTheDesignGapsInTheMiddle)
+{
+    WelcomeView view(QStringLiteral("Dev Caches"),
+        QStringLiteral("Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
+        QStringLiteral("Scan Caches"), QStringLiteral("externaldrive.fill.badge.minus"),
+        { Palette::accentBlue(), systemColor(SystemColor::Cyan) }, [] {});
+    view.resize(800, 540);
+    view.show();
+    const auto geometry = view.layoutFor(view.size());
+    const QFontMetricsF title(uiFont(28, QFont::Bold));
+    const qreal glowTop = geometry.groupCentre.y() - 90;
+    const qreal titleTop = geometry.titleBaseline - title.ascent();
+    EXPECT_DOUBLE_EQ(titleTop, glowTop + 180 + 32);
+    EXPECT_DOUBLE_EQ(geometry.subtitleTop, titleTop + title.height() + 14);
+    const QRect capsule
+        = view.scanButton()->geometry().marginsRemoved(view.scanButton()->visualMargins());
+    EXPECT_GT(capsule.top(), geometry.subtitleTop + 36);
+    // The block sits in the vertical middle and the button in the horizontal one.
+    EXPECT_LE(std::abs(glowTop - (540 - capsule.bottom() - 1)), 1.0);
+    EXPECT_LE(std::abs(capsule.center().x() - 400), 1);
 }
 
 TEST(Motion, CurvesRunFromZeroToOne)
