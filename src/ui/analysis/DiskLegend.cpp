@@ -5,6 +5,7 @@
 #include "ui/common/Palette.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<LegendItem> legendItems(
 
 QString percentageText(double percentage)
 {
-    return QString::asprintf("%.1f%%", percentage);
+    return formatPercent("%.1f%%", percentage);
 }
 
 double sharePercentage(std::int64_t size, std::int64_t totalDisk)
@@ -93,4 +94,11 @@ std::vector<StorageBarPiece> storageBarPieces(
     add(QStringLiteral("__free"), info.freeSpace, { whiteAt(0.05) }, false,
         QStringLiteral("Free"));
     return pieces;
+}
+
+QString formatPercent(const char *format, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return QString::fromLatin1(buffer);
 }

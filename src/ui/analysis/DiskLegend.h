@@ -69,3 +69,7 @@ inline constexpr qreal StorageBarMinimumWidth = 4;
 // Empty for a capacity below 1 byte.
 std::vector<StorageBarPiece> storageBarPieces(
     const DiskSpaceInfo &info, qreal width, bool appeared);
+
+// `value` through the C library's printf `format` (one %f conversion), so ties round as printf
+// rounds them (7.25 with one decimal reads 7.2).
+QString formatPercent(const char *format, double value);

@@ -1,6 +1,7 @@
 #include "ui/analysis/DiskSegments.h"
 
 #include "ui/analysis/DiskCategoryColors.h"
+#include "ui/analysis/DiskLegend.h"
 #include "ui/common/Palette.h"
 
 #include <algorithm>
@@ -121,5 +122,5 @@ QString usedPercentText(const DiskSpaceInfo &info)
         return QStringLiteral("0%");
     const double percent = static_cast<double>(info.usedSpace)
         / static_cast<double>(info.totalCapacity) * 100.0;
-    return QString::asprintf("%.0f%%", percent);
+    return formatPercent("%.0f%%", percent);
 }
