@@ -41,9 +41,9 @@ struct FlowRunner::Inbox
 
 void FlowRunner::Events::post(std::function<void()> apply) const
 {
-    m_inbox->post([inbox = m_inbox, runner = m_runner, flow = m_flow, generation = m_generation,
+    m_inbox->post([inbox = m_inbox, runner = m_runner, lane = m_lane, generation = m_generation,
                       apply = std::move(apply)] {
-        if (inbox->open && runner->isCurrent(flow, generation))
+        if (inbox->open && runner->isCurrent(lane, generation))
             apply();
     });
 }
@@ -52,8 +52,8 @@ FlowRunner::FlowRunner(QObject *receiver, Executor *executor)
     : m_inbox(std::make_shared<Inbox>(receiver))
     , m_executor(executor)
 {
-    for (std::size_t i = 0; i < FlowCount; ++i)
-        m_runs[i].flow = static_cast<Flow>(i);
+    for (std::size_t i = 0; i < LaneCount; ++i)
+        m_runs[i].lane = static_cast<Lane>(i);
 }
 
 FlowRunner::~FlowRunner()
@@ -61,9 +61,9 @@ FlowRunner::~FlowRunner()
     shutdown();
 }
 
-FlowRunner::Run FlowRunner::begin(Flow flow)
+FlowRunner::Run FlowRunner::begin(Lane lane)
 {
-    Run &run = m_runs[static_cast<std::size_t>(flow)];
+    Run &run = m_runs[static_cast<std::size_t>(lane)];
     if (run.token)
         run.token->cancel();
     ++run.generation;
@@ -71,17 +71,17 @@ FlowRunner::Run FlowRunner::begin(Flow flow)
     return run;
 }
 
-void FlowRunner::stop(Flow flow)
+void FlowRunner::stop(Lane lane)
 {
-    Run &run = m_runs[static_cast<std::size_t>(flow)];
+    Run &run = m_runs[static_cast<std::size_t>(lane)];
     if (run.token)
         run.token->cancel();
     ++run.generation;
 }
 
-bool FlowRunner::isCurrent(Flow flow, quint64 generation) const
+bool FlowRunner::isCurrent(Lane lane, quint64 generation) const
 {
-    return m_inbox->open && current(flow).generation == generation;
+    return m_inbox->open && current(lane).generation == generation;
 }
 
 void FlowRunner::run(
@@ -93,7 +93,7 @@ void FlowRunner::run(
     Events events;
     events.m_inbox = m_inbox;
     events.m_runner = this;
-    events.m_flow = run.flow;
+    events.m_lane = run.lane;
     events.m_generation = run.generation;
     m_executor->post([events, work = std::move(work), inbox = m_inbox, runner = this, id] {
         work(events);

@@ -13,15 +13,28 @@
 class Executor;
 class QObject;
 
-// The view model's flows, one per tool section.
-enum class Flow { Caches, NodeModules, Projects, LargeFiles, Duplicates, DiskAnalysis };
-inline constexpr std::size_t FlowCount = 6;
+// What the view model runs on workers: each flow's scan and, for the five that clean, its
+// cleaning, which a stop of the scan never touches.
+enum class Lane {
+    CacheScan,
+    CacheCleaning,
+    NodeModulesScan,
+    NodeModulesCleaning,
+    ProjectScan,
+    ProjectCleaning,
+    LargeFileScan,
+    LargeFileCleaning,
+    DuplicateScan,
+    DuplicateCleaning,
+    DiskAnalysis,
+};
+inline constexpr std::size_t LaneCount = 11;
 
 // Runs the work of the view model's flows on the shared executor and brings its results back to
 // the GUI thread as queued calls with the view model as context, so nothing arrives after the view
-// model is gone. Each flow has a generation: a start, a stop or a cleaning begins a new one, and an
-// event of an older generation is dropped on arrival, so a stopped or superseded run never touches
-// the flow again. Stopping never waits for a worker: a worker stuck in the kernel is abandoned with
+// model is gone. Each lane has a generation: a start or a stop begins a new one, and an event of an
+// older generation is dropped on arrival, so a stopped or superseded run never touches the flow
+// again. Stopping never waits for a worker: a worker stuck in the kernel is abandoned with
 // its token cancelled. The runner lives on the GUI thread; only Events::post is called elsewhere.
 class FlowRunner
 {
@@ -30,7 +43,7 @@ class FlowRunner
 public:
     struct Run
     {
-        Flow flow = Flow::Caches;
+        Lane lane = Lane::CacheScan;
         quint64 generation = 0;
         std::shared_ptr<CancellationToken> token;
     };
@@ -40,7 +53,7 @@ public:
     class Events
     {
     public:
-        // `apply` runs on the GUI thread, in posting order, if the run is still its flow's
+        // `apply` runs on the GUI thread, in posting order, if the run is still its lane's
         // current one by then; otherwise it is dropped unrun.
         void post(std::function<void()> apply) const;
 
@@ -49,7 +62,7 @@ public:
         std::shared_ptr<Inbox> m_inbox;
         const FlowRunner *m_runner
             = nullptr; // read on the GUI thread only, while the inbox is open
-        Flow m_flow = Flow::Caches;
+        Lane m_lane = Lane::CacheScan;
         quint64 m_generation = 0;
     };
 
@@ -59,14 +72,14 @@ public:
     FlowRunner(const FlowRunner &) = delete;
     FlowRunner &operator=(const FlowRunner &) = delete;
 
-    // A new run of `flow` with a fresh token. The previous run's token is cancelled and its
+    // A new run of `lane` with a fresh token. The previous run's token is cancelled and its
     // events are dropped from now on.
-    Run begin(Flow flow);
+    Run begin(Lane lane);
     // Ends the current run without starting another: its token is cancelled, its later events
     // are dropped. Returns at once.
-    void stop(Flow flow);
-    bool isCurrent(Flow flow, quint64 generation) const;
-    const Run &current(Flow flow) const { return m_runs[static_cast<std::size_t>(flow)]; }
+    void stop(Lane lane);
+    bool isCurrent(Lane lane, quint64 generation) const;
+    const Run &current(Lane lane) const { return m_runs[static_cast<std::size_t>(lane)]; }
 
     // Runs `work` on a worker with the run's Events. `release` runs on the GUI thread exactly once:
     // when `work` has returned (whatever became of the run meanwhile), or at shutdown if it has
@@ -85,7 +98,7 @@ private:
 
     std::shared_ptr<Inbox> m_inbox;
     Executor *m_executor; // not owned; outlives every view model
-    std::array<Run, FlowCount> m_runs;
+    std::array<Run, LaneCount> m_runs;
     std::map<quint64, std::function<void()>> m_releases;
     quint64 m_nextRelease = 0;
 };

@@ -16,9 +16,9 @@ class FlowRunnerTest : public ::testing::Test
 {
 protected:
     // Starts a run whose worker sends `events` and then returns.
-    FlowRunner::Run start(Flow flow, std::vector<std::string> events)
+    FlowRunner::Run start(Lane lane, std::vector<std::string> events)
     {
-        const FlowRunner::Run run = runner->begin(flow);
+        const FlowRunner::Run run = runner->begin(lane);
         runner->run(
             run,
             [this, events](const FlowRunner::Events &out) {
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(FlowRunnerTest, EventsOfTheCurrentRunArriveInOrder)
 {
-    start(Flow::NodeModules, { "item a", "item b", "finish" });
+    start(Lane::NodeModulesScan, { "item a", "item b", "finish" });
     executor.runAll();
     EXPECT_TRUE(applied.empty()) << "nothing is applied on the worker";
     deliverPosted();
@@ -48,14 +48,14 @@ TEST_F(FlowRunnerTest, EventsOfTheCurrentRunArriveInOrder)
 
 TEST_F(FlowRunnerTest, EventsQueuedBeforeAStopAndSentAfterItAreDropped)
 {
-    const FlowRunner::Run first = start(Flow::LargeFiles, { "queued" });
+    const FlowRunner::Run first = start(Lane::LargeFileScan, { "queued" });
     executor.runAll();
-    runner->stop(Flow::LargeFiles);
+    runner->stop(Lane::LargeFileScan);
     EXPECT_TRUE(first.token->isCancelled());
     deliverPosted();
 
-    const FlowRunner::Run second = start(Flow::LargeFiles, { "late" });
-    runner->stop(Flow::LargeFiles);
+    const FlowRunner::Run second = start(Lane::LargeFileScan, { "late" });
+    runner->stop(Lane::LargeFileScan);
     executor.runAll();
     deliverPosted();
     EXPECT_TRUE(applied.empty());
@@ -64,8 +64,8 @@ TEST_F(FlowRunnerTest, EventsQueuedBeforeAStopAndSentAfterItAreDropped)
 
 TEST_F(FlowRunnerTest, ASupersededRunFinishingDuringANewerOneIsDropped)
 {
-    const FlowRunner::Run old = start(Flow::Duplicates, { "old group", "old finish" });
-    start(Flow::Duplicates, { "new group", "new finish" });
+    const FlowRunner::Run old = start(Lane::DuplicateScan, { "old group", "old finish" });
+    start(Lane::DuplicateScan, { "new group", "new finish" });
     EXPECT_TRUE(old.token->isCancelled());
     // The old worker returns while the new one is still at work.
     executor.runNext(0);
@@ -77,11 +77,11 @@ TEST_F(FlowRunnerTest, ASupersededRunFinishingDuringANewerOneIsDropped)
     EXPECT_EQ(released.size(), 2u);
 }
 
-TEST_F(FlowRunnerTest, FlowsDoNotDisturbEachOther)
+TEST_F(FlowRunnerTest, LanesDoNotDisturbEachOther)
 {
-    start(Flow::Caches, { "cache" });
-    start(Flow::Projects, { "project" });
-    runner->stop(Flow::Caches);
+    start(Lane::CacheScan, { "cache" });
+    start(Lane::ProjectScan, { "project" });
+    runner->stop(Lane::CacheScan);
     executor.runAll();
     deliverPosted();
     EXPECT_EQ(applied, (std::vector<std::string> { "project" }));
@@ -89,8 +89,8 @@ TEST_F(FlowRunnerTest, FlowsDoNotDisturbEachOther)
 
 TEST_F(FlowRunnerTest, ShutdownReleasesAbandonedRunsOnceAndDropsTheirLateResults)
 {
-    const FlowRunner::Run stuck = start(Flow::DiskAnalysis, { "late result" });
-    start(Flow::Caches, { "queued" });
+    const FlowRunner::Run stuck = start(Lane::DiskAnalysis, { "late result" });
+    start(Lane::CacheScan, { "queued" });
     executor.runNext(1);
     runner->shutdown();
     EXPECT_TRUE(stuck.token->isCancelled());
@@ -116,7 +116,7 @@ TEST(FlowRunnerThreads, StopReturnsWhileAWorkerIsStuckAndItsLateResultIsDropped)
         {
             QObject receiver;
             FlowRunner runner(&receiver, &executor);
-            const FlowRunner::Run run = runner.begin(Flow::DiskAnalysis);
+            const FlowRunner::Run run = runner.begin(Lane::DiskAnalysis);
             token = run.token;
             runner.run(
                 run,
@@ -126,7 +126,7 @@ TEST(FlowRunnerThreads, StopReturnsWhileAWorkerIsStuckAndItsLateResultIsDropped)
                     workerDone.set_value();
                 },
                 [&released] { ++released; });
-            runner.stop(Flow::DiskAnalysis);
+            runner.stop(Lane::DiskAnalysis);
             EXPECT_TRUE(token->isCancelled());
         } // the view model's side is gone while the worker is still stuck
         EXPECT_EQ(released, 1);
@@ -161,19 +161,19 @@ TEST(ScopedAccess, EveryBeginHasItsEnd)
     // Runs that end normally, stopped, superseded, and one never back before teardown.
     QObject receiver;
     FlowRunner runner(&receiver, &harness.executor);
-    auto runWithAccess = [&](Flow flow) {
+    auto runWithAccess = [&](Lane lane) {
         runner.run(
-            runner.begin(flow), [](const FlowRunner::Events &) {},
+            runner.begin(lane), [](const FlowRunner::Events &) {},
             [&viewModel, token = viewModel.beginScopedAccess()] {
                 viewModel.endScopedAccess(token);
             });
     };
-    runWithAccess(Flow::Caches);
-    runWithAccess(Flow::NodeModules);
-    runner.stop(Flow::NodeModules);
-    runWithAccess(Flow::Projects);
-    runWithAccess(Flow::Projects);
-    runWithAccess(Flow::LargeFiles);
+    runWithAccess(Lane::CacheScan);
+    runWithAccess(Lane::NodeModulesScan);
+    runner.stop(Lane::NodeModulesScan);
+    runWithAccess(Lane::ProjectScan);
+    runWithAccess(Lane::ProjectScan);
+    runWithAccess(Lane::LargeFileScan);
     for (int i = 0; i < 4; ++i)
         harness.executor.runNext();
     deliverPosted();
