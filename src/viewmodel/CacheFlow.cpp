@@ -77,7 +77,8 @@ struct CacheFlowSteps
         vm.m_cleaningItemName.set(FlowSupport::displayText(report.progress.itemName));
         vm.m_cleaningProgress.set(FlowSupport::runFraction(report.progress));
         if (report.isGone)
-            vm.m_lastCleanedCachePaths.change([&report](PathSet &paths) { paths.insert(report.path); });
+            vm.m_lastCleanedCachePaths.change(
+                [&report](PathSet &paths) { paths.insert(report.path); });
     }
 
     static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
@@ -126,8 +127,10 @@ void ScannerViewModel::startCacheScan()
         if (folder.isReachable)
             reachable.push_back(folder.path);
     }
-    qCInfo(lcScannerViewModel, "startCacheScan: hasRootDisk=%s, folderBookmarks=%s, roots=%s, excluded=%s",
-        disk && disk->hasAccess() ? "true" : "false", qUtf8Printable(FlowSupport::describe(reachable)),
+    qCInfo(lcScannerViewModel,
+        "startCacheScan: hasRootDisk=%s, folderBookmarks=%s, roots=%s, excluded=%s",
+        disk && disk->hasAccess() ? "true" : "false",
+        qUtf8Printable(FlowSupport::describe(reachable)),
         qUtf8Printable(FlowSupport::describe(scope->roots)),
         qUtf8Printable(FlowSupport::describe(scope->excluded)));
 
@@ -135,14 +138,14 @@ void ScannerViewModel::startCacheScan()
     runWithScopedAccess(run,
         [this, scans = m_services.scans, scope = *scope, token = run.token](
             const FlowRunner::Events &events) {
-            auto result = scans->scanCaches(scope.roots, scope.excluded,
+            auto result = scans->scanCaches(
+                scope.roots, scope.excluded,
                 [this, events](const ScannerService::ScanProgress &event) {
                     events.post([this, event] { CacheFlowSteps::applyScanProgress(*this, event); });
                 },
                 *token);
-            events.post([this, result = std::move(result)] {
-                CacheFlowSteps::finishScan(*this, result);
-            });
+            events.post(
+                [this, result = std::move(result)] { CacheFlowSteps::finishScan(*this, result); });
         });
 }
 
@@ -172,21 +175,24 @@ void ScannerViewModel::cleanSelectedCaches()
     std::vector<FlowSupport::CleanStep> steps;
     for (const auto &item : items) {
         const CacheItemData data = CacheRecords::itemData(*item);
-        FlowSupport::CleanStep step { CleanerService::label(data), data.path,
-            !data.isDockerCommand, {} };
-        step.remove = [cleaner = m_services.cleaner, data](
-                          const CleanerService::Progress &progress) {
-            return data.isDockerCommand ? cleaner->runDockerCleanup(data)
-                                        : cleaner->deleteCacheItem(data, progress);
-        };
+        FlowSupport::CleanStep step { CleanerService::label(data), data.path, !data.isDockerCommand,
+            {} };
+        step.remove
+            = [cleaner = m_services.cleaner, data](const CleanerService::Progress &progress) {
+                  return data.isDockerCommand ? cleaner->runDockerCleanup(data)
+                                              : cleaner->deleteCacheItem(data, progress);
+              };
         steps.push_back(std::move(step));
     }
     const FlowRunner::Run run = m_runner.begin(Lane::CacheCleaning);
     runWithScopedAccess(run,
-        [this, steps = std::move(steps), scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet() }](
+        [this, steps = std::move(steps),
+            scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet() }](
             const FlowRunner::Events &events) {
-            const std::int64_t freed = FlowSupport::runCleaning(steps, scope, events,
-                [this](const CleanReport &report) { CacheFlowSteps::applyCleanProgress(*this, report); });
+            const std::int64_t freed
+                = FlowSupport::runCleaning(steps, scope, events, [this](const CleanReport &report) {
+                      CacheFlowSteps::applyCleanProgress(*this, report);
+                  });
             events.post([this, freed] { CacheFlowSteps::finishCleaning(*this, freed); });
         });
 }

@@ -44,14 +44,14 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
                 step.path.c_str());
         } else {
             auto lastShown = std::make_shared<std::atomic<double>>(0.0);
-            const CleanerService::Progress progress = [&events, &report, &step, lastShown, i,
-                                                          total](double fraction) {
-                if (fraction < 1.0 && fraction - lastShown->load() < ProgressStep)
-                    return;
-                lastShown->store(fraction);
-                CleanReport during { { step.label, 0, i, total, fraction }, {}, false };
-                events.post([report, during] { report(during); });
-            };
+            const CleanerService::Progress progress
+                = [&events, &report, &step, lastShown, i, total](double fraction) {
+                      if (fraction < 1.0 && fraction - lastShown->load() < ProgressStep)
+                          return;
+                      lastShown->store(fraction);
+                      CleanReport during { { step.label, 0, i, total, fraction }, {}, false };
+                      events.post([report, during] { report(during); });
+                  };
             result = step.remove(progress);
         }
         if (result.isGone)

@@ -67,8 +67,8 @@ struct FolderFlowSteps
             return cleaner.deleteNodeModules(data, progress);
         }
         template <typename OnItem, typename OnProgress>
-        static void scan(ScanEngines &scans, const ScanScope &scope,
-            const CancellationToken &token, OnItem onItem, OnProgress onProgress)
+        static void scan(ScanEngines &scans, const ScanScope &scope, const CancellationToken &token,
+            OnItem onItem, OnProgress onProgress)
         {
             scans.scanNodeModules(scope.roots, scope.excluded, token, onItem, onProgress);
         }
@@ -100,7 +100,10 @@ struct FolderFlowSteps
 
         static const std::string &key(const Item &item) { return item.folderPath(); }
         static const std::string &key(const Find &find) { return find.folderPath; }
-        static std::shared_ptr<Item> make(const Find &find) { return ProjectScanner::makeItem(find); }
+        static std::shared_ptr<Item> make(const Find &find)
+        {
+            return ProjectScanner::makeItem(find);
+        }
         static Data data(const Item &item) { return Data::from(item); }
         static const std::string &path(const Data &data) { return data.folderPath; }
         static CleanResult remove(
@@ -109,8 +112,8 @@ struct FolderFlowSteps
             return cleaner.deleteProjectGarbage(data, progress);
         }
         template <typename OnItem, typename OnProgress>
-        static void scan(ScanEngines &scans, const ScanScope &scope,
-            const CancellationToken &token, OnItem onItem, OnProgress onProgress)
+        static void scan(ScanEngines &scans, const ScanScope &scope, const CancellationToken &token,
+            OnItem onItem, OnProgress onProgress)
         {
             scans.scanProjects(scope.roots, scope.excluded, token, onItem, onProgress);
         }
@@ -183,7 +186,8 @@ struct FolderFlowSteps
     }
 
     template <typename Kind>
-    static void applyStatus(ScannerViewModel &vm, const std::string &projectPath, std::int64_t count)
+    static void applyStatus(
+        ScannerViewModel &vm, const std::string &projectPath, std::int64_t count)
     {
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
         f.status.set(FlowSupport::displayText(projectPath));
@@ -236,8 +240,7 @@ struct FolderFlowSteps
         for (const auto &item : items) {
             const typename Kind::Data data = Kind::data(*item);
             steps.push_back({ CleanerService::label(data), Kind::path(data), true,
-                [cleaner = vm.m_services.cleaner, data](
-                    const CleanerService::Progress &progress) {
+                [cleaner = vm.m_services.cleaner, data](const CleanerService::Progress &progress) {
                     return Kind::remove(*cleaner, data, progress);
                 } });
         }
@@ -252,7 +255,8 @@ struct FolderFlowSteps
             });
     }
 
-    template <typename Kind> static void applyCleanReport(ScannerViewModel &vm, const CleanReport &report)
+    template <typename Kind>
+    static void applyCleanReport(ScannerViewModel &vm, const CleanReport &report)
     {
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
         f.cleaningItemName.set(FlowSupport::displayText(report.progress.itemName));
@@ -396,7 +400,8 @@ ProjectGarbageItemList ScannerViewModel::visibleProjectGarbageItems() const
 
 ProjectGarbageItemList ScannerViewModel::topProjectGarbageItems() const
 {
-    ProjectGarbageItemList items = ListOrder::sorted(projectGarbageItems(), NodeModulesSortOrder::size);
+    ProjectGarbageItemList items
+        = ListOrder::sorted(projectGarbageItems(), NodeModulesSortOrder::size);
     if (items.size() > 10)
         items.resize(10);
     return items;
