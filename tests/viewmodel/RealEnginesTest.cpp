@@ -40,13 +40,14 @@ protected:
     {
         if (!m_viewModel) {
             EngineScans::Settings settings;
-            settings.caches.tools = { home(), tree.path("root") };
+            settings.caches.tools = { home(), tree.path("root"), XdgEnvironment {} };
             settings.caches.docker.searchFolders = settings.caches.tools.executableFolders();
             settings.caches.docker.runner = std::make_shared<SystemProcessRunner>();
             settings.caches.threadCount = 2;
             settings.workerCount = 2;
             CleanerEnvironment cleaning = CleanerEnvironment::system();
             cleaning.home = home();
+            cleaning.xdg = {}; // the tools' own defaults under the home, as the scan uses
 
             ScannerServices services;
             services.scans = std::make_shared<EngineScans>(settings, nullptr);
@@ -140,10 +141,11 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
 
 TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
 {
-    // The catalogue's "General" category is always scanned; fill two of its locations.
+    // Two locations of the Rust toolchain's catalogue category, which its folders make detected.
     std::vector<ScanTarget> targets;
-    for (const CategoryDefinition &category : PathConstants::allCategories(home())) {
-        if (category.name == "General")
+    for (const CategoryDefinition &category :
+        PathConstants::allCategories(home(), XdgEnvironment {})) {
+        if (category.name == "Rust")
             targets = category.targets;
     }
     ASSERT_GE(targets.size(), 2u);
@@ -153,7 +155,7 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
 
     vm.startCacheScan();
     waitFor([&] { return vm.cacheState().isResults(); });
-    ASSERT_TRUE(vm.categoryNames().contains("General"));
+    ASSERT_TRUE(vm.categoryNames().contains("Rust"));
     for (const auto &category : vm.categories()) {
         for (const auto &item : category->items())
             item->setSelected(item->path() == targets[0].path);
