@@ -74,24 +74,15 @@ struct CacheFlowSteps
 
     static void applyCleanProgress(ScannerViewModel &vm, const CleanReport &report)
     {
-        vm.m_cleaningItemName.set(FlowSupport::displayText(report.progress.itemName));
-        vm.m_cleaningProgress.set(FlowSupport::runFraction(report.progress));
-        if (report.isGone)
-            vm.m_lastCleanedCachePaths.change(
-                [&report](PathSet &paths) { paths.insert(report.path); });
+        FlowSupport::applyCleanReport(
+            report, vm.m_cleaningItemName, vm.m_cleaningProgress, vm.m_lastCleanedCachePaths);
     }
 
     static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
     {
         vm.m_cacheState.set(ScanFlowState::complete(freed));
-        UsageEvents::trackCleanCompleted(*vm.m_services.usageEvents, CleanType::Caches, freed);
-        if (freed > 0) {
-            ScanNotifications::postScanNotification(*vm.m_services.notifier,
-                QStringLiteral("Cleanup Complete"),
-                QStringLiteral("Recovered ") + formatByteCount(freed)
-                    + QStringLiteral(" of disk space."),
-                QStringLiteral("clean-complete"));
-        }
+        FlowSupport::announceCleaningEnd(
+            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Caches, freed);
     }
 
     static std::int64_t totalOf(const CleanupCategoryList &categories)

@@ -1,5 +1,7 @@
 #include "viewmodel/FlowSupport.h"
 
+#include "engines/ScanNotifications.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
 #include <QFile>
@@ -61,6 +63,18 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
         events.post([report, after] { report(after); });
     }
     return freed;
+}
+
+void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,
+    UsageEvents::CleanType cleanType, std::int64_t freed)
+{
+    UsageEvents::trackCleanCompleted(usageEvents, cleanType, freed);
+    if (freed > 0) {
+        ScanNotifications::postScanNotification(notifier, QStringLiteral("Cleanup Complete"),
+            QStringLiteral("Recovered ") + formatByteCount(freed)
+                + QStringLiteral(" of disk space."),
+            QStringLiteral("clean-complete"));
+    }
 }
 
 QString describe(const std::vector<std::string> &strings)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engines/CleanerService.h"
+#include "engines/UsageEvents.h"
 #include "model/ScanPaths.h"
 #include "viewmodel/FlowRunner.h"
+#include "viewmodel/Observed.h"
 #include "viewmodel/ScannerServices.h"
 
 #include <QList>
@@ -13,6 +15,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class Notifier;
+class UsageAnalytics;
 
 // Pieces every flow uses around its scan and its cleaning. Plain functions and values; each says
 // on which thread it runs.
@@ -58,6 +63,17 @@ struct CleanStep
 std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
 
+// GUI thread: shows one report on a flow's cleaning screen, and remembers the path of an item
+// the cleaner reported gone, for the dismissal.
+template <typename Owner>
+void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
+    Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths);
+
+// GUI thread: the end of a cleaning that freed `freed` bytes: "clean_completed", and the
+// "Cleanup Complete" notice when anything was freed.
+void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,
+    UsageEvents::CleanType cleanType, std::int64_t freed);
+
 // The log's form of a list or set of strings: ["a", "b"].
 QString describe(const std::vector<std::string> &strings);
 QString describe(const PathSet &strings);
@@ -95,6 +111,16 @@ template <typename Item> std::int64_t totalSize(const QList<std::shared_ptr<Item
     for (const auto &item : items)
         total += item->size();
     return total;
+}
+
+template <typename Owner>
+void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
+    Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths)
+{
+    itemName.set(displayText(report.progress.itemName));
+    progress.set(runFraction(report.progress));
+    if (report.isGone)
+        cleanedPaths.change([&report](PathSet &paths) { paths.insert(report.path); });
 }
 
 } // namespace FlowSupport

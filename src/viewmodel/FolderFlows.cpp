@@ -1,7 +1,6 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "engines/ScanNotifications.h"
-#include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "viewmodel/FlowSupport.h"
 
@@ -259,24 +258,15 @@ struct FolderFlowSteps
     static void applyCleanReport(ScannerViewModel &vm, const CleanReport &report)
     {
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
-        f.cleaningItemName.set(FlowSupport::displayText(report.progress.itemName));
-        f.cleaningProgress.set(FlowSupport::runFraction(report.progress));
-        if (report.isGone)
-            f.lastCleanedPaths.change([&report](PathSet &paths) { paths.insert(report.path); });
+        FlowSupport::applyCleanReport(
+            report, f.cleaningItemName, f.cleaningProgress, f.lastCleanedPaths);
     }
 
     template <typename Kind> static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
     {
-        FolderFields<typename Kind::Item> f = Kind::fields(vm);
-        f.state.set(ScanFlowState::complete(freed));
-        UsageEvents::trackCleanCompleted(*vm.m_services.usageEvents, Kind::Clean, freed);
-        if (freed > 0) {
-            ScanNotifications::postScanNotification(*vm.m_services.notifier,
-                QStringLiteral("Cleanup Complete"),
-                QStringLiteral("Recovered ") + formatByteCount(freed)
-                    + QStringLiteral(" of disk space."),
-                QStringLiteral("clean-complete"));
-        }
+        Kind::fields(vm).state.set(ScanFlowState::complete(freed));
+        FlowSupport::announceCleaningEnd(
+            *vm.m_services.usageEvents, *vm.m_services.notifier, Kind::Clean, freed);
     }
 
     template <typename Kind> static void dismiss(ScannerViewModel &vm)
