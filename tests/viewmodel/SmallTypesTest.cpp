@@ -156,12 +156,12 @@ TEST(ListOrders, CategoriesByTotalSizeKeepTheOrderOfEqualTotals)
         return makeRecord<CleanupCategory>(name, "icon", items);
     };
     CleanupCategoryList categories { category("Go", 1, 4), category("Rust", 10, 0),
-        category("Node", 3, 2), category("Swift", 20, 0) };
+        category("Node", 3, 2), category("Python", 20, 0) };
     ListOrder::sortByTotalSize(categories);
     std::vector<QString> names;
     for (const auto &c : categories)
         names.push_back(c->name());
-    EXPECT_EQ(names, (std::vector<QString> { "Swift", "Rust", "Go", "Node" }));
+    EXPECT_EQ(names, (std::vector<QString> { "Python", "Rust", "Go", "Node" }));
 }
 
 } // namespace
