@@ -210,9 +210,11 @@ bool isPathSafeToDelete(const std::string &path, const std::string &home)
 
     // Only an exact catalogue location under this user's home may go: a path that merely ends
     // like one ("/elsewhere/.npm", "/x/foo.npm") names someone else's folder.
+    // The kernel reads a path only up to a NUL byte, so such a path names another entry.
     const std::string_view base = homeBase(home);
     const bool homeIsAbsolute = base.empty() || base.front() == '/';
-    if (homeIsAbsolute && candidate.starts_with(base)
+    const bool holdsNul = path.find('\0') != std::string::npos;
+    if (!holdsNul && homeIsAbsolute && candidate.starts_with(base)
         && candidate.substr(base.size()).starts_with('/')) {
         const std::string_view relative = candidate.substr(base.size() + 1);
         static const std::unordered_set<std::string_view> allowed(
@@ -230,7 +232,7 @@ bool isPathSafeToDelete(const std::string &path, const std::string &home)
                 return true;
         }
     }
-    qCCritical(lcPathConstants, "Path rejected by safety check: %s", path.c_str());
+    qCCritical(lcPathConstants, "Path rejected by safety check: %s", printablePath(path).c_str());
     return false;
 }
 

@@ -42,7 +42,8 @@ const std::vector<std::string_view> &deletionAllowList();
 
 // True only for a path that is exactly `home` + "/" + an allow-list entry, or a direct child
 // named "AndroidStudio…" of one of the two Google folders under `home`; one trailing "/" is
-// ignored. Anything else is refused with one error line naming the path as given.
+// ignored. A path holding a NUL byte is refused. Anything else is refused with one error line
+// naming the whole path as given (non-printable bytes escaped).
 bool isPathSafeToDelete(const std::string &path, const std::string &home);
 
 } // namespace PathConstants
