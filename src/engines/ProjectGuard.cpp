@@ -42,7 +42,7 @@ void ProjectGuard::Places::add(const std::string &path)
     struct stat info
     {
     };
-    if (::lstat(clean.c_str(), &info) == 0)
+    if (::stat(clean.c_str(), &info) == 0)
         identities.insert({ info.st_dev, info.st_ino });
 }
 
@@ -54,7 +54,7 @@ bool ProjectGuard::Places::contains(const std::string &path) const
     struct stat info
     {
     };
-    return ::lstat(clean.c_str(), &info) == 0 && identities.count({ info.st_dev, info.st_ino });
+    return ::stat(clean.c_str(), &info) == 0 && identities.count({ info.st_dev, info.st_ino });
 }
 
 ProjectGuard::ProjectGuard(
