@@ -75,10 +75,12 @@ std::uint64_t mountIdOf(int fd)
 // `name` of the open folder `parentFd`: removing inside it would reach outside the folder's own.
 bool isMountPoint(int parentFd, const std::string &name, const struct stat &seen)
 {
+    // Only a folder tells by its device: a file's may differ from its folder's on an overlay,
+    // and a file bound onto another shows as a mount root below.
     struct stat parent
     {
     };
-    if (::fstat(parentFd, &parent) != 0 || parent.st_dev != seen.st_dev)
+    if (::fstat(parentFd, &parent) != 0 || (S_ISDIR(seen.st_mode) && parent.st_dev != seen.st_dev))
         return true;
     struct statx entry
     {
