@@ -15,8 +15,8 @@
 // XDG cache, config, data and state folders (both as the environment sets them and at their
 // defaults) as projects; and as garbage, each of those, every catalogue location, and every
 // folder holding one of them. Paths are compared as written and by device and inode (links
-// followed), so another spelling of a protected folder, through a link or not, is caught too. Built once per scan or cleaning (a few dozen
-// lstat calls); then read-only and safe on any thread.
+// followed), so another spelling of a protected folder, through a link or not, is caught too. Built
+// once per scan or cleaning (a few dozen lstat calls); then read-only and safe on any thread.
 class ProjectGuard
 {
 public:

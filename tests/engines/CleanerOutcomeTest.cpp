@@ -1,10 +1,10 @@
 #include "engines/CleanerService.h"
+#include "engines/RemovalFixtures.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,24 +38,10 @@ FileIdentity identityOf(const std::string &path)
     return FileIdentity::fromStat(info);
 }
 
-// Real calls, except that unlinking a given name fails.
-struct StuckCalls final : FileSystemCalls
-{
-    std::string failUnlinkOf;
-    int unlinkAt(int dirFd, const char *name, int flags) const override
-    {
-        if (name == failUnlinkOf) {
-            errno = EPERM;
-            return -1;
-        }
-        return FileSystemCalls::unlinkAt(dirFd, name, flags);
-    }
-};
-
 struct OutcomeFixture
 {
     TempTree tree;
-    StuckCalls calls;
+    FailingCalls calls;
     CleanerEnvironment environment;
 
     OutcomeFixture()
@@ -96,8 +82,8 @@ TEST_P(CleanerOutcomes, SayWhatWasRemovedWhatRemainsAndWhy)
     const std::string path = fixture.tree.path(c.path);
     LogCapture log("Cleaner");
 
-    const CleanOutcome outcome
-        = CleanerService::deleteItem({ "npm cache", path, 4242, false, {} }, {}, fixture.environment);
+    const CleanOutcome outcome = CleanerService::deleteItem(
+        { "npm cache", path, 4242, false, {} }, {}, fixture.environment);
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.path, path);
@@ -154,9 +140,8 @@ TEST(CleanerOutcomes, RefusalsLogTheWholePathEscaped)
     const std::string nulPath = google + "/AndroidStudio" + std::string(1, '\0') + "x";
     LogCapture log;
 
-    const CleanOutcome nul
-        = CleanerService::deleteItem({ "Android Studio", nulPath, 1, false, {} }, {},
-            fixture.environment);
+    const CleanOutcome nul = CleanerService::deleteItem(
+        { "Android Studio", nulPath, 1, false, {} }, {}, fixture.environment);
     const CleanOutcome relative = CleanerService::deleteNodeModules(
         { "proj", "proj/node_modules", 1 }, {}, fixture.environment);
     const CleanOutcome control = CleanerService::deleteFile(
@@ -238,30 +223,14 @@ void nothing(TempTree &) { }
 // The kept copy rewritten with the same length and its modification time set back.
 void rewriteFirstKeepingTimes(TempTree &tree)
 {
-    const std::string path = tree.path("home/a.bin");
-    struct stat scanned
-    {
-    };
-    ASSERT_EQ(::lstat(path.c_str(), &scanned), 0);
-    struct stat now = scanned;
-    for (int attempt = 0; attempt < 1000 && now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec
-         && now.st_ctim.tv_sec == scanned.st_ctim.tv_sec;
-         ++attempt) {
-        tree.fileOfSize("home/a.bin", 6000, 'E');
-        const timespec times[2] = { scanned.st_atim, scanned.st_mtim };
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        ASSERT_EQ(::lstat(path.c_str(), &now), 0);
-        if (now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec)
-            ::usleep(1000);
-    }
+    rewriteKeepingTimes(tree, "home/a.bin", std::string(6000, 'E'));
 }
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Selections, DuplicateGroupCleaning,
-    ::testing::Values(
-        GroupCase { "None", { false, false, false }, nothing,
-            { Status::NotSelected, Status::NotSelected, Status::NotSelected } },
+    ::testing::Values(GroupCase { "None", { false, false, false }, nothing,
+                          { Status::NotSelected, Status::NotSelected, Status::NotSelected } },
         GroupCase { "ExtrasOnly", { false, true, true }, nothing,
             { Status::NotSelected, Status::Removed, Status::Removed } },
         GroupCase { "AllCopiesKeepTheFirst", { true, true, true }, nothing,

@@ -1,5 +1,6 @@
 #include "engines/CleanerService.h"
 #include "engines/CountingRunner.h"
+#include "engines/RemovalFixtures.h"
 #include "engines/TreeSnapshot.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
@@ -27,20 +28,6 @@ bool exists(const std::string &path)
     };
     return ::lstat(path.c_str(), &info) == 0;
 }
-
-// Real calls, except that unlinking a given name fails.
-struct FailingCalls final : FileSystemCalls
-{
-    std::string failUnlinkOf;
-    int unlinkAt(int dirFd, const char *name, int flags) const override
-    {
-        if (name == failUnlinkOf) {
-            errno = EPERM;
-            return -1;
-        }
-        return FileSystemCalls::unlinkAt(dirFd, name, flags);
-    }
-};
 
 // A fake home inside a temporary tree, with data beside it that no cleaning may touch.
 struct CleanerFixture

@@ -1,5 +1,5 @@
-#include "engines/CleanerService.h"
 #include "engines/ProjectGuard.h"
+#include "engines/CleanerService.h"
 #include "engines/ProjectScanner.h"
 #include "engines/ScanRecorder.h"
 #include "support/LogCapture.h"
@@ -37,12 +37,13 @@ void put(TempTree &tree, const std::string &folder)
 // XDG variables as a test sets them: relative to the tree.
 XdgFolders xdgFor(const TempTree &tree, const std::map<std::string, std::string> &variables)
 {
-    return XdgFolders::resolve(tree.path("home"), [&](const char *name) -> std::optional<std::string> {
-        const auto found = variables.find(name);
-        if (found == variables.end())
-            return std::nullopt;
-        return tree.path(found->second);
-    });
+    return XdgFolders::resolve(
+        tree.path("home"), [&](const char *name) -> std::optional<std::string> {
+            const auto found = variables.find(name);
+            if (found == variables.end())
+                return std::nullopt;
+            return tree.path(found->second);
+        });
 }
 
 } // namespace
@@ -88,17 +89,16 @@ TEST_P(ProjectGuardScan, OffersNothingThatHoldsTheUsersOwnFolders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ProjectGuardScan,
-    ::testing::Values(
-        GuardScanCase { "HomeHoldingPackageJsonIsNoProject",
-            [](TempTree &t) {
-                t.file("home/package.json", "{}");
-                put(t, "home/build");
-                put(t, "home/node_modules");
-                put(t, "home/.cache/go-build");
-                t.file("home/proj/package.json", "{}");
-                put(t, "home/proj/dist");
-            },
-            "home", {}, { "home/proj|dist" } },
+    ::testing::Values(GuardScanCase { "HomeHoldingPackageJsonIsNoProject",
+                          [](TempTree &t) {
+                              t.file("home/package.json", "{}");
+                              put(t, "home/build");
+                              put(t, "home/node_modules");
+                              put(t, "home/.cache/go-build");
+                              t.file("home/proj/package.json", "{}");
+                              put(t, "home/proj/dist");
+                          },
+                          "home", {}, { "home/proj|dist" } },
         GuardScanCase { "ScanRootIsNoProject",
             [](TempTree &t) {
                 t.file("w/app/package.json", "{}");
@@ -210,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ProjectGuardClean,
         GuardCleanCase { "BuildInAScanRoot", "w/app/build", { "w/app" }, {}, false },
         GuardCleanCase { "DistInTheXdgStateFolder", "w/state/dist", {},
             { { "XDG_STATE_HOME", "w/state" } }, false },
-        GuardCleanCase {
-            "BuildHoldingTheXdgData", "w/app/build", {}, { { "XDG_DATA_HOME", "w/app/build/share" } },
-            false },
+        GuardCleanCase { "BuildHoldingTheXdgData", "w/app/build", {},
+            { { "XDG_DATA_HOME", "w/app/build/share" } }, false },
         GuardCleanCase { "BuildOfAProject", "w/app/build", { "w" }, {}, true }),
     [](const auto &info) { return std::string(info.param.name); });

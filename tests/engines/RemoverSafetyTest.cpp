@@ -102,7 +102,8 @@ TEST(RemoverMounts, ItemThatIsAMountPointIsRefusedAndNothingInsideIsTouched)
     EXPECT_EQ(outcome.freedBytes, 0);
     EXPECT_EQ(snapshotTree(tree.path("outside")), outside);
     EXPECT_EQ(log.errors(),
-        std::vector<std::string> { "Failed to delete " + item + ": a file system is mounted there" });
+        std::vector<std::string> {
+            "Failed to delete " + item + ": a file system is mounted there" });
 }
 
 TEST(RemoverMounts, FileThatIsAMountPointIsRefused)
@@ -321,7 +322,8 @@ TEST(RemoverFreedBytes, TotalsMatchTheFreeSpaceTheFileSystemGained)
         EXPECT_TRUE(outcome.isGone() || outcome.status == Status::KeptAsLastCopy) << outcome.path;
         freed += outcome.freedBytes;
     }
-    const auto gained = static_cast<std::int64_t>((after.f_bfree - before.f_bfree) * after.f_frsize);
+    const auto gained
+        = static_cast<std::int64_t>((after.f_bfree - before.f_bfree) * after.f_frsize);
     constexpr std::int64_t RemovedFiles = 10;
     EXPECT_LE(std::abs(freed - gained), RemovedFiles * static_cast<std::int64_t>(after.f_frsize))
         << "freed " << freed << ", file system gained " << gained;

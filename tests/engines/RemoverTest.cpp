@@ -1,3 +1,4 @@
+#include "engines/RemovalFixtures.h"
 #include "engines/Remover.h"
 #include "engines/TreeSnapshot.h"
 #include "support/TempTree.h"
@@ -68,32 +69,9 @@ struct InjectedCalls final : FileSystemCalls
     }
 };
 
-// Rewrites "item" in place with content of the same size and sets its modification time back,
-// as `touch -d` or a time-preserving copy would: only the status-change time tells. On a kernel
-// with coarse timestamps the change could land in the same tick as the scan, so it waits for
-// the status-change time to move (a few milliseconds at most).
-void rewriteKeepingTimes(TempTree &tree)
+void rewriteItemKeepingTimes(TempTree &tree)
 {
-    const std::string item = tree.path("item");
-    struct stat scanned
-    {
-    };
-    ASSERT_EQ(::lstat(item.c_str(), &scanned), 0);
-    struct stat now = scanned;
-    for (int attempt = 0; attempt < 1000 && now.st_ctim.tv_sec == scanned.st_ctim.tv_sec
-         && now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec;
-         ++attempt) {
-        tree.file("item", "DATA");
-        const timespec times[2] = { scanned.st_atim, scanned.st_mtim };
-        ASSERT_EQ(::utimensat(AT_FDCWD, item.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        ASSERT_EQ(::lstat(item.c_str(), &now), 0);
-        if (now.st_ctim.tv_sec == scanned.st_ctim.tv_sec
-            && now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec)
-            ::usleep(1000);
-    }
-    ASSERT_EQ(now.st_size, scanned.st_size);
-    ASSERT_EQ(now.st_mtim.tv_nsec, scanned.st_mtim.tv_nsec);
-    ASSERT_EQ(now.st_mtim.tv_sec, scanned.st_mtim.tv_sec);
+    rewriteKeepingTimes(tree, "item", "DATA");
 }
 
 } // namespace
@@ -444,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Items, RemoverFile,
         RemoverFileCase { "FileTouchedSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
             [](TempTree &t) { t.setMtime("item", 1000); }, Outcome::Refused, Kind::RegularFile },
         RemoverFileCase { "FileRewrittenWithItsTimesSetBack",
-            [](TempTree &t) { t.file("item", "data"); }, true, rewriteKeepingTimes,
+            [](TempTree &t) { t.file("item", "data"); }, true, rewriteItemKeepingTimes,
             Outcome::Refused, Kind::RegularFile },
         RemoverFileCase { "LinkRemovedAsLink",
             [](TempTree &t) { t.symlink("outside/keep.txt", "item"); }, false, [](TempTree &) {},
