@@ -183,7 +183,7 @@ CleanerEnvironment CleanerEnvironment::system()
 {
     CleanerEnvironment environment;
     environment.home = PathConstants::homeDirectory();
-    environment.xdg = XdgFolders::system(environment.home);
+    environment.xdg = XdgEnvironment::system();
     environment.docker = DockerEnvironment::system();
     return environment;
 }
@@ -203,7 +203,7 @@ ProjectGarbageData ProjectGarbageData::from(const ProjectGarbageItem &item)
 CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
-    if (!PathConstants::isPathSafeToDelete(item.path, environment.home)) {
+    if (!PathConstants::isPathSafeToDelete(item.path, environment.home, environment.xdg)) {
         qCCritical(lcCleaner, "Blocked deletion of unsafe path: %s", shown(item.path).c_str());
         return refused(item.path, item.size, Status::RefusedByRule, "not a catalogue location");
     }

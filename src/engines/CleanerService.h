@@ -4,7 +4,7 @@
 #include "engines/DockerService.h"
 #include "engines/Remover.h"
 #include "model/FileIdentity.h"
-#include "platform/XdgFolders.h"
+#include "platform/XdgEnvironment.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,9 @@ class ProjectGarbageItem;
 struct CleanerEnvironment
 {
     std::string home;
-    XdgFolders xdg; // empty fields: the defaults under `home` are protected all the same
+    // Where the catalogue's XDG locations are, for the cache guard; the XDG folders it names (and
+    // their defaults) are also protected from the project-folder rule.
+    XdgEnvironment xdg;
     std::vector<std::string> scanRoots; // the roots the project scan walked
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call

@@ -58,20 +58,24 @@ bool ProjectGuard::Places::contains(const std::string &path) const
 }
 
 ProjectGuard::ProjectGuard(
-    const std::string &home, const XdgFolders &xdg, std::vector<std::string> roots)
+    const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots)
 {
     std::vector<std::string> userFolders = std::move(roots);
     userFolders.push_back(home);
-    for (const XdgFolders &folders : { xdg, XdgFolders::resolve(home, {}) }) {
-        for (std::string &folder : folders.all())
-            userFolders.push_back(std::move(folder));
+    // The folders the variables name and their defaults: a variable set for this process may not
+    // be set for the tools that filled the defaults.
+    for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
+        userFolders.push_back(environment.cacheFolder(home));
+        userFolders.push_back(environment.configFolder(home));
+        userFolders.push_back(environment.dataFolder(home));
+        userFolders.push_back(environment.stateFolder(home));
     }
     for (const std::string &folder : userFolders) {
         m_projects.add(folder);
         for (const std::string &ancestor : withAncestors(folder))
             m_folders.add(ancestor);
     }
-    for (const CategoryDefinition &category : PathConstants::allCategories(home)) {
+    for (const CategoryDefinition &category : PathConstants::allCategories(home, xdg)) {
         for (const ScanTarget &target : category.targets) {
             for (const std::string &ancestor : withAncestors(target.path))
                 m_folders.add(ancestor);

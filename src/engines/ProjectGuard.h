@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XdgFolders.h"
+#include "platform/XdgEnvironment.h"
 
 #include <sys/types.h>
 
@@ -20,7 +20,7 @@
 class ProjectGuard
 {
 public:
-    ProjectGuard(const std::string &home, const XdgFolders &xdg, std::vector<std::string> roots);
+    ProjectGuard(const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots);
 
     // The folder may not count as a project: its children are never offered.
     bool isProtectedProject(const std::string &path) const;

@@ -35,15 +35,18 @@ void put(TempTree &tree, const std::string &folder)
 }
 
 // XDG variables as a test sets them: relative to the tree.
-XdgFolders xdgFor(const TempTree &tree, const std::map<std::string, std::string> &variables)
+XdgEnvironment xdgFor(const TempTree &tree, const std::map<std::string, std::string> &variables)
 {
-    return XdgFolders::resolve(
-        tree.path("home"), [&](const char *name) -> std::optional<std::string> {
-            const auto found = variables.find(name);
-            if (found == variables.end())
-                return std::nullopt;
-            return tree.path(found->second);
-        });
+    XdgEnvironment xdg;
+    const auto set = [&](const char *name, std::string *field) {
+        if (const auto found = variables.find(name); found != variables.end())
+            *field = tree.path(found->second);
+    };
+    set("XDG_CACHE_HOME", &xdg.cacheHome);
+    set("XDG_CONFIG_HOME", &xdg.configHome);
+    set("XDG_DATA_HOME", &xdg.dataHome);
+    set("XDG_STATE_HOME", &xdg.stateHome);
+    return xdg;
 }
 
 } // namespace
@@ -144,7 +147,7 @@ TEST(ProjectGuard, CatalogueLocationsAndTheirFoldersAreNeverGarbage)
     tree.dir("home/.npm");
     tree.dir("home/proj/build");
     tree.symlink(tree.path("home"), "alias");
-    const ProjectGuard guard(tree.path("home"), XdgFolders {}, {});
+    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, {});
 
     EXPECT_TRUE(guard.isProtectedFolder(tree.path("home/.npm")));
     EXPECT_TRUE(guard.isProtectedFolder(tree.path("home/.cache")));

@@ -13,7 +13,7 @@ namespace {
 // Protects a home folder the trees below do not use, so only the tree's own shape decides.
 ProjectGuard guardFor(const TempTree &tree, const std::vector<std::string> &roots)
 {
-    return ProjectGuard(tree.path("home"), XdgFolders {}, roots);
+    return ProjectGuard(tree.path("home"), XdgEnvironment {}, roots);
 }
 
 using Recorder = ScanRecorder<ProjectGarbageFind>;
