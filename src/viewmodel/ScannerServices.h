@@ -79,7 +79,7 @@ public:
     virtual CleanOutcome deleteNodeModules(
         const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
         = 0;
-    // `scanRoots`: the roots of the scan that found the folder; the cleaner protects them.
+    // `scanRoots`: the scan roots as the cleaning began; the cleaner never deletes one of them.
     virtual CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
         const ScanRoots &scanRoots, const CleanerService::Progress &progress)
         = 0;
