@@ -8,6 +8,9 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,24 @@ TEST_F(DuplicateScannerOnMixedTree, WarmCacheReadsNoContentAndFindsTheSameGroups
     EXPECT_EQ(first, bruteForce(m_tree, unreadable()));
 }
 
+// Status-change times come from a coarse clock: waits until a change made now gets a later one
+// than the file's.
+void waitForTheClockToPass(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    for (;;) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > info.st_ctim.tv_sec
+            || (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+            return;
+        ::usleep(1000);
+    }
+}
+
 struct RehashCase
 {
     const char *name;
@@ -307,6 +328,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, DuplicateScannerRehash,
             [](TempTree &t) {
                 t.file("b/y.bin", randomBytes(MiB, 12));
                 t.setMtime("b/y.bin", 1'700'000'000, 200);
+            },
+            false },
+        // Same inode, size and modification time: only the status-change time tells.
+        RehashCase { "RewrittenInPlaceWithTheTimePutBack",
+            [](TempTree &t) {
+                waitForTheClockToPass(t.path("b/y.bin"));
+                t.file("b/y.bin", randomBytes(MiB, 12));
+                t.setMtime("b/y.bin", 1'700'000'000, 100);
             },
             false },
         RehashCase { "SameContentNewInode",
