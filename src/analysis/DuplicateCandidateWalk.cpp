@@ -3,6 +3,7 @@
 #include "engines/LargeFileScanner.h"
 #include "model/CancellationToken.h"
 #include "model/SizeAccumulator.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -152,7 +153,8 @@ std::size_t indexTree(
     char *paths[] = { rootCopy.data(), nullptr };
     FTS *fts = ::fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!fts) {
-        qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
+        if (!context.failedOpens || context.failedOpens->admit())
+            qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
         return 0;
     }
     const std::string rootName(lastComponent(root));
@@ -238,7 +240,8 @@ std::size_t indexTree(
 
     if (!cancelled) {
         context.candidateCounter.add(static_cast<std::int64_t>(found));
-        qCInfo(lcDuplicateScanner,
+        if (!context.walkLines || context.walkLines->admit())
+            qCInfo(lcDuplicateScanner,
             "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension (%lld "
             "visited)",
             root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);

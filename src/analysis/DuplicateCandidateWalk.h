@@ -12,6 +12,7 @@
 #include <vector>
 
 class CancellationToken;
+class LogLimiter;
 class SizeAccumulator;
 
 // The candidate walk of the duplicate scan: the listing that turns the first two levels of the
@@ -39,6 +40,10 @@ struct WalkContext
     const std::atomic<std::int64_t> &completedWalks; // read for progress texts
     std::int64_t totalWalks = 1;
     const ProgressCallback &progress;
+    // Not owned; shared by the scan's walks so a million work items do not log a million lines.
+    // Null: every walk logs.
+    LogLimiter *walkLines = nullptr;
+    LogLimiter *failedOpens = nullptr;
 };
 
 bool isSkippedDirectoryName(std::string_view name);

@@ -7,6 +7,7 @@
 #include "analysis/WorkerThreads.h"
 #include "model/CancellationToken.h"
 #include "model/SizeAccumulator.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -197,8 +198,10 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
-        progress };
+        progress, &walkLines, &failedOpens };
     runOnWorkerThreads(walkerCount, [&](int index) {
         while (!token.isCancelled()) {
             const std::size_t item = nextItem.fetch_add(1);
@@ -216,6 +219,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
                         * IndexingShare });
         }
     });
+    walkLines.logSummary(lcDuplicateScanner, "work items scanned");
+    failedOpens.logSummary(lcDuplicateScanner, "work items that fts_open could not open");
     if (token.isCancelled())
         return {};
 

@@ -6,7 +6,7 @@ std::uint64_t LogLimiter::heldBack() const
     return seen > m_limit ? seen - m_limit : 0;
 }
 
-void LogLimiter::logSummary(const QLoggingCategory &category, const char *what) const
+void LogLimiter::logSummary(const QLoggingCategory &(*category)(), const char *what) const
 {
     const std::uint64_t count = heldBack();
     if (count == 0)

@@ -26,7 +26,7 @@ public:
 
     // Logs "... and N more <what>" at info level on `category` when lines were held back; nothing
     // otherwise.
-    void logSummary(const QLoggingCategory &category, const char *what) const;
+    void logSummary(const QLoggingCategory &(*category)(), const char *what) const;
 
     // "999,700": a count as the summary line writes it.
     static std::string grouped(std::uint64_t count);

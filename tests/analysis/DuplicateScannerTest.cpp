@@ -2,6 +2,7 @@
 #include "DuplicateTestSupport.h"
 #include "analysis/DuplicateHashCache.h"
 #include "model/CancellationToken.h"
+#include "platform/LogLimiter.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
@@ -581,3 +582,22 @@ TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)
 }
 
 } // namespace
+
+// One folder of many files makes every file a work item of its own: without a limit each would
+// log its own "Scanned" line.
+TEST(DuplicateScannerLog, PerItemLinesBeyondTheFirstFewHundredAreSummedUp)
+{
+    TempTree tree;
+    for (int i = 0; i < 1000; ++i)
+        tree.file("many/f" + std::to_string(i), "x");
+    CountingContentSource source;
+    CancellationToken token;
+    LogCapture log("DuplicateScanner");
+
+    runScan({ tree.path("many") }, token, nullptr, source);
+
+    EXPECT_EQ(log.startingWith("Scanned ").size(), LogLimiter::DefaultLimit);
+    EXPECT_EQ(log.startingWith("... and "),
+        std::vector<std::string> { "... and 800 more work items scanned" });
+    EXPECT_LT(log.lines().size(), LogLimiter::DefaultLimit + 20);
+}
