@@ -242,9 +242,10 @@ std::size_t indexTree(
         context.candidateCounter.add(static_cast<std::int64_t>(found));
         if (!context.walkLines || context.walkLines->admit())
             qCInfo(lcDuplicateScanner,
-            "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension (%lld "
-            "visited)",
-            root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
+                "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension "
+                "(%lld visited)",
+                root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension,
+                visited);
     }
     ::fts_close(fts);
     return found;

@@ -6,6 +6,7 @@
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -108,6 +109,9 @@ struct Scan
     std::atomic<std::int64_t> finished { 0 };
     std::mutex reportedLock;
     std::set<std::string> reported; // guarded by reportedLock
+    // One folder of a million files makes a million walks: their lines are summed up past these.
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
 
     // Overlapping roots reach some files twice; each path is reported once.
     bool claim(const std::string &path)
@@ -131,7 +135,9 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
     char *paths[] = { copy.data(), nullptr };
     FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!walk) {
-        qCCritical(lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
+        if (scan.failedOpens.admit())
+            qCCritical(
+                lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
         return;
     }
     const std::set<std::string> &skipped = LargeFileScanner::skippedDirectoryNames();
@@ -185,10 +191,11 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             scan.report(find.path);
         }
     }
-    qCInfo(lcLargeFileScanner,
-        "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
-        "extension (%lld visited)",
-        top.c_str(), found, skippedBySize, skippedByExtension, visited);
+    if (scan.walkLines.admit())
+        qCInfo(lcLargeFileScanner,
+            "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
+            "extension (%lld visited)",
+            top.c_str(), found, skippedBySize, skippedByExtension, visited);
     fts_close(walk);
 }
 
@@ -300,6 +307,8 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
     walker();
     for (std::thread &thread : threads)
         thread.join();
+    scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
+    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that fts_open could not open");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
 }
