@@ -129,9 +129,18 @@ bool hasBundleSuffix(std::string_view name)
 std::vector<DirEntry> listChildren(const std::string &path, const PathSet &excluded)
 {
     std::vector<DirEntry> entries;
+    forEachChild(path, excluded, [&entries](std::string &&child, bool isDir) {
+        entries.push_back({ std::move(child), isDir });
+    });
+    return entries;
+}
+
+void forEachChild(const std::string &path, const PathSet &excluded,
+    const std::function<void(std::string &&child, bool isDir)> &onChild)
+{
     DIR *directory = ::opendir(path.c_str());
     if (!directory)
-        return entries;
+        return;
     while (const dirent *entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.') || isSkippedDirectoryName(name) || isNodeModules(name)
@@ -140,10 +149,9 @@ std::vector<DirEntry> listChildren(const std::string &path, const PathSet &exclu
         std::string child = joinPath(path, name);
         if (!excluded.empty() && isPathExcluded(child, excluded))
             continue;
-        entries.push_back({ std::move(child), entry->d_type == DT_DIR });
+        onChild(std::move(child), entry->d_type == DT_DIR);
     }
     ::closedir(directory);
-    return entries;
 }
 
 std::size_t indexTree(

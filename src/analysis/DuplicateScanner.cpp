@@ -41,30 +41,51 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
     return text;
 }
 
-// The first two levels below each root, each directory child listed in turn: a child that lists
-// nothing is walked itself. Virtual file systems are left out before they are listed.
-std::vector<std::string> listWorkItems(
-    const std::vector<std::string> &roots, const PathSet &excluded)
+// The work items' paths packed into one buffer. A folder of a million files makes a million work
+// items: as strings they cost about 100 bytes each with the lists around them, packed about 35.
+class WorkItems
 {
-    std::vector<std::string> items;
+public:
+    void push(std::string_view path)
+    {
+        m_starts.push_back(m_text.size());
+        m_text.append(path);
+    }
+    std::size_t size() const { return m_starts.size(); }
+    bool empty() const { return m_starts.empty(); }
+    std::string at(std::size_t index) const
+    {
+        const std::size_t end = index + 1 < m_starts.size() ? m_starts[index + 1] : m_text.size();
+        return m_text.substr(m_starts[index], end - m_starts[index]);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_starts;
+};
+
+// The first two levels below each root, each directory child listed in turn: a child that lists
+// nothing is walked itself. Virtual file systems are left out before they are listed. Entries
+// go straight into the packed list as they are read.
+WorkItems listWorkItems(const std::vector<std::string> &roots, const PathSet &excluded)
+{
+    WorkItems items;
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()))
             continue;
-        for (DirEntry &entry : listChildren(root, excluded)) {
-            if (!entry.isDir) {
-                items.push_back(std::move(entry.path));
-                continue;
+        forEachChild(root, excluded, [&](std::string &&entry, bool isDir) {
+            if (!isDir) {
+                items.push(entry);
+                return;
             }
-            if (VirtualFileSystems::isVirtual(entry.path.c_str()))
-                continue;
-            std::vector<DirEntry> children = listChildren(entry.path, excluded);
-            if (children.empty()) {
-                items.push_back(std::move(entry.path));
-                continue;
-            }
-            for (DirEntry &child : children)
-                items.push_back(std::move(child.path));
-        }
+            if (VirtualFileSystems::isVirtual(entry.c_str()))
+                return;
+            const std::size_t before = items.size();
+            forEachChild(entry, excluded,
+                [&items](std::string &&child, bool) { items.push(child); });
+            if (items.size() == before)
+                items.push(entry);
+        });
     }
     return items;
 }
@@ -181,7 +202,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const PathSet excluded(resolved.begin(), resolved.end());
 
     // Phase 0: work items.
-    const std::vector<std::string> items = listWorkItems(scanRoots, excluded);
+    const WorkItems items = listWorkItems(scanRoots, excluded);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -207,7 +228,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
             const std::size_t item = nextItem.fetch_add(1);
             if (item >= items.size())
                 return;
-            indexTree(items[item], walkContext, walks[static_cast<std::size_t>(index)]);
+            indexTree(items.at(item), walkContext, walks[static_cast<std::size_t>(index)]);
             if (token.isCancelled())
                 return;
             const std::int64_t completed = completedWalks.fetch_add(1) + 1;
