@@ -252,8 +252,7 @@ std::size_t indexTree(
             qCInfo(lcDuplicateScanner,
                 "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension "
                 "(%lld visited)",
-                root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension,
-                visited);
+                root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
     }
     ::fts_close(fts);
     return found;

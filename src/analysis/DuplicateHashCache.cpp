@@ -217,31 +217,32 @@ std::size_t DuplicateHashCache::dropStaleEntries()
 
 std::string DuplicateHashCache::encode(long &written, std::size_t &trimmed)
 {
-    const auto appendOne = [](std::string &text, const StoredKey &key, const Hashes &hashes,
-                               bool isFirst) {
-        const std::size_t before = text.size();
-        if (!isFirst)
-            text += ',';
-        HashCacheFile::Entry entry;
-        entry.path = key.path;
-        entry.size = key.size;
-        entry.mtimeSeconds = key.mtimeSeconds;
-        entry.mtimeNanoseconds = key.mtimeNanoseconds;
-        entry.inode = key.inode;
-        entry.hasCtime = true;
-        entry.ctimeSeconds = key.ctimeSeconds;
-        entry.ctimeNanoseconds = key.ctimeNanoseconds;
-        entry.seen = hashes.lastSeen;
-        if (hashes.hasPartial)
-            entry.partialHash = hashes.partial;
-        if (hashes.hasFull)
-            entry.fullHash = hashes.full;
-        // A path that is not UTF-8 cannot be written as JSON; that file is hashed again next time.
-        if (HashCacheFile::appendEntry(text, entry))
-            return true;
-        text.resize(before);
-        return false;
-    };
+    const auto appendOne
+        = [](std::string &text, const StoredKey &key, const Hashes &hashes, bool isFirst) {
+              const std::size_t before = text.size();
+              if (!isFirst)
+                  text += ',';
+              HashCacheFile::Entry entry;
+              entry.path = key.path;
+              entry.size = key.size;
+              entry.mtimeSeconds = key.mtimeSeconds;
+              entry.mtimeNanoseconds = key.mtimeNanoseconds;
+              entry.inode = key.inode;
+              entry.hasCtime = true;
+              entry.ctimeSeconds = key.ctimeSeconds;
+              entry.ctimeNanoseconds = key.ctimeNanoseconds;
+              entry.seen = hashes.lastSeen;
+              if (hashes.hasPartial)
+                  entry.partialHash = hashes.partial;
+              if (hashes.hasFull)
+                  entry.fullHash = hashes.full;
+              // A path that is not UTF-8 cannot be written as JSON; that file is hashed again next
+              // time.
+              if (HashCacheFile::appendEntry(text, entry))
+                  return true;
+              text.resize(before);
+              return false;
+          };
 
     // The save budget: half the load limit, so the file stays loadable with room to spare.
     const std::size_t budget = m_limits.maxFileSize / 2;

@@ -81,8 +81,8 @@ WorkItems listWorkItems(const std::vector<std::string> &roots, const PathSet &ex
             if (VirtualFileSystems::isVirtual(entry.c_str()))
                 return;
             const std::size_t before = items.size();
-            forEachChild(entry, excluded,
-                [&items](std::string &&child, bool) { items.push(child); });
+            forEachChild(
+                entry, excluded, [&items](std::string &&child, bool) { items.push(child); });
             if (items.size() == before)
                 items.push(entry);
         });

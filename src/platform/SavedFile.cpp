@@ -115,9 +115,8 @@ ReadResult read(const std::string &path, std::size_t maxSize)
         result.error = kindOf(opened.st_mode);
     } else {
         // Read up to one byte past the cap, so a file that grew after the look is still caught.
-        result.text.resize(std::min<std::size_t>(
-                               static_cast<std::size_t>(opened.st_size), maxSize)
-            + 1);
+        result.text.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(opened.st_size), maxSize) + 1);
         std::size_t done = 0;
         bool failed = false;
         while (done < result.text.size()) {

@@ -129,8 +129,8 @@ bool SettingsStore::remove(const QString &key)
 
 void SettingsStore::load()
 {
-    const SavedFile::ReadResult file = SavedFile::read(QFile::encodeName(m_filePath).toStdString(),
-        MaxFileSize);
+    const SavedFile::ReadResult file
+        = SavedFile::read(QFile::encodeName(m_filePath).toStdString(), MaxFileSize);
     switch (file.status) {
     case SavedFile::ReadStatus::Missing:
         return;
@@ -218,9 +218,8 @@ bool SettingsStore::write()
         return false;
     }
     const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    const std::error_code error = SavedFile::replace(
-        QFile::encodeName(m_filePath).toStdString(), std::string_view(text.constData(),
-            static_cast<std::size_t>(text.size())));
+    const std::error_code error = SavedFile::replace(QFile::encodeName(m_filePath).toStdString(),
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (error) {
         qCCritical(lcPlatform, "Cannot write settings file %s: %s; the previous file is kept",
             qUtf8Printable(m_filePath), error.message().c_str());

@@ -68,11 +68,20 @@ public:
     // logged. Returns false when the value was refused or did not reach the file (full disk,
     // unwritable folder); the value then lives in memory for this run only.
     bool set(const QString &key, const SettingsValue &value);
-    bool setInteger(const QString &key, std::int64_t value) { return set(key, SettingsValue(value)); }
+    bool setInteger(const QString &key, std::int64_t value)
+    {
+        return set(key, SettingsValue(value));
+    }
     bool setReal(const QString &key, double value) { return set(key, SettingsValue(value)); }
-    bool setString(const QString &key, const QString &value) { return set(key, SettingsValue(value)); }
+    bool setString(const QString &key, const QString &value)
+    {
+        return set(key, SettingsValue(value));
+    }
     bool setBoolean(const QString &key, bool value) { return set(key, SettingsValue(value)); }
-    bool setData(const QString &key, const QByteArray &value) { return set(key, SettingsValue(value)); }
+    bool setData(const QString &key, const QByteArray &value)
+    {
+        return set(key, SettingsValue(value));
+    }
     // False when the removal did not reach the file.
     bool remove(const QString &key);
 

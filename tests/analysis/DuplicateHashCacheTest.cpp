@@ -265,8 +265,8 @@ Sha256Digest allA()
 INSTANTIATE_TEST_SUITE_P(Forms, HashCacheReads,
     ::testing::Values(
         GoodFile { "NullHashes",
-            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"partialHash":null,"fullHash":")" + HexA
-                + R"("}])",
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"partialHash":null,"fullHash":")"
+                + HexA + R"("}])",
             { "/a", 5, 7, 0, 9, 3, 0 }, std::nullopt, allA(), 1 },
         GoodFile { "UnknownMembersIgnored",
             R"([{"extra":{"deep":[1,2.5e3,true,false,null,{"x":"y"}]},"path":"/a","size":5,)"
@@ -279,8 +279,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, HashCacheReads,
                 + HexA + "\" } ] \n",
             { "/caf\xc3\xa9\xf0\x9f\x98\x80", 5, 10, 0, 9, 3, 0 }, std::nullopt, allA(), 1 },
         GoodFile { "LaterDuplicateWins",
-            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")" + std::string(64, 'b')
-                + R"("},{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")" + HexA + R"("}])",
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")"
+                + std::string(64, 'b')
+                + R"("},{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")" + HexA
+                + R"("}])",
             { "/a", 5, 7, 0, 9, 3, 0 }, std::nullopt, allA(), 2 },
         GoodFile { "NegativeFractionalTime",
             R"([{"path":"/a","size":5,"mtime":-0.000000001,"inode":9,"ctime":3,"fullHash":")" + HexA
@@ -293,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, HashCacheReads,
             { "/a", 5, 7, 0, 9 }, std::nullopt, std::nullopt, 1 },
         GoodFile { "CtimeWithNanoseconds",
             R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":1.000000002,"seen":5,)"
-            R"("fullHash":")" + HexA + R"("}])",
+            R"("fullHash":")"
+                + HexA + R"("}])",
             { "/a", 5, 7, 0, 9, 1, 2 }, std::nullopt, allA(), 1 }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -376,8 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HashCacheRejects,
             [](TempTree &t, const std::string &r) {
                 ASSERT_EQ(::mkfifo(t.path(r).c_str(), 0600), 0);
             } },
-        BadFile { "LinkToDevZero",
-            [](TempTree &t, const std::string &r) { t.symlink("/dev/zero", r); } },
+        BadFile {
+            "LinkToDevZero", [](TempTree &t, const std::string &r) { t.symlink("/dev/zero", r); } },
         BadFile { "LinkToAValidCache",
             [](TempTree &t, const std::string &r) {
                 t.file("real.json", entryWith("\"inode\":9", "\"inode\":9,\"ctime\":3"));
@@ -397,7 +400,6 @@ TEST(DuplicateHashCache, MissingFileStartsEmptyWithoutAnError)
     EXPECT_TRUE(exists(tree.path("new/folder")));
 }
 
-
 TEST(DuplicateHashCache, LinkedCacheFileIsReplacedAndWhatItPointsToLeftAlone)
 {
     TempTree tree;
@@ -415,7 +417,8 @@ TEST(DuplicateHashCache, LinkedCacheFileIsReplacedAndWhatItPointsToLeftAlone)
     };
     ASSERT_EQ(::lstat(tree.path("cache.json").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(DuplicateHashCache(qpath(tree.path("cache.json")), keepingAll()).lookup(key, Kind::Full),
+    EXPECT_EQ(
+        DuplicateHashCache(qpath(tree.path("cache.json")), keepingAll()).lookup(key, Kind::Full),
         digestOf(1));
 }
 
@@ -450,8 +453,8 @@ TEST_P(HashCacheFullDisk, FailedSaveKeepsTheOldFileWholeAndSaysSo)
     for (int i = 0; i < GetParam().newEntries; ++i)
         paths.push_back("/new/file-" + std::to_string(i));
     for (int i = 0; i < GetParam().newEntries; ++i)
-        cache.store({ paths[static_cast<std::size_t>(i)], 1, 1, 0, 2, 1, 0 }, Kind::Full,
-            digestOf(2));
+        cache.store(
+            { paths[static_cast<std::size_t>(i)], 1, 1, 0, 2, 1, 0 }, Kind::Full, digestOf(2));
     LogCapture log("DuplicateHashCache");
     EXPECT_FALSE(cache.save());
 

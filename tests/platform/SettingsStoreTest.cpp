@@ -269,9 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsStoreSpecialFile,
             [](TempTree &t, const std::string &) { t.symlink("/dev/zero", "settings.json"); },
             "a symbolic link", true },
         SpecialCase { "LinkToAnotherFile",
-            [](TempTree &t, const std::string &) {
-                t.symlink("elsewhere.txt", "settings.json");
-            },
+            [](TempTree &t, const std::string &) { t.symlink("elsewhere.txt", "settings.json"); },
             "a symbolic link", true },
         SpecialCase { "Folder",
             [](TempTree &t, const std::string &) { t.file("settings.json/inside", "kept"); },
