@@ -6,6 +6,7 @@
 #include "analysis/DuplicateHashPhases.h"
 #include "analysis/WorkerThreads.h"
 #include "model/CancellationToken.h"
+#include "model/PathList.h"
 #include "model/SizeAccumulator.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
@@ -41,35 +42,12 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
     return text;
 }
 
-// The work items' paths packed into one buffer. A folder of a million files makes a million work
-// items: as strings they cost about 100 bytes each with the lists around them, packed about 35.
-class WorkItems
-{
-public:
-    void push(std::string_view path)
-    {
-        m_starts.push_back(m_text.size());
-        m_text.append(path);
-    }
-    std::size_t size() const { return m_starts.size(); }
-    bool empty() const { return m_starts.empty(); }
-    std::string at(std::size_t index) const
-    {
-        const std::size_t end = index + 1 < m_starts.size() ? m_starts[index + 1] : m_text.size();
-        return m_text.substr(m_starts[index], end - m_starts[index]);
-    }
-
-private:
-    std::string m_text;
-    std::vector<std::size_t> m_starts;
-};
-
 // The first two levels below each root, each directory child listed in turn: a child that lists
 // nothing is walked itself. Virtual file systems are left out before they are listed. Entries
 // go straight into the packed list as they are read.
-WorkItems listWorkItems(const std::vector<std::string> &roots, const PathSet &excluded)
+PathList listWorkItems(const std::vector<std::string> &roots, const PathSet &excluded)
 {
-    WorkItems items;
+    PathList items;
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()))
             continue;
@@ -202,7 +180,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const PathSet excluded(resolved.begin(), resolved.end());
 
     // Phase 0: work items.
-    const WorkItems items = listWorkItems(scanRoots, excluded);
+    const PathList items = listWorkItems(scanRoots, excluded);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
