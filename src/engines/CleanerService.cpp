@@ -59,6 +59,7 @@ CleanerEnvironment CleanerEnvironment::system()
 {
     CleanerEnvironment environment;
     environment.home = PathConstants::homeDirectory();
+    environment.xdg = XdgEnvironment::system();
     environment.docker = DockerEnvironment::system();
     return environment;
 }
@@ -78,7 +79,7 @@ ProjectGarbageData ProjectGarbageData::from(const ProjectGarbageItem &item)
 std::int64_t deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
-    if (!PathConstants::isPathSafeToDelete(item.path, environment.home)) {
+    if (!PathConstants::isPathSafeToDelete(item.path, environment.home, environment.xdg)) {
         qCCritical(lcCleaner, "Blocked deletion of unsafe path: %s", item.path.c_str());
         return 0;
     }

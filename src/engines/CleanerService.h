@@ -4,6 +4,7 @@
 #include "engines/DockerService.h"
 #include "engines/Remover.h"
 #include "model/FileIdentity.h"
+#include "platform/XdgEnvironment.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@ class ProjectGarbageItem;
 struct CleanerEnvironment
 {
     std::string home;
+    XdgEnvironment xdg; // where the catalogue's XDG locations are, for the cache guard
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
 

@@ -212,8 +212,10 @@ std::int64_t sizeWithTimeout(
 }
 
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
-    const CancellationToken &token)
+    const CancellationToken &token, bool *timedOut)
 {
+    if (timedOut)
+        *timedOut = false;
     if (const auto observer = currentWalkObserver(); observer && observer->failsToList(path))
         return 0;
     // Never through a link: a linked folder is not part of the tree being measured.
@@ -258,7 +260,10 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         // Became a folder since it was listed: walk it here rather than lose it.
         sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token) : allocatedBytes(info);
     }
-    return sum + walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
+    sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
+    if (timedOut)
+        *timedOut = walks.hasTimedOut();
+    return sum;
 }
 
 } // namespace FileSizeCalculator
