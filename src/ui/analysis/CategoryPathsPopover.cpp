@@ -120,7 +120,8 @@ CategoryPathsPopover::CategoryPathsPopover(const DiskSpaceCategory &category,
             row->setToolTip(QFile::decodeName(QByteArray::fromStdString(entry.full)));
             const std::string full = entry.full;
             connect(row, &QAbstractButton::clicked, this, [reveal, full, onDone] {
-                reveal->openFolder(full);
+                if (reveal)
+                    reveal->openFolder(full);
                 if (onDone)
                     onDone();
             });

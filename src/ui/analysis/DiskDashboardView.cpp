@@ -97,8 +97,13 @@ public:
     {
         const qreal width
             = std::max(textWidth(m_disk, diskFont()), textWidth(m_free, freeFont()));
-        setFixedSize(qCeil(width), qCeil(QFontMetricsF(diskFont()).height() + 2
-                                       + QFontMetricsF(freeFont()).height()));
+        m_size = QSize(qCeil(width) + 1,
+            qCeil(QFontMetricsF(diskFont()).height() + 2 + QFontMetricsF(freeFont()).height()));
+        setFixedSize(m_size);
+    }
+    QSize sizeHint() const override
+    {
+        return m_size;
     }
 
 protected:
@@ -126,6 +131,7 @@ private:
     }
     QString m_disk;
     QString m_free;
+    QSize m_size;
 };
 
 } // namespace

@@ -46,9 +46,16 @@ public:
         m_selected = selected;
         const qreal width
             = std::max(textWidth(wasted, wastedFont()), textWidth(selected, selectedFont()));
-        setFixedSize(qCeil(width) + 1,
+        // The bar lays its items out by their hints: a new hint asks it to place them again.
+        m_size = QSize(qCeil(width) + 1,
             qCeil(QFontMetricsF(wastedFont()).height() + 2 + QFontMetricsF(selectedFont()).height()));
+        setFixedSize(m_size);
+        updateGeometry();
         update();
+    }
+    QSize sizeHint() const override
+    {
+        return m_size;
     }
 
 protected:
@@ -80,6 +87,7 @@ private:
     }
     QString m_wasted;
     QString m_selected;
+    QSize m_size;
 };
 
 // The state after a complete scan that found nothing.
@@ -271,6 +279,8 @@ QWidget *DuplicatesView::buildList()
     auto *selection = new QHBoxLayout;
     // The capsules carry 4 points of room on each side: 0 spacing puts them 8 points apart.
     selection->setSpacing(0);
+    // ...and the first capsule lines up with the title.
+    selection->setContentsMargins(-4, 0, 0, 0);
     auto *selectAll = new SecondaryActionButton(QStringLiteral("Select All Extras"),
         QStringLiteral("checkmark.circle"), [this] { selectAllExtras(); });
     selectAll->setObjectName(QStringLiteral("selectAllExtrasButton"));
