@@ -35,8 +35,8 @@ const QColor &popoverBackground()
 
 } // namespace
 
-std::vector<DisplayPath> displayPaths(const std::vector<std::string> &paths,
-    const std::string &home)
+std::vector<DisplayPath> displayPaths(
+    const std::vector<std::string> &paths, const std::string &home)
 {
     std::vector<DisplayPath> entries;
     entries.reserve(paths.size());

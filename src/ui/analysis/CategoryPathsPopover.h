@@ -20,8 +20,8 @@ struct DisplayPath
 
     bool operator==(const DisplayPath &) const = default;
 };
-std::vector<DisplayPath> displayPaths(const std::vector<std::string> &paths,
-    const std::string &home);
+std::vector<DisplayPath> displayPaths(
+    const std::vector<std::string> &paths, const std::string &home);
 
 // "Library Caches: 1.2 GB", the text "Copy Size" puts on the clipboard.
 QString copySizeText(const DiskSpaceCategory &category);

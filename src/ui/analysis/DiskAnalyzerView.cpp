@@ -26,7 +26,8 @@ DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions
     connect(m_state, &ScannerViewModelState::diskStateChanged, this, &DiskAnalyzerView::showState);
     // Every result is a new one (the value always notifies): the dashboard is built anew.
     connect(m_state, &ScannerViewModelState::diskSpaceInfoChanged, this, [this] {
-        m_screen = Screen::Nothing;
+        if (m_screen == Screen::Dashboard)
+            m_screen = Screen::Nothing;
         showState();
     });
     showState();

@@ -20,8 +20,8 @@ class DiskAnalyzerView : public QWidget
     Q_OBJECT
 public:
     // The program's form. `viewModel` and `reveal` are not owned and outlive the view.
-    DiskAnalyzerView(ScannerViewModel *viewModel, FileManagerReveal *reveal,
-        QWidget *parent = nullptr);
+    DiskAnalyzerView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
     // Reads `state`, calls `actions`; `home` shortens the paths it shows.
     DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
         FileManagerReveal *reveal, std::string home, QWidget *parent = nullptr);

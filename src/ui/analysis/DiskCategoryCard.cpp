@@ -68,8 +68,8 @@ QString DiskCategoryCard::shareText() const
 
 QSize DiskCategoryCard::sizeHint() const
 {
-    const qreal inner = std::max(IconSize,
-        QFontMetricsF(nameFont()).height() + 4 + QFontMetricsF(sizeFont()).height());
+    const qreal inner = std::max(
+        IconSize, QFontMetricsF(nameFont()).height() + 4 + QFontMetricsF(sizeFont()).height());
     const QMargins m = visualMargins();
     return QSize(260 + m.left() + m.right(),
         static_cast<int>(std::ceil(inner + 2 * Padding)) + m.top() + m.bottom());
@@ -141,9 +141,8 @@ void DiskCategoryCard::setShowPopover(bool show)
         m_popover->close();
         return;
     }
-    auto *popover = new CategoryPathsPopover(m_category, m_home, m_reveal, [this] {
-        setShowPopover(false);
-    }, this);
+    auto *popover = new CategoryPathsPopover(
+        m_category, m_home, m_reveal, [this] { setShowPopover(false); }, this);
     popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     popover->setAttribute(Qt::WA_TranslucentBackground);
     popover->setAttribute(Qt::WA_DeleteOnClose);
@@ -153,8 +152,8 @@ void DiskCategoryCard::setShowPopover(bool show)
     // To the trailing side of the button, its arrow at the button's middle; to the leading side
     // when the screen has no room there.
     const QRectF button = pathsButtonRect();
-    QPoint at = mapToGlobal(QPoint(qRound(button.right()) + 2,
-        qRound(button.center().y()) - popover->height() / 2));
+    QPoint at = mapToGlobal(
+        QPoint(qRound(button.right()) + 2, qRound(button.center().y()) - popover->height() / 2));
     if (const QScreen *screen = this->screen()) {
         const QRect available = screen->availableGeometry();
         if (at.x() + popover->width() > available.right())
@@ -221,8 +220,9 @@ void DiskCategoryCard::paintEvent(QPaintEvent *)
     painter.setPen(Qt::white);
     painter.drawText(QPointF(textLeft, top + nameMetrics.ascent()),
         nameMetrics.elidedText(name, Qt::ElideRight, room));
-    const QPainterPath size = textPath(formatByteCount(m_category.size), sizeFont())
-        .translated(textLeft, top + nameMetrics.height() + 4 + sizeMetrics.ascent());
+    const QPainterPath size
+        = textPath(formatByteCount(m_category.size), sizeFont())
+              .translated(textLeft, top + nameMetrics.height() + 4 + sizeMetrics.ascent());
     painter.setPen(Qt::NoPen);
     painter.setBrush(horizontalGradient(size.boundingRect(), colors));
     painter.drawPath(size);

@@ -6,8 +6,8 @@ namespace {
 
 QColor srgb(double red, double green, double blue)
 {
-    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
-        static_cast<float>(blue));
+    return QColor::fromRgbF(
+        static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
 
 } // namespace

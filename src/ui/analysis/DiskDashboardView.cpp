@@ -36,10 +36,7 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
 class Hairline : public QWidget
 {
 public:
-    Hairline()
-    {
-        setFixedHeight(1);
-    }
+    Hairline() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -80,10 +77,7 @@ protected:
     }
 
 private:
-    static QFont font11()
-    {
-        return uiFont(11, QFont::Medium);
-    }
+    static QFont font11() { return uiFont(11, QFont::Medium); }
     std::vector<StorageLegendEntry> m_entries;
 };
 
@@ -95,16 +89,12 @@ public:
         : m_disk(diskTotalText(info))
         , m_free(diskFreeText(info))
     {
-        const qreal width
-            = std::max(textWidth(m_disk, diskFont()), textWidth(m_free, freeFont()));
+        const qreal width = std::max(textWidth(m_disk, diskFont()), textWidth(m_free, freeFont()));
         m_size = QSize(qCeil(width) + 1,
             qCeil(QFontMetricsF(diskFont()).height() + 2 + QFontMetricsF(freeFont()).height()));
         setFixedSize(m_size);
     }
-    QSize sizeHint() const override
-    {
-        return m_size;
-    }
+    QSize sizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -121,14 +111,8 @@ protected:
     }
 
 private:
-    static QFont diskFont()
-    {
-        return uiFont(13, QFont::DemiBold);
-    }
-    static QFont freeFont()
-    {
-        return uiFont(12);
-    }
+    static QFont diskFont() { return uiFont(13, QFont::DemiBold); }
+    static QFont freeFont() { return uiFont(12); }
     QString m_disk;
     QString m_free;
     QSize m_size;
@@ -196,8 +180,8 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
     column->addWidget(categoriesTitle);
     column->addSpacing(12 - cardShadow.top());
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(shadow.left() - cardShadow.left(), 0,
-        shadow.right() - cardShadow.right(), 0);
+    grid->setContentsMargins(
+        shadow.left() - cardShadow.left(), 0, shadow.right() - cardShadow.right(), 0);
     grid->setHorizontalSpacing(12 - cardShadow.left() - cardShadow.right());
     grid->setVerticalSpacing(std::max(0, 12 - cardShadow.top() - cardShadow.bottom()));
     grid->setColumnStretch(0, 1);

@@ -107,8 +107,8 @@ void DiskDonutChart::onHighlightChanged()
         if (qFuzzyCompare(from, target))
             continue;
         m_scales.insert(id, from);
-        Motion::animate(this, QStringLiteral("scale-") + id, Motion::spring(0.3, 0.7), from,
-            target, [this, id](double v) {
+        Motion::animate(this, QStringLiteral("scale-") + id, Motion::spring(0.3, 0.7), from, target,
+            [this, id](double v) {
                 m_scales.insert(id, v);
                 update();
             });
@@ -169,8 +169,8 @@ void DiskDonutChart::paintEvent(QPaintEvent *)
                 QColor glow = segment.colors.front();
                 glow.setAlphaF(static_cast<float>(glow.alphaF() * 0.5 * strength / 5));
                 for (int i = 5; i >= 1; --i) {
-                    painter.setPen(QPen(glow, GlowRadius * i / 2.5, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+                    painter.setPen(QPen(
+                        glow, GlowRadius * i / 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                     painter.setBrush(Qt::NoBrush);
                     painter.drawPath(path);
                 }
@@ -197,8 +197,8 @@ void DiskDonutChart::paintCentreLabel(QPainter &painter, const RingGeometry &geo
         const QFont sizeFont = uiFont(14, QFont::Bold);
         const QFont nameFont = uiFont(10, QFont::Medium);
         constexpr qreal IconSize = 28;
-        const qreal height = IconSize + Spacing + lineHeight(sizeFont) + Spacing
-            + lineHeight(nameFont);
+        const qreal height
+            = IconSize + Spacing + lineHeight(sizeFont) + Spacing + lineHeight(nameFont);
         qreal y = block.center().y() - height / 2;
         const qreal x = block.center().x();
         paintCategoryThemedIcon(painter, QRectF(x - IconSize / 2, y, IconSize, IconSize), name,
@@ -239,8 +239,8 @@ void DiskDonutChart::paintUsageSummary(QPainter &painter, const RingGeometry &ge
     std::vector<AmountRow> rows { { QStringLiteral("Free"), Palette::accentGreen(),
         m_info.freeSpace } };
     if (m_info.purgeableSpace > 0)
-        rows.push_back({ QStringLiteral("Purgeable"), Palette::accentAmber(),
-            m_info.purgeableSpace });
+        rows.push_back(
+            { QStringLiteral("Purgeable"), Palette::accentAmber(), m_info.purgeableSpace });
     const QFont rowLabelFont = uiFont(12, QFont::Medium);
     const QFont rowAmountFont = uiFont(12, QFont::DemiBold);
 
@@ -248,13 +248,14 @@ void DiskDonutChart::paintUsageSummary(QPainter &painter, const RingGeometry &ge
     for (const TextLine *line : { &heading, &used, &total })
         width = std::max(width, textWidth(line->text, line->font));
     for (const AmountRow &row : rows)
-        width = std::max(width, 8 + 8 + textWidth(row.label, rowLabelFont) + 8
+        width = std::max(width,
+            8 + 8 + textWidth(row.label, rowLabelFont) + 8
                 + textWidth(formatByteCount(row.bytes), rowAmountFont));
     const qreal rowHeight = lineHeight(rowLabelFont);
     const qreal headHeight
         = lineHeight(heading.font) + 4 + lineHeight(used.font) + 4 + lineHeight(total.font);
-    const qreal rowsHeight = static_cast<qreal>(rows.size()) * rowHeight
-        + static_cast<qreal>(rows.size() - 1) * 8;
+    const qreal rowsHeight
+        = static_cast<qreal>(rows.size()) * rowHeight + static_cast<qreal>(rows.size() - 1) * 8;
     const qreal height = headHeight + 12 + 1 + 12 + rowsHeight;
     const QRectF area = geometry.rightHalf;
     const qreal left = area.center().x() - width / 2;
@@ -281,8 +282,8 @@ void DiskDonutChart::paintUsageSummary(QPainter &painter, const RingGeometry &ge
         const QString amount = formatByteCount(row.bytes);
         painter.setFont(rowAmountFont);
         painter.setPen(Qt::white);
-        painter.drawText(QPointF(left + width - textWidth(amount, rowAmountFont), baseline),
-            amount);
+        painter.drawText(
+            QPointF(left + width - textWidth(amount, rowAmountFont), baseline), amount);
         y += rowHeight + 8;
     }
 }

@@ -19,8 +19,8 @@ class DiskDonutChart : public QWidget
     Q_OBJECT
 public:
     // `highlight` is not owned and outlives the chart.
-    DiskDonutChart(const DiskSpaceInfo &info, CategoryHighlight *highlight,
-        QWidget *parent = nullptr);
+    DiskDonutChart(
+        const DiskSpaceInfo &info, CategoryHighlight *highlight, QWidget *parent = nullptr);
 
     void setInfo(const DiskSpaceInfo &info);
     const DiskSpaceInfo &info() const { return m_info; }

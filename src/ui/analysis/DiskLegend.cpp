@@ -54,8 +54,8 @@ std::vector<StorageLegendEntry> storageLegendEntries(const DiskSpaceInfo &info)
         { QStringLiteral("Free"), whiteAt(0.2), info.freeSpace },
     };
     if (info.purgeableSpace > 0)
-        entries.push_back({ QStringLiteral("Purgeable"), Palette::accentAmber(),
-            info.purgeableSpace });
+        entries.push_back(
+            { QStringLiteral("Purgeable"), Palette::accentAmber(), info.purgeableSpace });
     return entries;
 }
 
@@ -64,8 +64,7 @@ QString storageLegendText(const StorageLegendEntry &entry)
     return entry.label + QStringLiteral(": ") + formatByteCount(entry.bytes);
 }
 
-std::vector<StorageBarPiece> storageBarPieces(
-    const DiskSpaceInfo &info, qreal width, bool appeared)
+std::vector<StorageBarPiece> storageBarPieces(const DiskSpaceInfo &info, qreal width, bool appeared)
 {
     const std::int64_t total = info.totalCapacity;
     if (total < 1)
@@ -74,10 +73,9 @@ std::vector<StorageBarPiece> storageBarPieces(
     qreal x = 0;
     auto add = [&](QString id, std::int64_t bytes, QList<QColor> colors, bool interactive,
                    QString label) {
-        const qreal pieceWidth = appeared
-            ? std::max(StorageBarMinimumWidth,
-                  width * static_cast<qreal>(bytes) / static_cast<qreal>(total))
-            : 0;
+        const qreal pieceWidth = appeared ? std::max(StorageBarMinimumWidth,
+                                     width * static_cast<qreal>(bytes) / static_cast<qreal>(total))
+                                          : 0;
         if (!pieces.empty())
             x += StorageBarGap;
         pieces.push_back({ std::move(id), bytes, x, pieceWidth, std::move(colors), interactive,
@@ -91,8 +89,7 @@ std::vector<StorageBarPiece> storageBarPieces(
     const std::int64_t other = info.otherSpace();
     if (other > 0)
         add(QStringLiteral("__other"), other, { whiteAt(0.12) }, false, QStringLiteral("Other"));
-    add(QStringLiteral("__free"), info.freeSpace, { whiteAt(0.05) }, false,
-        QStringLiteral("Free"));
+    add(QStringLiteral("__free"), info.freeSpace, { whiteAt(0.05) }, false, QStringLiteral("Free"));
     return pieces;
 }
 

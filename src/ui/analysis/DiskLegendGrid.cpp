@@ -61,7 +61,8 @@ int DiskLegendGrid::heightForWidth(int) const
 {
     const auto count = static_cast<qreal>(legendItems(m_info, std::nullopt).size());
     const qreal rows = std::ceil(count / 2);
-    return rows <= 0 ? 0 : static_cast<int>(std::ceil(rows * rowHeight() + (rows - 1) * RowSpacing));
+    return rows <= 0 ? 0
+                     : static_cast<int>(std::ceil(rows * rowHeight() + (rows - 1) * RowSpacing));
 }
 
 QSize DiskLegendGrid::sizeHint() const

@@ -16,8 +16,8 @@ class DiskLegendGrid : public QWidget
     Q_OBJECT
 public:
     // `highlight` is not owned and outlives the grid.
-    DiskLegendGrid(const DiskSpaceInfo &info, CategoryHighlight *highlight,
-        QWidget *parent = nullptr);
+    DiskLegendGrid(
+        const DiskSpaceInfo &info, CategoryHighlight *highlight, QWidget *parent = nullptr);
 
     void setInfo(const DiskSpaceInfo &info);
     std::vector<LegendItem> items() const;

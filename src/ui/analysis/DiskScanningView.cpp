@@ -42,7 +42,8 @@ DiskScanningView::DiskScanningView(std::string home, std::function<void()> onSto
     , m_home(std::move(home))
     , m_onStop(std::move(onStop))
     , m_ring(new ProgressRing(0, 5, 110, analyzerGradient(), ProgressRing::Percentage::Shown, this))
-    , m_stop(new SecondaryActionButton(QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"),
+    , m_stop(new SecondaryActionButton(
+          QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"),
           [this] {
               if (m_onStop)
                   m_onStop();
@@ -64,8 +65,8 @@ void DiskScanningView::setLastCategory(const QString &name)
     m_lastCategory = name;
     // A new category name fades in; the waiting text comes back without animation.
     if (!name.isEmpty())
-        Motion::animate(this, QStringLiteral("status"), Motion::easeInOut(0.2), 0.4, 1,
-            [this](double v) {
+        Motion::animate(
+            this, QStringLiteral("status"), Motion::easeInOut(0.2), 0.4, 1, [this](double v) {
                 m_statusOpacity = v;
                 update();
             });
@@ -81,10 +82,11 @@ void DiskScanningView::setCurrentPath(const QString &path)
     if (path == m_currentPath)
         return;
     m_currentPath = path;
-    Motion::animate(this, QStringLiteral("path"), Motion::easeInOut(0.15), 0.5, 1, [this](double v) {
-        m_pathOpacity = v;
-        update();
-    });
+    Motion::animate(
+        this, QStringLiteral("path"), Motion::easeInOut(0.15), 0.5, 1, [this](double v) {
+            m_pathOpacity = v;
+            update();
+        });
     relayout();
 }
 
@@ -157,8 +159,8 @@ void DiskScanningView::paintEvent(QPaintEvent *)
         g.ringCentre.x(), g.titleBaseline);
     painter.save();
     painter.setOpacity(m_statusOpacity);
-    paintCentredLine(painter, elideMiddle(statusText(), statusFont(), width() - 48.0),
-        statusFont(), Palette::textSecondary(), g.ringCentre.x(), g.statusBaseline);
+    paintCentredLine(painter, elideMiddle(statusText(), statusFont(), width() - 48.0), statusFont(),
+        Palette::textSecondary(), g.ringCentre.x(), g.statusBaseline);
     painter.restore();
     const QString path = displayPath();
     if (!path.isEmpty()) {

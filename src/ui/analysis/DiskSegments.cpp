@@ -120,7 +120,7 @@ QString usedPercentText(const DiskSpaceInfo &info)
 {
     if (info.totalCapacity < 1)
         return QStringLiteral("0%");
-    const double percent = static_cast<double>(info.usedSpace)
-        / static_cast<double>(info.totalCapacity) * 100.0;
+    const double percent
+        = static_cast<double>(info.usedSpace) / static_cast<double>(info.totalCapacity) * 100.0;
     return formatPercent("%.0f%%", percent);
 }

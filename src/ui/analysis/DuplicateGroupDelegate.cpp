@@ -55,7 +55,8 @@ QFont dateFont()
 
 qreal headerContentHeight()
 {
-    const qreal text = QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
+    const qreal text
+        = QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
     return std::max(IconSize, text);
 }
 
@@ -124,12 +125,12 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
         bounds.height() - gap);
     // The card reaches past a slice on each side it continues, so only its real ends are round.
     const bool opensCard = s.kind == DuplicateGroupListModel::Kind::Header;
-    g.card = g.part.adjusted(0, opensCard ? 0 : -2 * CardRadius, 0,
-        s.isLastOfCard ? 0 : 2 * CardRadius);
+    g.card = g.part.adjusted(
+        0, opensCard ? 0 : -2 * CardRadius, 0, s.isLastOfCard ? 0 : 2 * CardRadius);
 
     if (s.kind == DuplicateGroupListModel::Kind::Header) {
-        g.header = QRectF(g.part.left(), g.part.top(), g.part.width(),
-            headerContentHeight() + 2 * HeaderPadY);
+        g.header = QRectF(
+            g.part.left(), g.part.top(), g.part.width(), headerContentHeight() + 2 * HeaderPadY);
         const QRectF content = g.header.adjusted(HeaderPadX, HeaderPadY, -HeaderPadX, -HeaderPadY);
         const qreal mid = content.center().y();
         g.icon = QRectF(content.left(), mid - IconSize / 2, IconSize, IconSize);
@@ -138,8 +139,8 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
         const DuplicateFileGroup *group = m_model->groupAt(row);
         const qreal wastedWidth
             = textWidth(formatByteCount(shownWastedSize(*group)), wastedFont(), Digits::Monospaced);
-        g.wasted = QRectF(g.chevron.left() - 10 - wastedWidth, content.top(), wastedWidth,
-            content.height());
+        g.wasted = QRectF(
+            g.chevron.left() - 10 - wastedWidth, content.top(), wastedWidth, content.height());
         return g;
     }
 
@@ -218,16 +219,15 @@ void DuplicateGroupDelegate::paintHeader(
     const bool expanded = m_model->isExpanded(m_model->segment(row).group);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::textTertiary());
-    painter.drawPath(symbolPath(expanded ? QStringLiteral("chevron.up")
-                                         : QStringLiteral("chevron.down"),
-        11)
+    painter.drawPath(
+        symbolPath(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 11)
             .translated(geometry.chevron.center()));
 
     const QString wasted = formatByteCount(shownWastedSize(group));
     painter.setBrush(Palette::textSecondary());
     painter.drawPath(textPath(wasted, wastedFont(), Digits::Monospaced)
-            .translated(geometry.wasted.left(),
-                baselineFor(wastedFont(), geometry.wasted.center().y())));
+                         .translated(geometry.wasted.left(),
+                             baselineFor(wastedFont(), geometry.wasted.center().y())));
 
     const qreal left = geometry.icon.right() + 10;
     const qreal room = std::max<qreal>(0, geometry.wasted.left() - 10 - left);
@@ -238,14 +238,13 @@ void DuplicateGroupDelegate::paintHeader(
     painter.setFont(nameFont());
     painter.setPen(Qt::white);
     painter.drawText(QPointF(left, top + nameMetrics.ascent()),
-        nameMetrics.elidedText(
-            QFile::decodeName(QByteArray::fromStdString(group.displayName())), Qt::ElideRight,
-            room));
+        nameMetrics.elidedText(QFile::decodeName(QByteArray::fromStdString(group.displayName())),
+            Qt::ElideRight, room));
     painter.setFont(detailFont());
     painter.setPen(Palette::textTertiary());
     painter.drawText(QPointF(left, top + nameMetrics.height() + 2 + detailMetrics.ascent()),
-        detailMetrics.elidedText(copiesEachText(group.items().size(), group.fileSize()),
-            Qt::ElideRight, room));
+        detailMetrics.elidedText(
+            copiesEachText(group.items().size(), group.fileSize()), Qt::ElideRight, room));
 }
 
 void DuplicateGroupDelegate::paintFile(
@@ -303,7 +302,8 @@ void DuplicateGroupDelegate::paintFile(
 
     painter.setFont(pathFont());
     painter.setPen(isOriginal ? whiteAt(0.8) : Palette::textSecondary());
-    painter.drawText(QPointF(geometry.path.left(), baselineFor(pathFont(), geometry.path.center().y())),
+    painter.drawText(
+        QPointF(geometry.path.left(), baselineFor(pathFont(), geometry.path.center().y())),
         elideMiddle(shownPath(item), pathFont(), geometry.path.width()));
 
     if (!geometry.date.isEmpty()) {
@@ -319,7 +319,8 @@ void DuplicateGroupDelegate::paintFile(
         painter.setOpacity(hover);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::textTertiary());
-        painter.drawPath(symbolPath(QStringLiteral("folder"), 11).translated(geometry.reveal.center()));
+        painter.drawPath(
+            symbolPath(QStringLiteral("folder"), 11).translated(geometry.reveal.center()));
         painter.restore();
     }
 }

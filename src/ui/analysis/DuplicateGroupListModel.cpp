@@ -41,8 +41,8 @@ void DuplicateGroupListModel::watchGroups()
     for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
         const DuplicateFileGroup *group = m_groups[g].get();
         for (const auto &item : group->items())
-            m_connections.push_back(connect(item.get(), &DuplicateFileItem::isSelectedChanged,
-                this, [this, g] { onItemSelectionChanged(g); }));
+            m_connections.push_back(connect(item.get(), &DuplicateFileItem::isSelectedChanged, this,
+                [this, g] { onItemSelectionChanged(g); }));
         // A group whose copies change (a cleaning dismissed) is laid out anew.
         m_connections.push_back(connect(group, &DuplicateFileGroup::itemsChanged, this, [this] {
             beginResetModel();

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-DuplicateGroupListView::DuplicateGroupListView(FileManagerReveal *reveal, std::string home,
-    std::function<QDateTime()> now, QWidget *parent)
+DuplicateGroupListView::DuplicateGroupListView(
+    FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
     : QListView(parent)
     , m_model(new DuplicateGroupListModel(this))
     , m_delegate(new DuplicateGroupDelegate(m_model, std::move(home), std::move(now), this))
@@ -118,7 +118,8 @@ void DuplicateGroupListView::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     int hovered = -1;
-    if (index.isValid() && m_model->segment(index.row()).kind == DuplicateGroupListModel::Kind::File) {
+    if (index.isValid()
+        && m_model->segment(index.row()).kind == DuplicateGroupListModel::Kind::File) {
         const DuplicateSegmentGeometry g
             = m_delegate->segmentGeometry(index.row(), visualRect(index));
         if (g.row.contains(event->position()))
@@ -145,8 +146,8 @@ void DuplicateGroupListView::setHoveredRow(int row)
     m_delegate->setHover(row, 0);
     if (row < 0)
         return;
-    Motion::animate(this, QStringLiteral("hover"), Motion::easeInOut(0.15), 0, 1,
-        [this, row](double v) {
+    Motion::animate(
+        this, QStringLiteral("hover"), Motion::easeInOut(0.15), 0, 1, [this, row](double v) {
             m_delegate->setHover(row, v);
             if (row < m_model->rowCount())
                 viewport()->update(visualRect(m_model->index(row)));
@@ -158,7 +159,8 @@ bool DuplicateGroupListView::viewportEvent(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (targetAt(help->pos()) == ClickTarget::Reveal)
-            QToolTip::showText(help->globalPos(), QStringLiteral("Show in file manager"), viewport());
+            QToolTip::showText(
+                help->globalPos(), QStringLiteral("Show in file manager"), viewport());
         else
             QToolTip::hideText();
         return true;

@@ -134,8 +134,10 @@ QString duplicatesConfirmationMessage(const DuplicateGroups &groups)
     }
     const std::int64_t stay = copiesThatStay(groups);
     return QStringLiteral("You are about to permanently delete ") + number(count)
-        + QStringLiteral(" duplicate ") + (count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        + QStringLiteral(" duplicate ")
+        + (count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
         + QStringLiteral(", freeing ") + formatByteCount(bytes) + QStringLiteral(". ")
-        + number(stay) + (stay == 1 ? QStringLiteral(" copy stays.") : QStringLiteral(" copies stay."))
+        + number(stay)
+        + (stay == 1 ? QStringLiteral(" copy stays.") : QStringLiteral(" copies stay."))
         + QStringLiteral("\n\nThis action cannot be undone.");
 }

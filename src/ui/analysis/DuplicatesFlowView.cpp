@@ -74,10 +74,10 @@ QWidget *DuplicatesFlowView::buildScreen(const ScanFlowState &state)
     }
     case ScanFlowState::Case::Results: {
         ScannerViewModelState *model = m_state;
-        auto *view = new DuplicatesView(
-            DuplicatesView::Actions { call(m_actions.startDuplicateScan),
-                [model] { model->setShowDuplicatesCleanConfirmation(true); } },
-            m_reveal, m_home, m_now);
+        auto *view
+            = new DuplicatesView(DuplicatesView::Actions { call(m_actions.startDuplicateScan),
+                                     [model] { model->setShowDuplicatesCleanConfirmation(true); } },
+                m_reveal, m_home, m_now);
         view->setStoppedEarly(m_state->dupScanStoppedEarly());
         view->setGroups(m_state->duplicateGroups());
         connect(m_state, &ScannerViewModelState::duplicateGroupsChanged, view,

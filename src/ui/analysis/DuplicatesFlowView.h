@@ -22,8 +22,8 @@ class DuplicatesFlowView : public QWidget
     Q_OBJECT
 public:
     // The program's form. `viewModel` and `reveal` are not owned and outlive the view.
-    DuplicatesFlowView(ScannerViewModel *viewModel, FileManagerReveal *reveal,
-        QWidget *parent = nullptr);
+    DuplicatesFlowView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
     // Reads `state`, calls `actions`; `home` shortens paths and `now` dates the copies.
     DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
         FileManagerReveal *reveal, std::string home,

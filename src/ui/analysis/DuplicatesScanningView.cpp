@@ -40,7 +40,8 @@ QFont countFont()
 DuplicatesScanningView::DuplicatesScanningView(std::function<void()> onStop, QWidget *parent)
     : QWidget(parent)
     , m_onStop(std::move(onStop))
-    , m_stop(new SecondaryActionButton(QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"),
+    , m_stop(new SecondaryActionButton(
+          QStringLiteral("Stop Scan"), QStringLiteral("stop.fill"),
           [this] {
               if (m_onStop)
                   m_onStop();
@@ -115,8 +116,8 @@ DuplicatesScanningView::Geometry DuplicatesScanningView::layoutFor(const QSize &
     const qreal capsuleWidth = symbolExtent(12) + 6 + textWidth(capsuleText(), countFont()) + 28;
     const qreal capsuleHeight = std::max(symbolExtent(12), count.height()) + 16;
     const QSize stop = m_stop->capsuleSize();
-    const qreal block = GlowSide + 24 + title.height() + 4 + phase.height() + 4 + capsuleHeight
-        + 16 + stop.height();
+    const qreal block = GlowSide + 24 + title.height() + 4 + phase.height() + 4 + capsuleHeight + 16
+        + stop.height();
     const qreal centreX = size.width() / 2.0;
     qreal y = (size.height() - block) / 2;
     Geometry g;
@@ -186,12 +187,12 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
         const qreal symbol = symbolExtent(12);
         painter.setBrush(teal);
         painter.drawPath(symbolPath(QStringLiteral("doc.on.doc"), 12)
-                .translated(capsule.left() + 14 + symbol / 2, mid));
+                             .translated(capsule.left() + 14 + symbol / 2, mid));
         const QFontMetricsF count(countFont());
         painter.setFont(countFont());
         painter.setPen(Palette::textSecondary());
-        painter.drawText(QPointF(capsule.left() + 14 + symbol + 6,
-                             mid + (count.ascent() - count.descent()) / 2),
+        painter.drawText(
+            QPointF(capsule.left() + 14 + symbol + 6, mid + (count.ascent() - count.descent()) / 2),
             capsuleText());
         painter.restore();
     }

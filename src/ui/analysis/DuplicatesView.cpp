@@ -48,15 +48,13 @@ public:
             = std::max(textWidth(wasted, wastedFont()), textWidth(selected, selectedFont()));
         // The bar lays its items out by their hints: a new hint asks it to place them again.
         m_size = QSize(qCeil(width) + 1,
-            qCeil(QFontMetricsF(wastedFont()).height() + 2 + QFontMetricsF(selectedFont()).height()));
+            qCeil(
+                QFontMetricsF(wastedFont()).height() + 2 + QFontMetricsF(selectedFont()).height()));
         setFixedSize(m_size);
         updateGeometry();
         update();
     }
-    QSize sizeHint() const override
-    {
-        return m_size;
-    }
+    QSize sizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -77,14 +75,8 @@ protected:
     }
 
 private:
-    static QFont wastedFont()
-    {
-        return uiFont(13, QFont::DemiBold);
-    }
-    static QFont selectedFont()
-    {
-        return uiFont(12);
-    }
+    static QFont wastedFont() { return uiFont(13, QFont::DemiBold); }
+    static QFont selectedFont() { return uiFont(12); }
     QString m_wasted;
     QString m_selected;
     QSize m_size;
@@ -96,7 +88,7 @@ class NoDuplicatesState : public QWidget
 public:
     explicit NoDuplicatesState(std::function<void()> onScan)
         : m_button(new SecondaryActionButton(QStringLiteral("Scan Again"),
-              QStringLiteral("arrow.clockwise"), std::move(onScan), this))
+            QStringLiteral("arrow.clockwise"), std::move(onScan), this))
     {
         m_button->setObjectName(QStringLiteral("scanAgainButton"));
     }
@@ -124,7 +116,8 @@ protected:
         y += title.height() + 16;
         g.messageTop = y;
         y += m_message.size().height() + 16 + 8;
-        g.buttonTopLeft = QPoint(qRound(centreX - m_button->capsuleSize().width() / 2.0), qRound(y));
+        g.buttonTopLeft
+            = QPoint(qRound(centreX - m_button->capsuleSize().width() / 2.0), qRound(y));
         return g;
     }
     void resizeEvent(QResizeEvent *event) override
@@ -155,10 +148,7 @@ protected:
     }
 
 private:
-    static QFont titleFont()
-    {
-        return uiFont(22, QFont::Bold);
-    }
+    static QFont titleFont() { return uiFont(22, QFont::Bold); }
     SecondaryActionButton *m_button;
     CentredParagraph m_message;
 };
@@ -203,8 +193,8 @@ void DuplicatesView::setStoppedEarly(bool stoppedEarly)
 void DuplicatesView::rebuild()
 {
     const Content content = !m_groups.isEmpty() ? Content::List
-        : m_stoppedEarly                         ? Content::Stopped
-                                                 : Content::NoDuplicates;
+        : m_stoppedEarly                        ? Content::Stopped
+                                                : Content::NoDuplicates;
     if (m_current && content == m_content)
         return;
     m_content = content;
@@ -252,10 +242,13 @@ QWidget *DuplicatesView::buildList()
 
     auto *top = new QWidget;
     auto *topColumn = new QVBoxLayout(top);
-    topColumn->setContentsMargins(24, 24, 24, 12);
+    // 4 points less on the left, which the header takes back: the first capsule's room ends
+    // where the title starts.
+    topColumn->setContentsMargins(20, 24, 24, 12);
     topColumn->setSpacing(12);
 
     auto *header = new QHBoxLayout;
+    header->setContentsMargins(4, 0, 0, 0);
     header->setSpacing(8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -279,13 +272,11 @@ QWidget *DuplicatesView::buildList()
     auto *selection = new QHBoxLayout;
     // The capsules carry 4 points of room on each side: 0 spacing puts them 8 points apart.
     selection->setSpacing(0);
-    // ...and the first capsule lines up with the title.
-    selection->setContentsMargins(-4, 0, 0, 0);
     auto *selectAll = new SecondaryActionButton(QStringLiteral("Select All Extras"),
         QStringLiteral("checkmark.circle"), [this] { selectAllExtras(); });
     selectAll->setObjectName(QStringLiteral("selectAllExtrasButton"));
-    auto *deselectAll = new SecondaryActionButton(
-        QStringLiteral("Deselect All"), QStringLiteral("circle"), [this] { deselectAllDuplicates(); });
+    auto *deselectAll = new SecondaryActionButton(QStringLiteral("Deselect All"),
+        QStringLiteral("circle"), [this] { deselectAllDuplicates(); });
     deselectAll->setObjectName(QStringLiteral("deselectAllButton"));
     selection->addWidget(selectAll);
     selection->addWidget(deselectAll);
@@ -308,8 +299,8 @@ QWidget *DuplicatesView::buildList()
     m_totalsBlock = totals;
     bar->addWidget(totals);
     bar->addStretch();
-    auto *scanAgain = new SecondaryActionButton(QStringLiteral("Scan Again"),
-        QStringLiteral("arrow.clockwise"), [this] {
+    auto *scanAgain = new SecondaryActionButton(
+        QStringLiteral("Scan Again"), QStringLiteral("arrow.clockwise"), [this] {
             if (m_actions.startScan)
                 m_actions.startScan();
         });

@@ -69,8 +69,8 @@ void StorageBar::mouseMoveEvent(QMouseEvent *event)
 {
     const std::vector<StorageBarPiece> laidOut = pieces();
     const StorageBarPiece *piece = pieceAt(laidOut, event->position().x());
-    setPointerPiece(piece && piece->isInteractive ? std::optional<QString>(piece->id)
-                                                  : std::nullopt);
+    setPointerPiece(
+        piece && piece->isInteractive ? std::optional<QString>(piece->id) : std::nullopt);
     QWidget::mouseMoveEvent(event);
 }
 

@@ -21,13 +21,13 @@ AnalysisActions AnalysisActions::forViewModel(ScannerViewModel *viewModel)
 DuplicatesFlowView::DuplicatesFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
     : DuplicatesFlowView(viewModel, AnalysisActions::forViewModel(viewModel), reveal,
-          PathConstants::homeDirectory(), &QDateTime::currentDateTime, parent)
+        PathConstants::homeDirectory(), &QDateTime::currentDateTime, parent)
 {
 }
 
 DiskAnalyzerView::DiskAnalyzerView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
     : DiskAnalyzerView(viewModel, AnalysisActions::forViewModel(viewModel), reveal,
-          PathConstants::homeDirectory(), parent)
+        PathConstants::homeDirectory(), parent)
 {
 }

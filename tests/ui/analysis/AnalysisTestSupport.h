@@ -26,8 +26,8 @@ public:
     std::vector<std::string> opened;
 };
 
-inline DiskSpaceCategory category(const char *name, std::int64_t size,
-    std::vector<std::string> paths = {})
+inline DiskSpaceCategory category(
+    const char *name, std::int64_t size, std::vector<std::string> paths = {})
 {
     DiskSpaceCategory result;
     result.id = QUuid::createUuid();
@@ -63,8 +63,8 @@ inline DiskSpaceInfo sampleDisk()
 
 inline void sendMouseMove(QWidget &widget, const QPointF &at)
 {
-    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
 }
 

@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RingSegments,
             { { "Applications", -90, -90 + 2.5 * SmallScale },
                 { "Developer", -90 + 2.5 * SmallScale, -90 + 5 * SmallScale },
                 { "Documents", -90 + 5 * SmallScale, 270 } } },
-        SegmentCase { "OtherThenFree",
-            diskInfo(360, 270, 90, { category("Developer", 180) }),
+        SegmentCase { "OtherThenFree", diskInfo(360, 270, 90, { category("Developer", 180) }),
             { { "Developer", -90, 90 }, { "__other", 90, 180 }, { "__free", 180, 270 } } },
         SegmentCase { "NoFreeNoOther",
             diskInfo(360, 360, 0, { category("Developer", 180), category("Documents", 180) }),
@@ -153,17 +152,17 @@ TEST_P(Legend, ListsCategoriesThenOtherThenFreeSpace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Legend,
-    ::testing::Values(
-        LegendCase { "CapacityZeroIsEmpty", diskInfo(0, 0, 0, { category("Developer", 5) }),
-            std::nullopt, {}, {} },
+    ::testing::Values(LegendCase { "CapacityZeroIsEmpty",
+                          diskInfo(0, 0, 0, { category("Developer", 5) }), std::nullopt, {}, {} },
         LegendCase { "NoOther",
             diskInfo(100, 60, 40, { category("Developer", 40), category("Documents", 20) }),
             std::nullopt, { "Developer", "Documents", "Free Space" }, { false, false, false } },
-        LegendCase { "OtherAndHover",
-            diskInfo(100, 60, 40, { category("Developer", 40) }), QStringLiteral("Developer"),
-            { "Developer", "Other", "Free Space" }, { true, false, false } },
-        LegendCase { "NoFreeStillListsFreeSpace", diskInfo(100, 100, 0, { category("Developer", 100) }),
-            QStringLiteral("Free Space"), { "Developer", "Free Space" }, { false, false } }),
+        LegendCase { "OtherAndHover", diskInfo(100, 60, 40, { category("Developer", 40) }),
+            QStringLiteral("Developer"), { "Developer", "Other", "Free Space" },
+            { true, false, false } },
+        LegendCase { "NoFreeStillListsFreeSpace",
+            diskInfo(100, 100, 0, { category("Developer", 100) }), QStringLiteral("Free Space"),
+            { "Developer", "Free Space" }, { false, false } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StorageLegend, ShowsPurgeableOnlyWhenThereIsSome)
@@ -211,20 +210,19 @@ TEST_P(StorageBarWidths, GiveEveryPieceAtLeastFourPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StorageBarWidths,
-    ::testing::Values(
-        BarCase { "ZeroCapacityDrawsNothing", diskInfo(0, 0, 0, {}), 400, true, {} },
+    ::testing::Values(BarCase { "ZeroCapacityDrawsNothing", diskInfo(0, 0, 0, {}), 400, true, {} },
         BarCase { "OneByteGetsTheMinimum",
-            diskInfo(500 * GB, 250 * GB, 250 * GB, { category("Developer", 250 * GB - 1),
-                                                       category("Documents", 1) }),
+            diskInfo(500 * GB, 250 * GB, 250 * GB,
+                { category("Developer", 250 * GB - 1), category("Documents", 1) }),
             400, true,
-            { { "Developer", 0, 200 - 400.0 / (500 * GB) }, { "Documents", 201.5 - 400.0 / (500 * GB), 4 },
+            { { "Developer", 0, 200 - 400.0 / (500 * GB) },
+                { "Documents", 201.5 - 400.0 / (500 * GB), 4 },
                 { "__free", 207 - 400.0 / (500 * GB), 200 } } },
         BarCase { "BeforeAppearingEverythingIsZero",
             diskInfo(100, 80, 20, { category("Developer", 50) }), 400, false,
             { { "Developer", 0, 0 }, { "__other", 1.5, 0 }, { "__free", 3, 0 } } },
-        BarCase { "NoFreeStillHasAFreePiece",
-            diskInfo(100, 100, 0, { category("Developer", 100) }), 400, true,
-            { { "Developer", 0, 400 }, { "__free", 401.5, 4 } } }),
+        BarCase { "NoFreeStillHasAFreePiece", diskInfo(100, 100, 0, { category("Developer", 100) }),
+            400, true, { { "Developer", 0, 400 }, { "__free", 401.5, 4 } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StorageBarTooltips, NameTheAmounts)
@@ -259,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(Table, CategoryColours,
         ColourCase { "Applications", { Palette::accentBlue(), Palette::accentLightBlue() } },
         ColourCase { "Developer",
             { QColor::fromRgbF(0.30f, 0.56f, 1.00f), systemColor(SystemColor::Cyan) } },
-        ColourCase { "Downloads",
-            { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) } },
-        ColourCase { "Library Caches",
-            { Palette::accentAmber(), systemColor(SystemColor::Orange) } },
-        ColourCase { "Node & Package Managers",
-            { Palette::accentGreen(), systemColor(SystemColor::Mint) } },
+        ColourCase {
+            "Downloads", { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) } },
+        ColourCase {
+            "Library Caches", { Palette::accentAmber(), systemColor(SystemColor::Orange) } },
+        ColourCase {
+            "Node & Package Managers", { Palette::accentGreen(), systemColor(SystemColor::Mint) } },
         ColourCase { "Homebrew",
             { systemColor(SystemColor::Orange), QColor::fromRgbF(0.85f, 0.65f, 0.00f) } },
         ColourCase { "homebrew", { whiteAt(0.3), whiteAt(0.5) } },

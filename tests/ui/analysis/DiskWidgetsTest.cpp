@@ -79,8 +79,8 @@ TEST_F(DiskWidgets, HoveredSegmentIsDrawnLarger)
     highlight.setValue(QStringLiteral("Applications"));
     EXPECT_DOUBLE_EQ(chart.segmentScale(QStringLiteral("Applications")), 1.05);
     const QImage hovered = renderImage(chart);
-    EXPECT_TRUE(near(hovered.pixelColor(beyond),
-        categoryColors(QStringLiteral("Applications"))[1], 24));
+    EXPECT_TRUE(
+        near(hovered.pixelColor(beyond), categoryColors(QStringLiteral("Applications"))[1], 24));
     // Other never grows.
     EXPECT_LT(qAlpha(hovered.pixel(otherBeyond)), 40);
 

@@ -29,7 +29,8 @@ TEST_P(SelectAllExtras, SelectsEveryCopyButTheKeptOne)
     // A second press changes nothing and tells nobody.
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto &item : group->items())
-        spies.push_back(std::make_unique<QSignalSpy>(item.get(), &DuplicateFileItem::isSelectedChanged));
+        spies.push_back(
+            std::make_unique<QSignalSpy>(item.get(), &DuplicateFileItem::isSelectedChanged));
     selectAllExtras({ group });
     EXPECT_EQ(selectionOf(*group), GetParam().afterSelectAllExtras);
     for (const auto &spy : spies)
@@ -107,7 +108,8 @@ TEST_P(DuplicateTexts, FollowTheSelection)
         groups.append(duplicateGroup("a.bin", 3, 1'000'000, selection));
     const DuplicateTotals totals = duplicateTotals(groups);
     EXPECT_EQ(groupsFoundText(totals.groupCount).toStdString(), GetParam().header);
-    EXPECT_EQ(filesInGroupsText(totals.fileCount, totals.groupCount).toStdString(), GetParam().count);
+    EXPECT_EQ(
+        filesInGroupsText(totals.fileCount, totals.groupCount).toStdString(), GetParam().count);
     EXPECT_EQ(wastedLineText(totals.wastedSize).toStdString(), GetParam().wasted);
     EXPECT_EQ(selectedLineText(totals.selectedSize).toStdString(), GetParam().selected);
     EXPECT_EQ(duplicatesConfirmationMessage(groups).toStdString(), GetParam().confirmation);
@@ -128,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DuplicateTexts,
             "You are about to permanently delete 4 duplicate files, freeing 4 MB. 2 copies "
             "stay.\n\nThis action cannot be undone." },
         // Selected whole from outside the screen: the cleaner keeps the first copy.
-        TextCase { "EveryCopy", { { 0, 1, 2 } }, "1 duplicate groups found",
-            "3 files in 1 groups", "Wasted: 2 MB", "Selected: 3 MB",
+        TextCase { "EveryCopy", { { 0, 1, 2 } }, "1 duplicate groups found", "3 files in 1 groups",
+            "Wasted: 2 MB", "Selected: 3 MB",
             "You are about to permanently delete 2 duplicate files, freeing 2 MB. 1 copy "
             "stays.\n\nThis action cannot be undone." }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -27,8 +27,8 @@ protected:
     std::unique_ptr<DuplicatesView> makeView(const DuplicateGroups &groups)
     {
         auto view = std::make_unique<DuplicatesView>(
-            DuplicatesView::Actions { [this] { ++scans; }, [this] { ++deleteRequests; } },
-            &reveal, "/home/dev", &fixedNow);
+            DuplicatesView::Actions { [this] { ++scans; }, [this] { ++deleteRequests; } }, &reveal,
+            "/home/dev", &fixedNow);
         view->setGroups(groups);
         view->resize(880, 600);
         view->show();

@@ -53,8 +53,8 @@ public:
     }
 };
 
-DiskSpaceCategory diskCategory(const char *name, std::int64_t size, const char *icon,
-    std::vector<std::string> paths)
+DiskSpaceCategory diskCategory(
+    const char *name, std::int64_t size, const char *icon, std::vector<std::string> paths)
 {
     return { QUuid::createUuid(), name, size, icon, std::move(paths) };
 }
@@ -119,8 +119,8 @@ QWidget *diskPage(std::function<void(GalleryState &)> script,
     state->setParent(view);
     useProgramPalette(view);
     if (afterShow)
-        QMetaObject::invokeMethod(view, [view, afterShow] { afterShow(*view); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view, afterShow] { afterShow(*view); }, Qt::QueuedConnection);
     return view;
 }
 
@@ -132,8 +132,7 @@ void scrollToCards(DiskAnalyzerView &view)
 }
 
 std::shared_ptr<DuplicateFileGroup> group(const std::string &name, std::int64_t size,
-    const std::vector<std::string> &folders, const std::vector<int> &selected,
-    std::int64_t newest)
+    const std::vector<std::string> &folders, const std::vector<int> &selected, std::int64_t newest)
 {
     DuplicateFileItemList items;
     for (std::size_t i = 0; i < folders.size(); ++i)
@@ -155,18 +154,18 @@ DuplicateFileGroupList sampleGroups(bool longPaths)
         group("training-data.parquet", 1'250 * MB,
             { "/home/dev/projects/ml/data", "/home/dev/projects/ml-old/data" }, {}, now - 86'400),
         group("IMG_4031.HEIC", 4'200'000,
-            { "/home/dev/Pictures/2024/summer", "/home/dev/Pictures/import",
-                "/home/dev/Desktop", "/home/devx/shared" },
+            { "/home/dev/Pictures/2024/summer", "/home/dev/Pictures/import", "/home/dev/Desktop",
+                "/home/devx/shared" },
             { 1, 2 }, now - 86'400 * 40),
     };
     if (longPaths)
-        groups.append(group("node-v20.11.1-linux-x64-with-a-rather-long-archive-name.tar.xz",
-            44 * MB,
-            { "/home/dev/projects/clients/northwind/monorepo/packages/frontend/web-application/"
-              "vendor/toolchains/archives",
-                "/home/dev/.cache/toolchains/downloads/node/versions/v20.11.1/linux-x64/"
-                "original-download" },
-            { 1 }, now - 86'400 * 400));
+        groups.append(
+            group("node-v20.11.1-linux-x64-with-a-rather-long-archive-name.tar.xz", 44 * MB,
+                { "/home/dev/projects/clients/northwind/monorepo/packages/frontend/web-application/"
+                  "vendor/toolchains/archives",
+                    "/home/dev/.cache/toolchains/downloads/node/versions/v20.11.1/linux-x64/"
+                    "original-download" },
+                { 1 }, now - 86'400 * 400));
     return groups;
 }
 
@@ -179,8 +178,8 @@ QWidget *duplicatesPage(std::function<void(GalleryState &)> script,
     state->setParent(view);
     useProgramPalette(view);
     if (afterShow)
-        QMetaObject::invokeMethod(view, [view, afterShow] { afterShow(*view); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view, afterShow] { afterShow(*view); }, Qt::QueuedConnection);
     return view;
 }
 
@@ -250,10 +249,11 @@ void registerAnalysisPages(GalleryRegistry &registry)
                 // The popover is a window of its own in the program; here it is drawn in place.
                 auto *dashboard = qobject_cast<DiskDashboardView *>(view.currentScreen());
                 DiskCategoryCard *card = dashboard->cards()[0];
-                auto *popover = new CategoryPathsPopover(card->category(), Home, nullptr, {}, &view);
+                auto *popover
+                    = new CategoryPathsPopover(card->category(), Home, nullptr, {}, &view);
                 const QRectF button = card->pathsButtonRect();
-                const QPoint at = card->mapTo(&view,
-                    QPoint(qRound(button.right()) + 2, qRound(button.center().y())));
+                const QPoint at = card->mapTo(
+                    &view, QPoint(qRound(button.right()) + 2, qRound(button.center().y())));
                 popover->move(std::min(at.x(), view.width() - popover->width()),
                     std::max(0, at.y() - popover->height() / 2));
                 popover->show();
@@ -325,6 +325,7 @@ void registerAnalysisPages(GalleryRegistry &registry)
         });
     });
     registry.add(QStringLiteral("duplicates-complete"), [](const QSize &) {
-        return duplicatesPage([](GalleryState &s) { s.setDup(ScanFlowState::complete(5'908'400'000)); });
+        return duplicatesPage(
+            [](GalleryState &s) { s.setDup(ScanFlowState::complete(5'908'400'000)); });
     });
 }
