@@ -5,6 +5,7 @@
 #include "ui/analysis/DiskDonutChart.h"
 #include "ui/analysis/DiskLegend.h"
 #include "ui/analysis/DiskLegendGrid.h"
+#include "ui/analysis/PlainLabel.h"
 #include "ui/analysis/StorageBar.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/DarkBottomBar.h"
@@ -21,17 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 class Hairline : public QWidget
 {

@@ -12,7 +12,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace {
 
@@ -147,13 +146,7 @@ void DiskScanningView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry g = layoutFor(size());
     const QColor green = analyzerGradient().front();
-    QRadialGradient glow(g.ringCentre, 80);
-    glow.setColorAt(0, withOpacity(green, 0.12));
-    glow.setColorAt(0.25, withOpacity(green, 0.12)); // held out to the start radius of 20
-    glow.setColorAt(1, withOpacity(green, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(g.ringCentre, GlowSide / 2, GlowSide / 2);
+    paintGlow(painter, g.ringCentre, GlowSide / 2, withOpacity(green, 0.12));
 
     paintCentredLine(painter, QStringLiteral("Analyzing Disk Space"), titleFont(), Qt::white,
         g.ringCentre.x(), g.titleBaseline);

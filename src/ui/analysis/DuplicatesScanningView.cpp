@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 namespace {
 
@@ -154,13 +153,7 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry g = layoutFor(size());
     const QColor teal = systemColor(SystemColor::Teal);
-    QRadialGradient glow(g.ringCentre, 80);
-    glow.setColorAt(0, withOpacity(teal, 0.12));
-    glow.setColorAt(0.25, withOpacity(teal, 0.12)); // held out to the start radius of 20
-    glow.setColorAt(1, withOpacity(teal, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(g.ringCentre, GlowSide / 2, GlowSide / 2);
+    paintGlow(painter, g.ringCentre, GlowSide / 2, withOpacity(teal, 0.12));
 
     paintCentredLine(painter, QStringLiteral("Scanning for Duplicates"), titleFont(), Qt::white,
         g.ringCentre.x(), g.titleBaseline);
@@ -168,6 +161,7 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
     if (m_phaseOpacity > 0 && !m_phase.isEmpty()) {
         painter.save();
         painter.setOpacity(m_phaseOpacity);
+        painter.setPen(Qt::NoPen);
         const QString shown = elideMiddle(m_phase, phaseFont(), width() - 48.0);
         const qreal w = textWidth(shown, phaseFont());
         const QPainterPath text
@@ -180,6 +174,7 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
     if (m_capsuleOpacity > 0) {
         painter.save();
         painter.setOpacity(m_capsuleOpacity);
+        painter.setPen(Qt::NoPen);
         const QRectF capsule = g.capsule;
         painter.setBrush(whiteAt(0.06));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);

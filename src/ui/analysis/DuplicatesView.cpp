@@ -1,6 +1,7 @@
 #include "ui/analysis/DuplicatesView.h"
 
 #include "ui/analysis/DuplicateGroupListView.h"
+#include "ui/analysis/PlainLabel.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/AnimatedCountUp.h"
 #include "ui/common/DarkBottomBar.h"
@@ -23,17 +24,6 @@ namespace {
 QList<QColor> tealMint()
 {
     return { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
-}
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // "Wasted: …" over "Selected: …" (the second line only while something is selected).
