@@ -53,11 +53,12 @@ QFont dateFont()
     return uiFont(10);
 }
 
+// Asked for every row whenever the list lays itself out: measured once, the fonts never change.
 qreal headerContentHeight()
 {
-    const qreal text
-        = QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height();
-    return std::max(IconSize, text);
+    static const qreal height = std::max(
+        IconSize, QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height());
+    return height;
 }
 
 QList<QColor> tealMint()
@@ -107,8 +108,8 @@ int DuplicateGroupDelegate::segmentHeight(int row) const
     const qreal gap = s.isLastOfCard ? (lastCard ? BottomInset : CardGap) : 0;
     if (s.kind == DuplicateGroupListModel::Kind::Header)
         return static_cast<int>(std::ceil(headerContentHeight() + 2 * HeaderPadY + gap));
-    const qreal row_ = RowContentHeight + 2 * RowPadY;
-    qreal height = row_ + (s.isLastOfCard ? ListPadY : RowSpacing) + gap;
+    const qreal rowHeight = RowContentHeight + 2 * RowPadY;
+    qreal height = rowHeight + (s.isLastOfCard ? ListPadY : RowSpacing) + gap;
     if (s.item == 0)
         height += 1 + ListPadY;
     return static_cast<int>(std::ceil(height));

@@ -299,6 +299,17 @@ void registerAnalysisPages(GalleryRegistry &registry)
             },
             [](DuplicatesFlowView &view) { hoverCopy(view, 0); });
     });
+    registry.add(QStringLiteral("duplicates-results-folded"), [](const QSize &) {
+        return duplicatesPage(
+            [](GalleryState &s) {
+                s.setGroups(sampleGroups(false));
+                s.setDup(ScanFlowState::results());
+            },
+            [](DuplicatesFlowView &view) {
+                auto *list = view.currentScreen()->findChild<DuplicateGroupListView *>();
+                list->groupModel()->setExpanded(0, false);
+            });
+    });
     registry.add(QStringLiteral("duplicates-results-nothing-selected"), [](const QSize &) {
         return duplicatesPage([](GalleryState &s) {
             auto groups = sampleGroups(false);
