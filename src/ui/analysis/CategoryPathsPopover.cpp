@@ -8,7 +8,6 @@
 #include "ui/common/Palette.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -117,7 +116,6 @@ CategoryPathsPopover::CategoryPathsPopover(const DiskSpaceCategory &category,
             auto *row = new PopoverRowButton(QStringLiteral("folder"), entry.shortText,
                 QStringLiteral("arrow.right.circle"), true, this);
             row->setObjectName(QStringLiteral("popoverPathRow"));
-            row->setToolTip(QFile::decodeName(QByteArray::fromStdString(entry.full)));
             const std::string full = entry.full;
             connect(row, &QAbstractButton::clicked, this, [reveal, full, onDone] {
                 if (reveal)
