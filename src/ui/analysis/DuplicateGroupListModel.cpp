@@ -49,6 +49,8 @@ void DuplicateGroupListModel::watchGroups()
             rebuild();
             endResetModel();
             watchGroups();
+            // Copies gone means a selection and totals gone too.
+            emit selectionChanged();
         }));
     }
 }

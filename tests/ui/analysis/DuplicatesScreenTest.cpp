@@ -151,6 +151,20 @@ TEST_F(DuplicatesScreen, SelectionButtonsAndBottomBarFollowTheSelection)
     EXPECT_EQ(scans, 1);
 }
 
+TEST_F(DuplicatesScreen, FollowsCopiesRemovedFromAGroup)
+{
+    const auto group = duplicateGroup("a.bin", 3, 1'000'000, { 1, 2 });
+    auto view = makeView({ group });
+    EXPECT_EQ(view->selectedLine(), QStringLiteral("Selected: 2 MB"));
+    // A cleaning's dismissal drops the deleted copies from the record.
+    group->setItems({ group->items()[0], group->items()[2] });
+    EXPECT_EQ(view->list()->groupModel()->rowCount(), 3);
+    EXPECT_EQ(view->selectedLine(), QStringLiteral("Selected: 1 MB"));
+    EXPECT_EQ(view->selectionCountLine(), QStringLiteral("2 files in 1 groups"));
+    click(*view, fileRow(*view, 0, 1), &DuplicateSegmentGeometry::path);
+    EXPECT_EQ(selectionOf(*group), "00");
+}
+
 TEST_F(DuplicatesScreen, ShowsHomeAndAgesOnRows)
 {
     const auto group = duplicateGroup("a.bin", 2, 10, {}, "/home/devx/copy");
