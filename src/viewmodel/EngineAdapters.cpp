@@ -5,10 +5,10 @@
 
 namespace {
 
-// The cleaner frees the recorded size exactly when the item's path is gone.
-CleanResult resultOf(std::int64_t freedBytes)
+// Freed is what the removal really released, counted only for an item that is gone.
+CleanResult resultOf(const CleanOutcome &outcome)
 {
-    return CleanResult { freedBytes > 0, freedBytes };
+    return CleanResult { outcome.isGone(), outcome.isGone() ? outcome.freedBytes : 0 };
 }
 
 } // namespace
@@ -38,8 +38,9 @@ void EngineScans::scanProjects(const ScanRoots &roots, const PathSet &excluded,
     const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
     const ProjectScanner::ProgressCallback &onProgress)
 {
+    const ProjectGuard guard(m_settings.caches.tools.home, m_settings.caches.tools.xdg, roots);
     ProjectScanner::scanProjects(
-        roots, excluded, token, onItem, onProgress, m_settings.workerCount);
+        roots, excluded, guard, token, onItem, onProgress, m_settings.workerCount);
 }
 
 void EngineScans::scanLargeFiles(std::int64_t minSize, const ScanRoots &roots,

@@ -1,17 +1,13 @@
 #include "platform/Notifier.h"
+#include "PrivateBus.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -44,58 +40,6 @@ public slots:
 
 private:
     uint m_lastId = 0;
-};
-
-// Runs the event loop until `done` holds; gives up after a generous limit so a broken bus fails
-// the test instead of hanging it.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
-// A session bus of our own, listening in a temporary folder, stopped with the fixture.
-class PrivateBus
-{
-public:
-    explicit PrivateBus(const TempTree &tree)
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(daemon,
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1"),
-                QStringLiteral("--address=unix:path=")
-                    + QString::fromStdString(tree.path("bus")) });
-        if (!m_daemon.waitForStarted(10000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) { }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString &name : m_connections)
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(10000);
-        }
-    }
-
-    bool isRunning() const { return !m_address.isEmpty(); }
-    QDBusConnection connect(const QString &name)
-    {
-        m_connections << name;
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_connections;
 };
 
 } // namespace
