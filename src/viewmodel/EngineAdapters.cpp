@@ -98,6 +98,15 @@ CleanResult EngineCleaner::deleteFile(
     return resultOf(CleanerService::deleteFile(path, size, expected, m_environment));
 }
 
+std::vector<CleanResult> EngineCleaner::deleteDuplicateCopies(
+    const std::vector<CleanerService::DuplicateCopy> &copies)
+{
+    std::vector<CleanResult> results;
+    for (const CleanOutcome &outcome : CleanerService::deleteDuplicateCopies(copies, m_environment))
+        results.push_back(resultOf(outcome));
+    return results;
+}
+
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTimeUtc();

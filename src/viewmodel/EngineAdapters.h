@@ -65,6 +65,8 @@ public:
         const CleanerService::Progress &progress) override;
     CleanResult deleteFile(const std::string &path, std::int64_t size,
         const std::optional<FileIdentity> &expected) override;
+    std::vector<CleanResult> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies) override;
 
 private:
     const CleanerEnvironment m_environment;

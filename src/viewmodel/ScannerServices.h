@@ -89,9 +89,14 @@ public:
     virtual CleanResult deleteProjectGarbage(
         const CleanerService::ProjectGarbageData &item, const CleanerService::Progress &progress)
         = 0;
-    // A large file or one duplicate copy, refused unless it is still what the scan saw.
+    // A large file, refused unless it is still what the scan saw.
     virtual CleanResult deleteFile(
         const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
+        = 0;
+    // The selected copies of one duplicate group, in one call that never deletes the group's last
+    // copy nor a copy whose kept twin changed since the scan. One result per copy, in order.
+    virtual std::vector<CleanResult> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies)
         = 0;
 };
 
