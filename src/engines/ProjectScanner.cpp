@@ -8,6 +8,7 @@
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 
 #include <dirent.h>
@@ -257,6 +258,7 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
 {
     FolderScanSupport::logScanStart(
         lcProjectScanner(), "Starting project scan in:", roots, excluded);
+    LogLimiter findLines;
     {
         WorkQueue<FoundFolder> queue(workerCount, [&](FoundFolder &folder) {
             // Once stopped, the finds still queued are dropped unmeasured.
@@ -268,8 +270,9 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
             ProjectGarbageFind find { PathComponents::last(folder.projectPath),
                 std::move(folder.projectPath), std::move(folder.folderName),
                 std::move(folder.folderPath), measurement->size, measurement->lastModified };
-            qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
-                find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
+            if (findLines.admit())
+                qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
+                    find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
             if (!token.isCancelled() && onItem)
                 onItem(find);
         });
@@ -281,6 +284,7 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
         }
         queue.finish();
     }
+    findLines.logSummary(lcProjectScanner, "project garbage folders found");
     qCInfo(lcProjectScanner, "Project scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
 }

@@ -112,17 +112,17 @@ struct DuplicateFlowSteps
         for (const RunGroup &group : plan) {
             const bool anySelected = std::any_of(group.copies.begin(), group.copies.end(),
                 [](const auto &copy) { return copy.isSelected; });
-            const std::vector<CleanResult> results = anySelected
+            const std::vector<CleanOutcome> results = anySelected
                 ? cleaner.deleteDuplicateCopies(group.copies)
-                : std::vector<CleanResult> {};
+                : std::vector<CleanOutcome> {};
             for (const RunCopy &copy : group.run) {
-                CleanResult result;
-                if (copy.position && *copy.position < results.size())
-                    result = results[*copy.position];
-                if (result.isGone)
-                    freed += result.freedBytes;
-                CleanReport after { { copy.label, result.freedBytes, index++, total, 1.0 },
-                    copy.path, result.isGone };
+                // A copy skipped here, or kept by the cleaner, is not gone and frees nothing.
+                const bool isGone = copy.position && *copy.position < results.size()
+                    && results[*copy.position].isGone();
+                const std::int64_t copyFreed = isGone ? results[*copy.position].freedBytes : 0;
+                freed += copyFreed;
+                CleanReport after { { copy.label, copyFreed, index++, total, 1.0 }, copy.path,
+                    isGone };
                 events.post([report, after] { report(after); });
             }
         }
