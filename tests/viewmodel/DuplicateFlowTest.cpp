@@ -1,7 +1,10 @@
 #include "ViewModelFakes.h"
 
 #include "engines/ScanNotifications.h"
+#include "model/AccessJson.h"
 #include "support/LogCapture.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,32 @@ TEST_F(DuplicateFlowClean, WithoutAccessNothingHappens)
     vm().startDuplicateScan();
     EXPECT_EQ(vm().dupState(), ScanFlowState::idle());
     EXPECT_EQ(vm().duplicateGroups().size(), 3);
+}
+
+TEST_F(DuplicateFlowClean, ACopyNoLongerUnderARootIsKept)
+{
+    scanGroups();
+    select({ "a2", "a3" });
+    // An exclusion made after the scan covers a2: it is handed to the cleaner as kept.
+    QJsonArray array;
+    array.append(ExcludedPath { QUuid::createUuid(), path("a2"), "a2" }.toJson());
+    harness.settingsStore.setData(
+        FolderAccessManager::ExcludedPathsKey, AccessJson::encodeArray(array));
+    harness.folderAccess.restoreExcludedPaths();
+    LogCapture log("ScannerViewModel");
+
+    vm().cleanSelectedDuplicates();
+    harness.executor.runAll();
+    deliverPosted();
+
+    ASSERT_EQ(harness.cleaner->duplicateCalls.size(), 1u);
+    std::vector<bool> flags;
+    for (const auto &copy : harness.cleaner->duplicateCalls[0])
+        flags.push_back(copy.isSelected);
+    EXPECT_EQ(flags, (std::vector<bool> { false, false, true }));
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(vm().dupState(), ScanFlowState::complete(MiB));
+    EXPECT_EQ(vm().lastCleanedDupPaths(), (PathSet { path("a3") }));
 }
 
 } // namespace
