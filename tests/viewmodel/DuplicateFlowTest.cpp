@@ -45,6 +45,15 @@ std::vector<std::vector<std::string>> namesOf(const DuplicateFileGroupList &grou
     return names;
 }
 
+// Which copies of one cleaner call were handed over as selected.
+std::vector<bool> selectionOf(const std::vector<CleanerService::DuplicateCopy> &copies)
+{
+    std::vector<bool> flags;
+    for (const auto &copy : copies)
+        flags.push_back(copy.isSelected);
+    return flags;
+}
+
 // One thing a scripted scan worker does, in order, while the test's thread runs it.
 struct Step
 {
@@ -246,10 +255,8 @@ TEST_F(DuplicateFlowClean, OneGroupPerCallOneFailureAndDismissThinsTheGroups)
 
     // Every group with a selected copy goes to the cleaner whole, in one call.
     ASSERT_EQ(harness.cleaner->duplicateCalls.size(), 3u);
-    std::vector<bool> flags;
-    for (const auto &copy : harness.cleaner->duplicateCalls[0])
-        flags.push_back(copy.isSelected);
-    EXPECT_EQ(flags, (std::vector<bool> { true, false, true }));
+    EXPECT_EQ(
+        selectionOf(harness.cleaner->duplicateCalls[0]), (std::vector<bool> { true, false, true }));
     EXPECT_EQ(harness.cleaner->duplicateCalls[0][1].identity.inode, 2u);
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a1"), path("a3"), path("b2"), path("c2") }));
@@ -343,10 +350,8 @@ TEST_F(DuplicateFlowClean, ACopyNoLongerUnderARootIsKept)
     deliverPosted();
 
     ASSERT_EQ(harness.cleaner->duplicateCalls.size(), 1u);
-    std::vector<bool> flags;
-    for (const auto &copy : harness.cleaner->duplicateCalls[0])
-        flags.push_back(copy.isSelected);
-    EXPECT_EQ(flags, (std::vector<bool> { false, false, true }));
+    EXPECT_EQ(selectionOf(harness.cleaner->duplicateCalls[0]),
+        (std::vector<bool> { false, false, true }));
     EXPECT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(vm().dupState(), ScanFlowState::complete(MiB));
     EXPECT_EQ(vm().lastCleanedDupPaths(), (PathSet { path("a3") }));
