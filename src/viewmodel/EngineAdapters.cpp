@@ -1,17 +1,8 @@
 #include "viewmodel/EngineAdapters.h"
 
 #include "analysis/DuplicateHashCache.h"
+#include "engines/ProjectGuard.h"
 #include "platform/SettingsStore.h"
-
-namespace {
-
-// The cleaner frees the recorded size exactly when the item's path is gone.
-CleanResult resultOf(std::int64_t freedBytes)
-{
-    return CleanResult { freedBytes > 0, freedBytes };
-}
-
-} // namespace
 
 EngineScans::EngineScans(Settings settings, std::shared_ptr<DuplicateHashCache> hashCache)
     : m_settings(std::move(settings))
@@ -38,8 +29,10 @@ void EngineScans::scanProjects(const ScanRoots &roots, const PathSet &excluded,
     const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
     const ProjectScanner::ProgressCallback &onProgress)
 {
+    // The places the cleaner protects (home, roots, XDG folders) are never offered either.
+    const ProjectGuard guard(m_settings.caches.tools.home, m_settings.caches.tools.xdg, roots);
     ProjectScanner::scanProjects(
-        roots, excluded, token, onItem, onProgress, m_settings.workerCount);
+        roots, excluded, guard, token, onItem, onProgress, m_settings.workerCount);
 }
 
 void EngineScans::scanLargeFiles(std::int64_t minSize, const ScanRoots &roots,
@@ -68,33 +61,41 @@ EngineCleaner::EngineCleaner(CleanerEnvironment environment)
 {
 }
 
-CleanResult EngineCleaner::deleteCacheItem(
+CleanOutcome EngineCleaner::deleteCacheItem(
     const CacheItemData &item, const CleanerService::Progress &progress)
 {
-    return resultOf(CleanerService::deleteItem(item, progress, m_environment));
+    return CleanerService::deleteItem(item, progress, m_environment);
 }
 
-CleanResult EngineCleaner::runDockerCleanup(const CacheItemData &item)
+CleanOutcome EngineCleaner::runDockerCleanup(const CacheItemData &item)
 {
-    return resultOf(CleanerService::runDockerCleanup(item, m_environment));
+    return CleanerService::runDockerCleanup(item, m_environment);
 }
 
-CleanResult EngineCleaner::deleteNodeModules(
+CleanOutcome EngineCleaner::deleteNodeModules(
     const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
 {
-    return resultOf(CleanerService::deleteNodeModules(item, progress, m_environment));
+    return CleanerService::deleteNodeModules(item, progress, m_environment);
 }
 
-CleanResult EngineCleaner::deleteProjectGarbage(
-    const CleanerService::ProjectGarbageData &item, const CleanerService::Progress &progress)
+CleanOutcome EngineCleaner::deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+    const ScanRoots &scanRoots, const CleanerService::Progress &progress)
 {
-    return resultOf(CleanerService::deleteProjectGarbage(item, progress, m_environment));
+    CleanerEnvironment environment = m_environment;
+    environment.scanRoots = scanRoots;
+    return CleanerService::deleteProjectGarbage(item, progress, environment);
 }
 
-CleanResult EngineCleaner::deleteFile(
+CleanOutcome EngineCleaner::deleteFile(
     const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
 {
-    return resultOf(CleanerService::deleteFile(path, size, expected, m_environment));
+    return CleanerService::deleteFile(path, size, expected, m_environment);
+}
+
+std::vector<CleanOutcome> EngineCleaner::deleteDuplicateCopies(
+    const std::vector<CleanerService::DuplicateCopy> &copies)
+{
+    return CleanerService::deleteDuplicateCopies(copies, m_environment);
 }
 
 QDateTime SystemClock::now() const

@@ -50,21 +50,23 @@ private:
     const std::shared_ptr<DuplicateHashCache> m_hashCache;
 };
 
-// The real cleaner. An item counts as gone when the cleaner reports its recorded size freed.
+// The real cleaner.
 class EngineCleaner : public CleanerEngine
 {
 public:
     explicit EngineCleaner(CleanerEnvironment environment = CleanerEnvironment::system());
 
-    CleanResult deleteCacheItem(
+    CleanOutcome deleteCacheItem(
         const CacheItemData &item, const CleanerService::Progress &progress) override;
-    CleanResult runDockerCleanup(const CacheItemData &item) override;
-    CleanResult deleteNodeModules(const CleanerService::NodeModulesData &item,
+    CleanOutcome runDockerCleanup(const CacheItemData &item) override;
+    CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         const CleanerService::Progress &progress) override;
-    CleanResult deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const CleanerService::Progress &progress) override;
-    CleanResult deleteFile(const std::string &path, std::int64_t size,
+    CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override;
+    CleanOutcome deleteFile(const std::string &path, std::int64_t size,
         const std::optional<FileIdentity> &expected) override;
+    std::vector<CleanOutcome> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies) override;
 
 private:
     const CleanerEnvironment m_environment;

@@ -40,7 +40,9 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
     std::int64_t freed = 0;
     for (int i = 0; i < total; ++i) {
         const CleanStep &step = steps[static_cast<std::size_t>(i)];
-        CleanResult result;
+        CleanOutcome result;
+        result.path = step.path;
+        result.status = CleanOutcome::Status::RefusedByRule;
         if (step.isPathGuarded && !scope.admits(step.path)) {
             qCCritical(lcScannerViewModel, "Skipped %s: outside the scan roots or excluded",
                 step.path.c_str());
@@ -56,10 +58,11 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
                   };
             result = step.remove(progress);
         }
-        if (result.isGone)
-            freed += result.freedBytes;
-        CleanReport after { { step.label, result.freedBytes, i, total, 1.0 }, step.path,
-            result.isGone };
+        // Only an item that is gone counts: a folder left half removed is a failure to report,
+        // not space freed.
+        const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
+        freed += itemFreed;
+        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, result.isGone() };
         events.post([report, after] { report(after); });
     }
     return freed;

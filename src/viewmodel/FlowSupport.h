@@ -53,7 +53,7 @@ struct CleanStep
     std::string label; // shown while the item is removed
     std::string path;
     bool isPathGuarded = true; // false for container data, which has no path
-    std::function<CleanResult(const CleanerService::Progress &)> remove;
+    std::function<CleanOutcome(const CleanerService::Progress &)> remove;
 };
 
 // Worker: removes the steps in order, each only when `scope` admits its path (otherwise skipped

@@ -60,8 +60,8 @@ struct FolderFlowSteps
         }
         static Data data(const Item &item) { return Data::from(item); }
         static const std::string &path(const Data &data) { return data.nodeModulesPath; }
-        static CleanResult remove(
-            CleanerEngine &cleaner, const Data &data, const CleanerService::Progress &progress)
+        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &,
+            const CleanerService::Progress &progress)
         {
             return cleaner.deleteNodeModules(data, progress);
         }
@@ -105,10 +105,10 @@ struct FolderFlowSteps
         }
         static Data data(const Item &item) { return Data::from(item); }
         static const std::string &path(const Data &data) { return data.folderPath; }
-        static CleanResult remove(
-            CleanerEngine &cleaner, const Data &data, const CleanerService::Progress &progress)
+        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &roots,
+            const CleanerService::Progress &progress)
         {
-            return cleaner.deleteProjectGarbage(data, progress);
+            return cleaner.deleteProjectGarbage(data, roots, progress);
         }
         template <typename OnItem, typename OnProgress>
         static void scan(ScanEngines &scans, const ScanScope &scope, const CancellationToken &token,
@@ -235,18 +235,20 @@ struct FolderFlowSteps
         f.cleaningProgress.set(0.0);
         f.cleaningItemName.set(QString());
 
+        FlowSupport::DeletionScope scope { vm.scanRoots(), vm.excludedPathSet() };
+        auto roots = std::make_shared<const ScanRoots>(scope.roots);
         std::vector<FlowSupport::CleanStep> steps;
         for (const auto &item : items) {
             const typename Kind::Data data = Kind::data(*item);
             steps.push_back({ CleanerService::label(data), Kind::path(data), true,
-                [cleaner = vm.m_services.cleaner, data](const CleanerService::Progress &progress) {
-                    return Kind::remove(*cleaner, data, progress);
+                [cleaner = vm.m_services.cleaner, data, roots](
+                    const CleanerService::Progress &progress) {
+                    return Kind::remove(*cleaner, data, *roots, progress);
                 } });
         }
         ScannerViewModel *self = &vm;
         vm.runWithScopedAccess(vm.m_runner.begin(Kind::CleaningLane),
-            [self, steps = std::move(steps),
-                scope = FlowSupport::DeletionScope { vm.scanRoots(), vm.excludedPathSet() }](
+            [self, steps = std::move(steps), scope = std::move(scope)](
                 const FlowRunner::Events &events) {
                 const std::int64_t freed = FlowSupport::runCleaning(steps, scope, events,
                     [self](const CleanReport &report) { applyCleanReport<Kind>(*self, report); });

@@ -64,34 +64,32 @@ public:
         = 0;
 };
 
-// What one deletion achieved: whether the item is gone, and the bytes that counts as freeing.
-struct CleanResult
-{
-    bool isGone = false;
-    std::int64_t freedBytes = 0;
-};
-
-// The deletions, as the view model's cleaning workers call them: one item per call, given as
-// plain values copied on the GUI thread. Each call blocks its worker until the item is gone or has
-// failed; progress comes from the removing thread. Never cancelled.
+// The deletions, as the view model's cleaning workers call them: one item (or one duplicate
+// group) per call, given as plain values copied on the GUI thread. Each call blocks its worker
+// until the item is gone or has failed; progress comes from the removing thread. Never cancelled.
 class CleanerEngine
 {
 public:
     virtual ~CleanerEngine() = default;
 
-    virtual CleanResult deleteCacheItem(
+    virtual CleanOutcome deleteCacheItem(
         const CacheItemData &item, const CleanerService::Progress &progress)
         = 0;
-    virtual CleanResult runDockerCleanup(const CacheItemData &item) = 0;
-    virtual CleanResult deleteNodeModules(
+    virtual CleanOutcome runDockerCleanup(const CacheItemData &item) = 0;
+    virtual CleanOutcome deleteNodeModules(
         const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
         = 0;
-    virtual CleanResult deleteProjectGarbage(
-        const CleanerService::ProjectGarbageData &item, const CleanerService::Progress &progress)
+    // `scanRoots`: the scan roots as the cleaning began; the cleaner never deletes one of them.
+    virtual CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+        const ScanRoots &scanRoots, const CleanerService::Progress &progress)
         = 0;
-    // A large file or one duplicate copy, refused unless it is still what the scan saw.
-    virtual CleanResult deleteFile(
+    // A large file, refused unless it is still what the scan saw.
+    virtual CleanOutcome deleteFile(
         const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
+        = 0;
+    // The selected copies of one duplicate group, always keeping one copy; one outcome per copy.
+    virtual std::vector<CleanOutcome> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies)
         = 0;
 };
 

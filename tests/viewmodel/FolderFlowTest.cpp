@@ -309,6 +309,10 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
     deliverPosted();
 
     EXPECT_EQ(harness.cleaner->deleted, (std::vector<std::string> { key("a"), key("c") }));
+    if (api.name == "Projects") { // the cleaner protects the roots the scan walked
+        EXPECT_EQ(harness.cleaner->projectRoots, std::vector<ScanRoots>(2, ScanRoots { root() }));
+    }
+    // The half-removed folder released bytes, but it is not gone: it frees nothing.
     EXPECT_EQ(api.state(vm()), ScanFlowState::complete(3 * MiB));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(api.cleaningName(vm()), api.cleaningLabel("c"));

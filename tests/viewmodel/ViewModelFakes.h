@@ -129,43 +129,62 @@ public:
     }
 };
 
-// A cleaner that removes nothing: each path frees its given size unless the test made it fail,
-// and every call is recorded in order.
+// A cleaner that touches no file: each path is gone with its given size freed unless the test
+// made it fail, and every call is recorded in order.
 class FakeCleaner : public CleanerEngine
 {
 public:
-    std::set<std::string> failing; // paths whose deletion fails (not gone, 0 freed)
+    // Paths whose deletion fails half way: partly removed, not gone.
+    std::set<std::string> failing;
     std::vector<std::string> deleted; // paths asked for, in order
+    std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
     // Fractions reported for each folder or cache item before it finishes.
     std::vector<double> fractions { 0.5 };
 
-    CleanResult deleteCacheItem(
+    CleanOutcome deleteCacheItem(
         const CacheItemData &item, const CleanerService::Progress &progress) override
     {
         return remove(item.path, item.size, progress);
     }
-    CleanResult runDockerCleanup(const CacheItemData &item) override
+    CleanOutcome runDockerCleanup(const CacheItemData &item) override
     {
         return remove(item.path, item.size, {});
     }
-    CleanResult deleteNodeModules(const CleanerService::NodeModulesData &item,
+    CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         const CleanerService::Progress &progress) override
     {
         return remove(item.nodeModulesPath, item.size, progress);
     }
-    CleanResult deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const CleanerService::Progress &progress) override
+    CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override
     {
+        projectRoots.push_back(scanRoots);
         return remove(item.folderPath, item.size, progress);
     }
-    CleanResult deleteFile(
+    CleanOutcome deleteFile(
         const std::string &path, std::int64_t size, const std::optional<FileIdentity> &) override
     {
         return remove(path, size, {});
     }
+    std::vector<CleanOutcome> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies) override
+    {
+        std::vector<CleanOutcome> outcomes;
+        for (const CleanerService::DuplicateCopy &copy : copies) {
+            if (copy.isSelected) {
+                outcomes.push_back(remove(copy.path, copy.identity.size, {}));
+                continue;
+            }
+            CleanOutcome kept;
+            kept.path = copy.path;
+            kept.status = CleanOutcome::Status::NotSelected;
+            outcomes.push_back(kept);
+        }
+        return outcomes;
+    }
 
 private:
-    CleanResult remove(
+    CleanOutcome remove(
         const std::string &path, std::int64_t size, const CleanerService::Progress &progress)
     {
         deleted.push_back(path);
@@ -173,9 +192,17 @@ private:
             for (double fraction : fractions)
                 progress(fraction);
         }
-        if (failing.count(path))
-            return {};
-        return { true, size };
+        CleanOutcome outcome;
+        outcome.path = path;
+        outcome.status = CleanOutcome::Status::Removed;
+        outcome.freedBytes = size;
+        outcome.scannedBytes = size;
+        if (failing.count(path)) {
+            // Half of it went: bytes released by an item that is not gone never count as freed.
+            outcome.status = CleanOutcome::Status::PartlyRemoved;
+            outcome.freedBytes = size / 2;
+        }
+        return outcome;
     }
 };
 
