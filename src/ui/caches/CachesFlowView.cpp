@@ -41,7 +41,8 @@ void CachesFlowView::onStateChanged()
     if (m_screen) {
         m_layout->removeWidget(m_screen);
         m_screen->hide();
-        m_screen->disconnect(this);
+        // The old screen hears nothing more from the view model on its way out.
+        m_viewModel->disconnect(m_screen);
         m_screen->deleteLater();
     }
     m_screen = buildScreen(state);

@@ -139,6 +139,22 @@ TEST_F(CachesFlow, ScanningScreenFollowsCategoriesAsTheyArriveAndFinish)
     settle();
 }
 
+TEST_F(CachesFlow, ScanAgainOnTheResultsLeavesThemForANewScan)
+{
+    caches.scanTo({ caches.category("Go", { { "mod", MB } }) });
+    CachesFlowView router(&caches.vm(), caches.home);
+    router.resize(880, 600);
+    router.show();
+    QPointer<QWidget> results = router.currentScreen();
+    ASSERT_NE(qobject_cast<ResultsView *>(results), nullptr);
+    clickCapsule(results->findChild<SecondaryActionButton *>(QStringLiteral("scanAgainButton")));
+    EXPECT_NE(qobject_cast<ScanningView *>(router.currentScreen()), nullptr);
+    EXPECT_EQ(static_cast<ResultsView *>(results.data())->layout(), ResultsView::Layout::Results)
+        << "the screen on its way out is left as it was";
+    settle();
+    EXPECT_TRUE(results.isNull());
+}
+
 TEST_F(CachesFlow, StopScanLeadsToTheStoppedLayoutWhenNothingWasFound)
 {
     CachesFlowView router(&caches.vm(), caches.home);

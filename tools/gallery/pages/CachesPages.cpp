@@ -9,6 +9,8 @@
 #include "ui/caches/CachesFlowView.h"
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CategoryRow.h"
+#include "ui/caches/CleanupItemRow.h"
+#include "engines/CacheCategoryData.h"
 #include "ui/caches/ResultsView.h"
 #include "ui/caches/ScanningView.h"
 #include "ui/common/CleaningView.h"
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -288,6 +291,39 @@ QWidget *resultsPage(bool scrolledToList)
     return page;
 }
 
+// Puts the pointer over `widget` as far as its hover looks are concerned.
+void pretendHover(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+// Three cards as the results list shows them: one hovered with a hovered item row, one
+// collapsed, one hovered while collapsed.
+QWidget *cardsPage(const CachesPage &seed)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(12, 24, 12, 24);
+    layout->setSpacing(0);
+    const std::vector<CacheCategoryData> findings = seed.seededFindings();
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto *row = new CategoryRow(CacheRecords::buildCategory(findings[i]), seed.home, page);
+        layout->addWidget(row);
+        if (i == 0) {
+            pretendHover(row);
+            if (!row->itemRows().isEmpty())
+                pretendHover(row->itemRows().front());
+        } else {
+            row->setExpanded(false);
+            if (i == 2)
+                pretendHover(row);
+        }
+    }
+    layout->addStretch(1);
+    return page;
+}
+
 } // namespace
 
 void registerCachesPages(GalleryRegistry &registry)
@@ -318,6 +354,13 @@ void registerCachesPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("caches-results"), [](const QSize &) { return resultsPage(false); });
     registry.add(
         QStringLiteral("caches-results-list"), [](const QSize &) { return resultsPage(true); });
+    registry.add(QStringLiteral("caches-category-cards"), [](const QSize &) {
+        auto *page = new CachesPage;
+        auto *layout = static_cast<QVBoxLayout *>(page->layout());
+        page->router->hide();
+        layout->addWidget(cardsPage(*page));
+        return page;
+    });
     registry.add(QStringLiteral("caches-results-one-category"), [](const QSize &) {
         auto *page = new CachesPage;
         page->scanTo({ page->category("Python", { { "pip cache", ".cache/pip", 740 * MB } }) });
