@@ -204,11 +204,12 @@ QWidget *ResultsView::buildResults()
         auto *row = new CategoryRow(category, m_home, list);
         rows->addWidget(row);
         m_rows.append(row);
-        connect(category.get(), &CleanupCategory::allSelectedChanged, this, [this] {
+        // The list is the context: a rebuilt layout leaves no connection of the old one behind.
+        connect(category.get(), &CleanupCategory::allSelectedChanged, list, [this] {
             if (!m_batching)
                 refreshTotals();
         });
-        connect(category.get(), &CleanupCategory::totalSizeChanged, this, [this] {
+        connect(category.get(), &CleanupCategory::totalSizeChanged, list, [this] {
             if (!m_batching)
                 refreshTotals();
         });

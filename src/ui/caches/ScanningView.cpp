@@ -108,7 +108,13 @@ void ScanningView::setScannedSize(std::int64_t bytes)
     if (bytes == m_scannedSize)
         return;
     const bool wasShown = m_scannedSize > 0;
+    m_previousSizeText = sizeText();
     m_scannedSize = bytes;
+    Motion::animate(this, QStringLiteral("sizeText"), Motion::spring(0.5, 0.825), 0, 1,
+        [this](double value) {
+            m_sizeChange = value;
+            update();
+        });
     if (wasShown != (bytes > 0)) {
         Motion::animate(this, QStringLiteral("size"), Motion::easeInOut(0.2), m_sizeOpacity,
             bytes > 0 ? 1.0 : 0.0, [this](double value) {
@@ -123,8 +129,13 @@ void ScanningView::setCurrentTarget(const QString &target)
 {
     if (target == m_currentTarget)
         return;
+    m_previousPending = pendingText();
     m_currentTarget = target;
-    update();
+    Motion::animate(this, QStringLiteral("pending"), Motion::easeInOut(0.2), 0, 1,
+        [this](double value) {
+            m_pendingChange = value;
+            update();
+        });
 }
 
 qreal ScanningView::displayedChipOffset(const QString &name, qreal target) const
@@ -315,19 +326,39 @@ void ScanningView::paintEvent(QPaintEvent *)
         geometry.titleBaseline);
 
     if (m_sizeOpacity > 0) {
-        painter.save();
-        painter.setOpacity(m_opacity * m_sizeOpacity);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(horizontalGradient(geometry.sizeLine, m_colors));
-        painter.drawPath(textPath(sizeText(), sizeFont(), Digits::Monospaced)
-                             .translated(geometry.sizeLine.left(),
-                                 geometry.sizeLine.top() + QFontMetricsF(sizeFont()).ascent()));
-        painter.restore();
+        const QFont font = sizeFont();
+        const qreal ascent = QFontMetricsF(font).ascent();
+        auto paintSize = [&](const QString &text, qreal opacity) {
+            if (opacity <= 0)
+                return;
+            const qreal w = textWidth(text, font, Digits::Monospaced);
+            const QRectF line(centre.x() - w / 2, geometry.sizeLine.top(), w, geometry.sizeLine.height());
+            painter.save();
+            painter.setOpacity(m_opacity * m_sizeOpacity * opacity);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(horizontalGradient(line, m_colors));
+            painter.drawPath(textPath(text, font, Digits::Monospaced).translated(line.left(), line.top() + ascent));
+            painter.restore();
+        };
+        const qreal change = std::clamp(m_sizeChange, 0.0, 1.0);
+        if (change < 1)
+            paintSize(m_previousSizeText, 1 - change);
+        paintSize(sizeText(), change);
     }
 
-    const QString pending = elideMiddle(pendingText(), pendingFont(), geometry.pendingWidth);
-    paintCentredLine(painter, pending, pendingFont(), Palette::textTertiary(), centre.x(),
-        geometry.pendingBaseline);
+    const qreal pendingChange = std::clamp(m_pendingChange, 0.0, 1.0);
+    if (pendingChange < 1) {
+        painter.save();
+        painter.setOpacity(m_opacity * (1 - pendingChange));
+        paintCentredLine(painter, elideMiddle(m_previousPending, pendingFont(), geometry.pendingWidth),
+            pendingFont(), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
+        painter.restore();
+    }
+    painter.save();
+    painter.setOpacity(m_opacity * pendingChange);
+    paintCentredLine(painter, elideMiddle(pendingText(), pendingFont(), geometry.pendingWidth),
+        pendingFont(), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
+    painter.restore();
 
     const QFont chipText = chipFont();
     const QFontMetricsF chipMetrics(chipText);

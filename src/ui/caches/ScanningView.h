@@ -78,6 +78,11 @@ private:
     qreal m_opacity = 0;
     qreal m_symbolOpacity = 1;
     qreal m_sizeOpacity = 0;
+    // The size and pending texts cross-fade from what they said before to what they say now.
+    QString m_previousSizeText;
+    qreal m_sizeChange = 1;
+    QString m_previousPending;
+    qreal m_pendingChange = 1;
     // Chip motion: where each chip's centre stood (offset from the view's centre) when the list
     // last changed, how far the slide to the new places has run, and each chip's appearance.
     QHash<QString, qreal> m_slideFrom;
