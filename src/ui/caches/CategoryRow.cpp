@@ -69,7 +69,6 @@ CategoryRow::CategoryRow(
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("categoryRow"));
-    setMouseTracking(false);
     const QMargins margins = visualMargins();
     m_layout->setContentsMargins(margins.left(), margins.top() + headerHeight(), margins.right(),
         margins.bottom());

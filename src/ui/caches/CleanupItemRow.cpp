@@ -105,6 +105,12 @@ CleanupItemRow::CleanupItemRow(
     refresh();
 }
 
+CleanupItemRow::~CleanupItemRow()
+{
+    // An open popover goes first, while the row it reports its closing to is still whole.
+    delete m_popover;
+}
+
 QString CleanupItemRow::shownPath() const
 {
     return m_path->text();

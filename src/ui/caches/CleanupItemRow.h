@@ -37,6 +37,7 @@ public:
     // `home` is the folder shown as "~".
     CleanupItemRow(
         std::shared_ptr<CleanupItem> item, const std::string &home, QWidget *parent = nullptr);
+    ~CleanupItemRow() override;
 
     const std::shared_ptr<CleanupItem> &item() const { return m_item; }
     RowCheckBox *checkBox() const { return m_checkBox; }

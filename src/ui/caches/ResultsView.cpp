@@ -382,21 +382,21 @@ void ResultsView::refreshTotals()
 
 void ResultsView::selectAll()
 {
-    m_batching = true;
-    for (const auto &category : m_viewModel->categories()) {
-        for (const auto &item : category->items())
-            item->setSelected(true);
-    }
-    m_batching = false;
-    refreshTotals();
+    setEverySelected(true);
 }
 
 void ResultsView::deselectAll()
 {
+    setEverySelected(false);
+}
+
+void ResultsView::setEverySelected(bool selected)
+{
+    // Each item that changes notifies its row; the totals are counted once, at the end.
     m_batching = true;
     for (const auto &category : m_viewModel->categories()) {
         for (const auto &item : category->items())
-            item->setSelected(false);
+            item->setSelected(selected);
     }
     m_batching = false;
     refreshTotals();

@@ -62,6 +62,7 @@ private:
     QWidget *buildSelectionBar();
     QWidget *buildBottomBar();
     void refreshTotals();
+    void setEverySelected(bool selected);
     void setOpacity(qreal opacity);
     std::int64_t total() const;
 

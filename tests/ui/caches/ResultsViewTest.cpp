@@ -73,11 +73,13 @@ TEST_P(ResultsBottomBar, SaysWhatIsSelectedAndHowLongItTakes)
 
     EXPECT_EQ(view->totalLabel()->text(), "Total: " + formatByteCount(16 * MB));
     EXPECT_EQ(view->selectedLabel()->isVisible(), !c.selectedLine.isEmpty());
-    if (!c.selectedLine.isEmpty())
+    if (!c.selectedLine.isEmpty()) {
         EXPECT_EQ(view->selectedLabel()->text(), c.selectedLine);
+    }
     EXPECT_EQ(view->estimateLabel()->isVisible(), !c.estimateLine.isEmpty());
-    if (!c.estimateLine.isEmpty())
+    if (!c.estimateLine.isEmpty()) {
         EXPECT_EQ(view->estimateLabel()->text(), c.estimateLine);
+    }
     EXPECT_EQ(view->cleanButton()->isEnabled(), c.canClean);
     EXPECT_DOUBLE_EQ(view->cleanButton()->opacity(), c.canClean ? 1.0 : 0.5);
 
