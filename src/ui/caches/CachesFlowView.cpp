@@ -16,7 +16,8 @@ CachesFlowView::CachesFlowView(ScannerViewModel *viewModel, QWidget *parent)
 {
 }
 
-CachesFlowView::CachesFlowView(ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent)
+CachesFlowView::CachesFlowView(
+    ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_home(std::move(homeDirectory))
@@ -55,14 +56,15 @@ QWidget *CachesFlowView::buildScreen(const ScanFlowState &state)
     ScannerViewModel *vm = m_viewModel;
     switch (state.kind()) {
     case ScanFlowState::Case::Idle:
-        return new WelcomeView(tr("Dev Caches"),
+        return new WelcomeView(
+            tr("Dev Caches"),
             tr("Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
             tr("Scan Caches"), CachesPresentation::sectionSymbol(),
             CachesPresentation::sectionColors(), [vm] { vm->startCacheScan(); }, this);
     case ScanFlowState::Case::Scanning: {
-        auto *screen = new ScanningView(vm->categoryNames(), vm->scannedSizeSoFar(),
-            vm->pendingScanCategoryNames(), [vm] { vm->stopCacheScan(); },
-            CachesPresentation::sectionColors(), this);
+        auto *screen = new ScanningView(
+            vm->categoryNames(), vm->scannedSizeSoFar(), vm->pendingScanCategoryNames(),
+            [vm] { vm->stopCacheScan(); }, CachesPresentation::sectionColors(), this);
         // Each progress event changes some of the three values; the screen animates the change.
         auto refresh = [vm, screen] {
             screen->setCompletedCategories(vm->categoryNames());

@@ -23,7 +23,8 @@ public:
     // `viewModel` is not owned and outlives the section. The item rows show the user's home
     // folder as "~"; the second form takes that folder (tests, the gallery).
     explicit CachesFlowView(ScannerViewModel *viewModel, QWidget *parent = nullptr);
-    CachesFlowView(ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent = nullptr);
+    CachesFlowView(
+        ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent = nullptr);
 
     // The screen of the current state.
     QWidget *currentScreen() const { return m_screen; }

@@ -66,7 +66,8 @@ QString shownPath(const std::string &path, const std::string &home)
 
 QString itemCountText(std::int64_t count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return QString::number(count)
+        + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
 std::int64_t cleanupEstimateSeconds(std::int64_t selectedCount)

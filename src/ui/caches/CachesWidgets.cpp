@@ -63,7 +63,8 @@ void RowCheckBox::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
-SymbolView::SymbolView(const QString &systemName, qreal pointSize, const QColor &color, QWidget *parent)
+SymbolView::SymbolView(
+    const QString &systemName, qreal pointSize, const QColor &color, QWidget *parent)
     : QWidget(parent)
     , m_systemName(systemName)
     , m_pointSize(pointSize)

@@ -35,8 +35,8 @@ class SymbolView : public QWidget
 {
     Q_OBJECT
 public:
-    SymbolView(const QString &systemName, qreal pointSize, const QColor &color,
-        QWidget *parent = nullptr);
+    SymbolView(
+        const QString &systemName, qreal pointSize, const QColor &color, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

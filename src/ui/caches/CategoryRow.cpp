@@ -70,8 +70,8 @@ CategoryRow::CategoryRow(
 {
     setObjectName(QStringLiteral("categoryRow"));
     const QMargins margins = visualMargins();
-    m_layout->setContentsMargins(margins.left(), margins.top() + headerHeight(), margins.right(),
-        margins.bottom());
+    m_layout->setContentsMargins(
+        margins.left(), margins.top() + headerHeight(), margins.right(), margins.bottom());
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -80,7 +80,8 @@ CategoryRow::CategoryRow(
             rebuildItems();
         refreshHeader();
     });
-    connect(m_category.get(), &CleanupCategory::totalSizeChanged, this, &CategoryRow::refreshHeader);
+    connect(
+        m_category.get(), &CleanupCategory::totalSizeChanged, this, &CategoryRow::refreshHeader);
     connect(
         m_category.get(), &CleanupCategory::allSelectedChanged, this, &CategoryRow::refreshHeader);
     rebuildItems();
@@ -118,18 +119,20 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     HeaderGeometry geometry;
     const qreal chevronSide = symbolExtent(ChevronSymbol) + 2 * ChevronPad;
     geometry.chevron = QRectF(left, centreY - chevronSide / 2, chevronSide, chevronSide);
-    geometry.icon = QRectF(geometry.chevron.right() + Spacing, centreY - IconSize / 2, IconSize, IconSize);
+    geometry.icon
+        = QRectF(geometry.chevron.right() + Spacing, centreY - IconSize / 2, IconSize, IconSize);
     const qreal selectionLeft = geometry.icon.right() + Spacing;
-    geometry.selection = QRectF(selectionLeft, top + HeaderPadY, std::max(0.0, right - selectionLeft),
-        height - 2 * HeaderPadY);
+    geometry.selection = QRectF(selectionLeft, top + HeaderPadY,
+        std::max(0.0, right - selectionLeft), height - 2 * HeaderPadY);
     const QSize box = m_checkBox->sizeHint();
-    geometry.checkBox = QRectF(selectionLeft, centreY - box.height() / 2.0, box.width(), box.height());
+    geometry.checkBox
+        = QRectF(selectionLeft, centreY - box.height() / 2.0, box.width(), box.height());
 
     const QString total = formatByteCount(m_category->totalSize());
     const qreal totalWidth = textWidth(total, totalFont(), Digits::Monospaced);
     const QFontMetricsF totalMetrics(totalFont());
-    geometry.total = QRectF(right - totalWidth, centreY - totalMetrics.height() / 2, totalWidth,
-        totalMetrics.height());
+    geometry.total = QRectF(
+        right - totalWidth, centreY - totalMetrics.height() / 2, totalWidth, totalMetrics.height());
 
     const QFontMetricsF name(nameFont());
     const QFontMetricsF count(countFont());
@@ -145,8 +148,7 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     const qreal badgeWidth = badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX;
     const qreal badgeHeight = badge.height() + 2 * BadgePadY;
     const qreal nameRoom = std::max(0.0, geometry.nameColumn.width() - 6 - badgeWidth);
-    const qreal nameWidth
-        = std::min(name.horizontalAdvance(m_category->name()), nameRoom);
+    const qreal nameWidth = std::min(name.horizontalAdvance(m_category->name()), nameRoom);
     const qreal nameCentreY = columnTop + name.height() / 2;
     geometry.badge = QRectF(
         columnLeft + nameWidth + 6, nameCentreY - badgeHeight / 2, badgeWidth, badgeHeight);
@@ -205,8 +207,9 @@ void CategoryRow::rebuildItems()
         m_list->setMaximumHeight(Motion::isEnabled() ? 0 : QWIDGETSIZE_MAX);
         Motion::animate(m_list, QStringLiteral("reveal"), Motion::spring(0.3, 0.8), 0, 1,
             [list = m_list, full](double value) {
-                list->setMaximumHeight(value >= 1 ? QWIDGETSIZE_MAX
-                                                  : static_cast<int>(std::lround(full * std::max(0.0, value))));
+                list->setMaximumHeight(value >= 1
+                        ? QWIDGETSIZE_MAX
+                        : static_cast<int>(std::lround(full * std::max(0.0, value))));
             });
     }
     updateGeometry();
@@ -286,8 +289,9 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const QRectF card = cardRect();
     const CategoryTheme theme = categoryTheme(m_category->name());
 
-    paintSoftShadow(painter, card, CornerRadius, QColor(0, 0, 0, qRound(255 * lerp(0.15, 0.25, m_hover))),
-        lerp(8, 12, m_hover), QPointF(0, 3));
+    paintSoftShadow(painter, card, CornerRadius,
+        QColor(0, 0, 0, qRound(255 * lerp(0.15, 0.25, m_hover))), lerp(8, 12, m_hover),
+        QPointF(0, 3));
     const QColor rest = Palette::cardBackground();
     const QColor hover = Palette::cardBackgroundHover();
     painter.setPen(Qt::NoPen);
@@ -300,11 +304,13 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const QRectF border = card.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(Qt::NoBrush);
     if (m_hover < 1) {
-        painter.setPen(QPen(withOpacity(Palette::hairline(), Palette::hairline().alphaF() * (1 - m_hover)), 1));
+        painter.setPen(QPen(
+            withOpacity(Palette::hairline(), Palette::hairline().alphaF() * (1 - m_hover)), 1));
         painter.drawRoundedRect(border, CornerRadius - 0.5, CornerRadius - 0.5);
     }
     if (m_hover > 0) {
-        painter.setPen(QPen(QBrush(diagonalGradient(border, fadedColors(theme.colors, 0.25 * m_hover))), 1));
+        painter.setPen(
+            QPen(QBrush(diagonalGradient(border, fadedColors(theme.colors, 0.25 * m_hover))), 1));
         painter.drawRoundedRect(border, CornerRadius - 0.5, CornerRadius - 0.5);
     }
 
@@ -329,13 +335,15 @@ void CategoryRow::paintEvent(QPaintEvent *)
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
-    painter.drawRoundedRect(geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
+    painter.drawRoundedRect(
+        geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
     const QFont badge = badgeFont();
     const QFontMetricsF badgeMetrics(badge);
     painter.setFont(badge);
     painter.setPen(Palette::accentGreen());
-    painter.drawText(QPointF(geometry.badge.left() + BadgePadX,
-                         geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
+    painter.drawText(
+        QPointF(geometry.badge.left() + BadgePadX,
+            geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
         QStringLiteral("SAFE"));
 
     painter.setFont(countFont());
@@ -347,6 +355,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     const QFontMetricsF totalMetrics(total);
     painter.setPen(Qt::NoPen);
     painter.setBrush(horizontalGradient(geometry.total, theme.colors));
-    painter.drawPath(textPath(formatByteCount(m_category->totalSize()), total, Digits::Monospaced)
-                         .translated(geometry.total.left(), geometry.total.top() + totalMetrics.ascent()));
+    painter.drawPath(
+        textPath(formatByteCount(m_category->totalSize()), total, Digits::Monospaced)
+            .translated(geometry.total.left(), geometry.total.top() + totalMetrics.ascent()));
 }

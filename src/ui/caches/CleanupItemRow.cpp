@@ -62,13 +62,13 @@ CleanupItemRow::CleanupItemRow(
     std::shared_ptr<CleanupItem> item, const std::string &home, QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
-    , m_checkBox(new RowCheckBox(QStringLiteral("Select ")
-              + QFile::decodeName(QByteArray::fromStdString(m_item->name())),
+    , m_checkBox(new RowCheckBox(
+          QStringLiteral("Select ") + QFile::decodeName(QByteArray::fromStdString(m_item->name())),
           this))
     , m_name(makePlainLabel(QFile::decodeName(QByteArray::fromStdString(m_item->name())),
           uiFont(13), Palette::textSecondary(), this))
-    , m_path(new MiddleElidedLabel(CachesPresentation::shownPath(m_item->path(), home),
-          uiFont(11), Palette::textTertiary(), this))
+    , m_path(new MiddleElidedLabel(CachesPresentation::shownPath(m_item->path(), home), uiFont(11),
+          Palette::textTertiary(), this))
     , m_size(makePlainLabel(QString(), uiFont(13, QFont::Medium), Palette::textTertiary(), this))
 {
     setObjectName(QStringLiteral("cleanupItemRow"));
@@ -183,13 +183,14 @@ void CleanupItemRow::toggleInfo()
     m_popover = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
     m_popover->setObjectName(QStringLiteral("itemInfoPopover"));
     m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    m_popover->setStyleSheet(QStringLiteral("#itemInfoPopover { background: %1; border: 1px solid %2; }")
-                                 .arg(Palette::cardBackgroundHover().name(QColor::HexRgb),
-                                     whiteAt(0.12).name(QColor::HexArgb)));
+    m_popover->setStyleSheet(
+        QStringLiteral("#itemInfoPopover { background: %1; border: 1px solid %2; }")
+            .arg(Palette::cardBackgroundHover().name(QColor::HexRgb),
+                whiteAt(0.12).name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(10, 10, 10, 10);
-    QLabel *text
-        = makePlainLabel(m_item->itemDescription(), uiFont(12), Palette::textSecondary(), m_popover);
+    QLabel *text = makePlainLabel(
+        m_item->itemDescription(), uiFont(12), Palette::textSecondary(), m_popover);
     text->setObjectName(QStringLiteral("itemDescription"));
     text->setWordWrap(true);
     text->setMaximumWidth(240);

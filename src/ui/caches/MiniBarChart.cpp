@@ -80,7 +80,8 @@ QList<MiniBarChart::Column> MiniBarChart::columnsFor(const QSize &size) const
     std::int64_t largest = 0;
     for (const Item &item : m_items)
         largest = std::max(largest, item.value);
-    const qreal width = (size.width() - ColumnSpacing * static_cast<qreal>(count - 1)) / static_cast<qreal>(count);
+    const qreal width = (size.width() - ColumnSpacing * static_cast<qreal>(count - 1))
+        / static_cast<qreal>(count);
     const QFontMetricsF value(valueFont());
     const QFontMetricsF label(labelFont());
     const qreal bottom = size.height();
@@ -130,7 +131,8 @@ void MiniBarChart::paintEvent(QPaintEvent *)
 
         // The bar grows up from its base; its amount rides on top of it.
         const qreal height = column.bar.height() * grown;
-        const QRectF bar(column.bar.left(), column.bar.bottom() - height, column.bar.width(), height);
+        const QRectF bar(
+            column.bar.left(), column.bar.bottom() - height, column.bar.width(), height);
         if (height > 0) {
             painter.setPen(Qt::NoPen);
             QLinearGradient fill = verticalGradient(bar, item.colors);
@@ -155,7 +157,8 @@ void MiniBarChart::paintEvent(QPaintEvent *)
 
         painter.setFont(label);
         painter.setPen(Palette::textTertiary());
-        const QString text = labelMetrics.elidedText(item.label, Qt::ElideRight, column.bounds.width());
+        const QString text
+            = labelMetrics.elidedText(item.label, Qt::ElideRight, column.bounds.width());
         painter.drawText(
             QPointF(column.bounds.center().x() - labelMetrics.horizontalAdvance(text) / 2,
                 column.labelBaseline),

@@ -114,7 +114,8 @@ ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, Q
 
 QStringList ResultsView::safetyPoints()
 {
-    // Every deletion is permanent: nothing goes to a trash folder, so the card promises no way back.
+    // Every deletion is permanent: nothing goes to a trash folder, so the card promises no way
+    // back.
     return { tr("No source code will be removed"), tr("Only build caches and package caches"),
         tr("Deleted items are removed permanently") };
 }
@@ -149,8 +150,9 @@ void ResultsView::rebuild()
     } else if (vm->cacheScanStoppedEarly()) {
         m_layout = Layout::Stopped;
         m_content = new ScanStoppedEmptyLayout(CachesPresentation::sectionSymbol(),
-            CachesPresentation::sectionColors(), tr("Run a full scan to search for developer caches."),
-            tr("Scan Caches"), CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
+            CachesPresentation::sectionColors(),
+            tr("Run a full scan to search for developer caches."), tr("Scan Caches"),
+            CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
         m_content->setParent(this);
     } else {
         m_layout = Layout::Clean;
@@ -231,7 +233,8 @@ QWidget *ResultsView::buildHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(8);
-    QLabel *found = makePlainLabel(tr("Found Junk"), uiFont(14, QFont::Medium), Palette::textSecondary());
+    QLabel *found
+        = makePlainLabel(tr("Found Junk"), uiFont(14, QFont::Medium), Palette::textSecondary());
     layout->addWidget(found, 0, Qt::AlignHCenter);
     m_total = new AnimatedCountUp(total(), uiFont(34, QFont::Bold),
         { Palette::accentBlue(), Palette::accentLightBlue() }, 0.8, header);
@@ -249,8 +252,8 @@ QWidget *ResultsView::buildSafetyCard()
     card->setObjectName(QStringLiteral("safetyCard"));
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addWidget(
-        new SymbolView(QStringLiteral("shield.checkered"), 18, Palette::accentGreen()), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolView(QStringLiteral("shield.checkered"), 18, Palette::accentGreen()),
+        0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(makePlainLabel(tr("Safe cleanup"), uiFont(13, QFont::DemiBold), Qt::white));

@@ -110,8 +110,8 @@ void ScanningView::setScannedSize(std::int64_t bytes)
     const bool wasShown = m_scannedSize > 0;
     m_previousSizeText = sizeText();
     m_scannedSize = bytes;
-    Motion::animate(this, QStringLiteral("sizeText"), Motion::spring(0.5, 0.825), 0, 1,
-        [this](double value) {
+    Motion::animate(
+        this, QStringLiteral("sizeText"), Motion::spring(0.5, 0.825), 0, 1, [this](double value) {
             m_sizeChange = value;
             update();
         });
@@ -131,8 +131,8 @@ void ScanningView::setCurrentTarget(const QString &target)
         return;
     m_previousPending = pendingText();
     m_currentTarget = target;
-    Motion::animate(this, QStringLiteral("pending"), Motion::easeInOut(0.2), 0, 1,
-        [this](double value) {
+    Motion::animate(
+        this, QStringLiteral("pending"), Motion::easeInOut(0.2), 0, 1, [this](double value) {
             m_pendingChange = value;
             update();
         });
@@ -156,7 +156,8 @@ void ScanningView::setCompletedCategories(const QStringList &names)
     QHash<QString, qreal> from;
     for (const Chip &chip : before.chips) {
         if (!chip.name.isEmpty())
-            from.insert(chip.name, displayedChipOffset(chip.name, chip.bounds.center().x() - centreX));
+            from.insert(
+                chip.name, displayedChipOffset(chip.name, chip.bounds.center().x() - centreX));
     }
     const bool countChanged = names.size() != m_names.size();
     m_names = names;
@@ -172,11 +173,12 @@ void ScanningView::setCompletedCategories(const QStringList &names)
         if (m_chipAppear.contains(name))
             continue;
         m_chipAppear.insert(name, 0.0);
-        Motion::animate(this, QStringLiteral("chip:") + name, spring, 0, 1, [this, name](double value) {
-            if (m_chipAppear.contains(name))
-                m_chipAppear[name] = value;
-            update();
-        });
+        Motion::animate(
+            this, QStringLiteral("chip:") + name, spring, 0, 1, [this, name](double value) {
+                if (m_chipAppear.contains(name))
+                    m_chipAppear[name] = value;
+                update();
+            });
     }
     relayout();
     if (countChanged) {
@@ -212,8 +214,7 @@ ScanningView::Geometry ScanningView::layoutFor(const QSize &size) const
     const qreal sizeWidth = textWidth(sizeText(), sizeFont(), Digits::Monospaced);
     geometry.sizeLine = QRectF(centreX - sizeWidth / 2, y, sizeWidth, sizeMetrics.height());
     y += sizeMetrics.height() + SizePadding;
-    geometry.pendingWidth
-        = std::max(0.0, std::min(PendingMaxWidth, size.width() - 2 * SideMargin));
+    geometry.pendingWidth = std::max(0.0, std::min(PendingMaxWidth, size.width() - 2 * SideMargin));
     geometry.pendingBaseline = y + pending.ascent();
     y += pending.height() + PendingPadding;
 
@@ -281,15 +282,16 @@ void ScanningView::showEvent(QShowEvent *event)
         return;
     relayout();
     m_opacity = 0;
-    Motion::animate(this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
-        m_opacity = value;
-        m_ring->setOpacity(value);
-        if (m_stop)
-            m_stop->setOpacity(value);
-        update();
-    });
-    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true), 0.35,
-        1.0, [this](double value) {
+    Motion::animate(
+        this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
+            m_opacity = value;
+            m_ring->setOpacity(value);
+            if (m_stop)
+                m_stop->setOpacity(value);
+            update();
+        });
+    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
+        0.35, 1.0, [this](double value) {
             m_symbolOpacity = value;
             const QPointF centre = layoutFor(size()).groupCentre;
             update(QRectF(centre.x() - 30, centre.y() - 30, 60, 60).toAlignedRect());
@@ -310,11 +312,12 @@ void ScanningView::paintEvent(QPaintEvent *)
     painter.setOpacity(m_opacity);
     const Geometry geometry = layoutFor(size());
     const QPointF centre = geometry.groupCentre;
-    const QColor glow = m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.first(), 0.12);
+    const QColor glow
+        = m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.first(), 0.12);
     paintGlow(painter, centre, GlowSide / 2, glow);
 
-    const QPainterPath symbol = symbolPath(QStringLiteral("externaldrive.fill.badge.minus"), 28)
-                                    .translated(centre);
+    const QPainterPath symbol
+        = symbolPath(QStringLiteral("externaldrive.fill.badge.minus"), 28).translated(centre);
     painter.save();
     painter.setOpacity(m_opacity * m_symbolOpacity);
     painter.setPen(Qt::NoPen);
@@ -322,8 +325,8 @@ void ScanningView::paintEvent(QPaintEvent *)
     painter.drawPath(symbol);
     painter.restore();
 
-    paintCentredLine(painter, tr("Scanning Junk"), titleFont(), Qt::white, centre.x(),
-        geometry.titleBaseline);
+    paintCentredLine(
+        painter, tr("Scanning Junk"), titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
 
     if (m_sizeOpacity > 0) {
         const QFont font = sizeFont();
@@ -332,12 +335,14 @@ void ScanningView::paintEvent(QPaintEvent *)
             if (opacity <= 0)
                 return;
             const qreal w = textWidth(text, font, Digits::Monospaced);
-            const QRectF line(centre.x() - w / 2, geometry.sizeLine.top(), w, geometry.sizeLine.height());
+            const QRectF line(
+                centre.x() - w / 2, geometry.sizeLine.top(), w, geometry.sizeLine.height());
             painter.save();
             painter.setOpacity(m_opacity * m_sizeOpacity * opacity);
             painter.setPen(Qt::NoPen);
             painter.setBrush(horizontalGradient(line, m_colors));
-            painter.drawPath(textPath(text, font, Digits::Monospaced).translated(line.left(), line.top() + ascent));
+            painter.drawPath(textPath(text, font, Digits::Monospaced)
+                                 .translated(line.left(), line.top() + ascent));
             painter.restore();
         };
         const qreal change = std::clamp(m_sizeChange, 0.0, 1.0);
@@ -350,8 +355,9 @@ void ScanningView::paintEvent(QPaintEvent *)
     if (pendingChange < 1) {
         painter.save();
         painter.setOpacity(m_opacity * (1 - pendingChange));
-        paintCentredLine(painter, elideMiddle(m_previousPending, pendingFont(), geometry.pendingWidth),
-            pendingFont(), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
+        paintCentredLine(painter,
+            elideMiddle(m_previousPending, pendingFont(), geometry.pendingWidth), pendingFont(),
+            Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
         painter.restore();
     }
     painter.save();
@@ -363,7 +369,8 @@ void ScanningView::paintEvent(QPaintEvent *)
     const QFont chipText = chipFont();
     const QFontMetricsF chipMetrics(chipText);
     for (const Chip &chip : geometry.chips) {
-        const qreal appear = chip.name.isEmpty() ? 1.0 : std::clamp(m_chipAppear.value(chip.name, 1.0), 0.0, 1.5);
+        const qreal appear
+            = chip.name.isEmpty() ? 1.0 : std::clamp(m_chipAppear.value(chip.name, 1.0), 0.0, 1.5);
         const qreal offset = chip.name.isEmpty()
             ? chip.bounds.center().x() - centre.x()
             : displayedChipOffset(chip.name, chip.bounds.center().x() - centre.x());
@@ -384,7 +391,8 @@ void ScanningView::paintEvent(QPaintEvent *)
         painter.setFont(chipText);
         painter.setPen(Palette::textSecondary());
         const qreal textWidthNow = chipMetrics.horizontalAdvance(chip.text);
-        painter.drawText(QPointF(-textWidthNow / 2, icon.bottom() + ChipInnerSpacing + chipMetrics.ascent()),
+        painter.drawText(
+            QPointF(-textWidthNow / 2, icon.bottom() + ChipInnerSpacing + chipMetrics.ascent()),
             chip.text);
         painter.restore();
     }

@@ -2,9 +2,9 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesFlowView.h"
-#include "ui/common/AnimatedCountUp.h"
 #include "ui/caches/ResultsView.h"
 #include "ui/caches/ScanningView.h"
+#include "ui/common/AnimatedCountUp.h"
 #include "ui/common/CleaningView.h"
 #include "ui/common/CompletionView.h"
 #include "ui/common/WelcomeView.h"
@@ -31,7 +31,8 @@ TEST_F(CachesFlow, ShowsOneFreshScreenPerStateThroughAWholeRun)
     QPointer<QWidget> welcome = router.currentScreen();
     ASSERT_NE(qobject_cast<WelcomeView *>(welcome), nullptr);
 
-    caches.harness.scans->caches = [this](const ScanScope &, const ScannerService::ProgressCallback &,
+    caches.harness.scans->caches = [this](const ScanScope &,
+                                       const ScannerService::ProgressCallback &,
                                        const CancellationToken &) {
         return std::vector { caches.category("Go", { { "build", 3 * MB }, { "mod", 2 * MB } }) };
     };
@@ -101,10 +102,11 @@ TEST_F(CachesFlow, ScanningScreenFollowsCategoriesAsTheyArriveAndFinish)
     std::vector<std::tuple<QString, QStringList, bool>> seen; // pending line, chips, size shown
     auto look = [&] {
         deliverPosted();
-        seen.emplace_back(screen->pendingText(), screen->completedCategories(),
-            screen->sizeOpacity() > 0);
+        seen.emplace_back(
+            screen->pendingText(), screen->completedCategories(), screen->sizeOpacity() > 0);
     };
-    caches.harness.scans->caches = [&](const ScanScope &, const ScannerService::ProgressCallback &progress,
+    caches.harness.scans->caches = [&](const ScanScope &,
+                                       const ScannerService::ProgressCallback &progress,
                                        const CancellationToken &) {
         look();
         progress({ "Go", std::nullopt, std::nullopt, false });
@@ -114,7 +116,8 @@ TEST_F(CachesFlow, ScanningScreenFollowsCategoriesAsTheyArriveAndFinish)
         progress({ "Go", caches.category("Go", { { "mod", 2 * MB } }), std::nullopt, true });
         look();
         progress({ "Python", std::nullopt, std::nullopt, true }); // found nothing
-        progress({ "Rust", caches.category("Rust", { { "registry", 9 * MB } }), std::nullopt, true });
+        progress(
+            { "Rust", caches.category("Rust", { { "registry", 9 * MB } }), std::nullopt, true });
         look();
         return std::vector<CacheCategoryData> {};
     };

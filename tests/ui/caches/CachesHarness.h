@@ -51,8 +51,9 @@ public:
     // Runs one whole scan that finds `result`, through to the results state.
     void scanTo(std::vector<CacheCategoryData> result)
     {
-        harness.scans->caches = [result](const ScanScope &, const ScannerService::ProgressCallback &,
-                                    const CancellationToken &) { return result; };
+        harness.scans->caches
+            = [result](const ScanScope &, const ScannerService::ProgressCallback &,
+                  const CancellationToken &) { return result; };
         vm().startCacheScan();
         harness.executor.runAll();
         deliverPosted();

@@ -1,8 +1,8 @@
+#include "ui/caches/CategoryRow.h"
 #include "engines/CacheCategoryData.h"
 #include "model/CleanupCategory.h"
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesWidgets.h"
-#include "ui/caches/CategoryRow.h"
 #include "ui/caches/CleanupItemRow.h"
 #include "ui/common/Motion.h"
 

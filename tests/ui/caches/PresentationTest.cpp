@@ -18,7 +18,8 @@ class ShortLabel : public ::testing::TestWithParam<LabelCase>
 
 TEST_P(ShortLabel, NamesTheCategoryUnderItsBar)
 {
-    EXPECT_EQ(shortLabel(QString::fromUtf8(GetParam().name)), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(
+        shortLabel(QString::fromUtf8(GetParam().name)), QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShortLabel,

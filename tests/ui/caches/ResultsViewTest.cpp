@@ -91,8 +91,7 @@ TEST_P(ResultsBottomBar, SaysWhatIsSelectedAndHowLongItTakes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, ResultsBottomBar,
-    ::testing::Values(
-        SelectionCase { "None", {}, "Selected: " + formatByteCount(0), "", false },
+    ::testing::Values(SelectionCase { "None", {}, "Selected: " + formatByteCount(0), "", false },
         SelectionCase { "One", { 1 }, "Selected: " + formatByteCount(MB),
             "Cleanup will take about 3 seconds", true },
         SelectionCase { "Two", { 0, 3 }, "Selected: " + formatByteCount(11 * MB),

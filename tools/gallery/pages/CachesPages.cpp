@@ -1,5 +1,6 @@
 #include "GalleryRegistry.h"
 
+#include "engines/CacheCategoryData.h"
 #include "model/FolderAccessManager.h"
 #include "platform/Bookmark.h"
 #include "platform/FolderPicker.h"
@@ -10,7 +11,6 @@
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CategoryRow.h"
 #include "ui/caches/CleanupItemRow.h"
-#include "engines/CacheCategoryData.h"
 #include "ui/caches/ResultsView.h"
 #include "ui/caches/ScanningView.h"
 #include "ui/common/CleaningView.h"
@@ -45,7 +45,8 @@ public:
         return result;
     }
     void scanNodeModules(const ScanRoots &, const PathSet &, const CancellationToken &,
-        const NodeModulesScanner::FindCallback &, const NodeModulesScanner::ProgressCallback &) override
+        const NodeModulesScanner::FindCallback &,
+        const NodeModulesScanner::ProgressCallback &) override
     {
     }
     void scanProjects(const ScanRoots &, const PathSet &, const CancellationToken &,
@@ -71,7 +72,8 @@ public:
 class PretendCleaner : public CleanerEngine
 {
 public:
-    CleanOutcome deleteCacheItem(const CacheItemData &item, const CleanerService::Progress &) override
+    CleanOutcome deleteCacheItem(
+        const CacheItemData &item, const CleanerService::Progress &) override
     {
         return gone(item.path, item.size);
     }
@@ -331,8 +333,9 @@ void registerCachesPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("caches-idle"), [](const QSize &) { return new CachesPage; });
     registry.add(QStringLiteral("caches-scanning"), [](const QSize &) {
         // The router hands the scanning screen these values half way through a scan.
-        return new ScanningView({ QStringLiteral("Node.js"), QStringLiteral("Rust"),
-                                    QStringLiteral("Python"), QStringLiteral("Go") },
+        return new ScanningView(
+            { QStringLiteral("Node.js"), QStringLiteral("Rust"), QStringLiteral("Python"),
+                QStringLiteral("Go") },
             2890 * MB, QStringLiteral("Docker, Android, IDE Caches"), [] {},
             CachesPresentation::sectionColors());
     });
@@ -342,16 +345,16 @@ void registerCachesPages(GalleryRegistry &registry)
         return page;
     });
     registry.add(QStringLiteral("caches-scanning-many-chips"), [](const QSize &) {
-        return new ScanningView({ QStringLiteral("Docker"), QStringLiteral("Node.js"),
-                                    QStringLiteral("Android"), QStringLiteral("Rust"),
-                                    QStringLiteral("IDE Caches"), QStringLiteral("Python"),
-                                    QStringLiteral("Go"), QStringLiteral("Homebrew"),
-                                    QStringLiteral("Flutter"), QStringLiteral("Ruby"),
-                                    QStringLiteral("Maven"), QStringLiteral("General"),
-                                    QStringLiteral("Xcode"), QStringLiteral("Colima") },
+        return new ScanningView(
+            { QStringLiteral("Docker"), QStringLiteral("Node.js"), QStringLiteral("Android"),
+                QStringLiteral("Rust"), QStringLiteral("IDE Caches"), QStringLiteral("Python"),
+                QStringLiteral("Go"), QStringLiteral("Homebrew"), QStringLiteral("Flutter"),
+                QStringLiteral("Ruby"), QStringLiteral("Maven"), QStringLiteral("General"),
+                QStringLiteral("Xcode"), QStringLiteral("Colima") },
             14'200 * MB, {}, [] {}, CachesPresentation::sectionColors());
     });
-    registry.add(QStringLiteral("caches-results"), [](const QSize &) { return resultsPage(false); });
+    registry.add(
+        QStringLiteral("caches-results"), [](const QSize &) { return resultsPage(false); });
     registry.add(
         QStringLiteral("caches-results-list"), [](const QSize &) { return resultsPage(true); });
     registry.add(QStringLiteral("caches-category-cards"), [](const QSize &) {
