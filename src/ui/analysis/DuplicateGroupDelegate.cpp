@@ -139,7 +139,7 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
         g.chevron = QRectF(content.right() - chevron, mid - chevron / 2, chevron, chevron);
         const DuplicateFileGroup *group = m_model->groupAt(row);
         const qreal wastedWidth
-            = textWidth(formatByteCount(shownWastedSize(*group)), wastedFont(), Digits::Monospaced);
+            = textWidth(formatByteCount(group->wastedSize()), wastedFont(), Digits::Monospaced);
         g.wasted = QRectF(
             g.chevron.left() - 10 - wastedWidth, content.top(), wastedWidth, content.height());
         return g;
@@ -224,7 +224,7 @@ void DuplicateGroupDelegate::paintHeader(
         symbolPath(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 11)
             .translated(geometry.chevron.center()));
 
-    const QString wasted = formatByteCount(shownWastedSize(group));
+    const QString wasted = formatByteCount(group.wastedSize());
     painter.setBrush(Palette::textSecondary());
     painter.drawPath(textPath(wasted, wastedFont(), Digits::Monospaced)
                          .translated(geometry.wasted.left(),

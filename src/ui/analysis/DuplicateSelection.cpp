@@ -55,18 +55,12 @@ bool toggleSelection(const DuplicateFileGroup &group, DuplicateFileItem &item)
     return true;
 }
 
-std::int64_t shownWastedSize(const DuplicateFileGroup &group)
-{
-    const auto count = static_cast<std::int64_t>(group.items().size());
-    return count > 1 ? group.fileSize() * (count - 1) : 0;
-}
-
 DuplicateTotals duplicateTotals(const DuplicateGroups &groups)
 {
     DuplicateTotals totals;
     totals.groupCount = groups.size();
     for (const auto &group : groups) {
-        totals.wastedSize += shownWastedSize(*group);
+        totals.wastedSize += group->wastedSize();
         for (const auto &item : group->items()) {
             ++totals.fileCount;
             if (item->isSelected()) {

@@ -13,7 +13,7 @@ using DuplicateGroups = QList<std::shared_ptr<DuplicateFileGroup>>;
 // The selection rules and texts of the duplicates screen. Plain functions over the shared group
 // records, GUI thread (the records live there). The screen never lets the last copy of a group
 // go: the one copy of a group left unselected can never be selected, so a click can select the
-// kept copy only while some other copy stays, and "Wasted" never counts the copy that stays.
+// kept copy only while some other copy stays.
 
 // Selects every copy but the first of each group and unselects every first (kept) copy. Writes
 // only what changes, so a second run notifies nobody.
@@ -28,12 +28,9 @@ bool canSelect(const DuplicateFileGroup &group, const DuplicateFileItem &item);
 // allows it. Returns whether the selection changed.
 bool toggleSelection(const DuplicateFileGroup &group, DuplicateFileItem &item);
 
-// The bytes a group wastes: its file size for every copy but one, whatever is selected.
-std::int64_t shownWastedSize(const DuplicateFileGroup &group);
-
 struct DuplicateTotals
 {
-    std::int64_t wastedSize = 0; // sum of shownWastedSize
+    std::int64_t wastedSize = 0; // sum of the groups' wastedSize: never the kept copy
     std::int64_t selectedSize = 0; // sum of the selected copies' sizes
     std::int64_t selectedCount = 0;
     std::int64_t fileCount = 0; // every copy, kept copies included

@@ -80,9 +80,9 @@ TEST(WastedSize, NeverCountsTheCopyThatStays)
 {
     // Selected whole (as the view model's list could arrive), the group still wastes 2 x size.
     const auto group = duplicateGroup("a.bin", 3, 1000, { 0, 1, 2 });
-    EXPECT_EQ(shownWastedSize(*group), 2000);
+    EXPECT_EQ(group->wastedSize(), 2000);
     const auto single = duplicateGroup("b.bin", 1, 1000);
-    EXPECT_EQ(shownWastedSize(*single), 0);
+    EXPECT_EQ(single->wastedSize(), 0);
     EXPECT_EQ(duplicateTotals({ group, single }).wastedSize, 2000);
 }
 
