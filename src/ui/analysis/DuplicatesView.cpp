@@ -188,7 +188,12 @@ void DuplicatesView::rebuild()
     if (m_current && content == m_content)
         return;
     m_content = content;
-    delete m_current;
+    // The change may come from a button of the old layout ("Scan Again" empties the list, "Find
+    // Duplicates" clears the stopped flag): let its click finish before the layout goes.
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+    }
     m_list = nullptr;
     m_headerLine = nullptr;
     m_countLine = nullptr;

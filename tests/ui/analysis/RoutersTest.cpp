@@ -111,6 +111,39 @@ TEST_F(Routers, DuplicatesShowOneScreenPerState)
     EXPECT_EQ(calls.startDuplicateScan, 2);
 }
 
+// The view model answers a start at once, while the button's click is still running: the
+// screens replace what they show without pulling the button out from under its own click.
+TEST_F(Routers, DuplicatesScreensSurviveTheirOwnButtonsStartingAScan)
+{
+    AnalysisActions actions = calls.actions();
+    actions.startDuplicateScan = [this] {
+        ++calls.startDuplicateScan;
+        state.setDuplicateGroups({});
+        state.setDupScanStoppedEarly(false);
+        state.setDupState(ScanFlowState::scanning());
+    };
+    DuplicatesFlowView router(&state, actions, &reveal, "/home/dev");
+    router.resize(880, 600);
+    router.show();
+
+    state.setDupScanStoppedEarly(true);
+    state.setDupState(ScanFlowState::results());
+    shown<DuplicatesView>(router.currentScreen())
+        ->findChild<PrimaryActionButton *>(QStringLiteral("scanStoppedButton"))
+        ->click();
+    EXPECT_NE(shown<DuplicatesScanningView>(router.currentScreen()), nullptr);
+
+    state.setDuplicateGroups({ duplicateGroup("a.bin", 2, 10) });
+    state.setDupState(ScanFlowState::results());
+    QApplication::processEvents();
+    shown<DuplicatesView>(router.currentScreen())
+        ->findChild<SecondaryActionButton *>(QStringLiteral("scanAgainButton"))
+        ->click();
+    EXPECT_NE(shown<DuplicatesScanningView>(router.currentScreen()), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(calls.startDuplicateScan, 2);
+}
+
 TEST_F(Routers, DuplicatesResultsFadeInOnEveryArrival)
 {
     state.setDuplicateGroups({ duplicateGroup("a.bin", 2, 10) });
