@@ -40,6 +40,11 @@ MainView::~MainView()
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
+FolderAccessManager &MainView::folderAccessManager()
+{
+    return m_services.folderAccessManager();
+}
+
 void MainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -8,6 +8,7 @@
 
 class AppServices;
 class DiskAccessManager;
+class FolderAccessManager;
 class QVBoxLayout;
 
 // The root of one window: it owns the window's root-disk grant holder, runs the first-appearance
@@ -24,6 +25,8 @@ public:
     ~MainView() override;
 
     DiskAccessManager &diskAccessManager() { return *m_diskAccessManager; }
+    // The process's one manager, which every window's screens use.
+    FolderAccessManager &folderAccessManager();
     bool accessChecked() const { return m_accessChecked; }
     bool onboardingSkipped() const { return m_onboardingSkipped; }
     GatePage currentPage() const { return m_page; }

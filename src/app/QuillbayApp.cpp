@@ -57,7 +57,8 @@ QList<MainWindow *> QuillbayApp::windows() const
 {
     QList<MainWindow *> open;
     for (const QPointer<MainWindow> &window : m_windows) {
-        if (window)
+        // A closed window is hidden at once and deleted a moment later.
+        if (window && window->isVisible())
             open.append(window);
     }
     return open;

@@ -31,6 +31,7 @@ public:
     // A new window with a fresh root, shown.
     MainWindow *openWindow();
 
+    // The windows on screen, oldest first.
     QList<MainWindow *> windows() const;
     SoftwareUpdate &softwareUpdate() { return m_update; }
 
