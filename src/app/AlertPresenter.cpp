@@ -3,15 +3,19 @@
 #include "model/DiskAccessManager.h"
 #include "app/PendingFlows.h"
 #include "model/FolderAccessManager.h"
+#include "ui/common/Drawing.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
 namespace {
+
+constexpr int MessageWidth = 380;
 
 QMessageBox::ButtonRole roleOf(AlertButtonRole role)
 {
@@ -54,6 +58,41 @@ AlertPresenter::AlertPresenter(
         });
     // Flags raised while the onboarding screen showed appear now.
     scheduleNext();
+}
+
+QMessageBox *AlertPresenter::buildBox(
+    const AlertContent &content, QWidget *parent, QHash<QAbstractButton *, AlertAction> *actions)
+{
+    auto *box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("mainAlert"));
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(content.title);
+    box->setText(content.title);
+    box->setInformativeText(content.message);
+    QAbstractButton *escape = nullptr;
+    for (const AlertButton &button : content.buttons) {
+        QPushButton *pushButton = box->addButton(button.title, roleOf(button.role));
+        if (actions)
+            actions->insert(pushButton, button.action);
+        if (button.role == AlertButtonRole::Cancel) {
+            escape = pushButton;
+            box->setDefaultButton(pushButton);
+        }
+    }
+    box->setEscapeButton(escape);
+    // The title reads as the alert's headline above its message, and the message gets room for
+    // its lines instead of the narrow column a message box picks by itself.
+    if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+        title->setFont(uiFont(15, QFont::Bold));
+    }
+    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        message->setFont(uiFont(13));
+        message->setMinimumWidth(MessageWidth);
+        message->setWordWrap(true);
+    }
+    return box;
 }
 
 AlertPresenter::~AlertPresenter()
@@ -158,26 +197,8 @@ void AlertPresenter::showNext()
         return;
 
     // Built now, from the selection as it stands: a message is never cached.
-    const AlertContent content = MainAlerts::content(*next, selection(*next));
-    auto *box = new QMessageBox(m_host);
-    box->setObjectName(QStringLiteral("mainAlert"));
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(content.title);
-    box->setText(content.title);
-    box->setInformativeText(content.message);
-    QAbstractButton *escape = nullptr;
     QHash<QAbstractButton *, AlertAction> actions;
-    for (const AlertButton &button : content.buttons) {
-        QPushButton *pushButton = box->addButton(button.title, roleOf(button.role));
-        actions.insert(pushButton, button.action);
-        if (button.role == AlertButtonRole::Cancel) {
-            escape = pushButton;
-            box->setDefaultButton(pushButton);
-        }
-    }
-    box->setEscapeButton(escape);
+    QMessageBox *box = buildBox(MainAlerts::content(*next, selection(*next)), m_host, &actions);
     // However the box closes; without a button (none was clicked) it counts as Cancel.
     connect(box, &QDialog::finished, this, [this, box, actions] {
         if (m_box == box && m_shown)

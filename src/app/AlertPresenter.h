@@ -2,6 +2,7 @@
 
 #include "app/MainAlerts.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -27,6 +28,12 @@ public:
     // All three are not owned and outlive the presenter.
     AlertPresenter(ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *host);
     ~AlertPresenter() override;
+
+    // The message box of `content` as the window shows it: plain text, the buttons in order with
+    // their roles, Cancel as the default and Escape button. `actions` receives each button's
+    // action when given.
+    static QMessageBox *buildBox(const AlertContent &content, QWidget *parent,
+        QHash<QAbstractButton *, AlertAction> *actions = nullptr);
 
     std::optional<MainAlert> shownAlert() const { return m_shown; }
     QMessageBox *box() const;
