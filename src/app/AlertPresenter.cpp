@@ -1,21 +1,18 @@
 #include "app/AlertPresenter.h"
 
-#include "model/DiskAccessManager.h"
+#include "app/AppAppearance.h"
 #include "app/PendingFlows.h"
+#include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
-#include "ui/common/Drawing.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
 namespace {
-
-constexpr int MessageWidth = 380;
 
 QMessageBox::ButtonRole roleOf(AlertButtonRole role)
 {
@@ -40,10 +37,10 @@ AlertPresenter::AlertPresenter(
     , m_host(host)
 {
     using VM = ScannerViewModelState;
-    for (auto signal : { &VM::showCleanConfirmationChanged,
-             &VM::showNodeModulesCleanConfirmationChanged, &VM::showProjectCleanConfirmationChanged,
-             &VM::showLargeFilesCleanConfirmationChanged,
-             &VM::showDuplicatesCleanConfirmationChanged, &VM::showNoAccessAlertChanged })
+    for (auto signal :
+        { &VM::showCleanConfirmationChanged, &VM::showNodeModulesCleanConfirmationChanged,
+            &VM::showProjectCleanConfirmationChanged, &VM::showLargeFilesCleanConfirmationChanged,
+            &VM::showDuplicatesCleanConfirmationChanged, &VM::showNoAccessAlertChanged })
         connect(viewModel, signal, this, [this] {
             if (m_shown && !isRaised(*m_shown)) {
                 // Lowered from elsewhere: the box goes, no button ran.
@@ -82,16 +79,7 @@ QMessageBox *AlertPresenter::buildBox(
         }
     }
     box->setEscapeButton(escape);
-    // The title reads as the alert's headline above its message, and the message gets room for
-    // its lines instead of the narrow column a message box picks by itself.
-    if (auto *title = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
-        title->setFont(uiFont(15, QFont::Bold));
-    }
-    if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        message->setFont(uiFont(13));
-        message->setMinimumWidth(MessageWidth);
-        message->setWordWrap(true);
-    }
+    AppAppearance::styleMessageBox(*box);
     return box;
 }
 

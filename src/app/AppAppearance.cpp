@@ -4,15 +4,24 @@
 #include "ui/common/Palette.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
+
+namespace {
+
+constexpr int MessageWidth = 380;
+
+} // namespace
 
 namespace AppAppearance {
 
 QPalette palette()
 {
     const QColor text = Qt::white;
-    const QColor window = Palette::appBackground();
+    // Dialogs, menus and the menu bar sit a step above the canvas the screens paint themselves.
+    const QColor window = Palette::cardBackground();
     const QColor base = Palette::barBackground();
     const QColor raised = Palette::cardBackground();
     const QColor muted = Palette::textSecondary();
@@ -48,6 +57,18 @@ QPalette palette()
 QFont font()
 {
     return uiFont(13);
+}
+
+void styleMessageBox(QMessageBox &box)
+{
+    // The message box's own labels, found by the names Qt gives them.
+    if (auto *headline = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        headline->setFont(uiFont(15, QFont::Bold));
+    if (auto *message = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        message->setFont(uiFont(13));
+        message->setMinimumWidth(MessageWidth);
+        message->setWordWrap(true);
+    }
 }
 
 void apply(QApplication &app)

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 class QApplication;
+class QMessageBox;
 
 // The program's one look, set once at start before any window: the Fusion style with a dark
 // palette built from the design's colours, so dialogs, menus, tooltips and scroll bars match the
@@ -14,4 +15,7 @@ void apply(QApplication &app);
 // screen gallery).
 QPalette palette();
 QFont font();
+// Gives a message box a headline (its text) above a message (its informative text) with room
+// for its lines, instead of the narrow column a message box picks by itself.
+void styleMessageBox(QMessageBox &box);
 } // namespace AppAppearance

@@ -53,8 +53,8 @@ void MainLayout::rebuildDetail()
         m_detailLayout->removeWidget(m_detail);
         m_detail->deleteLater();
     }
-    m_detail
-        = buildSectionDetail(m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess, m_detailArea);
+    m_detail = buildSectionDetail(
+        m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess, m_detailArea);
     m_detailLayout->addWidget(m_detail);
     m_detail->show();
 }

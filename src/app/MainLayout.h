@@ -21,7 +21,8 @@ class MainLayout : public QWidget
 public:
     static constexpr QSize MinimumSize { 800, 540 };
 
-    MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *parent = nullptr);
+    MainLayout(
+        ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *parent = nullptr);
 
     Sidebar *sidebar() const { return m_sidebar; }
     SidebarBinding *sidebarBinding() const { return m_binding; }

@@ -16,8 +16,8 @@ OnboardingPlaceholder::OnboardingPlaceholder(
           QStringLiteral("externaldrive.fill"),
           { Palette::accentBlue(), systemColor(SystemColor::Cyan) },
           PrimaryActionButton::Style::Normal, std::move(onGrant)))
-    , m_skip(new SecondaryActionButton(
-          QStringLiteral("Continue Without Access"), QStringLiteral("arrow.right"), std::move(onSkip)))
+    , m_skip(new SecondaryActionButton(QStringLiteral("Continue Without Access"),
+          QStringLiteral("arrow.right"), std::move(onSkip)))
 {
     setObjectName(QStringLiteral("onboardingPlaceholder"));
     m_grant->setObjectName(QStringLiteral("grantDiskAccessButton"));
@@ -39,8 +39,9 @@ OnboardingPlaceholder::OnboardingPlaceholder(
     auto *title = makeTextLabel(
         QStringLiteral("Welcome to Quillbay"), 26, QFont::Bold, Qt::white, background);
     auto *subtitle = makeTextLabel(
-        QStringLiteral("To scan your disk for developer caches, build artifacts,\nand node_modules, "
-                       "Quillbay needs access to your system disk."),
+        QStringLiteral(
+            "To scan your disk for developer caches, build artifacts,\nand node_modules, "
+            "Quillbay needs access to your system disk."),
         14, QFont::Normal, Palette::textSecondary(), background);
     subtitle->setAlignment(Qt::AlignHCenter);
     auto *texts = new QVBoxLayout;

@@ -69,8 +69,9 @@ DetailPlaceholder::DetailPlaceholder(QWidget *parent)
 {
     setObjectName(QStringLiteral("detailPlaceholder"));
     QVBoxLayout *column = centredColumn(this, 16);
-    column->addWidget(new SymbolMark(QStringLiteral("sidebar.left"), 40, Palette::textTertiary(), this),
-        0, Qt::AlignHCenter);
+    column->addWidget(
+        new SymbolMark(QStringLiteral("sidebar.left"), 40, Palette::textTertiary(), this), 0,
+        Qt::AlignHCenter);
     column->addWidget(makeTextLabel(QStringLiteral("Select a section"), 16, QFont::Medium,
                           Palette::textSecondary(), this),
         0, Qt::AlignHCenter);
@@ -85,9 +86,9 @@ SectionPlaceholder::SectionPlaceholder(SidebarSection section, QWidget *parent)
     column->addWidget(new GradientIcon(SidebarAppearance::symbol(section),
                           SidebarAppearance::gradient(section), 64, this),
         0, Qt::AlignHCenter);
-    column->addWidget(makeTextLabel(SidebarSections::rawValue(section), 22, QFont::Bold,
-                          Qt::white, this),
-        0, Qt::AlignHCenter);
+    column->addWidget(
+        makeTextLabel(SidebarSections::rawValue(section), 22, QFont::Bold, Qt::white, this), 0,
+        Qt::AlignHCenter);
     column->addWidget(makeTextLabel(QStringLiteral("This section is not available yet."), 14,
                           QFont::Normal, Palette::textSecondary(), this),
         0, Qt::AlignHCenter);

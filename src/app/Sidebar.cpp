@@ -72,7 +72,8 @@ protected:
         QPainterPath path = symbolPath(BrandSymbol, 16);
         path.translate(rect().center() + QPointF(0.5, 0.5));
         painter.fillPath(path,
-            diagonalGradient(QRectF(rect()), { Palette::accentBlue(), Palette::accentLightBlue() }));
+            diagonalGradient(
+                QRectF(rect()), { Palette::accentBlue(), Palette::accentLightBlue() }));
     }
 };
 
@@ -229,8 +230,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
     qreal trailing = area.width() - RowPaddingX;
     if (m_badge.kind == SidebarBadge::Kind::Size) {
         const QSizeF size = sizeBadgeSize(m_badge.text);
-        const QRectF capsule(
-            trailing - size.width(), (area.height() - size.height()) / 2, size.width(), size.height());
+        const QRectF capsule(trailing - size.width(), (area.height() - size.height()) / 2,
+            size.width(), size.height());
         paintSizeBadge(painter, capsule, m_badge.text, SidebarAppearance::gradient(m_section));
         trailing = capsule.left() - RowSpacing;
     } else if (m_badge.kind == SidebarBadge::Kind::Spinner) {
@@ -268,7 +269,8 @@ Sidebar::Sidebar(QWidget *parent)
 
     auto addRow = [this](SidebarSection section, QVBoxLayout *group) {
         auto *row = new SidebarRow(section, this);
-        connect(row, &QAbstractButton::clicked, this, [this, section] { emit sectionChosen(section); });
+        connect(
+            row, &QAbstractButton::clicked, this, [this, section] { emit sectionChosen(section); });
         m_rows[static_cast<std::size_t>(section)] = row;
         group->addWidget(row);
     };

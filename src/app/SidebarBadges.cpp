@@ -69,8 +69,8 @@ SidebarFacts factsOf(const ScannerViewModel &viewModel)
         = { viewModel.nmState().isScanning(), sumOfSizes(viewModel.nodeModulesItems()) };
     facts.projectScanner
         = { viewModel.projState().isScanning(), sumOfSizes(viewModel.projectGarbageItems()) };
-    facts.largeFiles
-        = { viewModel.largeFilesState().isScanning(), PendingFlows::totalLargeFilesSize(viewModel) };
+    facts.largeFiles = { viewModel.largeFilesState().isScanning(),
+        PendingFlows::totalLargeFilesSize(viewModel) };
     facts.duplicates
         = { viewModel.dupState().isScanning(), PendingFlows::totalWastedSize(viewModel) };
     facts.isDiskScanning = viewModel.diskState().isScanning();

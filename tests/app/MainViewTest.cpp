@@ -108,7 +108,8 @@ TEST(MainViewGate, EachWindowHasItsOwnViewModelAndSelection)
     MainWindow *second = fixture.app->openWindow();
     EXPECT_NE(&first->mainView()->viewModel(), &second->mainView()->viewModel());
     EXPECT_EQ(second->mainView()->viewModel().selectedSection(), SidebarSection::caches);
-    EXPECT_EQ(&first->mainView()->folderAccessManager(), &second->mainView()->folderAccessManager());
+    EXPECT_EQ(
+        &first->mainView()->folderAccessManager(), &second->mainView()->folderAccessManager());
 }
 
 } // namespace

@@ -35,14 +35,16 @@ struct ToolCase
     SidebarBadge badge;
 };
 
-class ToolSectionBadge : public ::testing::TestWithParam<ToolCase> {};
+class ToolSectionBadge : public ::testing::TestWithParam<ToolCase>
+{
+};
 
 TEST_P(ToolSectionBadge, ShowsTheSpinnerFirstThenWhatWasFound)
 {
     const SidebarFacts facts = everyTool(GetParam().activity);
-    for (SidebarSection section : { SidebarSection::caches, SidebarSection::nodeModules,
-             SidebarSection::projectScanner, SidebarSection::largeFiles,
-             SidebarSection::duplicates })
+    for (SidebarSection section :
+        { SidebarSection::caches, SidebarSection::nodeModules, SidebarSection::projectScanner,
+            SidebarSection::largeFiles, SidebarSection::duplicates })
         EXPECT_EQ(SidebarBadges::badge(section, facts), GetParam().badge)
             << SidebarSections::rawValue(section).toStdString();
 }
@@ -76,7 +78,9 @@ struct DiskCase
     SidebarBadge badge;
 };
 
-class DiskAnalyzerBadge : public ::testing::TestWithParam<DiskCase> {};
+class DiskAnalyzerBadge : public ::testing::TestWithParam<DiskCase>
+{
+};
 
 TEST_P(DiskAnalyzerBadge, ShowsTheUsedSpaceOfAnyResult)
 {
@@ -101,7 +105,9 @@ struct FolderCase
     SidebarBadge badge;
 };
 
-class FolderAccessBadge : public ::testing::TestWithParam<FolderCase> {};
+class FolderAccessBadge : public ::testing::TestWithParam<FolderCase>
+{
+};
 
 TEST_P(FolderAccessBadge, CountsEveryGrantedFolderAsAPlainNumber)
 {

@@ -77,8 +77,8 @@ TEST(SidebarBinding, AScanShowsTheSpinnerThenWhatItFound)
     EXPECT_TRUE(viewModel.selectedNodeModulesItems().isEmpty());
 
     // A size that changes later reaches the badge too.
-    viewModel.nodeModulesItems().front()->setSize(viewModel.nodeModulesItems().front()->size()
-        + 1'000'000'000);
+    viewModel.nodeModulesItems().front()->setSize(
+        viewModel.nodeModulesItems().front()->size() + 1'000'000'000);
     settle();
     EXPECT_EQ(row->badge().text, formatByteCount(total + 1'000'000'000));
 }

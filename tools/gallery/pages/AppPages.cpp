@@ -201,24 +201,20 @@ void registerAppPages(GalleryRegistry &registry)
         page->layout()->addWidget(new OnboardingPlaceholder([] {}, [] {}));
         return page;
     });
-    registry.add(QStringLiteral("app-main-never-scanned"), [](const QSize &) {
-        return mainLayoutPage(SidebarSection::caches, SidebarFacts {}).page;
-    });
+    registry.add(QStringLiteral("app-main-never-scanned"),
+        [](const QSize &) { return mainLayoutPage(SidebarSection::caches, SidebarFacts {}).page; });
     registry.add(QStringLiteral("app-main-scanning"), [](const QSize &) {
         return mainLayoutPage(SidebarSection::nodeModules, scanningFacts()).page;
     });
     registry.add(QStringLiteral("app-main-results"), [](const QSize &) {
         return mainLayoutPage(SidebarSection::largeFiles, resultFacts()).page;
     });
-    registry.add(QStringLiteral("app-main-zero-results"), [](const QSize &) {
-        return mainLayoutPage(SidebarSection::duplicates, zeroFacts()).page;
-    });
-    registry.add(QStringLiteral("app-main-no-section"), [](const QSize &) {
-        return mainLayoutPage(std::nullopt, resultFacts()).page;
-    });
-    registry.add(QStringLiteral("app-main-settings"), [](const QSize &) {
-        return mainLayoutPage(SidebarSection::settings, resultFacts()).page;
-    });
+    registry.add(QStringLiteral("app-main-zero-results"),
+        [](const QSize &) { return mainLayoutPage(SidebarSection::duplicates, zeroFacts()).page; });
+    registry.add(QStringLiteral("app-main-no-section"),
+        [](const QSize &) { return mainLayoutPage(std::nullopt, resultFacts()).page; });
+    registry.add(QStringLiteral("app-main-settings"),
+        [](const QSize &) { return mainLayoutPage(SidebarSection::settings, resultFacts()).page; });
     registry.add(QStringLiteral("app-alert-confirm-cleanup"), [](const QSize &) {
         return alertPage(MainAlert::CleanCaches, { 0, 12'480'000'000 });
     });
@@ -234,7 +230,6 @@ void registerAppPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("app-alert-delete-duplicate-files"), [](const QSize &) {
         return alertPage(MainAlert::CleanDuplicates, { 3, 96'100'000 });
     });
-    registry.add(QStringLiteral("app-alert-no-disk-access"), [](const QSize &) {
-        return alertPage(MainAlert::NoDiskAccess, {});
-    });
+    registry.add(QStringLiteral("app-alert-no-disk-access"),
+        [](const QSize &) { return alertPage(MainAlert::NoDiskAccess, {}); });
 }
