@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the node_modules corpus the benchmarks run on: the dependencies of 12 typical JavaScript
 # projects, installed from the npm registry three times over into separate folders (copy-1,
-# copy-2, copy-3), about 160,000 files in all. Does nothing when the corpus is complete.
+# copy-2, copy-3), about 188,000 files in all. Does nothing when the corpus is complete.
 #
 #   bench/make-npm-corpus.sh [DIR]      (default: $TMPDIR/quillbay-npm-corpus)
 #
