@@ -97,7 +97,7 @@ select_tree() {
             # The generated tree keeps its duplicates where the scan looks: the peers must agree whole.
             dup_filter=0
             # The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
-            [ "$smoke" = 1 ] && min=1048576
+            if [ "$smoke" = 1 ]; then min=1048576; fi
             ;;
         usr)
             root=/usr
