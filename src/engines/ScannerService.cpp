@@ -261,7 +261,7 @@ void CacheScan::categoryEnded()
 CacheScanEnvironment CacheScanEnvironment::system()
 {
     CacheScanEnvironment environment;
-    environment.tools.home = PathConstants::homeDirectory();
+    environment.tools = ToolLocations::system();
     environment.docker = DockerEnvironment::system();
     environment.threadCount = QThread::idealThreadCount();
     return environment;
@@ -275,7 +275,8 @@ std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
 {
     const std::vector<std::string> detected = ToolDetection::detectTools(environment.tools);
     std::vector<CategoryDefinition> kept;
-    for (CategoryDefinition &definition : PathConstants::allCategories(environment.tools.home)) {
+    for (CategoryDefinition &definition :
+        PathConstants::allCategories(environment.tools.home, environment.tools.xdg)) {
         if (std::find(detected.begin(), detected.end(), definition.name) != detected.end())
             kept.push_back(std::move(definition));
     }
