@@ -217,6 +217,8 @@ compare() {
     done
 }
 
+# The peer labels are Markdown: their backquotes are meant literally.
+# shellcheck disable=SC2016
 time_tree() { # tree name
     tree_name=$1
     local files
