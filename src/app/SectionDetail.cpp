@@ -2,6 +2,7 @@
 
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
+#include "ui/caches/CachesFlowView.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -56,12 +57,16 @@ QVBoxLayout *centredColumn(QWidget *page, int spacing)
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
     DiskAccessManager &diskAccess, QWidget *parent)
 {
-    Q_UNUSED(viewModel);
     Q_UNUSED(diskAccess);
     if (!section)
         return new DetailPlaceholder(parent);
     // Each section's screen joins here as it is built; until then its placeholder shows.
-    return new SectionPlaceholder(*section, parent);
+    switch (*section) {
+    case SidebarSection::caches:
+        return new CachesFlowView(&viewModel, parent);
+    default:
+        return new SectionPlaceholder(*section, parent);
+    }
 }
 
 DetailPlaceholder::DetailPlaceholder(QWidget *parent)

@@ -3,6 +3,7 @@
 #include "app/Sidebar.h"
 #include "app/SidebarBinding.h"
 #include "platform/ByteCountFormatter.h"
+#include "ui/caches/CachesFlowView.h"
 #include "ui/common/ProgressRing.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ TEST(SidebarBinding, ARowClickSelectsItsSectionAndTheDetailFollows)
     ASSERT_NE(layout, nullptr);
     ScannerViewModel &viewModel = window->mainView()->viewModel();
     EXPECT_TRUE(layout->sidebar()->row(SidebarSection::caches)->isSelected());
-    EXPECT_EQ(layout->detail()->objectName(), QStringLiteral("sectionPlaceholder-caches"));
+    EXPECT_NE(qobject_cast<CachesFlowView *>(layout->detail()), nullptr);
 
     QSignalSpy selection(&viewModel, &ScannerViewModelState::selectedSectionChanged);
     layout->sidebar()->row(SidebarSection::largeFiles)->click();
