@@ -9,6 +9,8 @@
 #include "viewmodel/EngineAdapters.h"
 #include "viewmodel/Executor.h"
 
+#include <QDesktopServices>
+
 #include <QDateTime>
 
 AppServices::AppServices(AppFiles files, std::unique_ptr<FolderPicker> picker,
@@ -92,4 +94,13 @@ ScannerServices AppServices::scannerServices()
     services.access = &m_bookmarks;
     services.executor = m_executor;
     return services;
+}
+
+FileManagerReveal &AppServices::fileManagerReveal()
+{
+    if (!m_reveal) {
+        m_reveal = std::make_unique<DBusFileManagerReveal>(
+            [](const QUrl &folder) { QDesktopServices::openUrl(folder); });
+    }
+    return *m_reveal;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bookmark.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/FolderPicker.h"
 #include "platform/Notifier.h"
 #include "platform/UsageAnalytics.h"
@@ -47,6 +48,9 @@ public:
     Notifier &notifier() { return *m_notifier; }
     Bookmark &bookmarks() { return m_bookmarks; }
     FolderPicker &folderPicker() { return *m_picker; }
+    // Created on first use: the file manager over the session bus, else the folder opened with
+    // the desktop's handler.
+    FileManagerReveal &fileManagerReveal();
 
     // Created on first use, with the saved exclusions loaded at once, as a window's view model
     // would.
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<FolderPicker> m_picker;
     Bookmark m_bookmarks;
+    std::unique_ptr<FileManagerReveal> m_reveal;
     std::unique_ptr<FolderAccessManager> m_folderAccess;
     std::shared_ptr<DuplicateHashCache> m_hashCache;
     std::unique_ptr<Executor> m_ownExecutor;

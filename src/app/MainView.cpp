@@ -119,7 +119,8 @@ QWidget *MainView::buildPage(GatePage page)
         return new OnboardingPlaceholder(
             [this] { m_diskAccessManager->requestAccess(); }, [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
-        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this);
+        return new MainLayout(
+            m_viewModel.get(), m_diskAccessManager.get(), &m_services.fileManagerReveal(), this);
     }
     return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
+#include "ui/analysis/DiskAnalyzerView.h"
+#include "ui/analysis/DuplicatesFlowView.h"
 #include "ui/caches/CachesFlowView.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
@@ -55,7 +57,7 @@ QVBoxLayout *centredColumn(QWidget *page, int spacing)
 } // namespace
 
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, QWidget *parent)
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, QWidget *parent)
 {
     Q_UNUSED(diskAccess);
     if (!section)
@@ -64,6 +66,10 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
     switch (*section) {
     case SidebarSection::caches:
         return new CachesFlowView(&viewModel, parent);
+    case SidebarSection::duplicates:
+        return new DuplicatesFlowView(&viewModel, reveal, parent);
+    case SidebarSection::diskAnalyzer:
+        return new DiskAnalyzerView(&viewModel, reveal, parent);
     default:
         return new SectionPlaceholder(*section, parent);
     }
