@@ -5,7 +5,8 @@
 #include "analysis/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
-#include "model/CancellationToken.h"
+#include "engines/WalkRules.h"
+#include "concurrency/CancellationToken.h"
 #include "model/FileSizeCalculator.h"
 
 #include <QFile>
@@ -173,15 +174,15 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
     static const std::set<std::string> bundleSuffixes { ".app", ".framework", ".xcarchive",
         ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
     std::set<std::string> extensions;
-    for (const auto &extension : LargeFileScanner::skippedExtensions())
+    for (const auto &extension : WalkRules::skippedExtensions())
         extensions.insert("*." + extension);
     // find's -maxdepth is global, so "a top-level entry" is a path with no further "/" below root.
     std::vector<std::string> words { root, "-mindepth", "1", "(", "!", "-path", root + "/*/*",
         "(", "-name", ".*", "-o", "-name", "*.app", "-o", "-iname", "node_modules", "-o" };
-    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    appendNameTest(words, WalkRules::skippedDirectoryNames());
     words.insert(words.end(), { ")", "-prune", ")", "-o", "(", "-type", "d", "(", "-name", ".*",
                                   "-o", "-iname", "node_modules", "-o" });
-    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    appendNameTest(words, WalkRules::skippedDirectoryNames());
     words.push_back("-o");
     std::set<std::string> bundles;
     for (const auto &suffix : bundleSuffixes)

@@ -1,7 +1,7 @@
 #include "analysis/DiskSpaceService.h"
 
-#include "engines/PathComponents.h"
-#include "engines/WorkQueue.h"
+#include "platform/PathComponents.h"
+#include "concurrency/WorkQueue.h"
 #include "model/FileSizeCalculator.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"

@@ -4,13 +4,14 @@
 #include "analysis/DuplicateCandidateWalk.h"
 #include "analysis/DuplicateHashCache.h"
 #include "analysis/DuplicateHashPhases.h"
-#include "analysis/WorkerThreads.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "concurrency/WorkerPool.h"
+#include "engines/WalkRules.h"
 #include "model/SizeAccumulator.h"
+#include "model/VisitedFolders.h"
+#include "model/WalkIssue.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -49,19 +50,20 @@ std::vector<std::string> listWorkItems(
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()))
             continue;
-        for (DirEntry &entry : listChildren(root, excluded)) {
+        for (WalkRules::ListedEntry &entry : WalkRules::listTopLevel(root, excluded)) {
             if (!entry.isDir) {
                 items.push_back(std::move(entry.path));
                 continue;
             }
             if (VirtualFileSystems::isVirtual(entry.path.c_str()))
                 continue;
-            std::vector<DirEntry> children = listChildren(entry.path, excluded);
+            std::vector<WalkRules::ListedEntry> children
+                = WalkRules::listTopLevel(entry.path, excluded);
             if (children.empty()) {
                 items.push_back(std::move(entry.path));
                 continue;
             }
-            for (DirEntry &child : children)
+            for (WalkRules::ListedEntry &child : children)
                 items.push_back(std::move(child.path));
         }
     }
@@ -159,10 +161,10 @@ int hashWorkers(int processorCount)
 
 std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &excludedPaths,
     const ProgressCallback &progress, const CancellationToken &token, DuplicateHashCache *cache,
-    const Options &options)
+    const Options &options, std::vector<WalkIssue> *issues)
 {
     const int processors
-        = options.processorCount > 0 ? options.processorCount : QThread::idealThreadCount();
+        = options.processorCount > 0 ? options.processorCount : WorkerPool::shared().budget();
     const int walkers = enumerationWorkers(processors);
     const int hashers = hashWorkers(processors);
     const FileContentSource &source
@@ -197,9 +199,12 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
+    // Bind mounts and overlapping roots can show one folder under several paths: walked once.
+    VisitedFolders visited;
+    WalkIssues unreadable;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
-        progress };
-    runOnWorkerThreads(walkerCount, [&](int index) {
+        progress, &visited, &unreadable };
+    WorkerPool::shared().runParallel(walkerCount, [&](int index) {
         while (!token.isCancelled()) {
             const std::size_t item = nextItem.fetch_add(1);
             if (item >= items.size())
@@ -216,6 +221,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
                         * IndexingShare });
         }
     });
+    if (issues)
+        *issues = unreadable.take();
     if (token.isCancelled())
         return {};
 

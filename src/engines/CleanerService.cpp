@@ -6,6 +6,7 @@
 #include "model/ProjectGarbageItem.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <string_view>
 #include <utility>
@@ -17,15 +18,6 @@ using Kind = RemovalReport::Kind;
 QByteArray formatted(std::int64_t bytes)
 {
     return formatByteCount(bytes).toUtf8();
-}
-
-// The last path component; one trailing "/" is no component of its own.
-std::string lastComponent(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 bool isNodeModulesPath(std::string_view path)
@@ -107,7 +99,7 @@ std::int64_t deleteNodeModules(
 std::int64_t deleteProjectGarbage(
     const ProjectGarbageData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
-    const std::string component = lastComponent(item.folderPath);
+    const std::string component = PathComponents::last(item.folderPath);
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         qCCritical(lcCleaner, "Blocked deletion — not a recognized garbage folder: %s",
             item.folderPath.c_str());

@@ -1,6 +1,8 @@
 #include "model/FileSizeCalculator.h"
 
 #include "model/TimedMeasurements.h"
+#include "model/VisitedFolders.h"
+#include "platform/PathComponents.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
@@ -60,16 +62,6 @@ std::mutex observerLock;
 std::shared_ptr<FileSizeCalculator::WalkObserver> installedObserver;
 std::atomic<bool> hasObserver { false };
 
-// `folder` + "/" + `name`, without doubling a trailing "/".
-std::string childPath(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
 } // namespace
 
 namespace FileSizeCalculator {
@@ -98,8 +90,8 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
     hasObserver.store(installedObserver != nullptr, std::memory_order_release);
 }
 
-std::int64_t walkSize(
-    const std::string &path, SizeAccumulator *accumulator, const CancellationToken &token)
+std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
+    const CancellationToken &token, VisitedFolders *visited)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -118,6 +110,8 @@ std::int64_t walkSize(
         return 0;
     }
 
+    VisitedFolders ownVisited;
+    VisitedFolders &entered = visited ? *visited : ownVisited;
     const auto observer = currentWalkObserver();
     std::int64_t total = 0;
     std::int64_t pending = 0;
@@ -133,7 +127,9 @@ std::int64_t walkSize(
         case FTS_D:
             // The root's name is the whole path given, so an absolute root is always entered
             // unless it lies on a virtual file system.
-            if (isSystemFolderName(*entry) || VirtualFileSystems::shouldSkip(entry)) {
+            // A folder shown again by a bind mount (or a mount loop) counts once.
+            if (isSystemFolderName(*entry) || VirtualFileSystems::shouldSkip(entry)
+                || !entered.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)) {
                 fts_set(fts, entry, FTS_SKIP);
                 continue;
             }
@@ -185,8 +181,8 @@ std::int64_t directorySize(const std::string &path, const CancellationToken &tok
     return walkSize(path, nullptr, token);
 }
 
-std::int64_t measurePath(
-    const std::string &path, SizeAccumulator &accumulator, const CancellationToken &token)
+std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
+    const CancellationToken &token, VisitedFolders *visited)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
@@ -197,7 +193,7 @@ std::int64_t measurePath(
         accumulator.add(bytes);
         return bytes;
     }
-    return walkSize(path, &accumulator, token);
+    return walkSize(path, &accumulator, token, visited);
 }
 
 std::int64_t sizeWithTimeout(
@@ -216,6 +212,12 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 0;
+    // The children's walks share one record of the folders they entered, starting with this
+    // one: a child that a bind mount makes the folder itself, or another child, counts once.
+    const auto visited = std::make_shared<VisitedFolders>();
+    struct stat self = {};
+    if (fstat(fd, &self) == 0)
+        visited->claim(self.st_dev, self.st_ino);
     DIR *folder = fdopendir(fd);
     if (!folder) {
         close(fd);
@@ -228,9 +230,9 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (name == "." || name == "..")
             continue;
         if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
-            folders.push_back(childPath(path, name));
+            folders.push_back(PathComponents::join(path, name));
         else
-            others.push_back(childPath(path, name));
+            others.push_back(PathComponents::join(path, name));
     }
     closedir(folder);
 
@@ -241,7 +243,7 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         static_cast<long>(childCount));
 
     // Every folder is queued at once; the pool bounds how many walk together.
-    TimedMeasurements walks(folders, limitPerChild);
+    TimedMeasurements walks(folders, limitPerChild, visited);
     // Files, links and other entries need one lstat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
@@ -252,7 +254,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (lstat(other.c_str(), &info) != 0)
             continue;
         // Became a folder since it was listed: walk it here rather than lose it.
-        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token) : allocatedBytes(info);
+        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get())
+                                     : allocatedBytes(info);
     }
     return sum + walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
 }

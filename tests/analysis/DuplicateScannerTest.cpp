@@ -1,7 +1,7 @@
 #include "analysis/DuplicateScanner.h"
 #include "DuplicateTestSupport.h"
 #include "analysis/DuplicateHashCache.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
