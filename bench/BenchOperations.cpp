@@ -1,12 +1,12 @@
 #include "BenchOperations.h"
 
+#include "concurrency/CancellationToken.h"
 #include "analysis/DuplicateHashCache.h"
 #include "analysis/DiskSpaceService.h"
 #include "analysis/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
 #include "engines/WalkRules.h"
-#include "concurrency/CancellationToken.h"
 #include "model/FileSizeCalculator.h"
 
 #include <QFile>

@@ -116,8 +116,7 @@ std::size_t indexTree(
             const std::string_view name(entry->fts_name, entry->fts_namelen);
             if (!WalkRules::entersDirectory(name, entry->fts_level == FTS_ROOTLEVEL)
                 || (context.visited
-                    && !context.visited->claim(
-                        entry->fts_statp->st_dev, entry->fts_statp->st_ino)))
+                    && !context.visited->claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)))
                 ::fts_set(fts, entry, FTS_SKIP);
         } else if (entry->fts_info == FTS_DNR || entry->fts_info == FTS_ERR) {
             if (context.issues) {

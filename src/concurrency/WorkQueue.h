@@ -15,8 +15,8 @@
 template <typename T> class WorkQueue
 {
 public:
-    WorkQueue(int workerCount, std::function<void(T &)> work,
-        WorkerPool &pool = WorkerPool::shared())
+    WorkQueue(
+        int workerCount, std::function<void(T &)> work, WorkerPool &pool = WorkerPool::shared())
         : m_work(std::move(work))
         , m_limit(workerCount > 0 ? workerCount : pool.budget())
         , m_jobs(pool)

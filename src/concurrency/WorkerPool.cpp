@@ -225,8 +225,7 @@ void WorkerPool::noteRunning()
 
 bool WorkerPool::spawnIfNeeded()
 {
-    const int runnable
-        = std::min(static_cast<int>(m_queue.size()), std::max(0, freeSlots()));
+    const int runnable = std::min(static_cast<int>(m_queue.size()), std::max(0, freeSlots()));
     while (m_idle < runnable) {
         ++m_threads;
         ++m_idle; // counted idle until it takes its first job

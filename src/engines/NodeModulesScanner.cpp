@@ -1,15 +1,15 @@
 #include "engines/NodeModulesScanner.h"
 
+#include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "platform/PathComponents.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
-#include "concurrency/WorkQueue.h"
 #include "model/NodeModulesItem.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <atomic>
 #include <cstring>
@@ -83,9 +83,9 @@ const std::set<std::string> &skipNames()
     return names;
 }
 
-std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount)
+std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);

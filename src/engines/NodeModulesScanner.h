@@ -43,9 +43,9 @@ using ProgressCallback
 // `excluded`: paths never walked into (see isExcludedFromWalk). `workerCount`: the most walking
 // and the most measuring jobs at once; 0: the pool's budget, which bounds both together anyway.
 // Returns the folders the walks could not read.
-std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount = 0);
+std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount = 0);
 
 // The record the view model lists; GUI thread only.
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);

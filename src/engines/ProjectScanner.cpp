@@ -1,14 +1,14 @@
 #include "engines/ProjectScanner.h"
 
+#include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "platform/PathComponents.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
-#include "concurrency/WorkQueue.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -238,9 +238,9 @@ bool isProjectDirectory(const std::string &path)
     return found;
 }
 
-std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount)
+std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcProjectScanner(), "Starting project scan in:", roots, excluded);

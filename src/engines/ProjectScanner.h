@@ -27,9 +27,9 @@ struct ProjectGarbageFind
 // Finds build output, dependency and cache folders sitting directly inside project folders: the
 // walk looks for a project only where it meets a folder named like garbage, never enters such a
 // folder, and then reports every garbage folder of that project that is not excluded. Threads,
-// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and measures
-// on the shared WorkerPool and sends nothing after it returns. The name rules are shared with the cleaner,
-// which applies them again before it deletes a project folder. Nothing throws.
+// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and
+// measures on the shared WorkerPool and sends nothing after it returns. The name rules are shared
+// with the cleaner, which applies them again before it deletes a project folder. Nothing throws.
 namespace ProjectScanner {
 
 // Called from the measuring threads, several at once.
@@ -42,9 +42,9 @@ using ProgressCallback
 
 // `excluded`: paths never walked into and never reported. `workerCount`: the most walking and the
 // most measuring jobs at once; 0: the pool's budget. Returns the folders the walks could not read.
-std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount = 0);
+std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount = 0);
 
 // The record the view model lists; GUI thread only.
 std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find);

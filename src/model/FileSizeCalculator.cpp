@@ -2,9 +2,9 @@
 
 #include "model/TimedMeasurements.h"
 #include "model/VisitedFolders.h"
-#include "platform/PathComponents.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
 #include <dirent.h>

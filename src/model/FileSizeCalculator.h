@@ -31,16 +31,16 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
 // walkSize without a limit; a cancelled caller gets the partial total.
 std::int64_t directorySize(const std::string &path, const CancellationToken &token);
 
-// Measures a tree, or a single entry of another kind, on the shared WorkerPool and waits at most `limit` from
-// the moment the walk starts. When the limit passes first the walk is told to stop and abandoned,
-// and the caller gets what the walk had handed to its accumulator by then. A cancelled caller gets
-// the walk's own partial total.
+// Measures a tree, or a single entry of another kind, on the shared WorkerPool and waits at most
+// `limit` from the moment the walk starts. When the limit passes first the walk is told to stop and
+// abandoned, and the caller gets what the walk had handed to its accumulator by then. A cancelled
+// caller gets the walk's own partial total.
 std::int64_t sizeWithTimeout(
     const std::string &path, std::chrono::milliseconds limit, const CancellationToken &token);
 
-// Sums the sizes of the direct children of `path`, all queued on the shared WorkerPool at once, each under
-// its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled caller
-// gets the sum of the children finished so far.
+// Sums the sizes of the direct children of `path`, all queued on the shared WorkerPool at once,
+// each under its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled
+// caller gets the sum of the children finished so far.
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
     const CancellationToken &token);
 

@@ -186,7 +186,8 @@ void FolderAccessManager::addGrantedFolder(const std::string &chosen)
         existing->isReachable = true;
         qCInfo(lcFolderAccess, "Refreshed bookmark for: %s", text(path));
     } else {
-        m_grantedFolders.push_back({ QUuid::createUuid(), *bookmark, PathComponents::last(path), path });
+        m_grantedFolders.push_back(
+            { QUuid::createUuid(), *bookmark, PathComponents::last(path), path });
         qCInfo(lcFolderAccess, "Added bookmark for: %s", text(path));
     }
     emit grantedFoldersChanged();

@@ -78,8 +78,7 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     }
     group->changed.notify_all();
 
-    const std::int64_t result
-        = FileSizeCalculator::measurePath(
+    const std::int64_t result = FileSizeCalculator::measurePath(
         child.path, child.accumulator, child.stop, group->visited.get());
 
     bool wasAbandoned = false;

@@ -1,5 +1,5 @@
-#include "concurrency/TaskGroup.h"
 #include "concurrency/WorkerPool.h"
+#include "concurrency/TaskGroup.h"
 
 #include <gtest/gtest.h>
 
