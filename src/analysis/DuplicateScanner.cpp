@@ -13,6 +13,8 @@
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -41,14 +43,22 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
     return text;
 }
 
+// Claims a listed folder the walks will not enter themselves; false when it was claimed before.
+bool claimListed(const std::string &path, VisitedFolders &visited)
+{
+    struct stat info = {};
+    return ::lstat(path.c_str(), &info) != 0 || visited.claim(info.st_dev, info.st_ino);
+}
+
 // The first two levels below each root, each directory child listed in turn: a child that lists
-// nothing is walked itself. Virtual file systems are left out before they are listed.
+// nothing is walked itself. Virtual file systems are left out before they are listed. The folders
+// listed here are claimed, so that a walk leading back into one (a bind-mount loop) stops there.
 std::vector<std::string> listWorkItems(
-    const std::vector<std::string> &roots, const PathSet &excluded)
+    const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
     std::vector<std::string> items;
     for (const std::string &root : roots) {
-        if (VirtualFileSystems::isVirtual(root.c_str()))
+        if (VirtualFileSystems::isVirtual(root.c_str()) || !claimListed(root, visited))
             continue;
         for (WalkRules::ListedEntry &entry : WalkRules::listTopLevel(root, excluded)) {
             if (!entry.isDir) {
@@ -63,6 +73,8 @@ std::vector<std::string> listWorkItems(
                 items.push_back(std::move(entry.path));
                 continue;
             }
+            if (!claimListed(entry.path, visited))
+                continue;
             for (WalkRules::ListedEntry &child : children)
                 items.push_back(std::move(child.path));
         }
@@ -181,8 +193,10 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const std::vector<std::string> resolved = resolveExcludedPaths(excludedPaths);
     const PathSet excluded(resolved.begin(), resolved.end());
 
-    // Phase 0: work items.
-    const std::vector<std::string> items = listWorkItems(scanRoots, excluded);
+    // Phase 0: work items. Bind mounts and overlapping roots can show one folder under several
+    // paths: the listing and the walks enter each folder once.
+    VisitedFolders visited;
+    const std::vector<std::string> items = listWorkItems(scanRoots, excluded, visited);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -199,8 +213,6 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
-    // Bind mounts and overlapping roots can show one folder under several paths: walked once.
-    VisitedFolders visited;
     WalkIssues unreadable;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
         progress, &visited, &unreadable };

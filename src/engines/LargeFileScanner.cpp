@@ -11,6 +11,7 @@
 #include "platform/VirtualFileSystems.h"
 
 #include <fts.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,12 +33,18 @@ std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
     return kept;
 }
 
+// The roots are listed, not walked: each is claimed here, so that a top-level entry leading back
+// to its root (a bind-mount loop) is not walked as a second copy of the root.
 std::vector<std::string> listTopLevelChildren(
-    const std::vector<std::string> &roots, const PathSet &excluded)
+    const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
     std::vector<std::string> entries;
     std::set<std::string> listed;
     for (const std::string &root : roots) {
+        struct stat info = {};
+        if (::lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+            && !visited.claim(info.st_dev, info.st_ino))
+            continue;
         for (WalkRules::ListedEntry &entry : WalkRules::listTopLevel(root, excluded)) {
             if (listed.insert(entry.path).second)
                 entries.push_back(std::move(entry.path));
@@ -178,7 +185,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
     const std::vector<std::string> resolved = resolveExcludedPaths(excluded);
     Scan scan(minSize, PathSet(resolved.begin(), resolved.end()), token, onItem, onProgress);
     const std::vector<std::string> entries
-        = listTopLevelChildren(distinctRoots(roots), scan.excluded);
+        = listTopLevelChildren(distinctRoots(roots), scan.excluded, scan.visited);
     if (entries.empty()) {
         qCInfo(lcLargeFileScanner, "No scannable children found in roots");
         return {};
