@@ -103,7 +103,6 @@ DuplicateHashCache::DuplicateHashCache(const QString &filePath, QObject *parent)
 {
     // A folder that cannot be made shows up later as a failed save.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    load();
 }
 
 DuplicateHashCache::~DuplicateHashCache() = default;
@@ -114,7 +113,13 @@ QString DuplicateHashCache::defaultFilePath()
         + QStringLiteral("/Pebblemark/duplicate-hash-cache.json");
 }
 
-void DuplicateHashCache::load()
+void DuplicateHashCache::load() const
+{
+    // The table is filled once, on whichever thread needs it first; the others wait for it.
+    std::call_once(m_loadOnce, [this] { const_cast<DuplicateHashCache *>(this)->readFile(); });
+}
+
+void DuplicateHashCache::readFile()
 {
     const QByteArray fileName = QFileInfo(m_filePath).fileName().toUtf8();
     std::string text;
@@ -148,13 +153,17 @@ void DuplicateHashCache::load()
         qCCritical(lcDuplicateHashCache, "Failed to load hash cache: %s", error.c_str());
         return;
     }
-    m_records = std::move(records);
+    {
+        std::lock_guard lock(m_mutex);
+        m_records = std::move(records);
+    }
     qCInfo(lcDuplicateHashCache, "Hash cache loaded: %ld entries from %s", count,
         fileName.constData());
 }
 
 std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, HashKind kind) const
 {
+    load();
     std::lock_guard lock(m_mutex);
     const auto found = m_records.find(key);
     if (found == m_records.end())
@@ -167,6 +176,7 @@ std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, Has
 
 void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256Digest &hash)
 {
+    load();
     std::lock_guard lock(m_mutex);
     auto found = m_records.find(key);
     if (found == m_records.end()) {
@@ -189,12 +199,14 @@ void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256
 
 std::size_t DuplicateHashCache::entryCount() const
 {
+    load();
     std::lock_guard lock(m_mutex);
     return m_records.size();
 }
 
 void DuplicateHashCache::save()
 {
+    load();
     // The encoded text is the snapshot; the write happens outside the table's lock.
     std::string text;
     long written = 0;
