@@ -102,8 +102,8 @@ private:
             case FTS_D:
                 if (entry->fts_level == FTS_ROOTLEVEL && !subtree.isRoot)
                     break; // decided where it was handed over
-                // Claimed once the visitor lets it in: a folder shown again by a bind mount is
-                // neither entered nor shown to the visitor a second time.
+                // Claimed once the visitor lets it in: a folder that a bind mount shows again is
+                // not entered a second time.
                 if (VirtualFileSystems::shouldSkip(entry)
                     || m_visit(*entry, entry->fts_level == FTS_ROOTLEVEL) == SplitWalk::Step::Skip
                     || !m_visited.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)
