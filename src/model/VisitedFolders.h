@@ -2,13 +2,16 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 // The folders one walk (or the several threads of one parallel walk) has entered, by device and
 // inode: a folder reached a second time, through a bind mount or a mount loop, is not entered
-// again, so nothing under it is counted or listed twice. Safe on any number of walking threads.
+// again, so nothing under it is counted or listed twice. Safe on any number of walking threads;
+// the set is split in shards with a lock each, so parallel walks rarely wait for one another, and
+// each shard is one flat table, so a claim allocates nothing but an occasional doubling.
 class VisitedFolders
 {
 public:
@@ -18,18 +21,21 @@ public:
 private:
     struct Key
     {
-        std::uint64_t device;
-        std::uint64_t inode;
-        bool operator==(const Key &) const = default;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
     };
-    struct KeyHash
+    // Open addressing with linear probing; a slot with inode 0 is empty (no folder has inode 0;
+    // one that claims it anyway is kept aside).
+    struct Shard
     {
-        std::size_t operator()(const Key &key) const
-        {
-            return std::hash<std::uint64_t>()(key.inode * 0x9E3779B97F4A7C15ULL ^ key.device);
-        }
+        std::mutex lock;
+        std::vector<Key> table; // guarded by lock; size a power of two, at most half full
+        std::size_t used = 0; // guarded by lock
+        std::vector<std::uint64_t> inodeZeroDevices; // guarded by lock
     };
+    static constexpr std::size_t ShardCount = 16;
 
-    std::mutex m_lock;
-    std::unordered_set<Key, KeyHash> m_seen; // guarded by m_lock
+    static bool insert(Shard &shard, const Key &key, std::uint64_t hash);
+
+    std::array<Shard, ShardCount> m_shards;
 };
