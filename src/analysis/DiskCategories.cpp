@@ -1,4 +1,4 @@
-// The fixed table of the disk analysis: nine categories of well-known locations.
+// The fixed table of the disk analysis: nine categories of well-known Linux locations.
 
 #include "analysis/DiskSpaceService.h"
 
@@ -24,19 +24,7 @@ std::vector<std::string> listNames(const std::string &folder)
     return names;
 }
 
-std::vector<std::string> developerFolders(const std::string &home)
-{
-    const std::string developer = PathComponents::join(home, "Library/Developer");
-    std::vector<std::string> paths;
-    for (const std::string &name : listNames(developer)) {
-        if (!name.starts_with('.'))
-            paths.push_back(PathComponents::join(developer, name));
-    }
-    if (paths.empty())
-        paths.push_back(developer);
-    return paths;
-}
-
+// Android Studio's per-version folders; each holds that version's logs too.
 void appendAndroidStudioEntries(const std::string &folder, std::vector<std::string> &paths)
 {
     for (const std::string &name : listNames(folder)) {
@@ -51,36 +39,77 @@ namespace DiskSpaceService {
 
 std::vector<CategoryDefinition> categoryDefinitions(const std::string &home)
 {
+    return categoryDefinitions(home, XdgEnvironment {}, {});
+}
+
+std::vector<CategoryDefinition> categoryDefinitions(
+    const std::string &home, const XdgEnvironment &xdg, const std::string &systemRoot)
+{
     auto inHome = [&home](std::initializer_list<const char *> relatives) {
         std::vector<std::string> paths;
         for (const char *relative : relatives)
             paths.push_back(PathComponents::join(home, relative));
         return paths;
     };
+    auto onSystem = [&systemRoot](std::initializer_list<const char *> absolutes) {
+        std::vector<std::string> paths;
+        for (const char *absolute : absolutes)
+            paths.push_back(systemRoot + absolute);
+        return paths;
+    };
+    const std::string cache = xdg.cacheFolder(home);
+    const std::string data = xdg.dataFolder(home);
 
-    std::vector<std::string> developer = developerFolders(home);
-    for (std::string &path :
-        inHome({ ".cargo", ".rustup", ".gradle", "Library/Android", ".android/avd", ".pub-cache",
-            "go/pkg", ".cache/go-build", ".gem", ".rbenv", ".rvm", ".m2" }))
+    // Programs a user sees: the third-party tree, Flatpak's and Snap's installed programs (the
+    // system's and the user's own), the user's launcher entries and the usual AppImage folder.
+    std::vector<std::string> applications
+        = onSystem({ "/opt", "/var/lib/flatpak/app", "/var/lib/snapd/snaps" });
+    applications.push_back(PathComponents::join(data, "flatpak/app"));
+    applications.push_back(PathComponents::join(data, "applications"));
+    applications.push_back(PathComponents::join(home, "Applications"));
+
+    // ~/Android holds the SDK Android Studio installs on Linux; its name sends it to the parallel
+    // form, as its counterpart did.
+    std::vector<std::string> developer = inHome(
+        { ".cargo", ".rustup", ".gradle", "Android", ".android/avd", ".pub-cache", "go/pkg" });
+    developer.push_back(PathComponents::join(cache, "go-build"));
+    for (std::string &path : inHome({ ".gem", ".rbenv", ".rvm", ".m2" }))
         developer.push_back(std::move(path));
-    appendAndroidStudioEntries(PathComponents::join(home, "Library/Caches/Google"), developer);
-    appendAndroidStudioEntries(PathComponents::join(home, "Library/Logs/Google"), developer);
+    appendAndroidStudioEntries(PathComponents::join(cache, "Google"), developer);
+
+    std::vector<std::string> python
+        = inHome({ ".virtualenvs", ".conda", "miniconda3", "anaconda3", ".pyenv" });
+    python.push_back(PathComponents::join(data, "pipx"));
+    python.push_back(PathComponents::join(home, ".local/pipx")); // pipx before it moved
+    python.push_back(PathComponents::join(cache, "pip"));
+    python.push_back(PathComponents::join(cache, "pypoetry"));
+
+    // Docker Engine's data root, rootless Docker's, then Colima's and the Docker client's
+    // folders (Docker Desktop keeps its virtual disk in ~/.docker/desktop).
+    std::vector<std::string> containers = onSystem({ "/var/lib/docker" });
+    containers.push_back(PathComponents::join(data, "docker"));
+    containers.push_back(PathComponents::join(home, ".colima"));
+    containers.push_back(PathComponents::join(home, ".docker"));
+
+    std::vector<std::string> packages = inHome({ ".npm" });
+    packages.push_back(PathComponents::join(data, "pnpm/store"));
+    packages.push_back(PathComponents::join(home, ".yarn"));
+    packages.push_back(PathComponents::join(home, ".bun"));
+
+    // Linuxbrew's shared prefix, and the one a user without sudo installs into.
+    std::vector<std::string> homebrew = onSystem({ "/home/linuxbrew/.linuxbrew" });
+    homebrew.push_back(PathComponents::join(home, ".linuxbrew"));
 
     return {
-        { "Applications", { "/Applications" }, "app.badge.fill" },
+        { "Applications", applications, "app.badge.fill" },
         { "Developer", developer, "hammer.fill" },
         { "Documents", inHome({ "Documents" }), "doc.fill" },
         { "Downloads", inHome({ "Downloads" }), "arrow.down.circle.fill" },
-        { "Library Caches", inHome({ "Library/Caches" }), "archivebox.fill" },
-        { "Python Environments",
-            inHome({ ".virtualenvs", ".conda", "miniconda3", "anaconda3", ".pyenv", ".local/pipx",
-                ".cache/pip", "Library/Caches/pypoetry" }),
-            "ladybug.fill" },
-        { "Docker & VMs", inHome({ "Library/Containers/com.docker.docker", ".colima", ".docker" }),
-            "shippingbox.fill" },
-        { "Node & Package Managers", inHome({ ".npm", ".pnpm-store", ".yarn", ".bun" }),
-            "leaf.fill" },
-        { "Homebrew", { "/opt/homebrew", "/usr/local/Cellar", "/usr/local/Caskroom" }, "mug.fill" },
+        { "Library Caches", { cache }, "archivebox.fill" },
+        { "Python Environments", python, "ladybug.fill" },
+        { "Docker & VMs", containers, "shippingbox.fill" },
+        { "Node & Package Managers", packages, "leaf.fill" },
+        { "Homebrew", homebrew, "mug.fill" },
     };
 }
 

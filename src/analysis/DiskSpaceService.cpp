@@ -5,6 +5,7 @@
 #include "model/FileSizeCalculator.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"
+#include "model/TimedMeasurements.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
@@ -37,19 +38,6 @@ std::string quotedList(const std::vector<std::string> &items)
         text += '"' + item + '"';
     }
     return text + "]";
-}
-
-void readVolume(const std::string &volumePath, DiskSpaceInfo &info)
-{
-    struct statvfs volume
-    {
-    };
-    if (::statvfs(volumePath.c_str(), &volume) != 0)
-        return;
-    info.totalCapacity = static_cast<std::int64_t>(volume.f_blocks) * volume.f_frsize;
-    info.freeSpace = static_cast<std::int64_t>(volume.f_bavail) * volume.f_frsize;
-    const std::int64_t used = info.totalCapacity - info.freeSpace;
-    info.usedSpace = used < 1 ? 0 : used;
 }
 
 bool existsFollowingLinks(const std::string &path)
@@ -180,10 +168,11 @@ std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOu
     };
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return 0;
-    const auto start = Clock::now();
-    const std::int64_t bytes
-        = FileSizeCalculator::sizeWithTimeout(path, m_options.locationLimit, m_token);
-    timedOut = !m_token.isCancelled() && Clock::now() - start >= m_options.locationLimit;
+    // The limit runs from the moment the walk starts: a location that waited for a free thread
+    // has lost none of its time, so only the measurement itself can say it ran out.
+    TimedMeasurements measurement({ path }, m_options.locationLimit);
+    const std::int64_t bytes = measurement.wait(m_token, TimedMeasurements::OnCancel::WaitForWalks);
+    timedOut = measurement.hasTimedOut();
     if (timedOut)
         qCCritical(lcDiskSpaceService, "Timeout (%lds): %s — returning partial %s",
             seconds(m_options.locationLimit), path.c_str(), qPrintable(formatByteCount(bytes)));
@@ -200,9 +189,7 @@ std::int64_t Analysis::measureLocation(const std::string &path, const std::strin
     std::chrono::milliseconds limit = m_options.locationLimit;
     if (DiskSpaceService::parallelScanNames().count(name)) {
         limit = m_options.childLimit;
-        bytes = FileSizeCalculator::parallelDirectorySize(path, limit, m_token);
-        // Each child had its own limit; a whole location this slow lost at least one to it.
-        timedOut = !m_token.isCancelled() && Clock::now() - start >= limit;
+        bytes = FileSizeCalculator::parallelDirectorySize(path, limit, m_token, &timedOut);
     } else {
         bytes = measureWithinLimit(path, timedOut);
     }
@@ -294,6 +281,29 @@ std::int64_t DiskSpaceInfo::otherSpace() const
 
 namespace DiskSpaceService {
 
+DiskSpaceInfo volumeFigures(std::uint64_t blocks, std::uint64_t freeBlocks,
+    std::uint64_t availableBlocks, std::uint64_t blockSize)
+{
+    // As df counts: blocks kept back for root are neither used nor free for the user, so used
+    // is what the files hold and the capacity is what the user can ever fill.
+    DiskSpaceInfo info;
+    const std::uint64_t usedBlocks = blocks > freeBlocks ? blocks - freeBlocks : 0;
+    info.usedSpace = static_cast<std::int64_t>(usedBlocks * blockSize);
+    info.freeSpace = static_cast<std::int64_t>(availableBlocks * blockSize);
+    info.totalCapacity = info.usedSpace + info.freeSpace;
+    return info;
+}
+
+DiskSpaceInfo readVolume(const std::string &volumePath)
+{
+    struct statvfs volume
+    {
+    };
+    if (::statvfs(volumePath.c_str(), &volume) != 0)
+        return {};
+    return volumeFigures(volume.f_blocks, volume.f_bfree, volume.f_bavail, volume.f_frsize);
+}
+
 const std::set<std::string> &parallelScanNames()
 {
     static const std::set<std::string> names = { "CoreSimulator", "Xcode", "Android", "avd" };
@@ -310,10 +320,12 @@ DiskSpaceInfo analyze(const std::vector<std::string> &allowedRoots,
     const std::set<std::string> &excludedPaths, const CancellationToken &token,
     const ProgressCallback &onProgress, const Options &options)
 {
-    DiskSpaceInfo info;
-    readVolume(options.volumePath, info);
-    const std::string home = options.home.empty() ? PathConstants::homeDirectory() : options.home;
-    const std::vector<CategoryDefinition> table = categoryDefinitions(home);
+    DiskSpaceInfo info = readVolume(options.volumePath);
+    const bool onThisMachine = options.home.empty();
+    const std::string home = onThisMachine ? PathConstants::homeDirectory() : options.home;
+    const XdgEnvironment &xdg = onThisMachine ? XdgEnvironment::system() : options.xdg;
+    const std::vector<CategoryDefinition> table
+        = categoryDefinitions(home, xdg, options.systemRoot);
     qCInfo(lcDiskSpaceService,
         "Starting disk analysis: %ld categories, allowedRoots=%s, excludedPaths=%s",
         static_cast<long>(table.size()), quotedList(allowedRoots).c_str(),

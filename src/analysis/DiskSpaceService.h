@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "platform/XdgEnvironment.h"
 
 #include <QUuid>
 
@@ -63,7 +64,9 @@ struct CategoryDefinition
 
 struct Options
 {
-    std::string home; // empty: the real home folder
+    std::string home; // empty: the real home folder, and the process's own XDG variables
+    XdgEnvironment xdg; // the XDG variables to follow when `home` is given
+    std::string systemRoot; // prefix of the absolute locations (/opt, ...); empty on a machine
     std::string volumePath = "/"; // whose volume the capacity figures describe
     std::chrono::milliseconds locationLimit { std::chrono::seconds(60) };
     std::chrono::milliseconds childLimit { std::chrono::seconds(60) }; // per child, parallel form
@@ -74,9 +77,21 @@ DiskSpaceInfo analyze(const std::vector<std::string> &allowedRoots,
     const std::set<std::string> &excludedPaths, const CancellationToken &token,
     const ProgressCallback &onProgress, const Options &options = {});
 
-// The nine categories with their candidate locations under `home`, listing the folders the table
-// expands (~/Library/Developer, the Google cache and log folders) as they are now.
+// The nine categories with their candidate locations under `home`, the XDG folders `xdg` names and
+// the machine's root, listing the folder the table expands (Android Studio's in the XDG cache
+// folder's "Google") as it is now. The first form follows no XDG variable and the real root.
 std::vector<CategoryDefinition> categoryDefinitions(const std::string &home);
+std::vector<CategoryDefinition> categoryDefinitions(
+    const std::string &home, const XdgEnvironment &xdg, const std::string &systemRoot);
+
+// The volume figures from a file system's block counts, as df gives them: used = blocks - free
+// blocks, free = blocks available to the user, capacity = used + free. Blocks only root may fill
+// count as neither. No categories.
+DiskSpaceInfo volumeFigures(std::uint64_t blocks, std::uint64_t freeBlocks,
+    std::uint64_t availableBlocks, std::uint64_t blockSize);
+
+// volumeFigures of the file system holding `volumePath`; all 0 when it cannot be queried.
+DiskSpaceInfo readVolume(const std::string &volumePath);
 
 // Largest first; categories of equal size keep their order.
 void sortCategoriesBySize(std::vector<DiskSpaceCategory> &categories);

@@ -5,6 +5,7 @@
 #include "model/SizeAccumulator.h"
 #include "model/VisitedFolders.h"
 #include "model/WalkIssue.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
@@ -39,7 +40,8 @@ std::size_t indexTree(
     char *paths[] = { rootCopy.data(), nullptr };
     FTS *fts = ::fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!fts) {
-        qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
+        if (!context.failedOpens || context.failedOpens->admit())
+            qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
         if (context.issues)
             context.issues->record(root, errno);
         return 0;
@@ -130,10 +132,11 @@ std::size_t indexTree(
 
     if (!cancelled) {
         context.candidateCounter.add(static_cast<std::int64_t>(found));
-        qCInfo(lcDuplicateScanner,
-            "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension (%lld "
-            "visited)",
-            root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
+        if (!context.walkLines || context.walkLines->admit())
+            qCInfo(lcDuplicateScanner,
+                "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension "
+                "(%lld visited)",
+                root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
     }
     ::fts_close(fts);
     return found;

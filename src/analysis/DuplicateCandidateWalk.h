@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CancellationToken;
+class LogLimiter;
 class SizeAccumulator;
 class VisitedFolders;
 class WalkIssues;
@@ -32,6 +34,10 @@ struct WalkContext
     const std::atomic<std::int64_t> &completedWalks; // read for progress texts
     std::int64_t totalWalks = 1;
     const ProgressCallback &progress;
+    // Not owned; shared by the scan's walks so a million work items do not log a million lines.
+    // Null: every walk logs.
+    LogLimiter *walkLines = nullptr;
+    LogLimiter *failedOpens = nullptr;
     VisitedFolders *visited = nullptr; // folders entered by any walk of the scan; null: no check
     WalkIssues *issues = nullptr; // unreadable folders; null: not kept
 };

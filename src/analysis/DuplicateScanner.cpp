@@ -7,9 +7,11 @@
 #include "concurrency/CancellationToken.h"
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
+#include "model/PathList.h"
 #include "model/SizeAccumulator.h"
 #include "model/VisitedFolders.h"
 #include "model/WalkIssue.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -51,33 +53,35 @@ bool claimListed(const std::string &path, VisitedFolders &visited)
 }
 
 // The first two levels below each root, each directory child listed in turn: a child that lists
-// nothing is walked itself. Virtual file systems are left out before they are listed. The folders
-// listed here are claimed, so that a walk leading back into one (a bind-mount loop) stops there.
-std::vector<std::string> listWorkItems(
+// nothing is walked itself. Virtual file systems are left out before they are listed. Entries
+// go straight into the packed list as they are read. The folders listed here are claimed, so that
+// a walk leading back into one (a bind-mount loop) stops there, and one shown twice is listed once.
+PathList listWorkItems(
     const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
-    std::vector<std::string> items;
+    PathList items;
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()) || !claimListed(root, visited))
             continue;
-        for (WalkRules::ListedEntry &entry : WalkRules::listTopLevel(root, excluded)) {
-            if (!entry.isDir) {
-                items.push_back(std::move(entry.path));
-                continue;
+        WalkRules::forEachTopLevelEntry(root, excluded, [&](std::string &&entry, bool isDir) {
+            if (!isDir) {
+                items.push(entry);
+                return;
             }
-            if (VirtualFileSystems::isVirtual(entry.path.c_str()))
-                continue;
-            std::vector<WalkRules::ListedEntry> children
-                = WalkRules::listTopLevel(entry.path, excluded);
-            if (children.empty()) {
-                items.push_back(std::move(entry.path));
-                continue;
-            }
-            if (!claimListed(entry.path, visited))
-                continue;
-            for (WalkRules::ListedEntry &child : children)
-                items.push_back(std::move(child.path));
-        }
+            if (VirtualFileSystems::isVirtual(entry.c_str()))
+                return;
+            struct stat info = {};
+            const bool known = ::lstat(entry.c_str(), &info) == 0;
+            if (known && visited.contains(info.st_dev, info.st_ino))
+                return; // a folder listed before, shown again
+            const std::size_t before = items.size();
+            WalkRules::forEachTopLevelEntry(
+                entry, excluded, [&items](std::string &&child, bool) { items.push(child); });
+            if (items.size() == before)
+                items.push(entry); // walked itself: its walk claims it
+            else if (known)
+                visited.claim(info.st_dev, info.st_ino);
+        });
     }
     return items;
 }
@@ -196,7 +200,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     // Phase 0: work items. Bind mounts and overlapping roots can show one folder under several
     // paths: the listing and the walks enter each folder once.
     VisitedFolders visited;
-    const std::vector<std::string> items = listWorkItems(scanRoots, excluded, visited);
+    const PathList items = listWorkItems(scanRoots, excluded, visited);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -213,15 +217,17 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
     WalkIssues unreadable;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
-        progress, &visited, &unreadable };
+        progress, &walkLines, &failedOpens, &visited, &unreadable };
     WorkerPool::shared().runParallel(walkerCount, [&](int index) {
         while (!token.isCancelled()) {
             const std::size_t item = nextItem.fetch_add(1);
             if (item >= items.size())
                 return;
-            indexTree(items[item], walkContext, walks[static_cast<std::size_t>(index)]);
+            indexTree(items.at(item), walkContext, walks[static_cast<std::size_t>(index)]);
             if (token.isCancelled())
                 return;
             const std::int64_t completed = completedWalks.fetch_add(1) + 1;
@@ -233,6 +239,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
                         * IndexingShare });
         }
     });
+    walkLines.logSummary(lcDuplicateScanner, "work items scanned");
+    failedOpens.logSummary(lcDuplicateScanner, "work items that fts_open could not open");
     if (issues)
         *issues = unreadable.take();
     if (token.isCancelled())

@@ -54,7 +54,7 @@ bool runPrune(const DockerEnvironment &environment, std::vector<std::string> arg
 DockerEnvironment DockerEnvironment::system()
 {
     DockerEnvironment environment;
-    environment.searchFolders = ToolLocations {}.executableFolders();
+    environment.searchFolders = ToolLocations::system().executableFolders();
     environment.runner = std::make_shared<SystemProcessRunner>();
     return environment;
 }

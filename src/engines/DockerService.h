@@ -20,7 +20,7 @@ struct DockerEnvironment
     std::chrono::milliseconds measureLimit { std::chrono::seconds(30) };
     std::chrono::milliseconds pruneLimit { std::chrono::minutes(10) };
 
-    // The machine's three executable folders and the real process runner.
+    // The machine's executable folders (ToolLocations) and the real process runner.
     static DockerEnvironment system();
 };
 

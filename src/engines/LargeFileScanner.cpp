@@ -3,10 +3,12 @@
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
 #include "model/LargeFileItem.h"
+#include "model/PathList.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -20,35 +22,35 @@
 
 namespace {
 
-// Roots without the data-volume prefix, each once.
+// Roots without the data-volume prefix, each once: "/a" and "/a/" are one root, so no two roots
+// list the same child.
 std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
 {
     std::vector<std::string> kept;
     std::set<std::string> seen;
     for (const std::string &root : roots) {
         std::string stripped = stripDataVolumePrefix(root);
-        if (seen.insert(stripped).second)
+        if (seen.insert(trimTrailingSlash(stripped)).second)
             kept.push_back(std::move(stripped));
     }
     return kept;
 }
 
-// The roots are listed, not walked: each is claimed here, so that a top-level entry leading back
-// to its root (a bind-mount loop) is not walked as a second copy of the root.
-std::vector<std::string> listTopLevelChildren(
+// Packed, and without a set of what was listed: distinct roots never list the same path, and a
+// folder of a million entries would otherwise be held twice as strings. The roots are listed, not
+// walked: each is claimed here, so that a top-level entry leading back to its root (a bind-mount
+// loop) is not walked as a second copy of it.
+PathList listTopLevelChildren(
     const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
-    std::vector<std::string> entries;
-    std::set<std::string> listed;
+    PathList entries;
     for (const std::string &root : roots) {
         struct stat info = {};
         if (::lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
             && !visited.claim(info.st_dev, info.st_ino))
             continue;
-        for (WalkRules::ListedEntry &entry : WalkRules::listTopLevel(root, excluded)) {
-            if (listed.insert(entry.path).second)
-                entries.push_back(std::move(entry.path));
-        }
+        WalkRules::forEachTopLevelEntry(
+            root, excluded, [&entries](std::string &&path, bool) { entries.push(path); });
     }
     return entries;
 }
@@ -79,6 +81,9 @@ struct Scan
     std::atomic<std::int64_t> finished { 0 };
     std::mutex reportedLock;
     std::set<std::string> reported; // guarded by reportedLock
+    // One folder of a million files makes a million walks: their lines are summed up past these.
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
 
     // Overlapping roots reach some files twice; each path is reported once.
     bool claim(const std::string &path)
@@ -102,7 +107,9 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
     char *paths[] = { copy.data(), nullptr };
     FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!walk) {
-        qCCritical(lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
+        if (scan.failedOpens.admit())
+            qCCritical(
+                lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
         scan.issues.record(top, errno);
         return;
     }
@@ -154,10 +161,11 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             scan.issues.record(stripDataVolumePrefix(entry->fts_path), entry->fts_errno);
         }
     }
-    qCInfo(lcLargeFileScanner,
-        "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
-        "extension (%lld visited)",
-        top.c_str(), found, skippedBySize, skippedByExtension, visited);
+    if (scan.walkLines.admit())
+        qCInfo(lcLargeFileScanner,
+            "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
+            "extension (%lld visited)",
+            top.c_str(), found, skippedBySize, skippedByExtension, visited);
     fts_close(walk);
 }
 
@@ -184,7 +192,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
 
     const std::vector<std::string> resolved = resolveExcludedPaths(excluded);
     Scan scan(minSize, PathSet(resolved.begin(), resolved.end()), token, onItem, onProgress);
-    const std::vector<std::string> entries
+    const PathList entries
         = listTopLevelChildren(distinctRoots(roots), scan.excluded, scan.visited);
     if (entries.empty()) {
         qCInfo(lcLargeFileScanner, "No scannable children found in roots");
@@ -204,14 +212,17 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
             const std::size_t index = next.fetch_add(1);
             if (index >= entries.size())
                 return;
-            walkLargeFileTree(entries[index], scan);
+            const std::string entry = entries.at(index);
+            walkLargeFileTree(entry, scan);
             ++scan.finished;
-            scan.report(entries[index]);
+            scan.report(entry);
         }
     };
     WorkerPool::shared().runParallel(
         static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(limit), entries.size())),
         walker);
+    scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
+    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that fts_open could not open");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
     return scan.issues.take();

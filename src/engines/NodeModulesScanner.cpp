@@ -8,6 +8,7 @@
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 
@@ -90,6 +91,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
     FolderScanSupport::logScanStart(
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
     WalkIssues issues;
+    LogLimiter findLines;
     {
         WorkQueue<std::string> queue(workerCount, [&](std::string &path) {
             // Once stopped, the finds still queued are dropped unmeasured.
@@ -103,8 +105,9 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
             find.projectName = PathComponents::last(find.projectPath);
             find.size = measurement->size;
             find.lastModified = measurement->lastModified;
-            qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
-                qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
+            if (findLines.admit())
+                qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
+                    qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
             find.nodeModulesPath = std::move(path);
             if (!token.isCancelled() && onItem)
                 onItem(find);
@@ -117,6 +120,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
         }
         queue.finish();
     }
+    findLines.logSummary(lcNodeModulesScanner, "node_modules folders found");
     qCInfo(lcNodeModulesScanner, "node_modules scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
     return issues.take();

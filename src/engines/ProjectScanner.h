@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "engines/ProjectGuard.h"
 #include "model/WalkIssue.h"
 
 #include <cstdint>
@@ -40,11 +41,14 @@ using FindCallback = std::function<void(const ProjectGarbageFind &)>;
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into and never reported. `workerCount`: the most walking and the
-// most measuring jobs at once; 0: the pool's budget. Returns the folders the walks could not read.
+// `excluded`: paths never walked into and never reported. `guard`: folders never taken as a
+// project or offered as garbage (built for the same roots). `workerCount`: the most walking and
+// the most measuring jobs at once; 0: the pool's budget. Returns the folders the walks could not
+// read.
 std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
-    const std::set<std::string> &excluded, const CancellationToken &token,
-    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount = 0);
+    const std::set<std::string> &excluded, const ProjectGuard &guard,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount = 0);
 
 // The record the view model lists; GUI thread only.
 std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find);

@@ -243,7 +243,7 @@ void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData
 CacheScanEnvironment CacheScanEnvironment::system()
 {
     CacheScanEnvironment environment;
-    environment.tools.home = PathConstants::homeDirectory();
+    environment.tools = ToolLocations::system();
     environment.docker = DockerEnvironment::system();
     environment.threadCount = WorkerPool::shared().budget();
     return environment;
@@ -257,7 +257,8 @@ std::vector<CacheCategoryData> scanCaches(const std::vector<std::string> &roots,
 {
     const std::vector<std::string> detected = ToolDetection::detectTools(environment.tools);
     std::vector<CategoryDefinition> kept;
-    for (CategoryDefinition &definition : PathConstants::allCategories(environment.tools.home)) {
+    for (CategoryDefinition &definition :
+        PathConstants::allCategories(environment.tools.home, environment.tools.xdg)) {
         if (std::find(detected.begin(), detected.end(), definition.name) != detected.end())
             kept.push_back(std::move(definition));
     }

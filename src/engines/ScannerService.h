@@ -16,7 +16,7 @@
 // What a developer-cache scan reads from outside the process, all replaceable by tests.
 struct CacheScanEnvironment
 {
-    ToolLocations tools; // the home folder (also the catalogue's) and the machine's root
+    ToolLocations tools; // the home and XDG folders (also the catalogue's) and the machine's root
     DockerEnvironment docker;
     int threadCount = 1; // most of the scan's categories and targets at once on the shared pool
     std::chrono::milliseconds childLimit { std::chrono::seconds(30) };

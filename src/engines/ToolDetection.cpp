@@ -1,8 +1,8 @@
 #include "engines/ToolDetection.h"
 
+#include "model/PathConstants.h"
 #include "platform/Logging.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,66 +33,36 @@ std::string joined(const std::vector<std::string> &parts)
     return text;
 }
 
-bool isPrefix(std::string_view text, std::string_view prefix)
+// Xcode and its simulators exist only on macOS: the probe always answers no on Linux, and says so.
+bool detectXcode()
 {
-    return text.substr(0, prefix.size()) == prefix;
+    qCInfo(lcToolDetection, "Xcode installed: %s", boolText(false));
+    return false;
 }
 
-bool isSuffix(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Xcode releases installed beside (or instead of) the plain "Xcode.app", such as betas. The
-// version manager "Xcodes.app" is not Xcode.
-std::vector<std::string> xcodeApplications(const std::string &applications)
-{
-    std::vector<std::string> found;
-    DIR *dir = ::opendir(applications.c_str());
-    if (!dir)
-        return found;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (isPrefix(name, "Xcode") && isSuffix(name, ".app") && name != "Xcodes.app")
-            found.push_back(applications + "/" + std::string(name));
-    }
-    ::closedir(dir);
-    if (!found.empty())
-        qCInfo(lcToolDetection, "Found Xcode app(s): %s", joined(found).c_str());
-    return found;
-}
-
-bool detectXcode(const ToolLocations &at)
-{
-    bool installed = exists(at.systemPath("/Applications/Xcode.app"));
-    if (!installed)
-        installed = !xcodeApplications(at.systemPath("/Applications")).empty();
-    qCInfo(lcToolDetection, "Xcode installed: %s", boolText(installed));
-    return installed;
-}
-
-// The "IDE Caches" probe: editors in order, stopping at the first one found.
+// The "IDE Caches" probe: editors in order, stopping at the first one found. The editors' Linux
+// packages install below /usr/share; their data sits in the XDG config and cache folders.
 bool detectEditors(const ToolLocations &at)
 {
     const std::string &home = at.home;
     const bool vscodeExtensions = exists(home + "/.vscode/extensions");
-    const bool vscodeApp = exists(at.systemPath("/Applications/Visual Studio Code.app"));
+    const bool vscodeApp = exists(at.systemPath("/usr/share/code"));
     const bool vscode = vscodeExtensions || vscodeApp;
     qCInfo(lcToolDetection, "VSCode installed: %s (extensions=%s, app=%s)", boolText(vscode),
         boolText(vscodeExtensions), boolText(vscodeApp));
     if (vscode)
         return true;
 
-    const bool cursorApp = exists(at.systemPath("/Applications/Cursor.app"));
+    const bool cursorApp = exists(at.systemPath("/usr/share/cursor"));
     const bool cursorExtensions = exists(home + "/.cursor/extensions");
-    const bool cursorCache = exists(home + "/Library/Application Support/Cursor");
+    const bool cursorCache = exists(at.xdg.configFolder(home) + "/Cursor");
     const bool cursor = cursorApp || cursorExtensions || cursorCache;
     qCInfo(lcToolDetection, "Cursor installed: %s (app=%s, extensions=%s, cache=%s)",
         boolText(cursor), boolText(cursorApp), boolText(cursorExtensions), boolText(cursorCache));
     if (cursor)
         return true;
 
-    const bool jetbrains = exists(home + "/Library/Caches/JetBrains");
+    const bool jetbrains = exists(at.xdg.cacheFolder(home) + "/JetBrains");
     qCInfo(lcToolDetection, "JetBrains installed: %s", boolText(jetbrains));
     return jetbrains;
 }
@@ -106,8 +76,13 @@ std::string ToolLocations::systemPath(std::string_view absolute) const
 
 std::vector<std::string> ToolLocations::executableFolders() const
 {
-    return { systemPath("/usr/local/bin/"), systemPath("/opt/homebrew/bin/"),
-        systemPath("/usr/bin/") };
+    return { systemPath("/usr/local/bin/"), systemPath("/home/linuxbrew/.linuxbrew/bin/"),
+        systemPath("/usr/bin/"), home + "/.local/bin/", home + "/.linuxbrew/bin/" };
+}
+
+ToolLocations ToolLocations::system()
+{
+    return { PathConstants::homeDirectory(), {}, XdgEnvironment::system() };
 }
 
 namespace ToolDetection {
@@ -136,6 +111,8 @@ std::optional<std::string> findExecutable(
 std::vector<std::string> detectTools(const ToolLocations &at)
 {
     const std::string &home = at.home;
+    const std::string cache = at.xdg.cacheFolder(home);
+    const std::string data = at.xdg.dataFolder(home);
     const std::vector<std::string> folders = at.executableFolders();
     auto has = [&](const char *tool) { return findExecutable(tool, folders).has_value(); };
     std::vector<std::string> detected;
@@ -144,7 +121,7 @@ std::vector<std::string> detectTools(const ToolLocations &at)
             detected.emplace_back(category);
     };
 
-    note("Xcode", detectXcode(at));
+    note("Xcode", detectXcode());
 
     const bool dockerDir = exists(home + "/.docker");
     const bool dockerBin = has("docker");
@@ -160,7 +137,8 @@ std::vector<std::string> detectTools(const ToolLocations &at)
 
     const bool npm = exists(home + "/.npm");
     const bool nvm = exists(home + "/.nvm");
-    const bool fnm = exists(home + "/.fnm");
+    // fnm keeps its versions in the XDG data folder, older releases in ~/.fnm.
+    const bool fnm = exists(data + "/fnm") || exists(home + "/.fnm");
     const bool node = has("node");
     const bool nodeJs = npm || nvm || fnm || node;
     qCInfo(lcToolDetection, "Node.js installed: %s (npm=%s, nvm=%s, fnm=%s, node=%s)",
@@ -168,9 +146,9 @@ std::vector<std::string> detectTools(const ToolLocations &at)
     note("Node.js", nodeJs);
 
     const bool gradle = exists(home + "/.gradle");
-    const bool sdk = exists(home + "/Library/Android/sdk");
+    const bool sdk = exists(home + "/Android/Sdk");
     const bool avd = exists(home + "/.android/avd");
-    const bool studioCaches = exists(home + "/Library/Caches/Google");
+    const bool studioCaches = exists(cache + "/Google");
     const bool android = gradle || sdk || avd || studioCaches;
     qCInfo(lcToolDetection, "Android installed: %s (gradle=%s, sdk=%s, avd=%s, studioCaches=%s)",
         boolText(android), boolText(gradle), boolText(sdk), boolText(avd), boolText(studioCaches));
@@ -185,8 +163,10 @@ std::vector<std::string> detectTools(const ToolLocations &at)
     note("Flutter", flutter);
 
     const bool goPath = exists(home + "/go/pkg");
-    const bool goBuildCache = exists(home + "/.cache/go-build");
-    const bool goBin = has("go");
+    const bool goBuildCache = exists(cache + "/go-build");
+    // The official archive unpacks into /usr/local/go, whose bin folder is rarely linked elsewhere.
+    const bool goBin
+        = has("go") || findExecutable("go", { at.systemPath("/usr/local/go/bin/") }).has_value();
     const bool go = goPath || goBuildCache || goBin;
     qCInfo(lcToolDetection, "Go installed: %s (goPath=%s, buildCache=%s, goBin=%s)", boolText(go),
         boolText(goPath), boolText(goBuildCache), boolText(goBin));
@@ -195,7 +175,7 @@ std::vector<std::string> detectTools(const ToolLocations &at)
     const bool gem = exists(home + "/.gem");
     const bool rbenv = exists(home + "/.rbenv");
     const bool rvm = exists(home + "/.rvm");
-    const bool cocoapods = exists(home + "/Library/Caches/CocoaPods");
+    const bool cocoapods = exists(home + "/Library/Caches/CocoaPods"); // its cache on Linux too
     const bool ruby = gem || rbenv || rvm || cocoapods;
     qCInfo(lcToolDetection, "Ruby installed: %s (gem=%s, rbenv=%s, rvm=%s, cocoapods=%s)",
         boolText(ruby), boolText(gem), boolText(rbenv), boolText(rvm), boolText(cocoapods));
@@ -209,14 +189,15 @@ std::vector<std::string> detectTools(const ToolLocations &at)
     qCInfo(lcToolDetection, "Rust installed: %s", boolText(rust));
     note("Rust", rust);
 
-    const bool pip = exists(home + "/.cache/pip");
+    const bool pip = exists(cache + "/pip");
     const bool python3 = has("python3");
     const bool conda
         = exists(home + "/.conda") || exists(home + "/miniconda3") || exists(home + "/anaconda3");
     const bool pyenv = exists(home + "/.pyenv");
     const bool virtualenvs = exists(home + "/.virtualenvs");
-    const bool poetry = exists(home + "/Library/Caches/pypoetry");
-    const bool pipx = exists(home + "/.local/pipx");
+    const bool poetry = exists(cache + "/pypoetry");
+    // pipx keeps its home in the XDG data folder, or in ~/.local/pipx where that already exists.
+    const bool pipx = exists(data + "/pipx") || exists(home + "/.local/pipx");
     const bool python = pip || python3 || conda || pyenv || virtualenvs || poetry || pipx;
     qCInfo(lcToolDetection,
         "Python installed: %s (pip=%s, python3=%s, conda=%s, pyenv=%s, virtualenvs=%s, "
@@ -225,8 +206,9 @@ std::vector<std::string> detectTools(const ToolLocations &at)
         boolText(virtualenvs), boolText(poetry), boolText(pipx));
     note("Python", python);
 
+    // Linuxbrew's shared prefix, or the one in the home where it was installed without sudo.
     const bool homebrew
-        = exists(at.systemPath("/opt/homebrew")) || exists(at.systemPath("/usr/local/Homebrew"));
+        = exists(at.systemPath("/home/linuxbrew/.linuxbrew")) || exists(home + "/.linuxbrew");
     qCInfo(lcToolDetection, "Homebrew installed: %s", boolText(homebrew));
     note("Homebrew", homebrew);
 

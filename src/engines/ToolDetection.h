@@ -1,21 +1,29 @@
 #pragma once
 
+#include "platform/XdgEnvironment.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Where tool detection looks. On a real machine `systemRoot` is empty and the absolute probe paths
-// ("/Applications/...", "/opt/homebrew", the executable folders) are used as they stand; tests
-// point it at a temporary folder that plays the machine's root.
+// ("/usr/share/code", Linuxbrew's "/home/linuxbrew/.linuxbrew", the executable folders) are used
+// as they stand; tests point it at a temporary folder that plays the machine's root. Folders under
+// the home and the XDG folders are never prefixed: they are given as they are.
 struct ToolLocations
 {
     std::string home; // the home directory, without a trailing "/"
     std::string systemRoot; // prefix of every absolute probe path; empty on a real machine
+    XdgEnvironment xdg; // decides the cache, config and data folders probed
 
     std::string systemPath(std::string_view absolute) const;
-    // The three folders searched for command-line tools, in search order.
+    // The folders searched for command-line tools, in search order: the system's own first,
+    // Linuxbrew's next to them, the user's own last.
     std::vector<std::string> executableFolders() const;
+
+    // The real home folder and XDG variables on the real machine.
+    static ToolLocations system();
 };
 
 // Decides which catalogue categories have their tool installed, from evidence in the home

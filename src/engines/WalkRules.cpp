@@ -151,14 +151,14 @@ bool entersDirectory(std::string_view name, bool isWalkStart)
         || !(name.starts_with('.') || isSkippedDirectoryName(name) || isNodeModulesName(name));
 }
 
-std::vector<ListedEntry> listTopLevel(const std::string &folder, const PathSet &excluded)
+void forEachTopLevelEntry(const std::string &folder, const PathSet &excluded,
+    const std::function<void(std::string &&path, bool isDir)> &onEntry)
 {
-    std::vector<ListedEntry> entries;
     if (VirtualFileSystems::isVirtual(folder.c_str()))
-        return entries;
+        return;
     DIR *directory = ::opendir(folder.c_str());
     if (!directory)
-        return entries;
+        return;
     while (const dirent *entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (!isListedAtTopLevel(name))
@@ -166,9 +166,16 @@ std::vector<ListedEntry> listTopLevel(const std::string &folder, const PathSet &
         std::string child = PathComponents::join(folder, name);
         if (!excluded.empty() && isPathExcluded(child, excluded))
             continue;
-        entries.push_back({ std::move(child), entry->d_type == DT_DIR });
+        onEntry(std::move(child), entry->d_type == DT_DIR);
     }
     ::closedir(directory);
+}
+
+std::vector<ListedEntry> listTopLevel(const std::string &folder, const PathSet &excluded)
+{
+    std::vector<ListedEntry> entries;
+    forEachTopLevelEntry(folder, excluded,
+        [&entries](std::string &&path, bool isDir) { entries.push_back({ std::move(path), isDir }); });
     return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/ScanPaths.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,9 +46,13 @@ bool isListedAtTopLevel(std::string_view name);
 // folders are not.
 bool entersDirectory(std::string_view name, bool isWalkStart);
 
-// The entries of `folder` listed as top-level work, in readdir order, without those at or below
-// an entry of `excluded` (resolved already). Empty when the folder cannot be opened or is a
-// virtual file system (listing a kernel view would hand its files to the walks).
+// Hands `onEntry` the entries of `folder` listed as top-level work, one by one as they are read
+// (a folder of a million entries is never held as a list), in readdir order, without those at or
+// below an entry of `excluded` (resolved already). Nothing when the folder cannot be opened or is
+// a virtual file system (listing a kernel view would hand its files to the walks).
+void forEachTopLevelEntry(const std::string &folder, const PathSet &excluded,
+    const std::function<void(std::string &&path, bool isDir)> &onEntry);
+// The same entries as a list.
 std::vector<ListedEntry> listTopLevel(const std::string &folder, const PathSet &excluded);
 
 } // namespace WalkRules

@@ -3,6 +3,7 @@
 #include "model/TimedMeasurements.h"
 #include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
@@ -117,6 +118,7 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     std::int64_t pending = 0;
     std::int64_t count = 0;
     auto lastProgress = std::chrono::steady_clock::now();
+    LogLimiter accessErrors;
 
     while (FTSENT *entry = fts_read(fts)) {
         if (token.isCancelled())
@@ -149,8 +151,9 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         case FTS_DNR:
         case FTS_ERR:
         case FTS_NS:
-            qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry->fts_errno,
-                entry->fts_path);
+            if (accessErrors.admit())
+                qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry->fts_errno,
+                    entry->fts_path);
             continue;
         default:
             // Post-order folders, links, cycles and special files count nothing.
@@ -167,6 +170,7 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     }
     if (accumulator && pending > 0)
         accumulator->add(pending);
+    accessErrors.logSummary(lcFileSizeCalculator, "access errors");
 
     qCInfo(lcFileSizeCalculator, "Scanned %s: %lld files, %s", path.c_str(),
         static_cast<long long>(count), formatted(total).constData());
@@ -204,8 +208,10 @@ std::int64_t sizeWithTimeout(
 }
 
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
-    const CancellationToken &token)
+    const CancellationToken &token, bool *timedOut)
 {
+    if (timedOut)
+        *timedOut = false;
     if (const auto observer = currentWalkObserver(); observer && observer->failsToList(path))
         return 0;
     // Never through a link: a linked folder is not part of the tree being measured.
@@ -257,7 +263,10 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get())
                                      : allocatedBytes(info);
     }
-    return sum + walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
+    sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
+    if (timedOut)
+        *timedOut = walks.hasTimedOut();
+    return sum;
 }
 
 } // namespace FileSizeCalculator

@@ -40,9 +40,10 @@ std::int64_t sizeWithTimeout(
 
 // Sums the sizes of the direct children of `path`, all queued on the shared WorkerPool at once,
 // each under its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled
-// caller gets the sum of the children finished so far.
+// caller gets the sum of the children finished so far. `timedOut`, when given, tells whether some
+// child's walk ran out of its own time (time spent waiting in the queue never counts).
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
-    const CancellationToken &token);
+    const CancellationToken &token, bool *timedOut = nullptr);
 
 // The body of one time-limited measurement: a non-directory counts its own allocated size (added
 // to `accumulator` at once), a directory is walked.

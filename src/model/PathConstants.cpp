@@ -18,11 +18,16 @@ struct CategoryRow
     std::string_view icon;
 };
 
+// Where a location lives on Linux: under the home folder, under one of the XDG folders, or nowhere
+// (its tool has no Linux counterpart).
+enum class Base { Home, Cache, Config, Data, None };
+
 struct TargetRow
 {
     std::string_view category;
     std::string_view name;
-    std::string_view relativePath;
+    Base base;
+    std::string_view relativePath; // below `base`; empty for Base::None
     bool parallelScan;
 };
 
@@ -45,77 +50,71 @@ constexpr std::array<CategoryRow, 14> Categories = { {
     { "General", "tray.full.fill" },
 } };
 
-// Docker has no row: its data is measured through the container tool.
+// Docker has no row: its data is measured through the container tool. Each location is the one
+// the tool documents for Linux; the XDG rows follow the variable as the tool does.
 constexpr std::array<TargetRow, 54> Targets = { {
-    { "Xcode", "DerivedData", "Library/Developer/Xcode/DerivedData", true },
-    { "Xcode", "Archives", "Library/Developer/Xcode/Archives", false },
-    { "Xcode", "iOS DeviceSupport", "Library/Developer/Xcode/iOS DeviceSupport", true },
-    { "Xcode", "Xcode Caches", "Library/Caches/com.apple.dt.Xcode", false },
-    { "Xcode", "Simulator Devices", "Library/Developer/CoreSimulator/Devices", true },
-    { "Xcode", "Simulator Caches", "Library/Developer/CoreSimulator/Caches", false },
-    { "Xcode", "SPM cache", "Library/Caches/org.swift.swiftpm", true },
-    { "Colima", "Colima data", ".colima", false },
-    { "Colima", "Lima VMs", ".lima", false },
-    { "Node.js", "npm cache", ".npm", true },
-    { "Node.js", "pnpm store", ".pnpm-store", false },
-    { "Node.js", "Yarn cache", "Library/Caches/Yarn", true },
-    { "Android", "Gradle caches", ".gradle/caches", true },
-    { "Android", "Gradle daemon", ".gradle/daemon", false },
-    { "Android", "Gradle wrapper", ".gradle/wrapper", false },
-    { "Android", "Android build-cache", "Library/Android/build-cache", false },
-    { "Android", "AVD emulators", ".android/avd", true },
-    { "Flutter", "Pub cache", ".pub-cache", true },
-    { "Go", "Go module cache", "go/pkg/mod", true },
-    { "Go", "Go build cache", ".cache/go-build", true },
-    { "Ruby", "Gem cache", ".gem", false },
-    { "Ruby", "rbenv versions", ".rbenv/versions", true },
-    { "Ruby", "RVM rubies", ".rvm/rubies", true },
-    { "Ruby", "RVM gems", ".rvm/gems", true },
-    { "Ruby", "CocoaPods cache", "Library/Caches/CocoaPods", true },
-    { "Maven", "Maven repository", ".m2/repository", true },
-    { "Rust", "Cargo registry", ".cargo/registry", false },
-    { "Rust", "Cargo git cache", ".cargo/git", false },
-    { "Rust", "Rustup toolchains", ".rustup/toolchains", true },
-    { "Python", "pip cache", ".cache/pip", false },
-    { "Python", "Poetry cache", "Library/Caches/pypoetry", false },
-    { "Python", "Virtualenvs", ".virtualenvs", false },
-    { "Python", "Conda pkgs", ".conda/pkgs", true },
-    { "Python", "Conda envs", ".conda/envs", true },
-    { "Python", "Miniconda envs", "miniconda3/envs", true },
-    { "Python", "Anaconda envs", "anaconda3/envs", true },
-    { "Python", "pyenv versions", ".pyenv/versions", true },
-    { "Python", "pipx venvs", ".local/pipx/venvs", false },
-    { "Python", "Ruff cache", ".cache/ruff", false },
-    { "Python", "mypy cache", ".cache/mypy", false },
-    { "Python", "pre-commit cache", ".cache/pre-commit", false },
-    { "Homebrew", "Homebrew cache", "Library/Caches/Homebrew", false },
-    { "IDE Caches", "VSCode extensions", ".vscode/extensions", true },
-    { "IDE Caches", "VSCode cache", "Library/Application Support/Code/Cache", false },
-    { "IDE Caches", "Cursor cache", "Library/Application Support/Cursor/Cache", false },
-    { "IDE Caches", "Cursor cached data", "Library/Application Support/Cursor/CachedData", false },
-    { "IDE Caches", "Cursor workspace storage",
-        "Library/Application Support/Cursor/User/workspaceStorage", true },
-    { "IDE Caches", "Cursor logs", "Library/Application Support/Cursor/logs", false },
-    { "IDE Caches", "Cursor extensions", ".cursor/extensions", true },
-    { "IDE Caches", "JetBrains caches", "Library/Caches/JetBrains", false },
-    { "IDE Caches", "JetBrains logs", "Library/Logs/JetBrains", false },
-    { "General", "System logs", "Library/Logs/DiagnosticReports", false },
-    { "General", "Crash reports", "Library/Logs/CrashReporter", false },
-    { "General", "Spotlight index", "Library/Caches/com.apple.Spotlight", false },
+    { "Xcode", "DerivedData", Base::None, "", true },
+    { "Xcode", "Archives", Base::None, "", false },
+    { "Xcode", "iOS DeviceSupport", Base::None, "", true },
+    { "Xcode", "Xcode Caches", Base::None, "", false },
+    { "Xcode", "Simulator Devices", Base::None, "", true },
+    { "Xcode", "Simulator Caches", Base::None, "", false },
+    { "Xcode", "SPM cache", Base::Cache, "org.swift.swiftpm", true },
+    { "Colima", "Colima data", Base::Home, ".colima", false },
+    { "Colima", "Lima VMs", Base::Home, ".lima", false },
+    { "Node.js", "npm cache", Base::Home, ".npm", true },
+    { "Node.js", "pnpm store", Base::Data, "pnpm/store", false },
+    { "Node.js", "Yarn cache", Base::Cache, "yarn", true },
+    { "Android", "Gradle caches", Base::Home, ".gradle/caches", true },
+    { "Android", "Gradle daemon", Base::Home, ".gradle/daemon", false },
+    { "Android", "Gradle wrapper", Base::Home, ".gradle/wrapper", false },
+    { "Android", "Android build-cache", Base::Home, ".android/build-cache", false },
+    { "Android", "AVD emulators", Base::Home, ".android/avd", true },
+    { "Flutter", "Pub cache", Base::Home, ".pub-cache", true },
+    { "Go", "Go module cache", Base::Home, "go/pkg/mod", true },
+    { "Go", "Go build cache", Base::Cache, "go-build", true },
+    { "Ruby", "Gem cache", Base::Home, ".gem", false },
+    { "Ruby", "rbenv versions", Base::Home, ".rbenv/versions", true },
+    { "Ruby", "RVM rubies", Base::Home, ".rvm/rubies", true },
+    { "Ruby", "RVM gems", Base::Home, ".rvm/gems", true },
+    { "Ruby", "CocoaPods cache", Base::Home, "Library/Caches/CocoaPods", true },
+    { "Maven", "Maven repository", Base::Home, ".m2/repository", true },
+    { "Rust", "Cargo registry", Base::Home, ".cargo/registry", false },
+    { "Rust", "Cargo git cache", Base::Home, ".cargo/git", false },
+    { "Rust", "Rustup toolchains", Base::Home, ".rustup/toolchains", true },
+    { "Python", "pip cache", Base::Cache, "pip", false },
+    { "Python", "Poetry cache", Base::Cache, "pypoetry", false },
+    { "Python", "Virtualenvs", Base::Home, ".virtualenvs", false },
+    { "Python", "Conda pkgs", Base::Home, ".conda/pkgs", true },
+    { "Python", "Conda envs", Base::Home, ".conda/envs", true },
+    { "Python", "Miniconda envs", Base::Home, "miniconda3/envs", true },
+    { "Python", "Anaconda envs", Base::Home, "anaconda3/envs", true },
+    { "Python", "pyenv versions", Base::Home, ".pyenv/versions", true },
+    { "Python", "pipx venvs", Base::Data, "pipx/venvs", false },
+    { "Python", "Ruff cache", Base::Cache, "ruff", false },
+    { "Python", "mypy cache", Base::Cache, "mypy", false },
+    { "Python", "pre-commit cache", Base::Cache, "pre-commit", false },
+    { "Homebrew", "Homebrew cache", Base::Cache, "Homebrew", false },
+    { "IDE Caches", "VSCode extensions", Base::Home, ".vscode/extensions", true },
+    { "IDE Caches", "VSCode cache", Base::Config, "Code/Cache", false },
+    { "IDE Caches", "Cursor cache", Base::Config, "Cursor/Cache", false },
+    { "IDE Caches", "Cursor cached data", Base::Config, "Cursor/CachedData", false },
+    { "IDE Caches", "Cursor workspace storage", Base::Config, "Cursor/User/workspaceStorage",
+        true },
+    { "IDE Caches", "Cursor logs", Base::Config, "Cursor/logs", false },
+    { "IDE Caches", "Cursor extensions", Base::Home, ".cursor/extensions", true },
+    { "IDE Caches", "JetBrains caches", Base::Cache, "JetBrains", false },
+    // The logs sit inside each product's cache folder on Linux: "JetBrains caches" holds them.
+    { "IDE Caches", "JetBrains logs", Base::None, "", false },
+    { "General", "System logs", Base::Data, "xorg", false },
+    { "General", "Crash reports", Base::None, "", false },
+    { "General", "Spotlight index", Base::None, "", false },
 } };
 
-// The two folders whose "AndroidStudio…" children are catalogue targets and may be deleted.
-struct GoogleFolder
-{
-    std::string_view relativePath;
-    std::string_view namePrefix;
-    bool parallelScan;
-};
-
-constexpr std::array<GoogleFolder, 2> GoogleFolders = { {
-    { "Library/Caches/Google", "Android Studio caches (", true },
-    { "Library/Logs/Google", "Android Studio logs (", false },
-} };
+// The folder whose "AndroidStudio…" children are catalogue targets and may be deleted. Android
+// Studio keeps each version's logs in a "log" folder inside that child, so logs need no rule.
+constexpr std::string_view GoogleFolder = "Google";
+constexpr std::string_view AndroidStudioCachesPrefix = "Android Studio caches (";
 
 constexpr std::string_view AndroidStudioPrefix = "AndroidStudio";
 
@@ -142,6 +141,54 @@ std::string_view homeBase(std::string_view home)
     return home;
 }
 
+// The four folders every location hangs from, resolved once per call.
+struct Bases
+{
+    std::string home;
+    std::string cache;
+    std::string config;
+    std::string data;
+
+    Bases(const std::string &homeFolder, const XdgEnvironment &xdg)
+        : home(homeBase(homeFolder))
+        , cache(xdg.cacheFolder(home))
+        , config(xdg.configFolder(home))
+        , data(xdg.dataFolder(home))
+    {
+    }
+
+    // Empty for a target without a Linux location.
+    std::string locate(const TargetRow &row) const
+    {
+        const std::string *base = nullptr;
+        switch (row.base) {
+        case Base::Home:
+            base = &home;
+            break;
+        case Base::Cache:
+            base = &cache;
+            break;
+        case Base::Config:
+            base = &config;
+            break;
+        case Base::Data:
+            base = &data;
+            break;
+        case Base::None:
+            return {};
+        }
+        return *base + "/" + std::string(row.relativePath);
+    }
+};
+
+// True when `path` is `folder` itself or lies above it.
+bool isAtOrAbove(std::string_view path, std::string_view folder)
+{
+    if (path.empty() || path == folder)
+        return true;
+    return folder.starts_with(path) && folder.substr(path.size()).starts_with('/');
+}
+
 } // namespace
 
 namespace PathConstants {
@@ -153,48 +200,58 @@ std::string homeDirectory()
 
 const std::vector<std::string_view> &deletionAllowList()
 {
-    static const std::vector<std::string_view> list = [] {
-        std::vector<std::string_view> paths;
-        for (const TargetRow &row : Targets)
-            paths.push_back(row.relativePath);
+    static const std::vector<std::string> owned = [] {
+        const Bases bases("", XdgEnvironment {});
+        std::vector<std::string> paths;
+        for (const TargetRow &row : Targets) {
+            if (row.base != Base::None)
+                paths.push_back(bases.locate(row).substr(1)); // "/x" → "x" with the home ""
+        }
         return paths;
     }();
+    static const std::vector<std::string_view> list(owned.begin(), owned.end());
     return list;
 }
 
 std::vector<ScanTarget> androidStudioTargets(const std::string &home)
 {
-    const std::string base(homeBase(home));
+    return androidStudioTargets(home, XdgEnvironment {});
+}
+
+std::vector<ScanTarget> androidStudioTargets(const std::string &home, const XdgEnvironment &xdg)
+{
+    const std::string folderPath
+        = xdg.cacheFolder(std::string(homeBase(home))) + "/" + std::string(GoogleFolder);
     std::vector<ScanTarget> targets;
-    // The kind (caches or logs) comes from which folder is listed, never from the text of its
-    // path: a home folder whose own path contains "/Caches/" must not turn logs into caches.
-    for (const GoogleFolder &folder : GoogleFolders) {
-        const std::string folderPath = base + "/" + std::string(folder.relativePath);
-        for (const std::string &name : listNames(folderPath)) {
-            // Whether the entry is a folder plays no part; the walk decides what it holds.
-            if (!name.starts_with(AndroidStudioPrefix))
-                continue;
-            targets.push_back({ std::string(folder.namePrefix) + name + ")",
-                folderPath + "/" + name, folder.parallelScan });
-        }
+    for (const std::string &name : listNames(folderPath)) {
+        // Whether the entry is a folder plays no part; the walk decides what it holds.
+        if (!name.starts_with(AndroidStudioPrefix))
+            continue;
+        targets.push_back(
+            { std::string(AndroidStudioCachesPrefix) + name + ")", folderPath + "/" + name, true });
     }
     return targets;
 }
 
 std::vector<CategoryDefinition> allCategories(const std::string &home)
 {
-    const std::string base(homeBase(home));
+    return allCategories(home, XdgEnvironment {});
+}
+
+std::vector<CategoryDefinition> allCategories(const std::string &home, const XdgEnvironment &xdg)
+{
+    const Bases bases(home, xdg);
     std::vector<CategoryDefinition> categories;
     categories.reserve(Categories.size());
     for (const CategoryRow &row : Categories) {
         CategoryDefinition category { std::string(row.name), std::string(row.icon), {} };
         for (const TargetRow &target : Targets) {
-            if (target.category == row.name)
-                category.targets.push_back({ std::string(target.name),
-                    base + "/" + std::string(target.relativePath), target.parallelScan });
+            if (target.category == row.name && target.base != Base::None)
+                category.targets.push_back(
+                    { std::string(target.name), bases.locate(target), target.parallelScan });
         }
         if (row.name == AndroidCategory) {
-            auto found = androidStudioTargets(home);
+            auto found = androidStudioTargets(home, xdg);
             std::move(found.begin(), found.end(), std::back_inserter(category.targets));
         }
         categories.push_back(std::move(category));
@@ -204,33 +261,50 @@ std::vector<CategoryDefinition> allCategories(const std::string &home)
 
 bool isPathSafeToDelete(const std::string &path, const std::string &home)
 {
+    return isPathSafeToDelete(path, home, XdgEnvironment {});
+}
+
+namespace {
+
+bool isCatalogueLocation(
+    std::string_view candidate, const std::string &home, const XdgEnvironment &xdg)
+{
+    // Only an absolute home gives absolute locations; "" stands for the root as home.
+    const std::string_view base = homeBase(home);
+    if (!base.empty() && base.front() != '/')
+        return false;
+    const Bases bases(home, xdg);
+    // Whatever a variable says, the folders everything hangs from are never an item.
+    for (const std::string *folder : { &bases.home, &bases.cache, &bases.config, &bases.data }) {
+        if (isAtOrAbove(candidate, *folder))
+            return false;
+    }
+    // Only an exact location may go: a path that merely ends like one ("/elsewhere/.npm",
+    // "/x/foo.npm") names someone else's folder.
+    for (const TargetRow &row : Targets) {
+        if (row.base != Base::None && candidate == bases.locate(row))
+            return true;
+    }
+    const std::string google = bases.cache + "/" + std::string(GoogleFolder) + "/";
+    if (candidate.starts_with(google)) {
+        const std::string_view child = candidate.substr(google.size());
+        if (child.starts_with(AndroidStudioPrefix) && child.find('/') == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isPathSafeToDelete(const std::string &path, const std::string &home, const XdgEnvironment &xdg)
+{
     std::string_view candidate = path;
     if (candidate.ends_with('/'))
         candidate.remove_suffix(1);
-
-    // Only an exact catalogue location under this user's home may go: a path that merely ends
-    // like one ("/elsewhere/.npm", "/x/foo.npm") names someone else's folder.
-    const std::string_view base = homeBase(home);
-    const bool homeIsAbsolute = base.empty() || base.front() == '/';
-    if (homeIsAbsolute && candidate.starts_with(base)
-        && candidate.substr(base.size()).starts_with('/')) {
-        const std::string_view relative = candidate.substr(base.size() + 1);
-        static const std::unordered_set<std::string_view> allowed(
-            deletionAllowList().begin(), deletionAllowList().end());
-        if (allowed.contains(relative))
-            return true;
-        for (const GoogleFolder &folder : GoogleFolders) {
-            if (!relative.starts_with(folder.relativePath))
-                continue;
-            const std::string_view rest = relative.substr(folder.relativePath.size());
-            if (!rest.starts_with('/'))
-                continue;
-            const std::string_view child = rest.substr(1);
-            if (child.starts_with(AndroidStudioPrefix) && child.find('/') == std::string_view::npos)
-                return true;
-        }
-    }
-    qCCritical(lcPathConstants, "Path rejected by safety check: %s", path.c_str());
+    // The kernel reads a path only up to a NUL byte, so such a path names another entry.
+    if (path.find('\0') == std::string::npos && isCatalogueLocation(candidate, home, xdg))
+        return true;
+    qCCritical(lcPathConstants, "Path rejected by safety check: %s", printablePath(path).c_str());
     return false;
 }
 

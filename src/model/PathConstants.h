@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/XdgEnvironment.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,26 +25,40 @@ struct CategoryDefinition
 };
 
 // The catalogue of developer-cache locations and the guard every cache deletion passes. Plain
-// functions of an injected home folder: no state, safe on any thread. The guard never touches the
-// file system; the catalogue lists the two Android Studio folders at every call.
+// functions of an injected home folder and XDG environment: no state, safe on any thread. The
+// guard never touches the file system; the catalogue lists the Android Studio caches folder at
+// every call. Each location is where its tool keeps that data on Linux: a folder under the home,
+// or under the XDG cache, config or data folder when the tool follows those variables. Targets
+// whose tool has no Linux counterpart (Xcode, the simulators, Spotlight…) keep their row in the
+// table but have no location here: no category lists them and the guard never accepts them.
+// The overloads without an XdgEnvironment resolve every XDG folder to its default under `home`.
 namespace PathConstants {
 
 // The user's real home folder, resolved once per process; pass it to the functions below.
 std::string homeDirectory();
 
-// The fourteen categories in catalogue order, every path built on `home`; "Android" ends with the
-// Android Studio folders present right now. Never fails.
+// The fourteen categories in catalogue order, every path built on `home` and `xdg`; "Android"
+// ends with the Android Studio folders present right now. Never fails.
 std::vector<CategoryDefinition> allCategories(const std::string &home);
+std::vector<CategoryDefinition> allCategories(const std::string &home, const XdgEnvironment &xdg);
 
-// The Android Studio caches and logs folders under `home`, caches first, in listing order.
+// The Android Studio caches folders ("AndroidStudio…" in the XDG cache folder's "Google"), in
+// listing order. Their logs live inside them on Linux, so they are no targets of their own.
 std::vector<ScanTarget> androidStudioTargets(const std::string &home);
+std::vector<ScanTarget> androidStudioTargets(const std::string &home, const XdgEnvironment &xdg);
 
-// The home-relative paths of the catalogue's fixed targets, in table order: the allow-list.
+// The catalogue's fixed locations as home-relative paths with every XDG variable unset, in table
+// order (targets without a Linux location are left out): the allow-list's default form.
 const std::vector<std::string_view> &deletionAllowList();
 
-// True only for a path that is exactly `home` + "/" + an allow-list entry, or a direct child
-// named "AndroidStudio…" of one of the two Google folders under `home`; one trailing "/" is
-// ignored. Anything else is refused with one error line naming the path as given.
+// True only for a path that is exactly one fixed catalogue location as built on `home` and `xdg`
+// (the home or an XDG folder, "/", the entry), or a direct child named "AndroidStudio…" of the
+// Google folder in the XDG cache folder; one trailing "/" is ignored. The home folder, the XDG
+// folders and anything above them are always refused, and so is a path holding a NUL byte.
+// Anything else is refused with one error line naming the whole path as given (non-printable
+// bytes escaped).
 bool isPathSafeToDelete(const std::string &path, const std::string &home);
+bool isPathSafeToDelete(
+    const std::string &path, const std::string &home, const XdgEnvironment &xdg);
 
 } // namespace PathConstants

@@ -186,6 +186,7 @@ std::int64_t TimedMeasurements::wait(const CancellationToken &token, OnCancel on
                 eraseIndex(group.running, index);
             }
             open -= expired.size();
+            m_timedOut = true;
             lock.unlock();
             for (std::size_t index : expired) {
                 Child &child = group.children[index];

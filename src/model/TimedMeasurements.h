@@ -38,8 +38,11 @@ public:
 
     // The sum of the results: a finished walk's total, a timed-out walk's accumulator value.
     std::int64_t wait(const CancellationToken &token, OnCancel onCancel);
+    // After wait(): whether some walk ran out of its own time (time spent queued never counts).
+    bool hasTimedOut() const { return m_timedOut; }
 
 private:
     std::shared_ptr<TimedMeasurementsDetail::Group> m_group;
     std::chrono::milliseconds m_limit;
+    bool m_timedOut = false;
 };

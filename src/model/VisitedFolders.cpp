@@ -51,3 +51,33 @@ bool VisitedFolders::insert(Shard &shard, const Key &key, std::uint64_t hash)
             return false;
     }
 }
+
+bool VisitedFolders::contains(dev_t device, ino_t inode)
+{
+    const Key key { static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode) };
+    const std::uint64_t hash = hashOf(key.device, key.inode);
+    Shard &shard = m_shards[(hash >> 60) % ShardCount];
+    std::lock_guard lock(shard.lock);
+    if (key.inode == 0) {
+        for (std::uint64_t seen : shard.inodeZeroDevices) {
+            if (seen == key.device)
+                return true;
+        }
+        return false;
+    }
+    return find(shard, key, hash);
+}
+
+bool VisitedFolders::find(const Shard &shard, const Key &key, std::uint64_t hash)
+{
+    if (shard.table.empty())
+        return false;
+    const std::size_t mask = shard.table.size() - 1;
+    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+        const Key &slot = shard.table[index];
+        if (slot.inode == 0)
+            return false;
+        if (slot.inode == key.inode && slot.device == key.device)
+            return true;
+    }
+}

@@ -17,6 +17,8 @@ class VisitedFolders
 public:
     // True the first time a folder is claimed: the walk may enter it.
     bool claim(dev_t device, ino_t inode);
+    // Whether it was claimed, without claiming it.
+    bool contains(dev_t device, ino_t inode);
 
 private:
     struct Key
@@ -36,6 +38,7 @@ private:
     static constexpr std::size_t ShardCount = 16;
 
     static bool insert(Shard &shard, const Key &key, std::uint64_t hash);
+    static bool find(const Shard &shard, const Key &key, std::uint64_t hash);
 
     std::array<Shard, ShardCount> m_shards;
 };

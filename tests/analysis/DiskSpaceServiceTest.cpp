@@ -1,12 +1,23 @@
 #include "analysis/DiskSpaceService.h"
+#include "concurrency/WorkerPool.h"
 #include "engines/FindOracle.h"
 #include "model/FileSizeCalculator.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <future>
 #include <mutex>
+#include <sstream>
 #include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -43,23 +54,22 @@ const DiskSpaceCategory *category(const DiskSpaceInfo &info, const std::string &
     return nullptr;
 }
 
-// A home folder with categories present, absent, empty and overlapping.
+// A Linux home folder with categories present, absent, empty and overlapping.
 void buildHome(TempTree &tree)
 {
     tree.fileOfSize("home/Documents/a/letter.pdf", 9000);
     tree.fileOfSize("home/Documents/b/thesis.pdf", 30000);
     tree.fileOfSize("home/Downloads/installer.iso", 120000);
-    tree.fileOfSize("home/Library/Caches/app/blob", 20000);
-    tree.fileOfSize("home/Library/Caches/pypoetry/wheel.whl", 40000); // also a Python location
-    tree.fileOfSize("home/Library/Caches/Google/AndroidStudio2024.1/index", 5000);
-    tree.fileOfSize("home/Library/Developer/Xcode/DerivedData/a.o", 60000); // parallel form
-    tree.fileOfSize("home/Library/Developer/CoreSimulator/Devices/img", 7000);
-    tree.fileOfSize("home/Library/Developer/notes.txt", 3000); // a file: listed, measures 0
-    tree.file("home/Library/Developer/.DS_Store");
+    tree.fileOfSize("home/.cache/app/blob", 20000);
+    tree.fileOfSize("home/.cache/pypoetry/wheel.whl", 40000); // also a Python location
+    tree.fileOfSize("home/.cache/Google/AndroidStudio2024.1/log/idea.log", 5000);
+    tree.fileOfSize("home/Android/Sdk/platforms/a.o", 60000); // parallel form
+    tree.fileOfSize("home/Android/notes.txt", 3000);
     tree.dir("home/.cargo"); // exists, holds nothing
     tree.fileOfSize("home/.npm/_cacache/x", 15000);
     tree.fileOfSize("home/vm/docker/disk.raw", 50000);
     tree.symlink("vm/docker", "home/.docker"); // exists through a link, measures 0
+    tree.fileOfSize("home/Library/Caches/app/blob", 20000); // a Mac place: no category's
 }
 
 TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
@@ -74,13 +84,12 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
 
     const std::map<std::string, std::int64_t> expectedSizes = {
         { "Developer",
-            FindOracle::allocatedBytes(home + "/Library/Developer/Xcode")
-                + FindOracle::allocatedBytes(home + "/Library/Developer/CoreSimulator")
-                + FindOracle::allocatedBytes(home + "/Library/Caches/Google/AndroidStudio2024.1") },
+            FindOracle::allocatedBytes(home + "/Android")
+                + FindOracle::allocatedBytes(home + "/.cache/Google/AndroidStudio2024.1") },
         { "Documents", FindOracle::allocatedBytes(home + "/Documents") },
         { "Downloads", FindOracle::allocatedBytes(home + "/Downloads") },
-        { "Library Caches", FindOracle::allocatedBytes(home + "/Library/Caches") },
-        { "Python Environments", FindOracle::allocatedBytes(home + "/Library/Caches/pypoetry") },
+        { "Library Caches", FindOracle::allocatedBytes(home + "/.cache") },
+        { "Python Environments", FindOracle::allocatedBytes(home + "/.cache/pypoetry") },
         { "Node & Package Managers", FindOracle::allocatedBytes(home + "/.npm") },
     };
     std::map<std::string, std::int64_t> sizes;
@@ -93,15 +102,13 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
     const DiskSpaceCategory *developer = category(info, "Developer");
     ASSERT_NE(developer, nullptr);
     EXPECT_EQ(developer->icon, "hammer.fill");
-    EXPECT_EQ(std::set<std::string>(developer->paths.begin(), developer->paths.end()),
-        (std::set<std::string> { home + "/Library/Developer/Xcode",
-            home + "/Library/Developer/CoreSimulator", home + "/Library/Developer/notes.txt",
-            home + "/.cargo", home + "/Library/Caches/Google/AndroidStudio2024.1" }));
-    EXPECT_EQ(developer->paths.back(), home + "/Library/Caches/Google/AndroidStudio2024.1");
+    EXPECT_EQ(developer->paths,
+        (std::vector<std::string> {
+            home + "/.cargo", home + "/Android", home + "/.cache/Google/AndroidStudio2024.1" }));
     EXPECT_EQ(category(info, "Docker & VMs"), nullptr);
 
     EXPECT_GT(info.totalCapacity, 0);
-    EXPECT_EQ(info.usedSpace, info.totalCapacity - info.freeSpace);
+    EXPECT_EQ(info.totalCapacity, info.usedSpace + info.freeSpace);
     EXPECT_EQ(info.purgeableSpace, 0);
     std::int64_t sum = 0;
     for (const DiskSpaceCategory &c : info.categories)
@@ -158,8 +165,8 @@ TEST(DiskSpaceService, ExcludedLocationsAreSkipped)
     buildHome(tree);
     CancellationToken token;
     const DiskSpaceInfo info = DiskSpaceService::analyze({ tree.path("home") },
-        { tree.path("home/Documents/"), tree.path("home/Library") }, token, nullptr,
-        optionsFor(tree));
+        { tree.path("home/Documents/"), tree.path("home/.cache"), tree.path("home/Android") },
+        token, nullptr, optionsFor(tree));
     std::set<std::string> names;
     for (const DiskSpaceCategory &c : info.categories)
         names.insert(c.name);
@@ -304,14 +311,16 @@ TEST(DiskSpaceService, SortKeepsTheFinishingOrderOfEqualSizes)
     EXPECT_EQ(names, (std::vector<std::string> { "big", "first", "second", "third", "small" }));
 }
 
-TEST(DiskSpaceService, DefinitionsKeepTheTableAndExpandTheListedFolders)
+TEST(DiskSpaceService, DefinitionsKeepTheTableWithTheLinuxPlaces)
 {
     TempTree tree;
-    tree.file("home/Library/Developer/.hidden");
-    tree.dir("home/Library/Logs/Google/AndroidStudio2023.3");
-    tree.dir("home/Library/Logs/Google/Chrome");
+    tree.dir("cache/Google/AndroidStudio2023.3");
+    tree.dir("cache/Google/Chrome");
+    tree.dir("home/.cache/Google/AndroidStudio2022.1"); // the default folder no longer counts
     const std::string home = tree.path("home");
-    const auto table = DiskSpaceService::categoryDefinitions(home);
+    const std::string root = tree.path("root");
+    const XdgEnvironment xdg { tree.path("cache"), tree.path("config"), tree.path("data"), {} };
+    const auto table = DiskSpaceService::categoryDefinitions(home, xdg, root);
     std::vector<std::pair<std::string, std::string>> namesAndIcons;
     for (const auto &definition : table)
         namesAndIcons.emplace_back(definition.name, definition.icon);
@@ -321,14 +330,203 @@ TEST(DiskSpaceService, DefinitionsKeepTheTableAndExpandTheListedFolders)
             { "Downloads", "arrow.down.circle.fill" }, { "Library Caches", "archivebox.fill" },
             { "Python Environments", "ladybug.fill" }, { "Docker & VMs", "shippingbox.fill" },
             { "Node & Package Managers", "leaf.fill" }, { "Homebrew", "mug.fill" } }));
-    // Only hidden names inside ~/Library/Developer: the folder itself stands for it.
-    const auto &developer = table[1].paths;
-    ASSERT_EQ(developer.size(), 14u);
-    EXPECT_EQ(developer.front(), home + "/Library/Developer");
-    EXPECT_EQ(developer[1], home + "/.cargo");
-    EXPECT_EQ(developer.back(), home + "/Library/Logs/Google/AndroidStudio2023.3");
-    EXPECT_EQ(table[8].paths,
-        (std::vector<std::string> { "/opt/homebrew", "/usr/local/Cellar", "/usr/local/Caskroom" }));
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(table[0].paths,
+        (Paths { root + "/opt", root + "/var/lib/flatpak/app", root + "/var/lib/snapd/snaps",
+            xdg.dataHome + "/flatpak/app", xdg.dataHome + "/applications",
+            home + "/Applications" }));
+    EXPECT_EQ(table[1].paths,
+        (Paths { home + "/.cargo", home + "/.rustup", home + "/.gradle", home + "/Android",
+            home + "/.android/avd", home + "/.pub-cache", home + "/go/pkg",
+            xdg.cacheHome + "/go-build", home + "/.gem", home + "/.rbenv", home + "/.rvm",
+            home + "/.m2", xdg.cacheHome + "/Google/AndroidStudio2023.3" }));
+    EXPECT_EQ(table[2].paths, Paths { home + "/Documents" });
+    EXPECT_EQ(table[3].paths, Paths { home + "/Downloads" });
+    EXPECT_EQ(table[4].paths, Paths { xdg.cacheHome });
+    EXPECT_EQ(table[5].paths,
+        (Paths { home + "/.virtualenvs", home + "/.conda", home + "/miniconda3",
+            home + "/anaconda3", home + "/.pyenv", xdg.dataHome + "/pipx", home + "/.local/pipx",
+            xdg.cacheHome + "/pip", xdg.cacheHome + "/pypoetry" }));
+    EXPECT_EQ(table[6].paths,
+        (Paths { root + "/var/lib/docker", xdg.dataHome + "/docker", home + "/.colima",
+            home + "/.docker" }));
+    EXPECT_EQ(table[7].paths,
+        (Paths { home + "/.npm", xdg.dataHome + "/pnpm/store", home + "/.yarn", home + "/.bun" }));
+    EXPECT_EQ(
+        table[8].paths, (Paths { root + "/home/linuxbrew/.linuxbrew", home + "/.linuxbrew" }));
+    // Without a root of its own the table names the machine's own places.
+    EXPECT_EQ(
+        DiskSpaceService::categoryDefinitions(home)[8].paths.front(), "/home/linuxbrew/.linuxbrew");
+}
+
+// A whole Linux developer machine in a temporary folder: programs in /opt, Flatpak and Snap,
+// Docker's data, Linuxbrew and a home with every kind of developer data; the XDG folders at their
+// defaults, or moved outside the home. Every category has data and measures what find counts.
+class DiskSpaceServiceOn : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(DiskSpaceServiceOn, FillsEveryCategoryOfAFakeLinuxDeveloperMachine)
+{
+    TempTree tree;
+    DiskSpaceService::Options options = optionsFor(tree);
+    options.systemRoot = tree.path("root");
+    if (GetParam())
+        options.xdg
+            = { tree.path("xdg/cache"), tree.path("xdg/config"), tree.path("xdg/data"), {} };
+    auto inTree = [&tree](const std::string &path) { return path.substr(tree.root().size() + 1); };
+    const std::string cache = inTree(options.xdg.cacheFolder(options.home));
+    const std::string data = inTree(options.xdg.dataFolder(options.home));
+    int size = 4096;
+    for (const std::string &file : { std::string("root/opt/google/chrome/chrome"),
+             std::string("root/var/lib/flatpak/app/org.gimp.GIMP/files/gimp"),
+             std::string("root/var/lib/snapd/snaps/firefox_1.snap"), data + "/applications/x",
+             std::string("home/.rustup/toolchains/stable/rustc"),
+             std::string("home/.gradle/caches/jars/a.jar"), std::string("home/go/pkg/mod/m.zip"),
+             cache + "/go-build/00/a-d", cache + "/Google/AndroidStudio2024.1/caches/c",
+             std::string("home/Documents/notes.md"), std::string("home/Downloads/a.iso"),
+             cache + "/yarn/v6/p.tgz", cache + "/JetBrains/IdeaIC2024.1/index/i",
+             std::string("home/.conda/pkgs/numpy.conda"), data + "/pipx/venvs/black/bin/black",
+             cache + "/pip/http-v2/a", cache + "/pypoetry/cache/b",
+             std::string("root/var/lib/docker/overlay2/l/layer"), data + "/docker/volumes/v",
+             std::string("home/.colima/default/disk"), std::string("home/.npm/_cacache/x"),
+             data + "/pnpm/store/v3/files/00/a", std::string("home/.bun/install/cache/c"),
+             std::string("root/home/linuxbrew/.linuxbrew/Cellar/git/git") }) {
+        tree.fileOfSize(file, size);
+        size += 4096;
+    }
+    CancellationToken token;
+    const DiskSpaceInfo info
+        = DiskSpaceService::analyze({ tree.root() }, {}, token, nullptr, options);
+
+    std::map<std::string, std::int64_t> expected;
+    std::map<std::string, std::vector<std::string>> expectedPaths;
+    for (const auto &definition :
+        DiskSpaceService::categoryDefinitions(options.home, options.xdg, options.systemRoot)) {
+        for (const std::string &path : definition.paths) {
+            if (::access(path.c_str(), F_OK) != 0)
+                continue;
+            expected[definition.name] += FindOracle::allocatedBytes(path);
+            expectedPaths[definition.name].push_back(path);
+        }
+    }
+    std::map<std::string, std::int64_t> sizes;
+    for (const DiskSpaceCategory &c : info.categories) {
+        sizes[c.name] = c.size;
+        EXPECT_EQ(c.paths, expectedPaths[c.name]) << c.name;
+    }
+    EXPECT_EQ(sizes.size(), 9u);
+    EXPECT_EQ(sizes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DiskSpaceServiceOn, ::testing::Bool(),
+    [](const auto &info) { return std::string(info.param ? "XdgElsewhere" : "Defaults"); });
+
+// While every measuring thread is busy, a location waits in the queue for longer than its limit;
+// its walk then finishes well within the limit, so it must count in full and log no time-out.
+TEST(DiskSpaceService, LimitRunsFromTheStartOfTheWalkNotFromTheQueue)
+{
+    TempTree tree;
+    tree.fileOfSize("home/Documents/a/letter.pdf", 9000);
+    tree.fileOfSize("home/Android/Sdk/platform.jar", 7000); // parallel form, queued as well
+    const int poolLimit = WorkerPool::shared().budget();
+    WorkerPool::shared().setBudget(1);
+    std::promise<void> occupied;
+    std::promise<void> release;
+    WorkerPool::shared().start([&occupied, released = release.get_future().share()] {
+        occupied.set_value();
+        released.wait();
+    });
+    occupied.get_future().wait();
+
+    DiskSpaceService::Options options = optionsFor(tree);
+    options.locationLimit = 100ms;
+    options.childLimit = 100ms;
+    LogCapture log;
+    CancellationToken token;
+    auto analysis = std::async(std::launch::async, [&] {
+        return DiskSpaceService::analyze({ tree.path("home") }, {}, token, nullptr, options);
+    });
+    // Long enough past the limit that a limit counted from the queue would have expired.
+    std::this_thread::sleep_for(300ms);
+    release.set_value();
+    const DiskSpaceInfo info = analysis.get();
+    EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
+    WorkerPool::shared().setBudget(poolLimit);
+
+    const DiskSpaceCategory *documents = category(info, "Documents");
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(documents->size, FindOracle::allocatedBytes(tree.path("home/Documents")));
+    const DiskSpaceCategory *developer = category(info, "Developer");
+    ASSERT_NE(developer, nullptr);
+    EXPECT_EQ(developer->size, FindOracle::allocatedBytes(tree.path("home/Android")));
+    for (const std::string &text : log.texts())
+        EXPECT_EQ(text.find("Timeout"), std::string::npos) << text;
+}
+
+struct VolumeCase
+{
+    const char *name;
+    std::uint64_t blocks, freeBlocks, availableBlocks;
+    std::int64_t used, free; // in blocks
+};
+
+void PrintTo(const VolumeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class VolumeFigures : public ::testing::TestWithParam<VolumeCase>
+{
+};
+
+TEST_P(VolumeFigures, CountAsDfDoes)
+{
+    const VolumeCase &c = GetParam();
+    const DiskSpaceInfo info
+        = DiskSpaceService::volumeFigures(c.blocks, c.freeBlocks, c.availableBlocks, 4096);
+    EXPECT_EQ(info.usedSpace, c.used * 4096);
+    EXPECT_EQ(info.freeSpace, c.free * 4096);
+    EXPECT_EQ(info.totalCapacity, (c.used + c.free) * 4096);
+    EXPECT_EQ(info.purgeableSpace, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VolumeFigures,
+    ::testing::Values(
+        VolumeCase { "ReservedBlocksAreNeitherUsedNorFree", 1000, 300, 250, 700, 250 },
+        VolumeCase { "NothingReserved", 1000, 300, 300, 700, 300 },
+        VolumeCase { "FullForTheUser", 1000, 50, 0, 950, 0 },
+        VolumeCase { "MoreFreeThanBlocksNeverGoesNegative", 10, 20, 20, 0, 20 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The same file system through statvfs and through df: used and free within one block. A busy
+// disk may change between the readings; only a reading that held still on both sides counts.
+TEST(DiskSpaceService, VolumeFiguresMatchDf)
+{
+    TempTree tree;
+    struct statvfs volume
+    {
+    };
+    ASSERT_EQ(::statvfs(tree.root().c_str(), &volume), 0);
+    const auto block = static_cast<std::int64_t>(volume.f_frsize);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const DiskSpaceInfo before = DiskSpaceService::readVolume(tree.root());
+        const std::vector<std::string> df = FindOracle::lines(
+            "df -B1 --output=used,avail " + FindOracle::quote(tree.root()) + " | tail -n 1");
+        const DiskSpaceInfo after = DiskSpaceService::readVolume(tree.root());
+        if (before.usedSpace != after.usedSpace || before.freeSpace != after.freeSpace)
+            continue;
+        ASSERT_EQ(df.size(), 1u);
+        std::istringstream fields(df.front());
+        std::int64_t used = 0;
+        std::int64_t available = 0;
+        fields >> used >> available;
+        EXPECT_LE(std::llabs(before.usedSpace - used), block) << df.front();
+        EXPECT_LE(std::llabs(before.freeSpace - available), block) << df.front();
+        EXPECT_EQ(before.totalCapacity, before.usedSpace + before.freeSpace);
+        return;
+    }
+    GTEST_SKIP() << "the file system kept changing between the readings";
 }
 
 } // namespace

@@ -114,7 +114,8 @@ TEST_F(BindMountLoop, FolderScansListEachFindOnce)
                 modules.push_back(find.nodeModulesPath);
             },
             {}, 4);
-        ProjectScanner::scanProjects({ tree.path("a") }, {}, token,
+        const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, { tree.path("a") });
+        ProjectScanner::scanProjects({ tree.path("a") }, {}, guard, token,
             [&](const ProjectGarbageFind &find) {
                 std::lock_guard guard(lock);
                 garbage.push_back(find.folderPath);

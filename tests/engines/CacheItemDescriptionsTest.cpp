@@ -43,7 +43,7 @@ TEST(CacheItemDescriptions, CoverEveryFixedTargetAndTheContainerData)
             EXPECT_TRUE(cacheItemDescriptions().contains(target.name)) << target.name;
         }
     }
-    EXPECT_EQ(fixedTargets, 54u);
+    EXPECT_EQ(fixedTargets, 45u); // the 54 fixed targets but the nine without a Linux location
     for (const char *kind : { "Images", "Containers", "Volumes", "Build Cache" })
         EXPECT_TRUE(cacheItemDescriptions().contains(kind)) << kind;
     EXPECT_EQ(cacheItemDescriptions().size(), 58u);

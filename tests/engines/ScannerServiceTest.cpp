@@ -21,10 +21,11 @@ using ScannerService::ScanProgress;
 
 namespace {
 
-const std::set<std::string> EmptyTargets = { ".pnpm-store", "Library/Logs/CrashReporter" };
-const std::set<std::string> MissingTargets = { ".lima", "anaconda3/envs" };
-const std::set<std::string> UnreadableTargets = { ".cache/ruff", "Library/Caches/Homebrew" };
-const std::string ExcludedTarget = ".gradle/daemon";
+// Target names, so the same cases hold wherever the XDG variables put the locations.
+const std::set<std::string> EmptyTargets = { "pnpm store", "Cursor logs" };
+const std::set<std::string> MissingTargets = { "Lima VMs", "Anaconda envs" };
+const std::set<std::string> UnreadableTargets = { "Ruff cache", "Homebrew cache" };
+const std::string ExcludedTarget = "Gradle daemon";
 
 constexpr const char *DockerListing
     = "Images\t1.5GB\nContainers\t20MB\nLocal Volumes\t2.5GB\nBuild Cache\t300MB";
@@ -44,57 +45,78 @@ struct EventLog
     }
 };
 
-// A developer's machine in a temporary folder: a home holding every catalogue location (with
-// data, empty, missing or unreadable), evidence for every tool, and a fake container tool.
+// A Linux developer's machine in a temporary folder: a home holding every catalogue location (with
+// data, empty, missing or unreadable), evidence for every tool, and a fake container tool. With
+// `xdgElsewhere` the XDG cache, config and data folders live outside the home.
 struct FakeDeveloperMachine
 {
     TempTree tree;
     CacheScanEnvironment environment;
     std::string home = tree.path("home");
     std::map<std::string, std::int64_t> filledSizes; // by target path
+    std::map<std::string, std::string> pathOf; // by target name
 
-    FakeDeveloperMachine()
+    explicit FakeDeveloperMachine(bool xdgElsewhere = false)
     {
-        tree.dir("home/Library/Caches/Google/AndroidStudio2024.1");
-        tree.dir("home/Library/Logs/Google/AndroidStudio2024.1");
-        tree.dir("root/Applications/Xcode.app");
-        tree.dir("root/opt/homebrew");
+        environment.tools = { home, tree.path("root"), {} };
+        if (xdgElsewhere)
+            environment.tools.xdg
+                = { tree.path("xdg/cache"), tree.path("xdg/config"), tree.path("xdg/data"), {} };
+        const XdgEnvironment &xdg = environment.tools.xdg;
+        tree.dir(relative(xdg.cacheFolder(home)) + "/Google/AndroidStudio2024.1/log");
+        tree.dir("root/home/linuxbrew/.linuxbrew");
         tree.file("root/usr/local/bin/docker",
             std::string("#!/bin/sh\nprintf '") + DockerListing + "\\n'\n");
         tree.chmod("root/usr/local/bin/docker", 0755);
 
         int index = 0;
-        for (const CategoryDefinition &category : PathConstants::allCategories(home)) {
+        for (const CategoryDefinition &category : catalogue()) {
             for (const ScanTarget &target : category.targets) {
-                const std::string relative = target.path.substr(home.size() + 1);
+                const std::string where = relative(target.path);
+                pathOf[target.name] = target.path;
                 ++index;
-                if (MissingTargets.contains(relative))
+                if (MissingTargets.contains(target.name))
                     continue;
-                tree.dir("home/" + relative);
-                if (EmptyTargets.contains(relative))
+                tree.dir(where);
+                if (EmptyTargets.contains(target.name))
                     continue;
                 // Distinct sizes, so every order below is decided by size alone.
-                tree.fileOfSize("home/" + relative + "/data.bin", index * 4096);
+                tree.fileOfSize(where + "/data.bin", index * 4096);
                 struct stat info
                 {
                 };
-                ::lstat(tree.path("home/" + relative + "/data.bin").c_str(), &info);
-                if (!UnreadableTargets.contains(relative) && relative != ExcludedTarget)
+                ::lstat(tree.path(where + "/data.bin").c_str(), &info);
+                if (!UnreadableTargets.contains(target.name) && target.name != ExcludedTarget)
                     filledSizes[target.path] = static_cast<std::int64_t>(info.st_blocks) * 512;
             }
         }
 
-        environment.tools = { home, tree.path("root") };
         environment.docker.searchFolders = environment.tools.executableFolders();
         environment.docker.runner = std::make_shared<SystemProcessRunner>();
         environment.threadCount = 4;
         environment.isReadable = [this](const std::string &path) {
-            for (const std::string &relative : UnreadableTargets) {
-                if (path == home + "/" + relative)
+            for (const std::string &name : UnreadableTargets) {
+                if (path == pathOf.at(name))
                     return false;
             }
             return true;
         };
+    }
+
+    std::vector<CategoryDefinition> catalogue() const
+    {
+        return PathConstants::allCategories(home, environment.tools.xdg);
+    }
+    // The catalogue without Xcode, which is never installed on Linux.
+    std::vector<CategoryDefinition> detectedCatalogue() const
+    {
+        std::vector<CategoryDefinition> kept = catalogue();
+        kept.erase(kept.begin());
+        return kept;
+    }
+    std::string relative(const std::string &path) const
+    {
+        return path.substr(tree.root().size() + 1);
     }
 
     // What the scan must find: catalogue targets with data, items largest first, then the
@@ -102,7 +124,7 @@ struct FakeDeveloperMachine
     std::vector<CacheCategoryData> expectedResult() const
     {
         std::vector<CacheCategoryData> expected;
-        for (const CategoryDefinition &definition : PathConstants::allCategories(home)) {
+        for (const CategoryDefinition &definition : detectedCatalogue()) {
             CacheCategoryData category { definition.name, definition.icon, {} };
             if (definition.name == "Docker") {
                 category.items = { { "Images", "docker:images", 1'500'000'000, true,
@@ -154,28 +176,48 @@ std::vector<std::string> names(const std::vector<CacheCategoryData> &categories)
 
 } // namespace
 
-TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
+class ScannerServiceOn : public ::testing::TestWithParam<bool>
 {
-    FakeDeveloperMachine machine;
+};
+
+// The defaults, and again with the XDG folders outside the home (granted as roots of their own).
+TEST_P(ScannerServiceOn, FindsEveryCatalogueLocationOfTheInstalledTools)
+{
+    FakeDeveloperMachine machine(GetParam());
     EventLog events;
     CancellationToken token;
     LogCapture log("Scanner");
 
-    const std::vector<CacheCategoryData> result = ScannerService::scanCaches({ machine.home },
-        { machine.home + "/" + ExcludedTarget }, events.callback(), token, machine.environment);
+    const std::vector<std::string> roots { machine.home, machine.tree.path("xdg") };
+    const std::vector<CacheCategoryData> result = ScannerService::scanCaches(roots,
+        { machine.pathOf.at(ExcludedTarget) }, events.callback(), token, machine.environment);
 
     const std::vector<CacheCategoryData> expected = machine.expectedResult();
-    // Homebrew's only location could not be read, so the category is left out.
+    // Homebrew's only location could not be read, so the category is left out; Xcode is never
+    // installed on Linux.
     ASSERT_EQ(names(result), names(expected));
     EXPECT_EQ(result.front().name, "Docker");
-    EXPECT_EQ(names(result).size(), 13u);
+    EXPECT_EQ(names(result).size(), 12u);
+    // Each tool's own cache folder was found where that tool keeps it on Linux.
+    std::set<std::string> foundPaths;
+    for (const CacheCategoryData &category : result) {
+        for (const CacheItemData &item : category.items)
+            foundPaths.insert(item.path);
+    }
+    const std::string cache = machine.environment.tools.xdg.cacheFolder(machine.home);
+    const std::string config = machine.environment.tools.xdg.configFolder(machine.home);
+    for (const std::string &path :
+        { cache + "/JetBrains", config + "/Code/Cache", cache + "/yarn", cache + "/pypoetry",
+            config + "/Cursor/Cache", cache + "/Google/AndroidStudio2024.1", machine.home + "/.npm",
+            machine.environment.tools.xdg.dataFolder(machine.home) + "/xorg" })
+        EXPECT_TRUE(foundPaths.contains(path)) << path;
     for (std::size_t i = 0; i < result.size(); ++i) {
         EXPECT_EQ(result[i].icon, expected[i].icon);
         expectSameItems(result[i].items, expected[i].items, result[i].name);
     }
 
-    // Fourteen announcements in catalogue order, before anything else.
-    const std::vector<CategoryDefinition> catalogue = PathConstants::allCategories(machine.home);
+    // Thirteen announcements in catalogue order, before anything else.
+    const std::vector<CategoryDefinition> catalogue = machine.detectedCatalogue();
     ASSERT_GT(events.events.size(), catalogue.size());
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const ScanProgress &event = events.events[i];
@@ -199,7 +241,7 @@ TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
         }
         std::multiset<std::string> admitted;
         for (const ScanTarget &target : definition.targets) {
-            if (target.path != machine.home + "/" + ExcludedTarget)
+            if (target.name != ExcludedTarget)
                 admitted.insert(target.name);
         }
         EXPECT_EQ(targets, admitted) << definition.name;
@@ -214,8 +256,8 @@ TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
 
     const std::string lima = machine.home + "/.lima";
     EXPECT_TRUE(log.contains("[Colima] Lima VMs: path=" + lima + " exists=false readable=false"));
-    EXPECT_TRUE(log.contains(
-        "[Python] Ruff cache: path=" + machine.home + "/.cache/ruff exists=true readable=false"));
+    EXPECT_TRUE(
+        log.contains("[Python] Ruff cache: path=" + cache + "/ruff exists=true readable=false"));
     EXPECT_TRUE(log.contains("[Android] Gradle daemon: skipped — excluded by user"));
     EXPECT_TRUE(log.contains("Homebrew: no reclaimable items found"));
     const std::vector<std::string> errors = log.errors();
@@ -234,6 +276,9 @@ TEST(ScannerService, FindsEveryCatalogueLocationOfTheInstalledTools)
         "Scan complete. " + std::to_string(expected.size())
             + " categories, total reclaimable: " + formatByteCount(total).toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, ScannerServiceOn, ::testing::Bool(),
+    [](const auto &info) { return std::string(info.param ? "XdgElsewhere" : "Defaults"); });
 
 TEST(ScannerService, BuildsTheRecordsFromTheFoundValues)
 {
@@ -292,7 +337,7 @@ TEST(ScannerService, WithoutRootsOnlyContainerDataIsFound)
         }
     }
     EXPECT_TRUE(log.contains("Allowed roots: (none)"));
-    EXPECT_TRUE(log.contains("[Xcode] DerivedData: skipped — not under any granted root"));
+    EXPECT_TRUE(log.contains("[Colima] Colima data: skipped — not under any granted root"));
     EXPECT_TRUE(log.contains("General: no reclaimable items found"));
 }
 
@@ -301,9 +346,10 @@ TEST(ScannerService, ScansOnlyTheDetectedTools)
     TempTree tree;
     tree.fileOfSize("home/.m2/repository/lib.jar", 8192);
     tree.dir("home/.cargo");
-    tree.fileOfSize("home/Library/Logs/DiagnosticReports/crash.ips", 4096);
+    tree.fileOfSize("home/.local/share/xorg/Xorg.0.log", 4096);
+    tree.fileOfSize("home/Library/Logs/DiagnosticReports/crash.ips", 4096); // a Mac place: unseen
     CacheScanEnvironment environment;
-    environment.tools = { tree.path("home"), tree.path("root") };
+    environment.tools = { tree.path("home"), tree.path("root"), {} };
     environment.docker.searchFolders = environment.tools.executableFolders();
     EventLog events;
     CancellationToken token;
@@ -332,7 +378,7 @@ TEST(ScannerService, StoppedBeforeItStartsFindsNothing)
         { machine.home }, {}, events.callback(), token, machine.environment);
 
     EXPECT_TRUE(result.empty());
-    EXPECT_EQ(events.events.size(), 14u); // the announcements only
+    EXPECT_EQ(events.events.size(), 13u); // the announcements only (Xcode is never detected)
     EXPECT_EQ(runner->runs.load(), 0);
     EXPECT_EQ(log.texts().back(),
         "Scan cancelled after partial results. 0 categories, " + formatByteCount(0).toStdString()
@@ -360,9 +406,8 @@ TEST(ScannerService, StoppedScanKeepsWhatItHad)
 
     std::vector<std::string> found = names(result);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found,
-        (std::vector<std::string> {
-            "Android", "Colima", "Docker", "Flutter", "Node.js", "Xcode" }));
+    EXPECT_EQ(
+        found, (std::vector<std::string> { "Android", "Colima", "Docker", "Flutter", "Node.js" }));
     EXPECT_EQ(result.front().name, "Docker");
     // Every category had started, so every one still reports that it is done.
     std::set<std::string> done;
@@ -370,11 +415,11 @@ TEST(ScannerService, StoppedScanKeepsWhatItHad)
         if (event.categoryDone)
             done.insert(event.categoryName);
     }
-    EXPECT_EQ(done.size(), 14u);
+    EXPECT_EQ(done.size(), 13u);
     std::int64_t total = 0;
     for (const CacheCategoryData &category : result)
         total += category.totalSize();
     EXPECT_EQ(log.texts().back(),
-        "Scan cancelled after partial results. 6 categories, "
+        "Scan cancelled after partial results. 5 categories, "
             + formatByteCount(total).toStdString() + " so far");
 }

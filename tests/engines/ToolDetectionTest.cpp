@@ -10,7 +10,7 @@ namespace {
 struct FakeMachine
 {
     TempTree tree;
-    ToolLocations locations { tree.path("home"), tree.path("root") };
+    ToolLocations locations { tree.path("home"), tree.path("root"), {} };
 
     FakeMachine() { tree.dir("home"); }
 
@@ -68,43 +68,77 @@ INSTANTIATE_TEST_SUITE_P(Machines, ToolDetectionCase,
                 m.tree.dir("home/.nvm");
                 m.tree.dir("home/.colima");
                 m.tree.dir("home/.docker");
-                m.tree.dir("root/Applications/Xcode.app");
-                m.tree.dir("root/opt/homebrew");
+                m.tree.dir("root/home/linuxbrew/.linuxbrew");
             },
-            { "Xcode", "Docker", "Colima", "Node.js", "Android", "Flutter", "Go", "Ruby", "Python",
+            { "Docker", "Colima", "Node.js", "Android", "Flutter", "Go", "Ruby", "Python",
                 "Homebrew", "IDE Caches", "General" } },
-        DetectionCase { "XcodeBetaCounts",
-            [](FakeMachine &m) { m.tree.dir("root/Applications/Xcode-beta.app"); },
-            { "Xcode", "General" } },
-        DetectionCase { "XcodesManagerAloneDoesNot",
-            [](FakeMachine &m) { m.tree.dir("root/Applications/Xcodes.app"); }, { "General" } },
-        DetectionCase { "ExecutablesInTheThreeFolders",
+        // Xcode's own folders mean nothing here: it exists only on macOS.
+        DetectionCase { "XcodeNeverOnLinux",
+            [](FakeMachine &m) {
+                m.tree.dir("root/Applications/Xcode.app");
+                m.tree.dir("home/Library/Developer/Xcode/DerivedData");
+            },
+            { "General" } },
+        DetectionCase { "MacPlacesAreNoEvidence",
+            [](FakeMachine &m) {
+                m.tree.dir("root/opt/homebrew");
+                m.tree.dir("root/Applications/Visual Studio Code.app");
+                m.tree.dir("home/Library/Caches/JetBrains");
+                m.tree.dir("home/Library/Caches/pypoetry");
+                m.tree.dir("home/Library/Android/sdk");
+            },
+            { "General" } },
+        DetectionCase { "ExecutablesInEveryFolder",
             [](FakeMachine &m) {
                 m.executable("usr/local/bin/docker");
                 m.executable("usr/bin/node");
-                m.executable("usr/bin/python3");
+                m.executable("home/linuxbrew/.linuxbrew/bin/colima");
+                m.tree.file("home/.local/bin/python3", "#!/bin/sh\n");
+                m.tree.chmod("home/.local/bin/python3", 0755);
+                m.tree.file("home/.linuxbrew/bin/dart", "#!/bin/sh\n");
+                m.tree.chmod("home/.linuxbrew/bin/dart", 0755);
+                m.executable("usr/local/go/bin/go");
             },
-            { "Docker", "Node.js", "Python", "General" } },
+            // The Linuxbrew folders used here are its prefixes too.
+            { "Docker", "Colima", "Node.js", "Flutter", "Go", "Python", "Homebrew", "General" } },
+        DetectionCase { "LinuxPlacesOfEachTool",
+            [](FakeMachine &m) {
+                m.tree.dir("home/Android/Sdk");
+                m.tree.dir("home/.local/share/fnm");
+                m.tree.dir("home/.local/share/pipx");
+                m.tree.dir("home/Library/Caches/CocoaPods"); // CocoaPods' cache on every system
+                m.tree.dir("home/.cache/JetBrains");
+            },
+            { "Node.js", "Android", "Ruby", "Python", "IDE Caches", "General" } },
+        DetectionCase { "XdgFoldersElsewhere",
+            [](FakeMachine &m) {
+                m.locations.xdg
+                    = { m.tree.path("cache"), m.tree.path("config"), m.tree.path("data"), {} };
+                m.tree.dir("cache/go-build");
+                m.tree.dir("cache/Google");
+                m.tree.dir("cache/pypoetry");
+                m.tree.dir("config/Cursor");
+                m.tree.dir("home/.cache/pip"); // the default folder no longer counts
+            },
+            { "Android", "Go", "Python", "IDE Caches", "General" } },
         DetectionCase { "NonExecutableFileIsNoTool",
             [](FakeMachine &m) { m.executable("usr/local/bin/go", 0644); }, { "General" } },
         DetectionCase { "DanglingLinkIsNoEvidence",
             [](FakeMachine &m) { m.tree.symlink("nowhere", "home/.m2"); }, { "General" } },
         DetectionCase { "LaterCondaFolder", [](FakeMachine &m) { m.tree.dir("home/anaconda3"); },
             { "Python", "General" } },
-        DetectionCase { "OlderHomebrewPrefix",
-            [](FakeMachine &m) { m.tree.dir("root/usr/local/Homebrew"); },
+        DetectionCase { "LinuxbrewInTheHome", [](FakeMachine &m) { m.tree.dir("home/.linuxbrew"); },
             { "Homebrew", "General" } },
         DetectionCase { "JetBrainsAlone",
-            [](FakeMachine &m) { m.tree.dir("home/Library/Caches/JetBrains"); },
+            [](FakeMachine &m) { m.tree.dir("home/.cache/JetBrains"); },
             { "IDE Caches", "General" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ToolDetection, LogsEvidenceAndStopsAtTheFirstEditorFound)
 {
     FakeMachine machine;
-    machine.tree.dir("root/Applications/Visual Studio Code.app");
-    machine.tree.dir("home/Library/Caches/JetBrains");
-    machine.tree.dir("root/Applications/Xcode-beta.app");
+    machine.tree.dir("root/usr/share/code");
+    machine.tree.dir("home/.cache/JetBrains");
     machine.tree.dir("home/.nvm");
     LogCapture log("ToolDetection");
     ToolDetection::detectTools(machine.locations);
@@ -113,9 +147,7 @@ TEST(ToolDetection, LogsEvidenceAndStopsAtTheFirstEditorFound)
     auto has = [&](const std::string &line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    EXPECT_TRUE(
-        has("Found Xcode app(s): " + machine.tree.path("root/Applications/Xcode-beta.app")));
-    EXPECT_TRUE(has("Xcode installed: true"));
+    EXPECT_TRUE(has("Xcode installed: false"));
     EXPECT_TRUE(has("Node.js installed: true (npm=false, nvm=true, fnm=false, node=false)"));
     EXPECT_TRUE(has("VSCode installed: true (extensions=false, app=true)"));
     for (const std::string &line : lines) {
@@ -136,7 +168,7 @@ class FindExecutable : public ::testing::TestWithParam<FinderCase>
 {
 };
 
-TEST_P(FindExecutable, SearchesOnlyTheThreeFoldersInOrder)
+TEST_P(FindExecutable, SearchesOnlyTheKnownFoldersInOrder)
 {
     FakeMachine machine;
     GetParam().setup(machine);
@@ -158,9 +190,16 @@ INSTANTIATE_TEST_SUITE_P(Folders, FindExecutable,
         FinderCase { "NonExecutablePassedOver",
             [](FakeMachine &m) {
                 m.executable("usr/local/bin/docker", 0644);
-                m.executable("opt/homebrew/bin/docker");
+                m.executable("home/linuxbrew/.linuxbrew/bin/docker");
             },
-            "docker", "opt/homebrew/bin/docker" },
+            "docker", "home/linuxbrew/.linuxbrew/bin/docker" },
+        FinderCase { "SystemBeforeTheUsersOwn",
+            [](FakeMachine &m) {
+                m.executable("usr/bin/docker");
+                m.tree.file("home/.local/bin/docker", "#!/bin/sh\n");
+                m.tree.chmod("home/.local/bin/docker", 0755);
+            },
+            "docker", "usr/bin/docker" },
         FinderCase { "LinkToAnExecutable",
             [](FakeMachine &m) {
                 m.executable("opt/tools/docker");
@@ -174,3 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Folders, FindExecutable,
             nullptr },
         FinderCase { "Missing", [](FakeMachine &) {}, "docker", nullptr }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ToolDetection, SearchFoldersAreTheSystemsThenLinuxbrewsThenTheUsers)
+{
+    const ToolLocations at { "/home/ann", "/fake", {} };
+    EXPECT_EQ(at.executableFolders(),
+        (std::vector<std::string> { "/fake/usr/local/bin/", "/fake/home/linuxbrew/.linuxbrew/bin/",
+            "/fake/usr/bin/", "/home/ann/.local/bin/", "/home/ann/.linuxbrew/bin/" }));
+}

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, WalkIssuesOf,
         ScanCase { "Projects",
             [](const std::string &root) {
                 CancellationToken token;
-                return ProjectScanner::scanProjects({ root }, {}, token, {}, {});
+                const ProjectGuard guard(root + "/../home", XdgEnvironment {}, { root });
+                return ProjectScanner::scanProjects({ root }, {}, guard, token, {}, {});
             } }),
     [](const auto &info) { return std::string(info.param.name); });

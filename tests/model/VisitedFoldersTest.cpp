@@ -26,5 +26,9 @@ TEST(VisitedFolders, GrantsEachFolderOnceAcrossThreads)
         walker.join();
     EXPECT_EQ(granted.load(), 40000);
     EXPECT_FALSE(visited.claim(1, 0));
+    EXPECT_FALSE(visited.contains(3, 0));
     EXPECT_TRUE(visited.claim(3, 0));
+    EXPECT_TRUE(visited.contains(3, 0));
+    EXPECT_TRUE(visited.contains(2, 19999));
+    EXPECT_FALSE(visited.contains(2, 20000));
 }

@@ -1,17 +1,24 @@
 #include "platform/Notifier.h"
+#include "PrivateBus.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDBusContext>
 #include <QVariantMap>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,59 +53,122 @@ private:
     uint m_lastId = 0;
 };
 
-// Runs the event loop until `done` holds; gives up after a generous limit so a broken bus fails
-// the test instead of hanging it.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
-// A session bus of our own, listening in a temporary folder, stopped with the fixture.
-class PrivateBus
+// A bus that takes connections and never says a word: the client's handshake waits until the
+// bus goes away with the fixture.
+class StalledBus
 {
 public:
-    explicit PrivateBus(const TempTree &tree)
+    explicit StalledBus(const std::string &socketPath)
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        if (m_listener < 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0)
             return;
-        m_daemon.start(daemon,
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1"),
-                QStringLiteral("--address=unix:path=")
-                    + QString::fromStdString(tree.path("bus")) });
-        if (!m_daemon.waitForStarted(10000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) { }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = QStringLiteral("unix:path=") + QString::fromStdString(socketPath);
+        m_acceptor = std::thread([this] {
+            while (!m_stop) {
+                pollfd ready { m_listener, POLLIN, 0 };
+                if (::poll(&ready, 1, 20) > 0) {
+                    const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (client >= 0)
+                        m_clients.push_back(client);
+                }
+            }
+        });
     }
-    ~PrivateBus()
+    ~StalledBus()
     {
-        for (const QString &name : m_connections)
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(10000);
-        }
+        m_stop = true;
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        for (int client : m_clients)
+            ::close(client);
+        if (m_listener >= 0)
+            ::close(m_listener);
     }
 
-    bool isRunning() const { return !m_address.isEmpty(); }
-    QDBusConnection connect(const QString &name)
-    {
-        m_connections << name;
-        return QDBusConnection::connectToBus(m_address, name);
-    }
+    const QString &address() const { return m_address; }
 
 private:
-    QProcess m_daemon;
+    int m_listener = -1;
     QString m_address;
-    QStringList m_connections;
+    std::atomic<bool> m_stop { false };
+    std::vector<int> m_clients; // only the acceptor thread touches it until it is joined
+    std::thread m_acceptor;
+};
+
+// A notification server that takes every call and never replies.
+class SilentServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    std::atomic<int> calls { 0 };
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &,
+        const QStringList &, const QVariantMap &, int)
+    {
+        setDelayedReply(true);
+        ++calls;
+        return 0;
+    }
 };
 
 } // namespace
+
+// A blocking connect would hold the caller until the bus gives up on its own, and then report
+// "no session bus"; the notifier returns at once and gives up after its own short limit.
+TEST(DBusNotifier, StalledBusNeverHoldsUpTheCaller)
+{
+    TempTree tree;
+    StalledBus bus(tree.path("stalled-bus"));
+    ASSERT_FALSE(bus.address().isEmpty());
+    LogCapture log("Platform");
+    {
+        DBusNotifier notifier(bus.address(), { 100, 100 });
+        notifier.post(QStringLiteral("T"), QStringLiteral("old"), QStringLiteral("scan-complete"));
+        notifier.post(QStringLiteral("T"), QStringLiteral("new"), QStringLiteral("scan-complete"));
+        notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("clean-complete"));
+        ASSERT_TRUE(waitUntil([&log] { return log.lines().size() >= 2; }));
+        notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("nm-scan-complete"));
+
+        const std::string tail = " not shown: the session bus did not answer within 100 ms";
+        EXPECT_EQ(log.texts("Platform"),
+            (std::vector<std::string> { "Notification scan-complete" + tail,
+                "Notification clean-complete" + tail, "Notification nm-scan-complete" + tail }));
+    }
+}
+
+TEST(DBusNotifier, ServerThatNeverAnswersCostsOneLineAfterTheCallLimit)
+{
+    TempTree tree;
+    PrivateBus bus(tree);
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    SilentServer server;
+    QDBusConnection serverConnection = bus.connect(QStringLiteral("quillbay-test-silent"));
+    ASSERT_TRUE(serverConnection.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+        &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    LogCapture log("Platform");
+    DBusNotifier notifier(bus.address(), { 30000, 100 });
+    // Posted while the bus still connects: sent once it has.
+    notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("scan-complete"));
+    ASSERT_TRUE(waitUntil([&log] { return !log.lines().empty(); }));
+
+    EXPECT_EQ(server.calls.load(), 1);
+    ASSERT_EQ(log.texts("Platform").size(), 1u);
+    EXPECT_TRUE(log.texts("Platform")[0].starts_with("Notification scan-complete not shown: "))
+        << log.texts("Platform")[0];
+    EXPECT_EQ(notifier.serverId(QStringLiteral("scan-complete")), 0u);
+}
 
 TEST(DBusNotifier, WithoutABusPostingLogsOneLineAndNothingElse)
 {

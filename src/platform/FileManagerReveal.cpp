@@ -1,0 +1,98 @@
+#include "platform/FileManagerReveal.h"
+
+#include "platform/Logging.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.FileManager1");
+const QString ObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString Interface = QStringLiteral("org.freedesktop.FileManager1");
+
+// A file manager started on demand by the bus may take a few seconds to answer its first call.
+constexpr std::chrono::milliseconds DefaultTimeLimit { 10'000 };
+
+// `path` without trailing slashes ("/" stays "/").
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string parentFolder(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+QUrl fileUrl(const std::string &path)
+{
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+} // namespace
+
+DBusFileManagerReveal::DBusFileManagerReveal(OpenFolder openFolder, QObject *parent)
+    : DBusFileManagerReveal(
+        QDBusConnection::sessionBus(), std::move(openFolder), DefaultTimeLimit, parent)
+{
+}
+
+DBusFileManagerReveal::DBusFileManagerReveal(const QDBusConnection &connection,
+    OpenFolder openFolder, std::chrono::milliseconds timeLimit, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+    , m_openFolder(std::move(openFolder))
+    , m_timeLimit(timeLimit)
+{
+}
+
+void DBusFileManagerReveal::selectItem(const std::string &path)
+{
+    const std::string item = withoutTrailingSlashes(path);
+    ask(QStringLiteral("ShowItems"), fileUrl(item), fileUrl(parentFolder(item)));
+}
+
+void DBusFileManagerReveal::openFolder(const std::string &path)
+{
+    const QUrl folder = fileUrl(withoutTrailingSlashes(path));
+    ask(QStringLiteral("ShowFolders"), folder, folder);
+}
+
+void DBusFileManagerReveal::ask(const QString &method, const QUrl &item, const QUrl &fallbackFolder)
+{
+    const auto fallBack = [this, item, fallbackFolder](const QString &why) {
+        qCInfo(lcPlatform, "File manager did not show %s (%s): opening %s instead",
+            qUtf8Printable(item.toString()), qUtf8Printable(why),
+            qUtf8Printable(fallbackFolder.toString()));
+        if (m_openFolder)
+            m_openFolder(fallbackFolder);
+        emit requestFinished(item, false);
+    };
+    if (!m_connection.isConnected()) {
+        fallBack(QStringLiteral("no session bus"));
+        return;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
+    // The interface takes URIs, not paths; the second argument is the startup id, unknown here.
+    call << QStringList { item.toString(QUrl::FullyEncoded) } << QString();
+    auto *watcher = new QDBusPendingCallWatcher(
+        m_connection.asyncCall(call, static_cast<int>(m_timeLimit.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, item, fallBack](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            if (finished->isError()) {
+                fallBack(finished->error().message());
+                return;
+            }
+            emit requestFinished(item, true);
+        });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The four XDG base-directory variables that decide where developer tools keep their caches,
+// configuration, data and state. Engines take a copy as a plain value, so tests choose the
+// variables instead of inheriting the machine's; only system() reads the process environment.
+// A variable counts when it holds an absolute path without "." or ".." components (the XDG rule
+// ignores relative values; we also ignore ones that name a folder other than they appear to);
+// otherwise the tool's own default under the home folder applies, as the tools themselves do.
+struct XdgEnvironment
+{
+    std::string cacheHome; // XDG_CACHE_HOME as set; empty when unset
+    std::string configHome; // XDG_CONFIG_HOME
+    std::string dataHome; // XDG_DATA_HOME
+    std::string stateHome; // XDG_STATE_HOME
+
+    // The variables of this process, read once (thread-safe) and kept for its life.
+    static const XdgEnvironment &system();
+
+    // The resolved folders, without a trailing "/": the variable when it counts, else the
+    // default under `home` (~/.cache, ~/.config, ~/.local/share, ~/.local/state).
+    std::string cacheFolder(const std::string &home) const;
+    std::string configFolder(const std::string &home) const;
+    std::string dataFolder(const std::string &home) const;
+    std::string stateFolder(const std::string &home) const;
+};

@@ -1,0 +1,193 @@
+#include "ui/common/CompletionView.h"
+
+#include "ui/common/ActionButtons.h"
+#include "ui/common/AnimatedCountUp.h"
+#include "ui/common/Drawing.h"
+#include "ui/common/Motion.h"
+#include "ui/common/Palette.h"
+#include "ui/common/ProgressRing.h"
+
+#include <QFontMetricsF>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+namespace {
+
+constexpr qreal GlowSide = 180;
+constexpr qreal RingSize = 110;
+constexpr qreal GroupPadding = 28;
+constexpr qreal TextSpacing = 12;
+constexpr qreal TextPadding = 36;
+constexpr qreal ButtonSpacing = 12;
+constexpr qreal RowSpacing = 8;
+
+QFont titleFont()
+{
+    return uiFont(28, QFont::Bold);
+}
+
+QFont recoveredFont()
+{
+    return uiFont(17);
+}
+
+QList<QColor> greenColors()
+{
+    return { Palette::accentGreen(), systemColor(SystemColor::Mint) };
+}
+
+} // namespace
+
+CompletionView::CompletionView(std::int64_t freedBytes, std::function<void()> onScanAgain,
+    std::function<void()> onBackToResults, QWidget *parent)
+    : QWidget(parent)
+    , m_ring(
+          new ProgressRing(0, 5, RingSize, greenColors(), ProgressRing::Percentage::Hidden, this))
+    , m_amount(new AnimatedCountUp(freedBytes, uiFont(22, QFont::Bold), greenColors(), 1.0, this))
+    , m_scanAgain(new SecondaryActionButton(
+          tr("Scan Again"), QStringLiteral("arrow.clockwise"), std::move(onScanAgain), this))
+{
+    if (onBackToResults) {
+        m_back = new PrimaryActionButton(tr("Back to Results"), QStringLiteral("arrow.backward"),
+            { Palette::accentBlue(), systemColor(SystemColor::Cyan) },
+            PrimaryActionButton::Style::Normal, std::move(onBackToResults), this);
+        m_back->setObjectName(QStringLiteral("backToResultsButton"));
+    }
+    m_scanAgain->setObjectName(QStringLiteral("scanAgainButton"));
+    connect(m_amount, &AnimatedCountUp::widthChanged, this, &CompletionView::relayout);
+    setContentOpacity(0);
+}
+
+void CompletionView::setFreedBytes(std::int64_t freedBytes)
+{
+    m_amount->setTargetBytes(freedBytes);
+}
+
+void CompletionView::setContentOpacity(qreal opacity)
+{
+    m_contentOpacity = opacity;
+    m_amount->setOpacity(opacity);
+    m_scanAgain->setOpacity(opacity);
+    if (m_back)
+        m_back->setOpacity(opacity);
+}
+
+CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
+{
+    const QFontMetricsF title(titleFont());
+    const QFontMetricsF recovered(recoveredFont());
+    const qreal rowHeight = std::max<qreal>(recovered.height(), m_amount->sizeHint().height());
+    const qreal backHeight = m_back ? m_back->capsuleSize().height() + ButtonSpacing : 0;
+    const QSize scanAgain = m_scanAgain->capsuleSize();
+    const qreal block = GlowSide + GroupPadding + title.height() + TextSpacing + rowHeight
+        + TextPadding + backHeight + scanAgain.height();
+    const qreal centreX = size.width() / 2.0;
+    qreal y = (size.height() - block) / 2;
+    Geometry geometry;
+    geometry.groupCentre = QPointF(centreX, y + GlowSide / 2);
+    y += GlowSide + GroupPadding;
+    geometry.titleBaseline = y + title.ascent();
+    y += title.height() + TextSpacing;
+    geometry.amountRowCentreY = y + rowHeight / 2;
+    const qreal rowWidth
+        = recovered.horizontalAdvance(tr("Recovered")) + RowSpacing + m_amount->sizeHint().width();
+    geometry.amountRowLeft = centreX - rowWidth / 2;
+    y += rowHeight + TextPadding;
+    if (m_back) {
+        geometry.backTopLeft
+            = QPoint(qRound(centreX - m_back->capsuleSize().width() / 2.0), qRound(y));
+        y += backHeight;
+    }
+    geometry.scanAgainTopLeft = QPoint(qRound(centreX - scanAgain.width() / 2.0), qRound(y));
+    return geometry;
+}
+
+void CompletionView::relayout()
+{
+    const Geometry geometry = layoutFor(size());
+    m_ring->placeCentred(geometry.groupCentre);
+    const QSize amount = m_amount->sizeHint();
+    const qreal amountLeft = geometry.amountRowLeft
+        + QFontMetricsF(recoveredFont()).horizontalAdvance(tr("Recovered")) + RowSpacing;
+    m_amount->setGeometry(
+        QRect(QPoint(qRound(amountLeft), qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
+            amount));
+    if (m_back)
+        m_back->placeCapsule(geometry.backTopLeft);
+    m_scanAgain->placeCapsule(geometry.scanAgainTopLeft);
+    update();
+}
+
+void CompletionView::resizeEvent(QResizeEvent *event)
+{
+    relayout();
+    QWidget::resizeEvent(event);
+}
+
+void CompletionView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A window coming back from being minimised is not the screen coming on screen anew.
+    if (event->spontaneous())
+        return;
+    runAppearSequence();
+}
+
+void CompletionView::runAppearSequence()
+{
+    m_checkScale = 0.3;
+    m_checkOpacity = 0;
+    m_ringProgress = 0;
+    m_ring->setProgress(0, ProgressRing::Change::Immediate);
+    setContentOpacity(0);
+    Motion::animate(this, QStringLiteral("ring"), Motion::easeOut(0.8), 0, 1, [this](double value) {
+        m_ringProgress = value;
+        m_ring->setProgress(value, ProgressRing::Change::Immediate);
+    });
+    Motion::animate(this, QStringLiteral("check"), Motion::spring(0.5, 0.6).delayed(0.4), 0, 1,
+        [this](double t) {
+            m_checkScale = 0.3 + 0.7 * t;
+            m_checkOpacity = std::clamp(t, 0.0, 1.0);
+            const QPointF centre = layoutFor(size()).groupCentre;
+            update(QRectF(centre.x() - 45, centre.y() - 45, 90, 90).toAlignedRect());
+        });
+    Motion::animate(this, QStringLiteral("content"), Motion::easeOut(0.5).delayed(0.6), 0, 1,
+        [this](double value) {
+            setContentOpacity(value);
+            update();
+        });
+}
+
+void CompletionView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Geometry geometry = layoutFor(size());
+    const QPointF centre = geometry.groupCentre;
+    paintGlow(painter, centre, GlowSide / 2, withOpacity(Palette::accentGreen(), 0.12));
+
+    painter.save();
+    painter.setOpacity(m_checkOpacity);
+    painter.translate(centre);
+    painter.scale(m_checkScale, m_checkScale);
+    // The bold weight of the design's check mark: the icon font has one weight, so the outline
+    // is thickened with a stroke of its own gradient.
+    const QPainterPath check = symbolPath(QStringLiteral("checkmark"), 36);
+    const QLinearGradient gradient = diagonalGradient(check.boundingRect(), greenColors());
+    painter.setPen(QPen(QBrush(gradient), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(gradient);
+    painter.drawPath(check);
+    painter.restore();
+
+    painter.setOpacity(m_contentOpacity);
+    paintCentredLine(painter, tr("Cleanup Complete"), titleFont(), Qt::white, centre.x(),
+        geometry.titleBaseline);
+    const QFont recovered = recoveredFont();
+    const QFontMetricsF metrics(recovered);
+    painter.setFont(recovered);
+    painter.setPen(Palette::textSecondary());
+    painter.drawText(QPointF(geometry.amountRowLeft,
+                         geometry.amountRowCentreY + (metrics.ascent() - metrics.descent()) / 2),
+        tr("Recovered"));
+}

@@ -1,0 +1,80 @@
+#include "GalleryRegistry.h"
+
+#include "ui/common/AnimatedMeshBackground.h"
+#include "ui/common/Motion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+void registerAllGalleryPages(GalleryRegistry &registry);
+
+namespace {
+
+// The default window size and the smallest one the window allows.
+const QSize Sizes[] = { QSize(880, 600), QSize(800, 540) };
+
+int usage()
+{
+    std::fprintf(stderr, "usage: quillbay-gallery OUTDIR [PAGE-NAME-PREFIX]\n");
+    return 2;
+}
+
+} // namespace
+
+// Renders every registered page at each window size into OUTDIR as <page>-<w>x<h>.png, offscreen,
+// with animations off and an English locale, so the pictures are the same on every run.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3)
+        return usage();
+    const QString outDir = args.at(1);
+    const QString prefix = args.size() == 3 ? args.at(2) : QString();
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Motion::setEnabled(false);
+
+    GalleryRegistry registry;
+    registerAllGalleryPages(registry);
+    int failures = 0;
+    int written = 0;
+    for (const GalleryRegistry::Page &page : registry.pages()) {
+        if (!prefix.isEmpty() && !page.name.startsWith(prefix))
+            continue;
+        for (const QSize &size : Sizes) {
+            auto window = std::make_unique<AnimatedMeshBackground>();
+            auto *layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(page.build(size));
+            window->resize(size);
+            window->show();
+            QApplication::processEvents();
+            const QString file = QDir(outDir).filePath(
+                QStringLiteral("%1-%2x%3.png").arg(page.name).arg(size.width()).arg(size.height()));
+            if (!window->grab().save(file)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(file));
+            ++written;
+        }
+    }
+    if (written == 0 && failures == 0) {
+        std::fprintf(stderr, "no page matches\n");
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
