@@ -2,17 +2,14 @@
 
 #include "concurrency/CancellationToken.h"
 #include "engines/WalkRules.h"
+#include "model/DirectoryWalk.h"
 #include "model/SizeAccumulator.h"
 #include "model/VisitedFolders.h"
 #include "model/WalkIssue.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
-#include "platform/VirtualFileSystems.h"
 
-#include <fts.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -36,16 +33,6 @@ namespace DuplicateScanner {
 std::size_t indexTree(
     const std::string &root, const WalkContext &context, std::deque<FileRecord> &out)
 {
-    std::string rootCopy = root;
-    char *paths[] = { rootCopy.data(), nullptr };
-    FTS *fts = ::fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
-    if (!fts) {
-        if (!context.failedOpens || context.failedOpens->admit())
-            qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
-        if (context.issues)
-            context.issues->record(root, errno);
-        return 0;
-    }
     const std::string rootName = PathComponents::last(root);
     const bool hasExclusions = !context.excluded.empty();
     long long visited = 0;
@@ -53,14 +40,13 @@ std::size_t indexTree(
     long long skippedByExtension = 0;
     std::size_t found = 0;
     std::string path; // reused for every walked path, so the walk allocates only per candidate
-    bool cancelled = false;
 
-    while (FTSENT *entry = ::fts_read(fts)) {
-        if (context.token.isCancelled()) {
-            cancelled = true;
-            break;
-        }
-        if (entry->fts_info == FTS_F) {
+    DirectoryWalk::Options options;
+    options.visited = context.visited;
+    const bool finished = DirectoryWalk::walk(root, options, [&](const DirectoryWalk::Entry &entry) {
+        if (context.token.isCancelled())
+            return DirectoryWalk::Step::Stop;
+        if (entry.kind == DirectoryWalk::Kind::File) {
             ++visited;
             if (visited % ProgressInterval == 0) {
                 const std::int64_t completed = context.completedWalks.load();
@@ -75,25 +61,24 @@ std::size_t indexTree(
                 qCInfo(lcDuplicateScanner, "Still scanning %s: %lld files visited, %ld candidates",
                     root.c_str(), visited, static_cast<long>(found));
             }
-            const std::string_view name(entry->fts_name, entry->fts_namelen);
-            if (WalkRules::hasSkippedExtension(name)) {
+            if (WalkRules::hasSkippedExtension(entry.name)) {
                 ++skippedByExtension;
-                continue;
+                return DirectoryWalk::Step::Enter;
             }
-            if (entry->fts_statp->st_size < MinimumCandidateSize) {
+            if (entry.info->st_size < MinimumCandidateSize) {
                 ++skippedBySize;
-                continue;
+                return DirectoryWalk::Step::Enter;
             }
-            path.assign(entry->fts_path, entry->fts_pathlen);
+            path = entry.path;
             withoutDataVolumePrefix(path);
             if (hasExclusions && isPathExcluded(path, context.excluded))
-                continue;
+                return DirectoryWalk::Step::Enter;
             FileRecord &record = out.emplace_back();
-            const FileIdentity identity = FileIdentity::fromStat(*entry->fts_statp);
+            const FileIdentity identity = FileIdentity::fromStat(*entry.info);
             record.path = path;
             // Only a walk's own start keeps a name of its own: the whole path it was given.
             // Every other name is the path's last component and is filled in when reported.
-            if (entry->fts_level == FTS_ROOTLEVEL)
+            if (entry.depth == 0)
                 record.name = root;
             record.size = identity.size;
             record.inode = identity.inode;
@@ -103,34 +88,28 @@ std::size_t indexTree(
             record.ctimeSeconds = identity.ctimeSeconds;
             record.ctimeNanoseconds = identity.ctimeNanoseconds;
             ++found;
-        } else if (entry->fts_info == FTS_D) {
-            if (VirtualFileSystems::shouldSkip(entry)) {
-                ::fts_set(fts, entry, FTS_SKIP);
-                continue;
-            }
+        } else if (entry.kind == DirectoryWalk::Kind::Directory) {
             if (hasExclusions) {
-                path.assign(entry->fts_path, entry->fts_pathlen);
-                if (isPathExcluded(withoutDataVolumePrefix(path), context.excluded)) {
-                    ::fts_set(fts, entry, FTS_SKIP);
-                    continue;
-                }
+                path = entry.path;
+                if (isPathExcluded(withoutDataVolumePrefix(path), context.excluded))
+                    return DirectoryWalk::Step::Skip;
             }
-            const std::string_view name(entry->fts_name, entry->fts_namelen);
-            if (!WalkRules::entersDirectory(name, entry->fts_level == FTS_ROOTLEVEL)
-                || (context.visited
-                    && !context.visited->claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)))
-                ::fts_set(fts, entry, FTS_SKIP);
-        } else if (entry->fts_info == FTS_DNR || entry->fts_info == FTS_ERR) {
+            if (!WalkRules::entersDirectory(entry.name, entry.depth == 0))
+                return DirectoryWalk::Step::Skip;
+        } else if (entry.kind == DirectoryWalk::Kind::Unreadable) {
+            if (entry.depth == 0 && (!context.failedOpens || context.failedOpens->admit()))
+                qCCritical(lcDuplicateScanner, "Cannot open: %s", root.c_str());
             if (context.issues) {
-                path.assign(entry->fts_path, entry->fts_pathlen);
-                context.issues->record(withoutDataVolumePrefix(path), entry->fts_errno);
+                path = entry.path;
+                context.issues->record(withoutDataVolumePrefix(path), entry.error);
             }
         }
-        // Everything else is passed over: directories after their contents, links (never
-        // followed), stat failures and cycles.
-    }
+        // Everything else is passed over: folders after their contents, links (never
+        // followed), special files and stat failures.
+        return DirectoryWalk::Step::Enter;
+    });
 
-    if (!cancelled) {
+    if (finished) {
         context.candidateCounter.add(static_cast<std::int64_t>(found));
         if (!context.walkLines || context.walkLines->admit())
             qCInfo(lcDuplicateScanner,
@@ -138,7 +117,6 @@ std::size_t indexTree(
                 "(%lld visited)",
                 root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
     }
-    ::fts_close(fts);
     return found;
 }
 

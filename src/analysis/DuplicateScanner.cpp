@@ -240,7 +240,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
         }
     });
     walkLines.logSummary(lcDuplicateScanner, "work items scanned");
-    failedOpens.logSummary(lcDuplicateScanner, "work items that fts_open could not open");
+    failedOpens.logSummary(lcDuplicateScanner, "work items that could not be opened");
     if (issues)
         *issues = unreadable.take();
     if (token.isCancelled())

@@ -2,6 +2,7 @@
 
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
+#include "model/DirectoryWalk.h"
 #include "model/LargeFileItem.h"
 #include "model/PathList.h"
 #include "model/Record.h"
@@ -10,9 +11,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
-#include "platform/VirtualFileSystems.h"
 
-#include <fts.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -103,50 +102,39 @@ struct Scan
 
 void walkLargeFileTree(const std::string &top, Scan &scan)
 {
-    std::string copy = top;
-    char *paths[] = { copy.data(), nullptr };
-    FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
-    if (!walk) {
-        if (scan.failedOpens.admit())
-            qCCritical(
-                lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
-        scan.issues.record(top, errno);
-        return;
-    }
     long found = 0;
     long long visited = 0, skippedBySize = 0, skippedByExtension = 0, directories = 0;
-    while (FTSENT *entry = fts_read(walk)) {
-        if (scan.token.isCancelled()) {
-            fts_close(walk);
-            return;
-        }
-        if (entry->fts_info == FTS_D) {
-            const bool isTop = entry->fts_level == FTS_ROOTLEVEL;
-            const std::string path = stripDataVolumePrefix(entry->fts_path);
-            if (VirtualFileSystems::shouldSkip(entry) || isPathExcluded(path, scan.excluded)
-                || !WalkRules::entersDirectory(entry->fts_name, isTop)
-                || !scan.visited.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)) {
-                fts_set(walk, entry, FTS_SKIP);
-                continue;
-            }
+    DirectoryWalk::Options options;
+    options.visited = &scan.visited;
+    const bool finished = DirectoryWalk::walk(top, options, [&](const DirectoryWalk::Entry &entry) {
+        if (scan.token.isCancelled())
+            return DirectoryWalk::Step::Stop;
+        switch (entry.kind) {
+        case DirectoryWalk::Kind::Directory: {
+            const std::string path = stripDataVolumePrefix(entry.path);
+            if (isPathExcluded(path, scan.excluded)
+                || !WalkRules::entersDirectory(entry.name, entry.depth == 0))
+                return DirectoryWalk::Step::Skip;
             if (++directories % 200 == 0)
                 scan.report(path);
-        } else if (entry->fts_info == FTS_F) {
+            break;
+        }
+        case DirectoryWalk::Kind::File: {
             ++visited;
-            if (WalkRules::hasSkippedExtension(entry->fts_name)) {
+            if (WalkRules::hasSkippedExtension(entry.name)) {
                 ++skippedByExtension;
-                continue;
+                break;
             }
-            const struct stat &info = *entry->fts_statp;
+            const struct stat &info = *entry.info;
             if (info.st_size < scan.minSize) {
                 ++skippedBySize;
-                continue;
+                break;
             }
-            std::string path = stripDataVolumePrefix(entry->fts_path);
+            std::string path = stripDataVolumePrefix(entry.path);
             if (isPathExcluded(path, scan.excluded) || !scan.claim(path))
-                continue;
+                break;
             // A top-level entry that is itself a file goes by the whole path it was walked as.
-            std::string name = entry->fts_level == FTS_ROOTLEVEL ? top : entry->fts_name;
+            std::string name = entry.depth == 0 ? top : std::string(entry.name);
             LargeFileFind find { std::move(name), std::move(path),
                 static_cast<std::int64_t>(info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info) };
@@ -157,16 +145,25 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             if (scan.onItem)
                 scan.onItem(find);
             scan.report(find.path);
-        } else if (entry->fts_info == FTS_DNR || entry->fts_info == FTS_ERR) {
-            scan.issues.record(stripDataVolumePrefix(entry->fts_path), entry->fts_errno);
+            break;
         }
-    }
-    if (scan.walkLines.admit())
+        case DirectoryWalk::Kind::Unreadable:
+            if (entry.depth == 0 && scan.failedOpens.admit())
+                qCCritical(lcLargeFileScanner, "Cannot open: %s (errno=%d)", top.c_str(),
+                    entry.error);
+            scan.issues.record(stripDataVolumePrefix(entry.path), entry.error);
+            break;
+        default:
+            // Links (never followed), special files, entries without status, folders done.
+            break;
+        }
+        return DirectoryWalk::Step::Enter;
+    });
+    if (finished && scan.walkLines.admit())
         qCInfo(lcLargeFileScanner,
             "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
             "extension (%lld visited)",
             top.c_str(), found, skippedBySize, skippedByExtension, visited);
-    fts_close(walk);
 }
 
 } // namespace
@@ -222,7 +219,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
         static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(limit), entries.size())),
         walker);
     scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
-    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that fts_open could not open");
+    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that could not be opened");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
     return scan.issues.take();

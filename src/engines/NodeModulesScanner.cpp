@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char *FolderName = "node_modules";
+constexpr std::string_view FolderName = "node_modules";
 
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
 void walkRoot(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
@@ -28,14 +28,14 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
     const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
     FolderScanSupport::AccessErrors errors(lcNodeModulesScanner(), issues);
     std::atomic<long> found { 0 };
-    const auto visit = [&](const FTSENT &entry, bool isRoot) {
-        if (!exclusions.isEmpty() && exclusions.isExcluded(entry.fts_path)) {
-            qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry.fts_path);
+    const auto visit = [&](const DirectoryWalk::Entry &entry, bool isRoot) {
+        if (!exclusions.isEmpty() && exclusions.isExcluded(entry.path)) {
+            qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry.path.c_str());
             return SplitWalk::Step::Skip;
         }
-        if (!isRoot && std::strcmp(entry.fts_name, FolderName) == 0) {
+        if (!isRoot && entry.name == FolderName) {
             const long count = ++found;
-            std::string path = entry.fts_path;
+            std::string path = entry.path;
             const std::string projectPath = PathComponents::parent(path);
             qCDebug(lcNodeModulesScanner, "Found: %s", path.c_str());
             queue.push(std::move(path));
@@ -43,8 +43,8 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
                 onProgress(projectPath, count);
             return SplitWalk::Step::Skip;
         }
-        if (std::strcmp(entry.fts_path, "/System/Volumes/Data") == 0
-            || (!isRoot && skipNames.count(entry.fts_name)))
+        if (entry.path == "/System/Volumes/Data"
+            || (!isRoot && skipNames.count(std::string(entry.name))))
             return SplitWalk::Step::Skip;
         return SplitWalk::Step::Enter;
     };

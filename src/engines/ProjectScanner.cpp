@@ -72,7 +72,7 @@ public:
     void run(int walkThreads, WalkIssues &issues);
 
 private:
-    SplitWalk::Step visitDirectory(const FTSENT &entry, bool isRoot);
+    SplitWalk::Step visitDirectory(const DirectoryWalk::Entry &entry, bool isRoot);
     bool claimProject(const std::string &projectPath);
     void collectProjectGarbage(const std::string &projectPath);
 
@@ -93,7 +93,9 @@ void RootWalk::run(int walkThreads, WalkIssues &issues)
     FolderScanSupport::AccessErrors errors(lcProjectScanner(), issues);
     const SplitWalk::Outcome outcome = SplitWalk::run(
         m_root, walkThreads, m_token,
-        [this](const FTSENT &entry, bool isRoot) { return visitDirectory(entry, isRoot); },
+        [this](const DirectoryWalk::Entry &entry, bool isRoot) {
+            return visitDirectory(entry, isRoot);
+        },
         [&errors](const char *path, int error) { errors.record(path, error); });
     if (!outcome.opened) {
         qCCritical(lcProjectScanner, "fts_open failed for: %s (errno=%d)", m_root.c_str(),
@@ -110,16 +112,16 @@ void RootWalk::run(int walkThreads, WalkIssues &issues)
         m_found.load());
 }
 
-SplitWalk::Step RootWalk::visitDirectory(const FTSENT &entry, bool isRoot)
+SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool isRoot)
 {
-    const std::string path = entry.fts_path;
+    const std::string &path = entry.path;
     if (m_exclusions.isExcluded(path)) {
         qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
         return SplitWalk::Step::Skip;
     }
     if (path == "/System/Volumes/Data")
         return SplitWalk::Step::Skip;
-    const std::string name = entry.fts_name;
+    const std::string name(entry.name);
     if (!isRoot && ProjectScanner::skipNames().count(name))
         return SplitWalk::Step::Skip;
     if (!ProjectScanner::isGarbageFolder(name, path) || isRoot)

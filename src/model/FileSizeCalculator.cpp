@@ -1,5 +1,6 @@
 #include "model/FileSizeCalculator.h"
 
+#include "model/ParallelWalk.h"
 #include "model/TimedMeasurements.h"
 #include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
@@ -27,7 +28,6 @@ constexpr std::int64_t BytesPerBlock = 512;
 constexpr std::int64_t FlushThreshold = 10 * 1024 * 1024;
 constexpr std::int64_t ProgressFileInterval = 50000;
 constexpr auto ProgressLineInterval = std::chrono::seconds(5);
-constexpr int WalkOptions = FTS_PHYSICAL | FTS_NOCHDIR;
 
 // Folders a walk never enters, whatever their depth.
 constexpr std::string_view SystemFolderNames[] = {
@@ -38,9 +38,8 @@ constexpr std::string_view SystemFolderNames[] = {
     ".TemporaryItems",
 };
 
-bool isSystemFolderName(const FTSENT &entry)
+bool isSystemFolderName(std::string_view name)
 {
-    const std::string_view name(entry.fts_name, entry.fts_namelen);
     for (std::string_view skipped : SystemFolderNames) {
         if (name == skipped)
             return true;
@@ -53,9 +52,39 @@ std::int64_t allocatedBytes(const struct stat &info)
     return static_cast<std::int64_t>(info.st_blocks) * BytesPerBlock;
 }
 
+// What an entry that is not a folder adds, by the rule of the walk: a regular file its allocated
+// bytes; a link (never followed, its own blocks neither), a device, FIFO or socket nothing.
+std::int64_t ownBytes(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) ? allocatedBytes(info) : 0;
+}
+
 QByteArray formatted(std::int64_t bytes)
 {
     return formatByteCount(bytes).toUtf8();
+}
+
+// One walking thread's count, on a cache line of its own. Only its thread writes it; the
+// progress line reads the counts of all.
+struct alignas(64) Tally
+{
+    std::int64_t total = 0;
+    std::int64_t pending = 0; // not yet handed to the accumulator
+    std::atomic<std::int64_t> count { 0 };
+};
+
+void logProgress(const std::string &path, const std::vector<Tally> &tallies,
+    std::atomic<std::int64_t> &lastProgress)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::int64_t last = lastProgress.load();
+    if (now - std::chrono::steady_clock::duration(last) < ProgressLineInterval
+        || !lastProgress.compare_exchange_strong(last, now.count()))
+        return;
+    long long count = 0;
+    for (const Tally &tally : tallies)
+        count += tally.count.load(std::memory_order_relaxed);
+    qCInfo(lcFileSizeCalculator, "Still scanning %s: %lld files so far", path.c_str(), count);
 }
 
 // The installed test seam. Read once per walk; the flag keeps the lock off the usual path.
@@ -67,7 +96,7 @@ std::atomic<bool> hasObserver { false };
 
 namespace FileSizeCalculator {
 
-void WalkObserver::beforeEntry(const FTSENT &, const CancellationToken &) { }
+void WalkObserver::beforeEntry(const DirectoryWalk::Entry &, const CancellationToken &) { }
 
 bool WalkObserver::failsToList(const std::string &)
 {
@@ -92,7 +121,7 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
 }
 
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
-    const CancellationToken &token, VisitedFolders *visited)
+    const CancellationToken &token, VisitedFolders *visited, int threads)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -103,78 +132,78 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     if (!S_ISDIR(info.st_mode))
         return 0;
 
-    std::string root = path; // fts wants writable C strings
-    char *roots[] = { root.data(), nullptr };
-    FTS *fts = fts_open(roots, WalkOptions, nullptr);
-    if (!fts) {
-        qCCritical(lcFileSizeCalculator, "fts_open failed for: %s", path.c_str());
-        return 0;
-    }
-
     VisitedFolders ownVisited;
     VisitedFolders &entered = visited ? *visited : ownVisited;
     const auto observer = currentWalkObserver();
-    std::int64_t total = 0;
-    std::int64_t pending = 0;
-    std::int64_t count = 0;
-    auto lastProgress = std::chrono::steady_clock::now();
+    const int threadCount = threads == 1 ? 1 : ParallelWalk::threadCount(threads);
+    std::vector<Tally> tallies(static_cast<std::size_t>(threadCount));
+    std::atomic<std::int64_t> lastProgress { std::chrono::steady_clock::now().time_since_epoch().count() };
     LogLimiter accessErrors;
 
-    while (FTSENT *entry = fts_read(fts)) {
+    const auto visit = [&](const DirectoryWalk::Entry &entry, int thread) {
         if (token.isCancelled())
-            break;
+            return DirectoryWalk::Step::Stop;
         if (observer)
-            observer->beforeEntry(*entry, token);
-        switch (entry->fts_info) {
-        case FTS_D:
-            // The root's name is the whole path given, so an absolute root is always entered
-            // unless it lies on a virtual file system.
-            // A folder shown again by a bind mount (or a mount loop) counts once.
-            if (isSystemFolderName(*entry) || VirtualFileSystems::shouldSkip(entry)
-                || !entered.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)) {
-                fts_set(fts, entry, FTS_SKIP);
-                continue;
-            }
-            break;
-        case FTS_F: {
-            const std::int64_t bytes = allocatedBytes(*entry->fts_statp);
-            total += bytes;
-            pending += bytes;
-            ++count;
-            if (pending >= FlushThreshold) {
+            observer->beforeEntry(entry, token);
+        Tally &tally = tallies[static_cast<std::size_t>(thread)];
+        switch (entry.kind) {
+        case DirectoryWalk::Kind::Directory:
+            // The start's name is the whole path given, so it is always entered (unless it lies
+            // on a virtual file system, which the walk never enters).
+            return isSystemFolderName(entry.name) ? DirectoryWalk::Step::Skip
+                                                  : DirectoryWalk::Step::Enter;
+        case DirectoryWalk::Kind::File: {
+            const std::int64_t bytes = allocatedBytes(*entry.info);
+            tally.total += bytes;
+            tally.pending += bytes;
+            if (tally.pending >= FlushThreshold) {
                 if (accumulator)
-                    accumulator->add(pending);
-                pending = 0;
+                    accumulator->add(tally.pending);
+                tally.pending = 0;
             }
+            const std::int64_t count = tally.count.load(std::memory_order_relaxed) + 1;
+            tally.count.store(count, std::memory_order_relaxed);
+            if (count % ProgressFileInterval == 0)
+                logProgress(path, tallies, lastProgress);
             break;
         }
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
+        case DirectoryWalk::Kind::Unreadable:
+        case DirectoryWalk::Kind::NoStat:
             if (accessErrors.admit())
-                qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry->fts_errno,
-                    entry->fts_path);
-            continue;
+                qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry.error,
+                    entry.path.c_str());
+            break;
         default:
-            // Post-order folders, links, cycles and special files count nothing.
+            // Folders after their contents, links and special files count nothing.
             break;
         }
-        if (count % ProgressFileInterval == 0) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastProgress >= ProgressLineInterval) {
-                qCInfo(lcFileSizeCalculator, "Still scanning %s: %lld files so far, %s",
-                    path.c_str(), static_cast<long long>(count), formatted(total).constData());
-                lastProgress = now;
-            }
-        }
+        return DirectoryWalk::Step::Enter;
+    };
+    if (threadCount == 1) {
+        DirectoryWalk::Options options;
+        options.visited = &entered;
+        DirectoryWalk::walk(
+            path, options, [&visit](const DirectoryWalk::Entry &entry) { return visit(entry, 0); });
+    } else {
+        ParallelWalk::Options options;
+        options.visited = &entered;
+        ParallelWalk::run(path, threadCount, options, visit);
+    }
+
+    std::int64_t total = 0;
+    std::int64_t pending = 0;
+    long long count = 0;
+    for (const Tally &tally : tallies) {
+        total += tally.total;
+        pending += tally.pending;
+        count += tally.count.load(std::memory_order_relaxed);
     }
     if (accumulator && pending > 0)
         accumulator->add(pending);
     accessErrors.logSummary(lcFileSizeCalculator, "access errors");
 
-    qCInfo(lcFileSizeCalculator, "Scanned %s: %lld files, %s", path.c_str(),
-        static_cast<long long>(count), formatted(total).constData());
-    fts_close(fts);
+    qCInfo(lcFileSizeCalculator, "Scanned %s: %lld files, %s", path.c_str(), count,
+        formatted(total).constData());
     return total;
 }
 
@@ -186,18 +215,17 @@ std::int64_t directorySize(const std::string &path, const CancellationToken &tok
 }
 
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
-    const CancellationToken &token, VisitedFolders *visited)
+    const CancellationToken &token, VisitedFolders *visited, int threads)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode)) {
-        // A link counts its own blocks, never its target's.
-        const std::int64_t bytes = allocatedBytes(info);
+        const std::int64_t bytes = ownBytes(info);
         accumulator.add(bytes);
         return bytes;
     }
-    return walkSize(path, &accumulator, token, visited);
+    return walkSize(path, &accumulator, token, visited, threads);
 }
 
 std::int64_t sizeWithTimeout(
@@ -260,8 +288,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (lstat(other.c_str(), &info) != 0)
             continue;
         // Became a folder since it was listed: walk it here rather than lose it.
-        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get())
-                                     : allocatedBytes(info);
+        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get(), 0)
+                                     : ownBytes(info);
     }
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
     if (timedOut)

@@ -3,7 +3,7 @@
 #include "concurrency/CancellationToken.h"
 #include "model/SizeAccumulator.h"
 
-#include <fts.h>
+#include "model/DirectoryWalk.h"
 
 #include <chrono>
 #include <cstdint>
@@ -25,8 +25,10 @@ namespace FileSizeCalculator {
 // least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
 // path that is not a directory. `visited` (may be null: the walk keeps its own) is shared by the
 // walks that measure one tree together.
+// `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0 or
+// less: the pool's budget), sub-folders handed to idle ones at any depth.
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
-    const CancellationToken &token, VisitedFolders *visited = nullptr);
+    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1);
 
 // walkSize without a limit; a cancelled caller gets the partial total.
 std::int64_t directorySize(const std::string &path, const CancellationToken &token);
@@ -45,10 +47,11 @@ std::int64_t sizeWithTimeout(
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
     const CancellationToken &token, bool *timedOut = nullptr);
 
-// The body of one time-limited measurement: a non-directory counts its own allocated size (added
-// to `accumulator` at once), a directory is walked.
+// The body of one time-limited measurement: a regular file counts its allocated size (added to
+// `accumulator` at once), a link or special file nothing (as inside a walk), a directory is walked
+// on `threads` threads as in walkSize.
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
-    const CancellationToken &token, VisitedFolders *visited = nullptr);
+    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1);
 
 // Test seam, installed for the whole process; walks started afterwards call it. A hook that
 // blocks stands for a walk stuck in a slow system call.
@@ -57,7 +60,7 @@ class WalkObserver
 public:
     virtual ~WalkObserver() = default;
     // On the walking thread, before the entry is handled. `stop` is the walk's own stop signal.
-    virtual void beforeEntry(const FTSENT &entry, const CancellationToken &stop);
+    virtual void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &stop);
     // True makes listing `folder` in parallelDirectorySize fail, as for an unreadable folder.
     virtual bool failsToList(const std::string &folder);
     // On the pool thread, once a queued measurement has handed `result` to its waiting caller.

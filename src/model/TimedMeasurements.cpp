@@ -78,8 +78,9 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     }
     group->changed.notify_all();
 
+    // Split over the pool: a child that holds most of a tree is walked by every idle thread.
     const std::int64_t result = FileSizeCalculator::measurePath(
-        child.path, child.accumulator, child.stop, group->visited.get());
+        child.path, child.accumulator, child.stop, group->visited.get(), 0);
 
     bool wasAbandoned = false;
     {

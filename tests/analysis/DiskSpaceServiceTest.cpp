@@ -197,10 +197,10 @@ public:
     {
     }
 
-    void beforeEntry(const FTSENT &entry, const CancellationToken &stop) override
+    void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &stop) override
     {
-        if (entry.fts_info != FTS_DP || entry.fts_level != 1
-            || !std::string_view(entry.fts_path).starts_with(m_base))
+        if (entry.kind != DirectoryWalk::Kind::DirectoryDone || entry.depth != 1
+            || !std::string_view(entry.path).starts_with(m_base))
             return;
         if (m_stopAnalysis)
             m_stopAnalysis->cancel();
@@ -240,7 +240,11 @@ TEST(DiskSpaceService, LocationOutOfTimeContributesItsPartialSize)
 
     const DiskSpaceCategory *documents = category(info, "Documents");
     ASSERT_NE(documents, nullptr);
-    EXPECT_TRUE(documents->size == sizeA || documents->size == sizeB) << documents->size;
+    // The walk of Documents is split over idle threads: either folder, or both, may have finished
+    // before the limit, each stalled after its own contents.
+    EXPECT_TRUE(documents->size == sizeA || documents->size == sizeB
+        || documents->size == sizeA + sizeB)
+        << documents->size;
     const DiskSpaceCategory *downloads = category(info, "Downloads");
     ASSERT_NE(downloads, nullptr);
     EXPECT_EQ(downloads->size, FindOracle::allocatedBytes(tree.path("home/Downloads")));

@@ -37,12 +37,12 @@ TEST_P(SplitWalkThreads, VisitsEveryFolderOnceAndNothingBelowASkippedOne)
     CancellationToken token;
     const auto outcome = SplitWalk::run(
         root, GetParam(), token,
-        [&](const FTSENT &entry, bool isRoot) {
+        [&](const DirectoryWalk::Entry &entry, bool isRoot) {
             std::lock_guard lock(mutex);
-            visited.insert(entry.fts_path);
+            visited.insert(entry.path);
             roots += isRoot ? 1 : 0;
-            return std::string_view(entry.fts_name).starts_with("skip") ? SplitWalk::Step::Skip
-                                                                        : SplitWalk::Step::Enter;
+            return entry.name.starts_with("skip") ? SplitWalk::Step::Skip
+                                                  : SplitWalk::Step::Enter;
         },
         [](const char *, int) { ADD_FAILURE() << "unexpected access error"; });
     EXPECT_TRUE(outcome.opened);
@@ -64,7 +64,7 @@ TEST(SplitWalk, StopsAtTheTokenAndSaysSo)
     std::atomic<int> visits { 0 };
     const auto outcome = SplitWalk::run(
         tree.path("t"), 4, token,
-        [&](const FTSENT &, bool) {
+        [&](const DirectoryWalk::Entry &, bool) {
             if (++visits == 3)
                 token.cancel();
             return SplitWalk::Step::Enter;
@@ -82,12 +82,12 @@ TEST(SplitWalk, MissingRootIsReportedNotWalked)
     std::vector<int> errors;
     const auto outcome = SplitWalk::run(
         tree.path("missing"), 2, token,
-        [&](const FTSENT &, bool) {
+        [&](const DirectoryWalk::Entry &, bool) {
             ++visits;
             return SplitWalk::Step::Enter;
         },
         [&](const char *, int error) { errors.push_back(error); });
-    // fts opens a missing root but hands it back as an entry without stat data.
+    // A missing root is handed back as an entry without stat data.
     EXPECT_TRUE(outcome.opened);
     EXPECT_EQ(visits, 0);
     EXPECT_EQ(errors, std::vector<int> { ENOENT });

@@ -51,22 +51,21 @@ private:
 class StuckWalk : public FileSizeCalculator::WalkObserver
 {
 public:
-    StuckWalk(std::string root, int ftsInfo)
+    StuckWalk(std::string root, DirectoryWalk::Kind kind)
         : m_root(std::move(root))
-        , m_ftsInfo(ftsInfo)
+        , m_kind(kind)
     {
     }
-    void beforeEntry(const FTSENT &entry, const CancellationToken &) override
+    void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &) override
     {
-        if (entry.fts_level == FTS_ROOTLEVEL && entry.fts_info == m_ftsInfo
-            && entry.fts_path == m_root)
+        if (entry.depth == 0 && entry.kind == m_kind && entry.path == m_root)
             release.waitOpen();
     }
     Latch release;
 
 private:
     std::string m_root;
-    int m_ftsInfo;
+    DirectoryWalk::Kind m_kind;
 };
 
 // Waits until the walk's own stop signal is set, polling it as a slow walk would.
@@ -89,9 +88,9 @@ protected:
         WorkerPool::shared().setBudget(m_poolLimit);
     }
 
-    std::shared_ptr<StuckWalk> installStuck(const std::string &root, int ftsInfo)
+    std::shared_ptr<StuckWalk> installStuck(const std::string &root, DirectoryWalk::Kind kind)
     {
-        m_stuck = std::make_shared<StuckWalk>(root, ftsInfo);
+        m_stuck = std::make_shared<StuckWalk>(root, kind);
         FileSizeCalculator::setWalkObserver(m_stuck);
         return m_stuck;
     }
@@ -104,7 +103,7 @@ protected:
 struct StuckCase
 {
     const char *name;
-    int stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
+    DirectoryWalk::Kind stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
     off_t fileSize;
     bool expectFile; // whether the file's bytes had reached the accumulator
     std::chrono::milliseconds limit;
@@ -140,10 +139,10 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StuckSizing,
-    ::testing::Values(StuckCase { "StuckBeforeCounting", FTS_D, 12 << 20, false, 100ms },
+    ::testing::Values(StuckCase { "StuckBeforeCounting", DirectoryWalk::Kind::Directory, 12 << 20, false, 100ms },
         // Counted bytes below 10 MiB are still pending in the walk, not handed over.
-        StuckCase { "StuckWithLessThanAPortion", FTS_DP, 1 << 20, false, 300ms },
-        StuckCase { "StuckAfterAWholePortion", FTS_DP, 12 << 20, true, 300ms }),
+        StuckCase { "StuckWithLessThanAPortion", DirectoryWalk::Kind::DirectoryDone, 1 << 20, false, 300ms },
+        StuckCase { "StuckAfterAWholePortion", DirectoryWalk::Kind::DirectoryDone, 12 << 20, true, 300ms }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
@@ -151,7 +150,7 @@ TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
     tree.fileOfSize("fast/f.bin", 65536);
     tree.fileOfSize("stuck/blob.bin", 12 << 20);
     tree.fileOfSize("plain.bin", 4096);
-    installStuck(tree.path("stuck"), FTS_DP);
+    installStuck(tree.path("stuck"), DirectoryWalk::Kind::DirectoryDone);
     CancellationToken token;
 
     EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 300ms, token),
@@ -165,12 +164,12 @@ namespace {
 class StopAfterFirstFolder : public FileSizeCalculator::WalkObserver
 {
 public:
-    void beforeEntry(const FTSENT &entry, const CancellationToken &stop) override
+    void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &stop) override
     {
-        if (entry.fts_level != 1 || entry.fts_info != FTS_DP || m_done)
+        if (entry.depth != 1 || entry.kind != DirectoryWalk::Kind::DirectoryDone || m_done)
             return;
         m_done = true;
-        finishedFolder = entry.fts_path;
+        finishedFolder = entry.path;
         reached.open();
         waitForStop(stop);
     }
@@ -232,10 +231,10 @@ public:
         : m_slowRoot(std::move(slowRoot))
     {
     }
-    void beforeEntry(const FTSENT &entry, const CancellationToken &stop) override
+    void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &stop) override
     {
-        if (entry.fts_level == FTS_ROOTLEVEL && entry.fts_info == FTS_D
-            && entry.fts_path == m_slowRoot) {
+        if (entry.depth == 0 && entry.kind == DirectoryWalk::Kind::Directory
+            && entry.path == m_slowRoot) {
             slowStarted.open();
             waitForStop(stop);
         }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/DirectoryWalk.h"
+
+#include <string>
+
+class VisitedFolders;
+
+// One tree walked by several threads at once: the caller and threads of the shared WorkerPool,
+// each running DirectoryWalks. A walk that is about to enter a folder while another thread of the
+// tree waits for work hands the folder over to it as the start of a new walk, so every thread
+// stays busy at any depth whatever the shape of the tree; a waiting thread gives its pool slot
+// back. The visitor runs on all the walking threads at once and is told which one calls
+// (0 .. threads - 1), so each thread may keep state of its own. A handed-over folder was shown
+// and decided in the walk that handed it over and is not shown again; depths are those of the
+// whole tree. run() blocks until every walk of the tree has ended.
+namespace ParallelWalk {
+
+using Visitor = std::function<DirectoryWalk::Step(const DirectoryWalk::Entry &entry, int thread)>;
+
+struct Options
+{
+    DirectoryWalk::StatFiles statFiles = DirectoryWalk::StatFiles::Yes;
+    // Not owned; shared by every walk of the tree. Null: the run keeps its own.
+    VisitedFolders *visited = nullptr;
+};
+
+// The number of threads run() uses for `threads` (0 or less: the pool's budget).
+int threadCount(int threads);
+
+// False when the visitor stopped some walk (the others stop at their next entry).
+bool run(const std::string &start, int threads, const Options &options, const Visitor &visit);
+
+} // namespace ParallelWalk
