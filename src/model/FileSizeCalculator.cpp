@@ -221,7 +221,8 @@ std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
     if (lstat(path.c_str(), &info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode)) {
-        const std::int64_t bytes = ownBytes(info);
+        // Measured by itself, a link counts its own blocks, never its target's.
+        const std::int64_t bytes = allocatedBytes(info);
         accumulator.add(bytes);
         return bytes;
     }
@@ -257,40 +258,52 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         close(fd);
         return 0;
     }
+    // Folders are measured as pool jobs; the other children are stat-ed relative to the open
+    // folder, which stays open until they are counted.
     std::vector<std::string> folders;
     std::vector<std::string> others;
     while (const dirent *entry = readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
-            folders.push_back(PathComponents::join(path, name));
-        else
-            others.push_back(PathComponents::join(path, name));
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info = {};
+            isFolder = fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(info.st_mode);
+        }
+        (isFolder ? folders : others).emplace_back(name);
     }
-    closedir(folder);
 
     const std::size_t childCount = folders.size() + others.size();
-    if (childCount == 0)
+    if (childCount == 0) {
+        closedir(folder);
         return 0;
+    }
     qCInfo(lcFileSizeCalculator, "Parallel scan %s: %ld children", path.c_str(),
         static_cast<long>(childCount));
 
+    for (std::string &name : folders)
+        name = PathComponents::join(path, name);
     // Every folder is queued at once; the pool bounds how many walk together.
     TimedMeasurements walks(folders, limitPerChild, visited);
-    // Files, links and other entries need one lstat each: quicker here than as pool jobs, while
+    // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
     for (const std::string &other : others) {
         if (token.isCancelled())
             break;
         struct stat info = {};
-        if (lstat(other.c_str(), &info) != 0)
+        if (fstatat(fd, other.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        // Became a folder since it was listed: walk it here rather than lose it.
-        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get(), 0)
-                                     : ownBytes(info);
+        // Became a folder since it was listed: walk it here rather than lose it. Anything else
+        // counts by the walk's own rule, so this form and the one walk agree: a link (a top-level
+        // one too) or a special file adds nothing.
+        sum += S_ISDIR(info.st_mode)
+            ? walkSize(PathComponents::join(path, other), nullptr, token, visited.get(), 0)
+            : ownBytes(info);
     }
+    closedir(folder);
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
     if (timedOut)
         *timedOut = walks.hasTimedOut();

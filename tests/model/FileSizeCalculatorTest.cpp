@@ -219,3 +219,19 @@ TEST_F(SizingTree, UnreadableFolderGivesZeroInTheParallelForm)
     FileSizeCalculator::setWalkObserver(nullptr);
     EXPECT_GT(FileSizeCalculator::parallelDirectorySize(tree.path("src"), 1min, token), 0);
 }
+
+TEST_F(SizingTree, BothFormsCountATopLevelLinkByTheSameRule)
+{
+    // A target too long to be kept inside the inode gives the link a block of its own.
+    const std::string target = outside.root() + "/" + std::string(200, 'x');
+    tree.symlink(target, "links/long");
+    if (allocated(tree.path("links/long")) == 0)
+        GTEST_SKIP() << "this file system keeps a long link's target without a block";
+    CancellationToken token;
+    for (const std::string &folder : { tree.path("links"), tree.root() }) {
+        const std::int64_t expected = findAllocatedBytes(folder);
+        EXPECT_EQ(FileSizeCalculator::walkSize(folder, nullptr, token), expected) << folder;
+        EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(folder, 10min, token), expected)
+            << folder;
+    }
+}

@@ -1,0 +1,222 @@
+#include "model/DirectoryWalk.h"
+#include "model/FileSizeCalculator.h"
+#include "model/ParallelWalk.h"
+#include "model/VisitedFolders.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// `find`'s view of a tree: every path with its type letter, links not followed.
+std::multiset<std::string> findEntries(const std::string &root)
+{
+    const std::string command = "find '" + root + "' -printf '%y %p\\n'";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
+    std::multiset<std::string> lines;
+    char buffer[8192];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) {
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        lines.insert(line);
+    }
+    return lines;
+}
+
+char typeLetter(const DirectoryWalk::Entry &entry)
+{
+    switch (entry.kind) {
+    case DirectoryWalk::Kind::Directory:
+        return 'd';
+    case DirectoryWalk::Kind::File:
+        return 'f';
+    case DirectoryWalk::Kind::Other:
+        return 'l'; // the trees here hold no other kind of entry
+    default:
+        return '?';
+    }
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR *fds = ::opendir("/proc/self/fd")) {
+        while (const dirent *item = ::readdir(fds))
+            count += item->d_name[0] != '.' ? 1 : 0;
+        ::closedir(fds);
+        --count; // the listing's own
+    }
+    return count;
+}
+
+// A chain of `depth` nested folders, each with a file, and a side branch every tenth level, so
+// the walk comes back to folders whose descriptors it gave back.
+std::string buildDeepTree(TempTree &tree, int depth)
+{
+    std::string relative = "deep";
+    for (int level = 0; level < depth; ++level) {
+        tree.fileOfSize(relative + "/f" + std::to_string(level), 1000 + level);
+        if (level % 10 == 0)
+            tree.fileOfSize(relative + "/side/s", 3000);
+        relative += "/d";
+    }
+    tree.dir(relative);
+    return tree.path("deep");
+}
+
+// Lowers the soft descriptor limit for one test and puts it back.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        m_applied = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool applied() const { return m_applied; }
+
+private:
+    struct rlimit m_saved = {};
+    bool m_applied = false;
+};
+
+} // namespace
+
+TEST(DirectoryWalk, ShowsWhatFindShowsWithoutFollowingLinks)
+{
+    TempTree tree;
+    TempTree outside;
+    outside.file("secret/inside.txt", "x");
+    tree.file("t/a/one.txt", "1");
+    tree.file("t/a/b/c/two.txt", "2");
+    tree.dir("t/empty");
+    tree.symlink(outside.path("secret"), "t/a/to-outside");
+    tree.symlink("../a", "t/a/b/loop");
+    tree.symlink("missing", "t/dangling");
+    for (const std::string &start : { tree.path("t"), tree.path("t") + "/" }) {
+        std::multiset<std::string> seen;
+        int done = 0;
+        DirectoryWalk::walk(start, {}, [&](const DirectoryWalk::Entry &entry) {
+            if (entry.kind == DirectoryWalk::Kind::DirectoryDone)
+                ++done;
+            else
+                seen.insert(std::string(1, typeLetter(entry)) + " " + entry.path);
+            return DirectoryWalk::Step::Enter;
+        });
+        EXPECT_EQ(seen, findEntries(start)) << start;
+        EXPECT_EQ(done, 5) << start; // t, a, b, c, empty
+    }
+}
+
+TEST(DirectoryWalk, SkippedFolderIsNotEnteredAndClaimsKeepAFolderToOneWalk)
+{
+    TempTree tree;
+    tree.file("t/keep/x.txt", "x");
+    tree.file("t/skip/y.txt", "y");
+    VisitedFolders visited;
+    DirectoryWalk::Options options;
+    options.visited = &visited;
+    std::set<std::string> files;
+    const auto visit = [&](const DirectoryWalk::Entry &entry) {
+        if (entry.kind == DirectoryWalk::Kind::File)
+            files.insert(entry.path);
+        return entry.name == "skip" ? DirectoryWalk::Step::Skip : DirectoryWalk::Step::Enter;
+    };
+    EXPECT_TRUE(DirectoryWalk::walk(tree.path("t"), options, visit));
+    EXPECT_EQ(files, std::set<std::string> { tree.path("t/keep/x.txt") });
+    files.clear();
+    // The second walk of the same folder under the same claims enters nothing.
+    DirectoryWalk::walk(tree.path("t/keep"), options, visit);
+    EXPECT_TRUE(files.empty());
+}
+
+TEST(DirectoryWalk, HoldsFewFoldersOpenWhateverTheDepth)
+{
+    TempTree tree;
+    const std::string root = buildDeepTree(tree, 300);
+    const int before = openDescriptors();
+    int most = 0;
+    std::multiset<std::string> seen;
+    DirectoryWalk::Options options;
+    options.maxOpenFolders = 4;
+    DirectoryWalk::walk(root, options, [&](const DirectoryWalk::Entry &entry) {
+        if (entry.kind == DirectoryWalk::Kind::File)
+            most = std::max(most, openDescriptors() - before);
+        if (entry.kind != DirectoryWalk::Kind::DirectoryDone)
+            seen.insert(std::string(1, typeLetter(entry)) + " " + entry.path);
+        return DirectoryWalk::Step::Enter;
+    });
+    EXPECT_EQ(seen, findEntries(root));
+    EXPECT_LE(most, 4);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+class LowDescriptorLimit : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(LowDescriptorLimit, SizesADeepTreeExactly)
+{
+    TempTree tree;
+    const std::string root = buildDeepTree(tree, 200);
+    std::int64_t expected = 0;
+    {
+        CancellationToken token;
+        expected = FileSizeCalculator::walkSize(root, nullptr, token);
+    }
+    ASSERT_GT(expected, 200 * 1000);
+    const int threads = GetParam();
+    std::int64_t measured = 0;
+    {
+        // Room for the open files of the process, plus a few per walking thread: far fewer than
+        // the tree's depth.
+        const DescriptorLimit limit(static_cast<rlim_t>(openDescriptors() + 6 * threads));
+        ASSERT_TRUE(limit.applied());
+        CancellationToken token;
+        measured = FileSizeCalculator::walkSize(root, nullptr, token, nullptr, threads);
+    }
+    EXPECT_EQ(measured, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, LowDescriptorLimit, ::testing::Values(1, 2),
+    [](const auto &info) { return "Threads" + std::to_string(info.param); });
+
+TEST(ParallelWalk, ShowsEveryEntryOnceAtItsTrueDepth)
+{
+    TempTree tree;
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b)
+            tree.file("t/a" + std::to_string(a) + "/b" + std::to_string(b) + "/c/file", "x");
+    }
+    const std::string root = tree.path("t");
+    std::mutex lock;
+    std::multiset<std::string> seen;
+    std::map<std::string, int> depths;
+    ParallelWalk::run(root, 4, {}, [&](const DirectoryWalk::Entry &entry, int) {
+        std::lock_guard guard(lock);
+        if (entry.kind == DirectoryWalk::Kind::DirectoryDone)
+            depths[entry.path] = entry.depth;
+        else
+            seen.insert(std::string(1, typeLetter(entry)) + " " + entry.path);
+        return DirectoryWalk::Step::Enter;
+    });
+    EXPECT_EQ(seen, findEntries(root));
+    EXPECT_EQ(depths[root], 0);
+    EXPECT_EQ(depths[tree.path("t/a3")], 1);
+    EXPECT_EQ(depths[tree.path("t/a3/b2/c")], 3);
+    EXPECT_EQ(depths.size(), 1u + 6 + 36 + 36);
+}
