@@ -30,8 +30,8 @@ const std::string &withoutDataVolumePrefix(std::string &path)
 
 namespace DuplicateScanner {
 
-std::size_t indexTree(
-    const std::string &root, const WalkContext &context, std::deque<FileRecord> &out)
+std::size_t indexTree(const std::string &root, const WalkContext &context,
+    std::deque<FileRecord> &out, const DirectoryWalk::Options *walkOptions)
 {
     const std::string rootName = PathComponents::last(root);
     const bool hasExclusions = !context.excluded.empty();
@@ -41,7 +41,7 @@ std::size_t indexTree(
     std::size_t found = 0;
     std::string path; // reused for every walked path, so the walk allocates only per candidate
 
-    DirectoryWalk::Options options;
+    DirectoryWalk::Options options = walkOptions ? *walkOptions : DirectoryWalk::Options {};
     options.visited = context.visited;
     const bool finished = DirectoryWalk::walk(root, options, [&](const DirectoryWalk::Entry &entry) {
         if (context.token.isCancelled())

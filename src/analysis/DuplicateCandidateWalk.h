@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/DuplicateScanner.h"
+#include "model/DirectoryWalk.h"
 #include "model/FileRecord.h"
 #include "model/ScanPaths.h"
 
@@ -44,8 +45,9 @@ struct WalkContext
 
 // Walks `root` (a directory or a file) and appends its candidates to `out` in visiting order.
 // Returns how many it appended. A cancelled walk stops at the next entry and adds nothing to the
-// candidate counter.
-std::size_t indexTree(
-    const std::string &root, const WalkContext &context, std::deque<FileRecord> &out);
+// candidate counter. `walkOptions` (may be null) are those of a shared walk (ParallelWalk): its
+// hand-over and decided start; the claims are always the context's.
+std::size_t indexTree(const std::string &root, const WalkContext &context,
+    std::deque<FileRecord> &out, const DirectoryWalk::Options *walkOptions = nullptr);
 
 } // namespace DuplicateScanner

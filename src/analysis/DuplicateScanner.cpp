@@ -7,6 +7,7 @@
 #include "concurrency/CancellationToken.h"
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
+#include "model/ParallelWalk.h"
 #include "model/PathList.h"
 #include "model/SizeAccumulator.h"
 #include "model/VisitedFolders.h"
@@ -214,7 +215,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
         static_cast<long>(itemCount), static_cast<long>(walkers));
     send(progress, { "Indexing files", {}, 0, 0, 0.0 });
 
-    const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
+    // As many walkers as the budget allows even for fewer items: they share the items' folders.
+    const int walkerCount = walkers;
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
     LogLimiter walkLines;
@@ -222,23 +224,35 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     WalkIssues unreadable;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
         progress, &walkLines, &failedOpens, &visited, &unreadable };
-    WorkerPool::shared().runParallel(walkerCount, [&](int index) {
-        while (!token.isCancelled()) {
-            const std::size_t item = nextItem.fetch_add(1);
-            if (item >= items.size())
-                return;
-            indexTree(items.at(item), walkContext, walks[static_cast<std::size_t>(index)]);
-            if (token.isCancelled())
-                return;
-            const std::int64_t completed = completedWalks.fetch_add(1) + 1;
-            send(progress,
-                { "Indexing files (" + std::to_string(completed) + "/" + std::to_string(itemCount)
-                        + ")",
-                    {}, candidateCounter.value(), 0,
-                    static_cast<double>(completed) / static_cast<double>(itemCount)
-                        * IndexingShare });
-        }
-    });
+    // Each walker takes the next work item; once they have run out, a walk hands its sub-folders
+    // to idle walkers, so one big folder never holds the phase back.
+    const ParallelWalk::NextStart nextStart = [&](std::string &start) {
+        if (token.isCancelled())
+            return false;
+        const std::size_t item = nextItem.fetch_add(1);
+        if (item >= items.size())
+            return false;
+        start = items.at(item);
+        return true;
+    };
+    const ParallelWalk::WalkOne walkOne = [&](const std::string &start,
+                                              const DirectoryWalk::Options &walkOptions,
+                                              int index, bool isListed) {
+        indexTree(start, walkContext, walks[static_cast<std::size_t>(index)], &walkOptions);
+        if (token.isCancelled())
+            return false;
+        if (!isListed)
+            return true;
+        const std::int64_t completed = completedWalks.fetch_add(1) + 1;
+        send(progress,
+            { "Indexing files (" + std::to_string(completed) + "/" + std::to_string(itemCount)
+                    + ")",
+                {}, candidateCounter.value(), 0,
+                static_cast<double>(completed) / static_cast<double>(itemCount)
+                    * IndexingShare });
+        return true;
+    };
+    ParallelWalk::runMany(walkerCount, DirectoryWalk::StatFiles::Yes, &visited, nextStart, walkOne);
     walkLines.logSummary(lcDuplicateScanner, "work items scanned");
     failedOpens.logSummary(lcDuplicateScanner, "work items that could not be opened");
     if (issues)

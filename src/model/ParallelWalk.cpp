@@ -16,16 +16,17 @@ using DirectoryWalk::Step;
 class Walkers
 {
 public:
-    Walkers(const ParallelWalk::Options &options, const ParallelWalk::Visitor &visit)
-        : m_options(options)
-        , m_visit(visit)
-        , m_visited(options.visited ? options.visited : &m_ownVisited)
+    Walkers(DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
+        const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne)
+        : m_statFiles(statFiles)
+        , m_visited(visited ? visited : &m_ownVisited)
+        , m_nextStart(nextStart)
+        , m_walkOne(walkOne)
     {
     }
 
-    bool run(const std::string &start, int threads)
+    bool run(int threads)
     {
-        m_pending.push_back({ start, false, 0, 0, 0 });
         // Walkers that join late find the walk ended and return at once.
         WorkerPool::shared().runParallel(threads, [this](int thread) { work(thread); });
         return !m_stopped.load();
@@ -35,7 +36,7 @@ private:
     struct Subtree
     {
         std::string path;
-        bool isDecided = false;
+        bool isListed = true;
         dev_t device = 0;
         ino_t inode = 0;
         int depth = 0;
@@ -44,10 +45,19 @@ private:
     void work(int thread)
     {
         std::unique_lock lock(m_mutex);
+        Subtree subtree;
         for (;;) {
+            bool found = false;
             if (!m_pending.empty()) {
-                Subtree subtree = std::move(m_pending.front());
+                subtree = std::move(m_pending.front());
                 m_pending.pop_front();
+                found = true;
+            } else if (!m_startsDone && !m_stopped.load()) {
+                subtree = Subtree {};
+                found = m_nextStart(subtree.path);
+                m_startsDone = !found;
+            }
+            if (found) {
                 ++m_active;
                 lock.unlock();
                 walk(subtree, thread);
@@ -77,7 +87,7 @@ private:
             if (static_cast<int>(m_pending.size()) >= m_waiting.load())
                 return false;
             m_pending.push_back(
-                { folder.path, true, folder.info->st_dev, folder.info->st_ino, folder.depth });
+                { folder.path, false, folder.info->st_dev, folder.info->st_ino, folder.depth });
         }
         m_changed.notify_one();
         return true;
@@ -88,30 +98,26 @@ private:
         if (m_stopped.load())
             return;
         DirectoryWalk::Options options;
-        options.statFiles = m_options.statFiles;
+        options.statFiles = m_statFiles;
         options.visited = m_visited;
-        options.startIsDecided = subtree.isDecided;
+        options.startIsDecided = !subtree.isListed;
         options.startDevice = subtree.device;
         options.startInode = subtree.inode;
         options.startDepth = subtree.depth;
         options.handOver = [this](const Entry &folder) { return handOver(folder); };
-        const bool finished = DirectoryWalk::walk(subtree.path, options,
-            [this, thread](const Entry &entry) {
-                if (m_stopped.load(std::memory_order_relaxed))
-                    return Step::Stop;
-                return m_visit(entry, thread);
-            });
-        if (!finished)
+        if (!m_walkOne(subtree.path, options, thread, subtree.isListed))
             m_stopped = true;
     }
 
-    const ParallelWalk::Options &m_options;
-    const ParallelWalk::Visitor &m_visit;
+    const DirectoryWalk::StatFiles m_statFiles;
     VisitedFolders m_ownVisited;
     VisitedFolders *m_visited; // not owned, or m_ownVisited
+    const ParallelWalk::NextStart &m_nextStart;
+    const ParallelWalk::WalkOne &m_walkOne;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
+    bool m_startsDone = false; // guarded by m_mutex
     int m_active = 0; // guarded by m_mutex
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere
     std::atomic<bool> m_stopped { false };
@@ -128,7 +134,32 @@ int threadCount(int threads)
 
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit)
 {
-    return Walkers(options, visit).run(start, threadCount(threads));
+    std::atomic<bool> started { false };
+    std::atomic<bool> stopped { false };
+    const NextStart next = [&](std::string &path) {
+        if (started.exchange(true))
+            return false;
+        path = start;
+        return true;
+    };
+    const WalkOne walkOne = [&](const std::string &path, const DirectoryWalk::Options &walkOptions,
+                                int thread, bool) {
+        return DirectoryWalk::walk(path, walkOptions, [&](const Entry &entry) {
+            if (stopped.load(std::memory_order_relaxed))
+                return Step::Stop;
+            const Step step = visit(entry, thread);
+            if (step == Step::Stop)
+                stopped = true;
+            return step;
+        });
+    };
+    return Walkers(options.statFiles, options.visited, next, walkOne).run(threadCount(threads));
+}
+
+bool runMany(int threads, DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
+    const NextStart &nextStart, const WalkOne &walkOne)
+{
+    return Walkers(statFiles, visited, nextStart, walkOne).run(threadCount(threads));
 }
 
 } // namespace ParallelWalk

@@ -31,4 +31,15 @@ int threadCount(int threads);
 // False when the visitor stopped some walk (the others stop at their next entry).
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit);
 
+// The general form, for many starts: each thread takes the next start from `nextStart` (false:
+// none is left) or a folder another walk handed over, and walks it with `walkOne`, which must run
+// DirectoryWalk::walk with the options given (they carry the hand-over and, for a handed-over
+// folder, its decided start) and return what that returned. `isListed` is true for a start of
+// `nextStart`. Hand-overs begin once the starts have run out. False when some walk was stopped.
+using NextStart = std::function<bool(std::string &start)>;
+using WalkOne = std::function<bool(const std::string &start,
+    const DirectoryWalk::Options &options, int thread, bool isListed)>;
+bool runMany(int threads, DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
+    const NextStart &nextStart, const WalkOne &walkOne);
+
 } // namespace ParallelWalk
