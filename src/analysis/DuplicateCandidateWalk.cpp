@@ -10,7 +10,6 @@
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 
-
 namespace {
 
 constexpr std::int64_t ProgressInterval = 50'000;
@@ -43,71 +42,73 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
 
     DirectoryWalk::Options options = walkOptions ? *walkOptions : DirectoryWalk::Options {};
     options.visited = context.visited;
-    const bool finished = DirectoryWalk::walk(root, options, [&](const DirectoryWalk::Entry &entry) {
-        if (context.token.isCancelled())
-            return DirectoryWalk::Step::Stop;
-        if (entry.kind == DirectoryWalk::Kind::File) {
-            ++visited;
-            if (visited % ProgressInterval == 0) {
-                const std::int64_t completed = context.completedWalks.load();
-                const std::int64_t candidates = context.candidateCounter.value();
-                if (context.progress) {
-                    context.progress({ "Indexing " + rootName + " (" + std::to_string(completed)
-                            + "/" + std::to_string(context.totalWalks) + ")",
-                        root, candidates + static_cast<std::int64_t>(found), 0,
-                        static_cast<double>(completed) / static_cast<double>(context.totalWalks)
-                            * IndexingShare });
+    const bool finished = DirectoryWalk::walk(
+        root, options, [&](const DirectoryWalk::Entry &entry) {
+            if (context.token.isCancelled())
+                return DirectoryWalk::Step::Stop;
+            if (entry.kind == DirectoryWalk::Kind::File) {
+                ++visited;
+                if (visited % ProgressInterval == 0) {
+                    const std::int64_t completed = context.completedWalks.load();
+                    const std::int64_t candidates = context.candidateCounter.value();
+                    if (context.progress) {
+                        context.progress({ "Indexing " + rootName + " (" + std::to_string(completed)
+                                + "/" + std::to_string(context.totalWalks) + ")",
+                            root, candidates + static_cast<std::int64_t>(found), 0,
+                            static_cast<double>(completed) / static_cast<double>(context.totalWalks)
+                                * IndexingShare });
+                    }
+                    qCInfo(lcDuplicateScanner,
+                        "Still scanning %s: %lld files visited, %ld candidates", root.c_str(),
+                        visited, static_cast<long>(found));
                 }
-                qCInfo(lcDuplicateScanner, "Still scanning %s: %lld files visited, %ld candidates",
-                    root.c_str(), visited, static_cast<long>(found));
-            }
-            if (WalkRules::hasSkippedExtension(entry.name)) {
-                ++skippedByExtension;
-                return DirectoryWalk::Step::Enter;
-            }
-            if (entry.info->st_size < MinimumCandidateSize) {
-                ++skippedBySize;
-                return DirectoryWalk::Step::Enter;
-            }
-            path = entry.path;
-            withoutDataVolumePrefix(path);
-            if (hasExclusions && isPathExcluded(path, context.excluded))
-                return DirectoryWalk::Step::Enter;
-            FileRecord &record = out.emplace_back();
-            const FileIdentity identity = FileIdentity::fromStat(*entry.info);
-            record.path = path;
-            // Only a walk's own start keeps a name of its own: the whole path it was given.
-            // Every other name is the path's last component and is filled in when reported.
-            if (entry.depth == 0)
-                record.name = root;
-            record.size = identity.size;
-            record.inode = identity.inode;
-            record.device = identity.device;
-            record.mtimeSeconds = identity.mtimeSeconds;
-            record.mtimeNanoseconds = identity.mtimeNanoseconds;
-            record.ctimeSeconds = identity.ctimeSeconds;
-            record.ctimeNanoseconds = identity.ctimeNanoseconds;
-            ++found;
-        } else if (entry.kind == DirectoryWalk::Kind::Directory) {
-            if (hasExclusions) {
+                if (WalkRules::hasSkippedExtension(entry.name)) {
+                    ++skippedByExtension;
+                    return DirectoryWalk::Step::Enter;
+                }
+                if (entry.info->st_size < MinimumCandidateSize) {
+                    ++skippedBySize;
+                    return DirectoryWalk::Step::Enter;
+                }
                 path = entry.path;
-                if (isPathExcluded(withoutDataVolumePrefix(path), context.excluded))
+                withoutDataVolumePrefix(path);
+                if (hasExclusions && isPathExcluded(path, context.excluded))
+                    return DirectoryWalk::Step::Enter;
+                FileRecord &record = out.emplace_back();
+                const FileIdentity identity = FileIdentity::fromStat(*entry.info);
+                record.path = path;
+                // Only a walk's own start keeps a name of its own: the whole path it was given.
+                // Every other name is the path's last component and is filled in when reported.
+                if (entry.depth == 0)
+                    record.name = root;
+                record.size = identity.size;
+                record.inode = identity.inode;
+                record.device = identity.device;
+                record.mtimeSeconds = identity.mtimeSeconds;
+                record.mtimeNanoseconds = identity.mtimeNanoseconds;
+                record.ctimeSeconds = identity.ctimeSeconds;
+                record.ctimeNanoseconds = identity.ctimeNanoseconds;
+                ++found;
+            } else if (entry.kind == DirectoryWalk::Kind::Directory) {
+                if (hasExclusions) {
+                    path = entry.path;
+                    if (isPathExcluded(withoutDataVolumePrefix(path), context.excluded))
+                        return DirectoryWalk::Step::Skip;
+                }
+                if (!WalkRules::entersDirectory(entry.name, entry.depth == 0))
                     return DirectoryWalk::Step::Skip;
+            } else if (entry.kind == DirectoryWalk::Kind::Unreadable) {
+                if (entry.depth == 0 && (!context.failedOpens || context.failedOpens->admit()))
+                    qCCritical(lcDuplicateScanner, "Cannot open: %s", root.c_str());
+                if (context.issues) {
+                    path = entry.path;
+                    context.issues->record(withoutDataVolumePrefix(path), entry.error);
+                }
             }
-            if (!WalkRules::entersDirectory(entry.name, entry.depth == 0))
-                return DirectoryWalk::Step::Skip;
-        } else if (entry.kind == DirectoryWalk::Kind::Unreadable) {
-            if (entry.depth == 0 && (!context.failedOpens || context.failedOpens->admit()))
-                qCCritical(lcDuplicateScanner, "Cannot open: %s", root.c_str());
-            if (context.issues) {
-                path = entry.path;
-                context.issues->record(withoutDataVolumePrefix(path), entry.error);
-            }
-        }
-        // Everything else is passed over: folders after their contents, links (never
-        // followed), special files and stat failures.
-        return DirectoryWalk::Step::Enter;
-    });
+            // Everything else is passed over: folders after their contents, links (never
+            // followed), special files and stat failures.
+            return DirectoryWalk::Step::Enter;
+        });
 
     if (finished) {
         context.candidateCounter.add(static_cast<std::int64_t>(found));

@@ -18,8 +18,8 @@ class SizeAccumulator;
 class VisitedFolders;
 class WalkIssues;
 
-// The candidate walk of the duplicate scan: the physical walk (DirectoryWalk) of one work item that records
-// every regular file of at least 1 MiB, under the rules it shares with the large-file walk
+// The candidate walk of the duplicate scan: the physical walk (DirectoryWalk) of one work item that
+// records every regular file of at least 1 MiB, under the rules it shares with the large-file walk
 // (WalkRules: hidden entries, tool and build folders, node_modules, bundles, skipped extensions).
 // Called from the scan's walker threads, several at once; what they share is in the WalkContext.
 namespace DuplicateScanner {

@@ -236,8 +236,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
         return true;
     };
     const ParallelWalk::WalkOne walkOne = [&](const std::string &start,
-                                              const DirectoryWalk::Options &walkOptions,
-                                              int index, bool isListed) {
+                                              const DirectoryWalk::Options &walkOptions, int index,
+                                              bool isListed) {
         indexTree(start, walkContext, walks[static_cast<std::size_t>(index)], &walkOptions);
         if (token.isCancelled())
             return false;
@@ -248,8 +248,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
             { "Indexing files (" + std::to_string(completed) + "/" + std::to_string(itemCount)
                     + ")",
                 {}, candidateCounter.value(), 0,
-                static_cast<double>(completed) / static_cast<double>(itemCount)
-                    * IndexingShare });
+                static_cast<double>(completed) / static_cast<double>(itemCount) * IndexingShare });
         return true;
     };
     ParallelWalk::runMany(walkerCount, DirectoryWalk::StatFiles::Yes, &visited, nextStart, walkOne);

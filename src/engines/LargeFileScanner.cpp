@@ -4,6 +4,7 @@
 #include "engines/WalkRules.h"
 #include "model/DirectoryWalk.h"
 #include "model/LargeFileItem.h"
+#include "model/ParallelWalk.h"
 #include "model/PathList.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
@@ -100,11 +101,14 @@ struct Scan
     }
 };
 
-void walkLargeFileTree(const std::string &top, Scan &scan)
+// `walkOptions` are those of the scan's shared walk: its hand-over and, for a folder another walk
+// handed over, the decided start.
+bool walkLargeFileTree(
+    const std::string &top, Scan &scan, const DirectoryWalk::Options &walkOptions)
 {
     long found = 0;
     long long visited = 0, skippedBySize = 0, skippedByExtension = 0, directories = 0;
-    DirectoryWalk::Options options;
+    DirectoryWalk::Options options = walkOptions;
     options.visited = &scan.visited;
     const bool finished = DirectoryWalk::walk(top, options, [&](const DirectoryWalk::Entry &entry) {
         if (scan.token.isCancelled())
@@ -149,8 +153,8 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
         }
         case DirectoryWalk::Kind::Unreadable:
             if (entry.depth == 0 && scan.failedOpens.admit())
-                qCCritical(lcLargeFileScanner, "Cannot open: %s (errno=%d)", top.c_str(),
-                    entry.error);
+                qCCritical(
+                    lcLargeFileScanner, "Cannot open: %s (errno=%d)", top.c_str(), entry.error);
             scan.issues.record(stripDataVolumePrefix(entry.path), entry.error);
             break;
         default:
@@ -164,6 +168,7 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
             "extension (%lld visited)",
             top.c_str(), found, skippedBySize, skippedByExtension, visited);
+    return finished;
 }
 
 } // namespace
@@ -200,24 +205,28 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
     qCInfo(lcLargeFileScanner, "Scanning %ld top-level children (max %ld concurrent)",
         static_cast<long>(entries.size()), static_cast<long>(limit));
 
-    // A sliding window: each walker takes the next entry in list order when its walk ends.
+    // A sliding window: each walker takes the next entry in list order when its walk ends; once
+    // the entries have run out, a walk hands its sub-folders to idle walkers.
     std::atomic<std::size_t> next { 0 };
-    auto walker = [&](int) {
-        for (;;) {
-            if (token.isCancelled())
-                return;
-            const std::size_t index = next.fetch_add(1);
-            if (index >= entries.size())
-                return;
-            const std::string entry = entries.at(index);
-            walkLargeFileTree(entry, scan);
-            ++scan.finished;
-            scan.report(entry);
-        }
+    const ParallelWalk::NextStart nextStart = [&](std::string &start) {
+        if (token.isCancelled())
+            return false;
+        const std::size_t index = next.fetch_add(1);
+        if (index >= entries.size())
+            return false;
+        start = entries.at(index);
+        return true;
     };
-    WorkerPool::shared().runParallel(
-        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(limit), entries.size())),
-        walker);
+    const ParallelWalk::WalkOne walkOne
+        = [&](const std::string &start, const DirectoryWalk::Options &options, int, bool isListed) {
+              const bool finished = walkLargeFileTree(start, scan, options);
+              if (isListed) {
+                  ++scan.finished;
+                  scan.report(start);
+              }
+              return finished;
+          };
+    ParallelWalk::runMany(limit, DirectoryWalk::StatFiles::Yes, &scan.visited, nextStart, walkOne);
     scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
     scan.failedOpens.logSummary(lcLargeFileScanner, "walks that could not be opened");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",

@@ -10,8 +10,8 @@ Outcome run(const std::string &root, int threadCount, const CancellationToken &t
     ParallelWalk::Options options;
     // Only folders matter here: files go by the type the listing gives, never stat-ed.
     options.statFiles = DirectoryWalk::StatFiles::No;
-    const bool finished = ParallelWalk::run(root, threadCount, options,
-        [&](const DirectoryWalk::Entry &entry, int) {
+    const bool finished = ParallelWalk::run(
+        root, threadCount, options, [&](const DirectoryWalk::Entry &entry, int) {
             if (token.isCancelled())
                 return DirectoryWalk::Step::Stop;
             switch (entry.kind) {

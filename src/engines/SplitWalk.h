@@ -10,10 +10,10 @@
 // ParallelWalk), looking at folders only: links are never followed and files are never stat-ed.
 // A thread that enters a directory while another thread waits for work leaves that directory to
 // it as the start of a new walk, so every thread stays busy whatever the shape of the tree; a
-// waiting thread gives its pool slot back. Virtual file systems are never entered, and no directory is entered
-// twice (by device and inode), whatever bind mounts show it again. run() blocks until every walk
-// of the tree has ended; the callbacks run on all the walking threads at once. Every walk polls
-// the token before each entry and stops there.
+// waiting thread gives its pool slot back. Virtual file systems are never entered, and no directory
+// is entered twice (by device and inode), whatever bind mounts show it again. run() blocks until
+// every walk of the tree has ended; the callbacks run on all the walking threads at once. Every
+// walk polls the token before each entry and stops there.
 namespace SplitWalk {
 
 enum class Step { Enter, Skip };

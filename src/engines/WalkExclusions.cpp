@@ -25,7 +25,7 @@ std::string WalkExclusions::normalize(const std::string &path) const
     if (path == m_root) {
         joined = m_resolvedRoot;
     } else {
-        // fts joins a root ending in "/" to its children without doubling that "/".
+        // The walk joins a root ending in "/" to its children without doubling that "/".
         std::size_t prefix = m_root.size();
         if (prefix > 0 && m_root.back() == '/')
             --prefix;

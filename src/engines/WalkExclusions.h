@@ -1,7 +1,5 @@
 #pragma once
 
-#include <fts.h>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +17,7 @@ public:
 
     bool isEmpty() const { return m_entries.empty(); }
 
-    // Call before walking `root`, spelled exactly as handed to fts_open.
+    // Call before walking `root`, spelled exactly as handed to the walk.
     void beginRoot(const std::string &root);
 
     // `path` is the root itself or a path below it as the walk spells it.

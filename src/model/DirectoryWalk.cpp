@@ -152,8 +152,8 @@ private:
     {
         const std::string_view shownName = depth == 0 ? std::string_view(m_path) : name;
         if (!S_ISDIR(info.st_mode)) {
-            const Entry entry { S_ISREG(info.st_mode) ? Kind::File : Kind::Other, m_path,
-                shownName, &info, shown(depth), 0 };
+            const Entry entry { S_ISREG(info.st_mode) ? Kind::File : Kind::Other, m_path, shownName,
+                &info, shown(depth), 0 };
             if (m_visit(entry) == Step::Stop)
                 m_stopped = true;
             return;
@@ -327,9 +327,9 @@ private:
 
     void emitError(Kind kind, int error, int depth)
     {
-        const std::string_view name = depth == 0 ? std::string_view(m_path)
-                                                 : std::string_view(m_path).substr(
-                                                     m_path.rfind('/') + 1);
+        const std::string_view name = depth == 0
+            ? std::string_view(m_path)
+            : std::string_view(m_path).substr(m_path.rfind('/') + 1);
         const Entry entry { kind, m_path, name, nullptr, shown(depth), error };
         if (m_visit(entry) == Step::Stop)
             m_stopped = true;

@@ -41,7 +41,8 @@ struct Entry
     Kind kind = Kind::Other;
     const std::string &path; // the whole path: the start as given, then a "/" and each name
     std::string_view name; // the last name; the walk's start goes by the whole path given
-    const struct stat *info = nullptr; // null for Unreadable, NoStat, DirectoryDone and entries not stat-ed
+    const struct stat *info
+        = nullptr; // null for Unreadable, NoStat, DirectoryDone and entries not stat-ed
     int depth = 0; // 0 for the walk's start
     int error = 0; // errno of an Unreadable or NoStat entry
 };

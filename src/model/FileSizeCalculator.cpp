@@ -137,7 +137,9 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     const auto observer = currentWalkObserver();
     const int threadCount = threads == 1 ? 1 : ParallelWalk::threadCount(threads);
     std::vector<Tally> tallies(static_cast<std::size_t>(threadCount));
-    std::atomic<std::int64_t> lastProgress { std::chrono::steady_clock::now().time_since_epoch().count() };
+    std::atomic<std::int64_t> lastProgress {
+        std::chrono::steady_clock::now().time_since_epoch().count()
+    };
     LogLimiter accessErrors;
 
     const auto visit = [&](const DirectoryWalk::Entry &entry, int thread) {

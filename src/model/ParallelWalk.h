@@ -37,8 +37,8 @@ bool run(const std::string &start, int threads, const Options &options, const Vi
 // folder, its decided start) and return what that returned. `isListed` is true for a start of
 // `nextStart`. Hand-overs begin once the starts have run out. False when some walk was stopped.
 using NextStart = std::function<bool(std::string &start)>;
-using WalkOne = std::function<bool(const std::string &start,
-    const DirectoryWalk::Options &options, int thread, bool isListed)>;
+using WalkOne = std::function<bool(
+    const std::string &start, const DirectoryWalk::Options &options, int thread, bool isListed)>;
 bool runMany(int threads, DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
     const NextStart &nextStart, const WalkOne &walkOne);
 

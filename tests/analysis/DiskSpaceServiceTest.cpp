@@ -242,8 +242,8 @@ TEST(DiskSpaceService, LocationOutOfTimeContributesItsPartialSize)
     ASSERT_NE(documents, nullptr);
     // The walk of Documents is split over idle threads: either folder, or both, may have finished
     // before the limit, each stalled after its own contents.
-    EXPECT_TRUE(documents->size == sizeA || documents->size == sizeB
-        || documents->size == sizeA + sizeB)
+    EXPECT_TRUE(
+        documents->size == sizeA || documents->size == sizeB || documents->size == sizeA + sizeB)
         << documents->size;
     const DiskSpaceCategory *downloads = category(info, "Downloads");
     ASSERT_NE(downloads, nullptr);

@@ -41,8 +41,7 @@ TEST_P(SplitWalkThreads, VisitsEveryFolderOnceAndNothingBelowASkippedOne)
             std::lock_guard lock(mutex);
             visited.insert(entry.path);
             roots += isRoot ? 1 : 0;
-            return entry.name.starts_with("skip") ? SplitWalk::Step::Skip
-                                                  : SplitWalk::Step::Enter;
+            return entry.name.starts_with("skip") ? SplitWalk::Step::Skip : SplitWalk::Step::Enter;
         },
         [](const char *, int) { ADD_FAILURE() << "unexpected access error"; });
     EXPECT_TRUE(outcome.opened);

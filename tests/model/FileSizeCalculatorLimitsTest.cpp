@@ -1,6 +1,6 @@
-#include "support/LogCapture.h"
-#include "model/FileSizeCalculator.h"
 #include "concurrency/WorkerPool.h"
+#include "model/FileSizeCalculator.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,8 @@ protected:
 struct StuckCase
 {
     const char *name;
-    DirectoryWalk::Kind stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
+    DirectoryWalk::Kind
+        stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
     off_t fileSize;
     bool expectFile; // whether the file's bytes had reached the accumulator
     std::chrono::milliseconds limit;
@@ -139,10 +140,13 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StuckSizing,
-    ::testing::Values(StuckCase { "StuckBeforeCounting", DirectoryWalk::Kind::Directory, 12 << 20, false, 100ms },
+    ::testing::Values(
+        StuckCase { "StuckBeforeCounting", DirectoryWalk::Kind::Directory, 12 << 20, false, 100ms },
         // Counted bytes below 10 MiB are still pending in the walk, not handed over.
-        StuckCase { "StuckWithLessThanAPortion", DirectoryWalk::Kind::DirectoryDone, 1 << 20, false, 300ms },
-        StuckCase { "StuckAfterAWholePortion", DirectoryWalk::Kind::DirectoryDone, 12 << 20, true, 300ms }),
+        StuckCase { "StuckWithLessThanAPortion", DirectoryWalk::Kind::DirectoryDone, 1 << 20, false,
+            300ms },
+        StuckCase {
+            "StuckAfterAWholePortion", DirectoryWalk::Kind::DirectoryDone, 12 << 20, true, 300ms }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
