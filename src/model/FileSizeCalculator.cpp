@@ -288,7 +288,9 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     for (std::string &name : folders)
         name = PathComponents::join(path, name);
     // Every folder is queued at once; the pool bounds how many walk together.
-    TimedMeasurements walks(folders, limitPerChild, visited);
+    // Each walk is split over idle pool threads: a child that holds most of the tree is walked
+    // by every thread the other children leave free.
+    TimedMeasurements walks(folders, limitPerChild, visited, 0);
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;

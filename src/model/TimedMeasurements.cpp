@@ -41,6 +41,7 @@ struct Group
     std::vector<std::size_t> finished; // results not yet taken by the caller
     std::chrono::milliseconds limit { 0 };
     std::shared_ptr<VisitedFolders> visited;
+    int threadsPerWalk = 1;
 };
 
 } // namespace TimedMeasurementsDetail
@@ -78,9 +79,8 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     }
     group->changed.notify_all();
 
-    // Split over the pool: a child that holds most of a tree is walked by every idle thread.
-    const std::int64_t result = FileSizeCalculator::measurePath(
-        child.path, child.accumulator, child.stop, group->visited.get(), 0);
+    const std::int64_t result = FileSizeCalculator::measurePath(child.path, child.accumulator,
+        child.stop, group->visited.get(), group->threadsPerWalk);
 
     bool wasAbandoned = false;
     {
@@ -104,7 +104,7 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
 } // namespace
 
 TimedMeasurements::TimedMeasurements(const std::vector<std::string> &paths,
-    std::chrono::milliseconds limit, std::shared_ptr<VisitedFolders> visited)
+    std::chrono::milliseconds limit, std::shared_ptr<VisitedFolders> visited, int threadsPerWalk)
     : m_limit(limit)
 {
     if (paths.empty())
@@ -112,6 +112,7 @@ TimedMeasurements::TimedMeasurements(const std::vector<std::string> &paths,
     m_group = std::make_shared<Group>(paths.size());
     m_group->limit = limit;
     m_group->visited = std::move(visited);
+    m_group->threadsPerWalk = threadsPerWalk;
     for (std::size_t i = 0; i < paths.size(); ++i)
         m_group->children[i].path = paths[i];
     for (std::size_t i = 0; i < paths.size(); ++i)

@@ -29,8 +29,9 @@ public:
     };
 
     // `visited` (may be null) is shared by the walks, so no folder is counted twice across them.
+    // `threadsPerWalk` other than 1 splits each walk over idle pool threads (0: up to the budget).
     TimedMeasurements(const std::vector<std::string> &paths, std::chrono::milliseconds limit,
-        std::shared_ptr<VisitedFolders> visited = nullptr);
+        std::shared_ptr<VisitedFolders> visited = nullptr, int threadsPerWalk = 1);
     // Stops whatever a caller left running without waiting for it.
     ~TimedMeasurements();
     TimedMeasurements(const TimedMeasurements &) = delete;
