@@ -5,11 +5,13 @@
 # (with --keep-going it is reported, the pair is still timed, and the run ends non-zero).
 #
 #   bench/run.sh [--trees LIST] [--runs N] [--cold-runs N] [--scale F] [--tree DIR]
-#                [--corpus DIR] [--out FILE] [--keep-going] [--smoke]
+#                [--corpus DIR] [--out FILE] [--baseline DIR] [--keep-going] [--smoke]
 #
 # --trees: comma-separated, of generated, usr and npm (default: all three).
 # --cold-runs: runs with the page cache dropped before each (default 3; 0 leaves them out). They
 #   need root; elsewhere they are skipped with a message.
+# --baseline: a folder holding an earlier build's quillbay-bench; each of its operations is timed
+#   in the same run, right after the current build's, as one more peer ("Quillbay before").
 # --smoke: the tiny generated tree only, the agreement checks only, no timing, no network and no
 #   root (CI keeps the harness working).
 set -euo pipefail
@@ -26,6 +28,7 @@ tree=""
 corpus=${TMPDIR:-/tmp}/quillbay-npm-corpus
 trees=generated,usr,npm
 out=""
+baseline=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --scale) scale=$2; shift 2 ;;
@@ -35,6 +38,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --cold-runs) cold_runs=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
+        --baseline) baseline=$(cd "$2" && pwd); shift 2 ;;
         --keep-going) keep_going=1; shift ;;
         --smoke) smoke=1; scale=0.01; trees=generated; shift ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
@@ -188,6 +192,11 @@ peak_kb() { # command line (split like hyperfine -N does, through bash words)
 compare() {
     local label=$1
     shift
+    if [ -n "$baseline" ]; then
+        # The earlier build runs the same command line, timed with the others.
+        set -- "$@" "${1//$bin\/quillbay-bench/$baseline/quillbay-bench}"
+        peer_labels+=('Quillbay before')
+    fi
     local cache n prepare
     local -a memory=()
     for command in "$@"; do memory+=("$(peak_kb "$command")"); done
@@ -261,10 +270,15 @@ time_tree() { # tree name
     peer_labels=('its own first scan')
     compare "duplicates, warm hash cache (whole process)" "$q duplicates $root $work/warm.json" "$first"
     # Inside the program both scans run in one process; the engine's own times, median of the runs.
-    for _ in $(seq "$runs"); do "$q" duplicates-rescan "$root" "$work/r.json"; done >"$work/rescan.txt"
-    sort -n -k2 "$work/rescan.txt" | awk -v n="$runs" -v tree="$tree_name" 'NR == int((n + 1) / 2) {
-        printf "| %s | warm | duplicates, rescan in one process (engine time) | its own first scan | %.1f ms | %.1f ms | %.2fx | | |\n",
-            tree, $2, $1, $2 / $1 }' | tee -a "$results"
+    local program label
+    for program in "$q" ${baseline:+"$baseline/quillbay-bench"}; do
+        label="duplicates, rescan in one process (engine time)"
+        [ "$program" = "$q" ] || label="$label, Quillbay before"
+        for _ in $(seq "$runs"); do "$program" duplicates-rescan "$root" "$work/r.json"; done >"$work/rescan.txt"
+        sort -n -k2 "$work/rescan.txt" | awk -v n="$runs" -v tree="$tree_name" -v label="$label" 'NR == int((n + 1) / 2) {
+            printf "| %s | warm | %s | its own first scan | %.1f ms | %.1f ms | %.2fx | | |\n",
+                tree, label, $2, $1, $2 / $1 }' | tee -a "$results"
+    done
 }
 
 for name in ${trees//,/ }; do
