@@ -1,7 +1,7 @@
 #include "app/MainView.h"
 
 #include "app/AppServices.h"
-#include "app/OnboardingPlaceholder.h"
+#include "app/FullDiskAccessView.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
 #include "ui/common/Motion.h"
@@ -118,8 +118,9 @@ QWidget *MainView::buildPage(GatePage page)
     case GatePage::Background:
         return nullptr;
     case GatePage::Onboarding:
-        return new OnboardingPlaceholder(
-            [this] { m_diskAccessManager->requestAccess(); }, [this] { skipOnboarding(); }, this);
+        // The gate follows the grant itself, so a successful grant needs no action of its own.
+        return new FullDiskAccessView(*m_diskAccessManager, folderAccessManager(),
+            m_services.analytics(), [] {}, [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
         return new QWidget(this);
     }
