@@ -34,15 +34,20 @@ QList<QColor> blueToCyan()
     return { Palette::accentBlue(), systemColor(SystemColor::Cyan) };
 }
 
-// The drive symbol on its tile over a soft blue glow, 160 points square.
+// The drive symbol on its tile over a soft blue glow, 160 points square. In a short window the
+// glow gives up height first, down to the tile itself, so the actions stay on screen.
 class HeaderIcon : public QWidget
 {
 public:
     explicit HeaderIcon(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(160, 160);
+        setFixedWidth(160);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
+
+    QSize sizeHint() const override { return QSize(160, 160); }
+    QSize minimumSizeHint() const override { return QSize(160, 72); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -50,18 +55,27 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = QRectF(rect()).center();
-        QRadialGradient glow(centre, 80);
-        // Full strength out to 15 points, clear at 80.
+        // 80 points across at full size: full strength out to 15, clear at the rim.
+        const qreal radius = std::min<qreal>(80, height() / 2.0);
+        QRadialGradient glow(centre, radius);
         glow.setColorAt(15.0 / 80.0, withOpacity(Palette::accentBlue(), 0.12));
         glow.setColorAt(1, withOpacity(Palette::accentBlue(), 0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
-        painter.drawEllipse(centre, 80, 80);
-        paintGradientIcon(
-            painter, QRectF(centre - QPointF(36, 36), QSizeF(72, 72)),
+        painter.drawEllipse(centre, radius, radius);
+        paintGradientIcon(painter, QRectF(centre - QPointF(36, 36), QSizeF(72, 72)),
             QStringLiteral("externaldrive.fill.badge.checkmark"), blueToCyan());
     }
 };
+
+// A gap of `preferred` points that a short window may narrow down to `minimum`.
+void addGap(QVBoxLayout *column, int preferred, int minimum)
+{
+    column->addSpacing(minimum);
+    if (preferred > minimum)
+        column->addSpacerItem(new QSpacerItem(
+            0, preferred - minimum, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
 
 // A centred paragraph wrapped at 460 points with 3 points between lines; a "\n" in the text
 // always breaks the line there.
@@ -196,12 +210,15 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
 
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
+    // The design's gaps, each with the least it may shrink to: the window's default height is
+    // less than the design's, and the skip button must not fall out of sight.
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
+    column->setContentsMargins(32, 0, 32, 0);
     column->setSpacing(0);
+    addGap(column, 32, 16);
     column->addStretch(1);
     column->addWidget(new HeaderIcon(content), 0, Qt::AlignHCenter);
-    column->addSpacing(24);
+    addGap(column, 24, 12);
 
     auto *title = makeTextLabel(
         QStringLiteral("Welcome to Quillbay"), 26, QFont::Bold, Qt::white, content);
@@ -216,7 +233,7 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
 
     // The card's shadow room is part of its widget: the gaps are measured from its outline.
     const QMargins shadow = GlassCard::visualMargins();
-    column->addSpacing(24 + 4 - shadow.top());
+    addGap(column, 24 + 4 - shadow.top(), 12 + 4 - shadow.top());
     auto *card = new GlassCard(0, 14, content);
     card->setObjectName(QStringLiteral("featureCard"));
     card->setFixedWidth(FeatureCardWidth + shadow.left() + shadow.right());
@@ -228,7 +245,7 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
             i + 1 < featureCount, card));
     }
     column->addWidget(card, 0, Qt::AlignHCenter);
-    column->addSpacing(24 + 4 - shadow.bottom());
+    addGap(column, 24 + 4 - shadow.bottom(), 4);
 
     column->addWidget(new CapsuleSlot(m_grant, content), 0, Qt::AlignHCenter);
     column->addSpacing(10);
@@ -240,6 +257,7 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     column->addSpacing(10);
     column->addWidget(new CapsuleSlot(m_skip, content), 0, Qt::AlignHCenter);
     column->addStretch(1);
+    addGap(column, 32, 16);
     scroll->setWidget(content);
 
     setScreenOpacity(0);
