@@ -4,49 +4,78 @@
 #include "ui/common/Palette.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QStyle>
 
+namespace {
+
+constexpr int MessageWidth = 380;
+
+} // namespace
+
 namespace AppAppearance {
 
-void apply(QApplication &app)
+QPalette palette()
 {
-    QApplication::setStyle(QStringLiteral("Fusion"));
-
     const QColor text = Qt::white;
-    const QColor window = Palette::appBackground();
+    // Dialogs, menus and the menu bar sit a step above the canvas the screens paint themselves.
+    const QColor window = Palette::cardBackground();
     const QColor base = Palette::barBackground();
     const QColor raised = Palette::cardBackground();
     const QColor muted = Palette::textSecondary();
     const QColor disabledText = Palette::textTertiary();
 
-    QPalette palette;
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, raised);
-    palette.setColor(QPalette::ToolTipBase, raised);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, muted);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, raised);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, Palette::accentRed());
-    palette.setColor(QPalette::Highlight, Palette::accentBlue());
-    palette.setColor(QPalette::HighlightedText, text);
-    palette.setColor(QPalette::Link, Palette::accentLightBlue());
-    palette.setColor(QPalette::LinkVisited, Palette::accentLightBlue());
-    palette.setColor(QPalette::Light, Palette::cardBackgroundHover());
-    palette.setColor(QPalette::Midlight, raised);
-    palette.setColor(QPalette::Mid, base);
-    palette.setColor(QPalette::Dark, base.darker(130));
-    palette.setColor(QPalette::Shadow, Qt::black);
+    QPalette colors;
+    colors.setColor(QPalette::Window, window);
+    colors.setColor(QPalette::WindowText, text);
+    colors.setColor(QPalette::Base, base);
+    colors.setColor(QPalette::AlternateBase, raised);
+    colors.setColor(QPalette::ToolTipBase, raised);
+    colors.setColor(QPalette::ToolTipText, text);
+    colors.setColor(QPalette::PlaceholderText, muted);
+    colors.setColor(QPalette::Text, text);
+    colors.setColor(QPalette::Button, raised);
+    colors.setColor(QPalette::ButtonText, text);
+    colors.setColor(QPalette::BrightText, Palette::accentRed());
+    colors.setColor(QPalette::Highlight, Palette::accentBlue());
+    colors.setColor(QPalette::HighlightedText, text);
+    colors.setColor(QPalette::Link, Palette::accentLightBlue());
+    colors.setColor(QPalette::LinkVisited, Palette::accentLightBlue());
+    colors.setColor(QPalette::Light, Palette::cardBackgroundHover());
+    colors.setColor(QPalette::Midlight, raised);
+    colors.setColor(QPalette::Mid, base);
+    colors.setColor(QPalette::Dark, base.darker(130));
+    colors.setColor(QPalette::Shadow, Qt::black);
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        palette.setColor(QPalette::Disabled, role, disabledText);
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, raised);
-    QApplication::setPalette(palette);
+        colors.setColor(QPalette::Disabled, role, disabledText);
+    colors.setColor(QPalette::Disabled, QPalette::Highlight, raised);
+    return colors;
+}
 
-    app.setFont(uiFont(13));
+QFont font()
+{
+    return uiFont(13);
+}
+
+void styleMessageBox(QMessageBox &box)
+{
+    // The message box's own labels, found by the names Qt gives them.
+    if (auto *headline = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        headline->setFont(uiFont(15, QFont::Bold));
+    if (auto *message = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        message->setFont(uiFont(13));
+        message->setMinimumWidth(MessageWidth);
+        message->setWordWrap(true);
+    }
+}
+
+void apply(QApplication &app)
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(palette());
+    app.setFont(font());
 }
 
 } // namespace AppAppearance

@@ -6,6 +6,8 @@
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsageAnalytics.h"
+#include "viewmodel/EngineAdapters.h"
+#include "viewmodel/Executor.h"
 
 #include <QDateTime>
 
@@ -56,4 +58,38 @@ const std::shared_ptr<DuplicateHashCache> &AppServices::hashCache()
             : std::make_shared<DuplicateHashCache>(m_files.hashCacheFile);
     }
     return m_hashCache;
+}
+
+void AppServices::useEngines(
+    std::shared_ptr<ScanEngines> scans, std::shared_ptr<CleanerEngine> cleaner, Executor *executor)
+{
+    m_scans = std::move(scans);
+    m_cleaner = std::move(cleaner);
+    m_executor = executor;
+}
+
+ScannerServices AppServices::scannerServices()
+{
+    if (!m_executor) {
+        m_ownExecutor = std::make_unique<ThreadPoolExecutor>();
+        m_executor = m_ownExecutor.get();
+    }
+    if (!m_scans)
+        m_scans = std::make_shared<EngineScans>(EngineScans::Settings {}, hashCache());
+    if (!m_cleaner)
+        m_cleaner = std::make_shared<EngineCleaner>();
+    if (!m_clock)
+        m_clock = std::make_unique<SystemClock>();
+    if (!m_settingsReader)
+        m_settingsReader = std::make_unique<StoreSettingsReader>(m_settings.get());
+    ScannerServices services;
+    services.scans = m_scans;
+    services.cleaner = m_cleaner;
+    services.notifier = m_notifier.get();
+    services.usageEvents = m_analytics.get();
+    services.clock = m_clock.get();
+    services.settings = m_settingsReader.get();
+    services.access = &m_bookmarks;
+    services.executor = m_executor;
+    return services;
 }

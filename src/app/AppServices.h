@@ -4,6 +4,7 @@
 #include "platform/FolderPicker.h"
 #include "platform/Notifier.h"
 #include "platform/UsageAnalytics.h"
+#include "viewmodel/ScannerServices.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,15 @@ public:
     // Created on first use (it loads its file then); shared with the scan workers.
     const std::shared_ptr<DuplicateHashCache> &hashCache();
 
+    // What every window's view model is built with: the real scans (with the one hash cache), the
+    // real cleaner, one worker pool, and the process's notifier, analytics, settings and
+    // bookmarks. Created on first use.
+    ScannerServices scannerServices();
+    // Tests run the windows on their own engines and executor; call before the first window.
+    // `executor` is not owned and outlives every window.
+    void useEngines(std::shared_ptr<ScanEngines> scans, std::shared_ptr<CleanerEngine> cleaner,
+        Executor *executor);
+
 private:
     AppFiles m_files;
     std::unique_ptr<SettingsStore> m_settings;
@@ -62,4 +72,10 @@ private:
     Bookmark m_bookmarks;
     std::unique_ptr<FolderAccessManager> m_folderAccess;
     std::shared_ptr<DuplicateHashCache> m_hashCache;
+    std::unique_ptr<Executor> m_ownExecutor;
+    Executor *m_executor = nullptr; // m_ownExecutor, or a test's
+    std::shared_ptr<ScanEngines> m_scans;
+    std::shared_ptr<CleanerEngine> m_cleaner;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<SettingsReader> m_settingsReader;
 };

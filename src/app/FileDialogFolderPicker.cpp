@@ -1,11 +1,11 @@
 #include "app/FileDialogFolderPicker.h"
 
 #include <QAbstractItemView>
-#include <QFileInfo>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 

@@ -91,13 +91,15 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
 AlertContent noDiskAccess()
 {
     return AlertContent { QStringLiteral("No Disk Access"),
-        QStringLiteral("Quillbay needs access to scan your files.\n\nGrant full disk access to scan "
-                       "everything, or add specific folders you want to scan."),
+        QStringLiteral(
+            "Quillbay needs access to scan your files.\n\nGrant full disk access to scan "
+            "everything, or add specific folders you want to scan."),
         { AlertButton { QStringLiteral("Grant Disk Access"), AlertButtonRole::Plain,
               AlertAction::GrantDiskAccess },
             AlertButton { QStringLiteral("Add Folder"), AlertButtonRole::Plain,
                 AlertAction::ShowFolderAccess },
-            AlertButton { QStringLiteral("Cancel"), AlertButtonRole::Cancel, AlertAction::None } } };
+            AlertButton {
+                QStringLiteral("Cancel"), AlertButtonRole::Cancel, AlertAction::None } } };
 }
 
 } // namespace MainAlerts

@@ -2,10 +2,12 @@
 
 #include "app/AppServices.h"
 #include "app/FullDiskAccessView.h"
+#include "app/MainLayout.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "viewmodel/ScannerViewModel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -13,18 +15,13 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-// The smallest main layout: the sidebar's 300 points and room for every section's screen.
-constexpr QSize MainLayoutMinimumSize(800, 540);
-
-} // namespace
-
 MainView::MainView(AppServices &services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_diskAccessManager(std::make_unique<DiskAccessManager>(
           &services.settings(), &services.bookmarks(), &services.folderPicker()))
+    , m_viewModel(std::make_unique<ScannerViewModel>(
+          services.scannerServices(), &services.folderAccessManager()))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("mainView"));
@@ -42,7 +39,7 @@ MainView::~MainView()
 
 FolderAccessManager &MainView::folderAccessManager()
 {
-    return m_services.folderAccessManager();
+    return *m_viewModel->folderAccessManager();
 }
 
 void MainView::showEvent(QShowEvent *event)
@@ -62,8 +59,9 @@ void MainView::prepareAccess()
 {
     if (m_accessChecked)
         return;
+    m_viewModel->setDiskAccessManager(m_diskAccessManager.get());
     m_diskAccessManager->ensureAccess();
-    m_services.folderAccessManager().restoreGrantedFolders();
+    m_viewModel->folderAccessManager()->restoreGrantedFolders();
     m_accessChecked = true;
     // Desktop notifications need no permission on Linux: there is nothing to ask for.
     updateGate();
@@ -90,7 +88,7 @@ void MainView::updateGate()
         m_pageWidget->deleteLater();
     }
     m_pageWidget = buildPage(page);
-    setMinimumSize(page == GatePage::MainLayout ? MainLayoutMinimumSize : QSize(0, 0));
+    setMinimumSize(page == GatePage::MainLayout ? MainLayout::MinimumSize : QSize(0, 0));
     if (m_pageWidget) {
         m_layout->addWidget(m_pageWidget);
         // The new page fades in over the canvas.
@@ -122,7 +120,7 @@ QWidget *MainView::buildPage(GatePage page)
         return new FullDiskAccessView(*m_diskAccessManager, folderAccessManager(),
             m_services.analytics(), [] {}, [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
-        return new QWidget(this);
+        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this);
     }
     return nullptr;
 }

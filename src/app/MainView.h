@@ -10,8 +10,10 @@ class AppServices;
 class DiskAccessManager;
 class FolderAccessManager;
 class QVBoxLayout;
+class ScannerViewModel;
 
-// The root of one window: it owns the window's root-disk grant holder, runs the first-appearance
+// The root of one window: it owns the window's view model and root-disk grant holder (the
+// folder-access manager and the hash cache are the process's), runs the first-appearance
 // steps when it first comes on screen, and shows what the access gate decides: the plain canvas,
 // the onboarding screen or the main layout. Each page is built anew when the gate changes to it.
 // The skip flag lives as long as the window. GUI thread.
@@ -25,7 +27,8 @@ public:
     ~MainView() override;
 
     DiskAccessManager &diskAccessManager() { return *m_diskAccessManager; }
-    // The process's one manager, which every window's screens use.
+    ScannerViewModel &viewModel() { return *m_viewModel; }
+    // The process's one manager, handed to this window's view model.
     FolderAccessManager &folderAccessManager();
     bool accessChecked() const { return m_accessChecked; }
     bool onboardingSkipped() const { return m_onboardingSkipped; }
@@ -50,6 +53,7 @@ private:
 
     AppServices &m_services;
     std::unique_ptr<DiskAccessManager> m_diskAccessManager;
+    std::unique_ptr<ScannerViewModel> m_viewModel; // reads m_diskAccessManager: declared after it
     bool m_accessChecked = false;
     bool m_onboardingSkipped = false;
     GatePage m_page = GatePage::Background;

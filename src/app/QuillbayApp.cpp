@@ -44,8 +44,8 @@ MainWindow *QuillbayApp::openWindow()
 {
     auto *window = new MainWindow(m_services);
     connect(window, &MainWindow::rootAppeared, &m_update, &SoftwareUpdate::launchUpdateCheck);
-    connect(window, &MainWindow::checkForUpdatesRequested, &m_update,
-        &SoftwareUpdate::checkForUpdates);
+    connect(
+        window, &MainWindow::checkForUpdatesRequested, &m_update, &SoftwareUpdate::checkForUpdates);
     connect(window, &MainWindow::newWindowRequested, this, [this] { openWindow(); });
     m_windows.removeAll(nullptr);
     m_windows.append(window);

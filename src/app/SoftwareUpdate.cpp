@@ -1,5 +1,7 @@
 #include "app/SoftwareUpdate.h"
 
+#include "app/AppAppearance.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -11,8 +13,9 @@ UpdateMessage updateAvailable(const AppcastRelease &release, const QString &runn
 {
     return UpdateMessage { QStringLiteral("Software Update"),
         QStringLiteral("A new version of Quillbay is available!"),
-        QStringLiteral("Quillbay ") + release.version + QStringLiteral(" is now available (you have ")
-            + runningVersion + QStringLiteral("). Open its release page to download it.") };
+        QStringLiteral("Quillbay ") + release.version
+            + QStringLiteral(" is now available (you have ") + runningVersion
+            + QStringLiteral("). Open its release page to download it.") };
 }
 
 UpdateMessage upToDate(const QString &runningVersion)
@@ -33,9 +36,8 @@ UpdateMessage checkFailed(const UpdateCheckFailure &failure)
 
 MessageBoxUpdatePrompter::MessageBoxUpdatePrompter(QString runningVersion, UrlOpener opener)
     : m_runningVersion(std::move(runningVersion))
-    , m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    }))
+    , m_opener(opener ? std::move(opener)
+                      : UrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
 {
 }
 
@@ -60,6 +62,7 @@ QMessageBox *MessageBoxUpdatePrompter::replaceBox(const UpdateMessage &message)
     box->setWindowTitle(message.title);
     box->setText(message.text);
     box->setInformativeText(message.informativeText);
+    AppAppearance::styleMessageBox(*box);
     m_box = box;
     return box;
 }
@@ -67,7 +70,8 @@ QMessageBox *MessageBoxUpdatePrompter::replaceBox(const UpdateMessage &message)
 void MessageBoxUpdatePrompter::showUpdateAvailable(const AppcastRelease &release)
 {
     QMessageBox *box = replaceBox(UpdateMessages::updateAvailable(release, m_runningVersion));
-    QPushButton *view = box->addButton(QStringLiteral("View Release Page"), QMessageBox::AcceptRole);
+    QPushButton *view
+        = box->addButton(QStringLiteral("View Release Page"), QMessageBox::AcceptRole);
     view->setObjectName(QStringLiteral("viewReleasePageButton"));
     box->addButton(QStringLiteral("Remind Me Later"), QMessageBox::RejectRole);
     box->setDefaultButton(view);
@@ -95,12 +99,12 @@ void MessageBoxUpdatePrompter::showCheckFailed(const UpdateCheckFailure &failure
     box->open();
 }
 
-SoftwareUpdate::SoftwareUpdate(
-    UpdatePrompter *prompter, ControllerFactory factory, QObject *parent)
+SoftwareUpdate::SoftwareUpdate(UpdatePrompter *prompter, ControllerFactory factory, QObject *parent)
     : QObject(parent)
     , m_prompter(prompter)
-    , m_factory(factory ? std::move(factory)
-                        : ControllerFactory([](QObject *owner) { return new UpdateController(owner); }))
+    , m_factory(factory ? std::move(factory) : ControllerFactory([](QObject *owner) {
+        return new UpdateController(owner);
+    }))
 {
 }
 
@@ -111,7 +115,8 @@ UpdateController *SoftwareUpdate::sharedUpdaterController()
     m_controller = m_factory(this);
     connect(m_controller, &UpdateController::updateAvailable, this,
         [this](const AppcastRelease &release) { m_prompter->showUpdateAvailable(release); });
-    connect(m_controller, &UpdateController::upToDate, this, [this] { m_prompter->showUpToDate(); });
+    connect(
+        m_controller, &UpdateController::upToDate, this, [this] { m_prompter->showUpToDate(); });
     connect(m_controller, &UpdateController::checkFailed, this,
         [this](const UpdateCheckFailure &failure) { m_prompter->showCheckFailed(failure); });
     return m_controller;

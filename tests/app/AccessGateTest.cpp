@@ -13,7 +13,9 @@ struct GateCase
     GatePage page;
 };
 
-class AccessGate : public ::testing::TestWithParam<GateCase> {};
+class AccessGate : public ::testing::TestWithParam<GateCase>
+{
+};
 
 TEST_P(AccessGate, ShowsThePageOfTheFirstMatchingRule)
 {

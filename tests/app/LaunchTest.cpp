@@ -27,7 +27,9 @@ struct LaunchCase
     std::optional<bool> savedBefore; // the setting as the last run left it
 };
 
-class LaunchOrder : public ::testing::TestWithParam<LaunchCase> {};
+class LaunchOrder : public ::testing::TestWithParam<LaunchCase>
+{
+};
 
 TEST_P(LaunchOrder, WritesTheCrashSettingThenStartsAnalyticsThenOpensTheWindow)
 {

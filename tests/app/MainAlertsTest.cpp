@@ -17,7 +17,9 @@ struct AlertTextCase
     const char *action; // the destructive button
 };
 
-class AlertTexts : public ::testing::TestWithParam<AlertTextCase> {};
+class AlertTexts : public ::testing::TestWithParam<AlertTextCase>
+{
+};
 
 TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
 {
@@ -133,7 +135,9 @@ struct RaisedCase
     std::optional<MainAlert> shown;
 };
 
-class FirstRaisedAlert : public ::testing::TestWithParam<RaisedCase> {};
+class FirstRaisedAlert : public ::testing::TestWithParam<RaisedCase>
+{
+};
 
 TEST_P(FirstRaisedAlert, FollowsTheOrderTheAlertsHangOnTheLayout)
 {
@@ -142,8 +146,8 @@ TEST_P(FirstRaisedAlert, FollowsTheOrderTheAlertsHangOnTheLayout)
 
 INSTANTIATE_TEST_SUITE_P(Flags, FirstRaisedAlert,
     ::testing::Values(RaisedCase { "None", { false, false, false, false, false, false }, {} },
-        RaisedCase { "NoAccessAlone", { false, false, false, false, false, true },
-            MainAlert::NoDiskAccess },
+        RaisedCase {
+            "NoAccessAlone", { false, false, false, false, false, true }, MainAlert::NoDiskAccess },
         RaisedCase { "ConfirmationBeforeNoAccess", { false, false, false, true, false, true },
             MainAlert::CleanLargeFiles },
         RaisedCase { "CachesBeforeDuplicates", { true, false, false, false, true, false },

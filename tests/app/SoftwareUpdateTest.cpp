@@ -67,7 +67,9 @@ struct PageCase
     bool opened;
 };
 
-class ReleasePage : public ::testing::TestWithParam<PageCase> {};
+class ReleasePage : public ::testing::TestWithParam<PageCase>
+{
+};
 
 TEST_P(ReleasePage, OpensInTheBrowserOnlyOverHttps)
 {

@@ -75,9 +75,8 @@ TEST(Windows, TheProcessQuitsWhenItsLastWindowCloses)
 
     int windowsLeftAfterFirstClose = -1;
     bool quitEarly = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
-        quitEarly = windowsLeftAfterFirstClose < 0;
-    });
+    QObject::connect(
+        qApp, &QCoreApplication::aboutToQuit, [&] { quitEarly = windowsLeftAfterFirstClose < 0; });
     QTimer::singleShot(0, [&] {
         fixture.app->windows().front()->close();
         QTimer::singleShot(0, [&] {

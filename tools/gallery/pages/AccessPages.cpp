@@ -126,6 +126,9 @@ public:
         , m_withSidebar(withSidebar)
     {
         m_layout->setContentsMargins(withSidebar ? 300 : 0, 0, 0, 0);
+        // The program's own palette and font, as the window has them.
+        setPalette(AppAppearance::palette());
+        setFont(AppAppearance::font());
     }
 
     ~AccessStage() override
@@ -213,20 +216,9 @@ private:
     QWidget *m_dim = nullptr; // owned by this widget
 };
 
-// The program's dark look; the gallery itself sets only the style.
-void useProgramLook()
-{
-    static bool applied = false;
-    if (applied)
-        return;
-    applied = true;
-    AppAppearance::apply(*qApp);
-}
-
 AccessStage *folderAccessPage(
     const std::vector<SeededFolder> &granted, const std::vector<std::string> &excluded)
 {
-    useProgramLook();
     auto *stage = new AccessStage(true);
     stage->seed(granted, excluded);
     stage->show(new FolderAccessView(stage->folders(), stage->reveal(), Home));
@@ -249,7 +241,6 @@ const std::vector<std::string> SomeExclusions {
 
 AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 {
-    useProgramLook();
     auto *stage = new AccessStage(true);
     if (withDisk)
         stage->grantDisk("/");
@@ -266,8 +257,7 @@ AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 void registerAccessPages(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("access-onboarding"), [](const QSize &) {
-        useProgramLook();
-        auto *stage = new AccessStage(false);
+            auto *stage = new AccessStage(false);
         stage->show(new FullDiskAccessView(
             stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
         return stage;
