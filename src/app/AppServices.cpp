@@ -3,6 +3,7 @@
 #include "analysis/DuplicateHashCache.h"
 #include "app/FileDialogFolderPicker.h"
 #include "model/FolderAccessManager.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsageAnalytics.h"
@@ -10,6 +11,7 @@
 #include "viewmodel/Executor.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 
 AppServices::AppServices(AppFiles files, std::unique_ptr<FolderPicker> picker,
     std::unique_ptr<UsageAnalytics> analytics, std::unique_ptr<Notifier> notifier, QObject *parent)
@@ -48,6 +50,15 @@ FolderAccessManager &AppServices::folderAccessManager()
         m_folderAccess->restoreExcludedPaths();
     }
     return *m_folderAccess;
+}
+
+FileManagerReveal &AppServices::fileManager()
+{
+    if (!m_fileManager) {
+        m_fileManager = std::make_unique<DBusFileManagerReveal>(
+            [](const QUrl &folder) { QDesktopServices::openUrl(folder); });
+    }
+    return *m_fileManager;
 }
 
 const std::shared_ptr<DuplicateHashCache> &AppServices::hashCache()

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DuplicateHashCache;
+class FileManagerReveal;
 class FolderAccessManager;
 class SettingsStore;
 
@@ -47,6 +48,8 @@ public:
     Notifier &notifier() { return *m_notifier; }
     Bookmark &bookmarks() { return m_bookmarks; }
     FolderPicker &folderPicker() { return *m_picker; }
+    // The desktop's file manager over the session bus; created on first use.
+    FileManagerReveal &fileManager();
 
     // Created on first use, with the saved exclusions loaded at once, as a window's view model
     // would.
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<UsageAnalytics> m_analytics;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<FolderPicker> m_picker;
+    std::unique_ptr<FileManagerReveal> m_fileManager;
     Bookmark m_bookmarks;
     std::unique_ptr<FolderAccessManager> m_folderAccess;
     std::shared_ptr<DuplicateHashCache> m_hashCache;

@@ -32,7 +32,7 @@ QWidget *emptyStateBox(const QString &symbol, const QList<QColor> &colors, const
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(new SymbolMark(symbol, 16, colors, box), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolView(symbol, 16, colors, box), 0, Qt::AlignVCenter);
     QLabel *text = makeTextLabel(message, 13, QFont::Normal, Palette::textSecondary(), box);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);

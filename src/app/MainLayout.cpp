@@ -12,10 +12,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-MainLayout::MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *parent)
+MainLayout::MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
+    QWidget *parent, SectionServices services)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_diskAccess(diskAccess)
+    , m_services(std::move(services))
     , m_sidebar(new Sidebar(this))
     , m_binding(new SidebarBinding(viewModel, m_sidebar, this))
     , m_detailArea(new AnimatedMeshBackground(this))
@@ -54,7 +56,7 @@ void MainLayout::rebuildDetail()
         m_detail->deleteLater();
     }
     m_detail = buildSectionDetail(
-        m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess, m_detailArea);
+        m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess, m_services, m_detailArea);
     m_detailLayout->addWidget(m_detail);
     m_detail->show();
 }

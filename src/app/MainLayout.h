@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SectionServices.h"
+
 #include <QWidget>
 
 class AlertPresenter;
@@ -21,8 +23,8 @@ class MainLayout : public QWidget
 public:
     static constexpr QSize MinimumSize { 800, 540 };
 
-    MainLayout(
-        ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *parent = nullptr);
+    MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
+        QWidget *parent = nullptr, SectionServices services = {});
 
     Sidebar *sidebar() const { return m_sidebar; }
     SidebarBinding *sidebarBinding() const { return m_binding; }
@@ -37,6 +39,7 @@ private:
 
     ScannerViewModel *m_viewModel; // not owned
     DiskAccessManager *m_diskAccess; // not owned
+    SectionServices m_services;
     Sidebar *m_sidebar; // owned by the Qt parent
     SidebarBinding *m_binding; // owned by the Qt parent
     AnimatedMeshBackground *m_detailArea; // owned by the Qt parent

@@ -4,6 +4,7 @@
 #include "app/FullDiskAccessView.h"
 #include "app/MainLayout.h"
 #include "model/DiskAccessManager.h"
+#include "platform/BuildInfo.h"
 #include "model/FolderAccessManager.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
@@ -120,7 +121,9 @@ QWidget *MainView::buildPage(GatePage page)
         return new FullDiskAccessView(*m_diskAccessManager, folderAccessManager(),
             m_services.analytics(), [] {}, [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
-        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this);
+        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this,
+            { &m_services.fileManager(), &m_services.settings(), BuildInfo::current().version,
+                BuildInfo::current().build });
     }
     return nullptr;
 }

@@ -43,7 +43,7 @@ QFont monospacedFont(qreal pixelSize)
     return font;
 }
 
-SymbolMark::SymbolMark(
+SymbolView::SymbolView(
     const QString &name, qreal pointSize, const QList<QColor> &colors, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
@@ -53,13 +53,13 @@ SymbolMark::SymbolMark(
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize SymbolMark::sizeHint() const
+QSize SymbolView::sizeHint() const
 {
     const int side = static_cast<int>(std::ceil(symbolExtent(m_pointSize)));
     return QSize(side, side);
 }
 
-void SymbolMark::paintEvent(QPaintEvent *)
+void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -21,11 +21,11 @@ QFont monospacedFont(qreal pixelSize);
 
 // One system symbol at a point size, filled with one colour or a top-leading to bottom-trailing
 // gradient of two; the widget is the symbol's layout square.
-class SymbolMark : public QWidget
+class SymbolView : public QWidget
 {
     Q_OBJECT
 public:
-    SymbolMark(const QString &name, qreal pointSize, const QList<QColor> &colors,
+    SymbolView(const QString &name, qreal pointSize, const QList<QColor> &colors,
         QWidget *parent = nullptr);
 
     const QString &symbolName() const { return m_name; }

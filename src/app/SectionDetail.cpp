@@ -1,10 +1,14 @@
 #include "app/SectionDetail.h"
 
+#include "app/FolderAccessView.h"
+#include "app/SettingsView.h"
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
+#include "platform/HomeDirectory.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "viewmodel/ScannerViewModel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -54,12 +58,17 @@ QVBoxLayout *centredColumn(QWidget *page, int spacing)
 } // namespace
 
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, QWidget *parent)
+    DiskAccessManager &diskAccess, const SectionServices &services, QWidget *parent)
 {
-    Q_UNUSED(viewModel);
-    Q_UNUSED(diskAccess);
     if (!section)
         return new DetailPlaceholder(parent);
+    FolderAccessManager &folderAccess = *viewModel.folderAccessManager();
+    if (*section == SidebarSection::folderAccess && services.fileManager)
+        return new FolderAccessView(
+            folderAccess, *services.fileManager, HomeDirectory::path(), parent);
+    if (*section == SidebarSection::settings && services.settings)
+        return new SettingsView(diskAccess, folderAccess, *services.settings, services.version,
+            services.build, parent);
     // Each section's screen joins here as it is built; until then its placeholder shows.
     return new SectionPlaceholder(*section, parent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SectionServices.h"
 #include "viewmodel/SidebarSection.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class ScannerViewModel;
 // gives the "Select a section" page. Sections whose screens are not built yet show a placeholder
 // naming the section. Transparent over the detail area's background. GUI thread.
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, QWidget *parent);
+    DiskAccessManager &diskAccess, const SectionServices &services, QWidget *parent);
 
 // What the detail area shows when no section is selected: the sidebar symbol over
 // "Select a section".

@@ -358,8 +358,9 @@ TEST_F(FolderAccess, NamesInTheConfirmationAreNeverMarkup)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     for (const QLabel *label : box->findChildren<QLabel *>()) {
-        if (label->text().contains(QStringLiteral("<b>")))
+        if (label->text().contains(QStringLiteral("<b>"))) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
     confirmationButton(box, QStringLiteral("Cancel"))->click();
 }

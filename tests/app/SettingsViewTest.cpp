@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
+#include "WindowHelpers.h"
 
+#include "app/FolderAccessView.h"
 #include "app/ScreenParts.h"
 #include "app/SettingsView.h"
 #include "support/TempTree.h"
@@ -128,7 +130,7 @@ TEST_F(Settings, APickerFollowsAValueWrittenElsewhere)
 TEST_F(Settings, WithoutAccessTheCardOffersTheGrantAndACancelledDialogChangesNothing)
 {
     auto view = build();
-    EXPECT_EQ(named<SymbolMark>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
+    EXPECT_EQ(named<SymbolView>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
         QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
         QStringLiteral("No active bookmark"));
@@ -150,7 +152,7 @@ TEST_F(Settings, GrantingShowsTheGrantAndRevokingAsksFirst)
     named<PrimaryActionButton>(view.get(), QStringLiteral("grantAccessButton"))->click();
     settle();
     ASSERT_TRUE(disk->hasAccess());
-    EXPECT_EQ(named<SymbolMark>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
+    EXPECT_EQ(named<SymbolView>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
         QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
         QString::fromStdString(tree.root()));
@@ -235,6 +237,28 @@ TEST_F(Settings, AboutShowsTheVersionAndOnlyTrueClaims)
     const QString all = (texts + badges).join(QLatin1Char('|'));
     EXPECT_FALSE(all.contains(QStringLiteral("Sandbox"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("Security-Scoped"))) << all.toStdString();
+}
+
+TEST(AccessSections, TheWindowShowsFolderAccessAndSettingsForTheirSections)
+{
+    AppFixture fixture;
+    MainWindow *window = windowPastOnboarding(fixture);
+    MainLayout *layout = mainLayoutOf(window);
+    ASSERT_NE(layout, nullptr);
+    ScannerViewModel &viewModel = window->mainView()->viewModel();
+
+    viewModel.setSelectedSection(SidebarSection::folderAccess);
+    settle();
+    EXPECT_NE(qobject_cast<FolderAccessView *>(layout->detail()), nullptr);
+    viewModel.setSelectedSection(SidebarSection::settings);
+    settle();
+    auto *settingsView = qobject_cast<SettingsView *>(layout->detail());
+    ASSERT_NE(settingsView, nullptr);
+
+    // The picker writes the store the scans read.
+    settingsView->minimumSizePicker()->setCurrentIndex(0);
+    emit settingsView->minimumSizePicker()->activated(0);
+    EXPECT_EQ(viewModel.largeFilesMinSizeMB(), 10);
 }
 
 } // namespace
