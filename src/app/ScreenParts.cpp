@@ -1,5 +1,6 @@
 #include "app/ScreenParts.h"
 
+#include "app/AppAppearance.h"
 #include "app/TextLabel.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Drawing.h"
@@ -262,6 +263,7 @@ QMessageBox *openConfirmation(QWidget *host, const QString &title, const QString
     QPushButton *confirm = box->addButton(confirmTitle, QMessageBox::DestructiveRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    AppAppearance::styleMessageBox(*box);
     QObject::connect(box, &QDialog::finished, box, [box, confirm, onClosed = std::move(onClosed)] {
         const bool confirmed = box->clickedButton() == confirm;
         if (onClosed)
