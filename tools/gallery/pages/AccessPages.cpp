@@ -179,6 +179,7 @@ public:
     {
         if (!box)
             return;
+        box->setPalette(AppAppearance::palette()); // the program sets it for every window
         box->show();
         QApplication::processEvents();
         m_dim = new DimOverlay(box->grab(), this);
