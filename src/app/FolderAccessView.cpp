@@ -56,18 +56,6 @@ QVBoxLayout *addSection(QVBoxLayout *column, const QString &symbol, const QList<
     return list;
 }
 
-// Empties a list layout; its widgets go once the event that changed the list has returned.
-void clearList(QVBoxLayout *list)
-{
-    while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 FolderAccessView::FolderAccessView(
@@ -82,15 +70,9 @@ FolderAccessView::FolderAccessView(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *scroll = new QScrollArea(this);
+    QWidget *content = nullptr;
+    QScrollArea *scroll = transparentScrollArea(this, &content);
     scroll->setObjectName(QStringLiteral("folderAccessScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
@@ -104,7 +86,6 @@ FolderAccessView::FolderAccessView(
         QStringLiteral("These directories will be skipped during all scans"),
         QStringLiteral("excludedDirectoriesSection"), content);
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
     auto *bar = new DarkBottomBar(this);
@@ -166,7 +147,7 @@ QString FolderAccessView::removeExclusionMessage(const ExcludedPath &excludedPat
 
 void FolderAccessView::showGrantedFolders()
 {
-    clearList(m_grantedList);
+    clearLayout(m_grantedList);
     QWidget *section = m_grantedList->parentWidget();
     const auto &folders = m_manager.grantedFolders();
     if (folders.empty()) {
@@ -185,7 +166,7 @@ void FolderAccessView::showGrantedFolders()
 
 void FolderAccessView::showExcludedPaths()
 {
-    clearList(m_excludedList);
+    clearLayout(m_excludedList);
     QWidget *section = m_excludedList->parentWidget();
     const auto &paths = m_manager.excludedPaths();
     if (paths.empty()) {

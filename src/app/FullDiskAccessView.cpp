@@ -198,18 +198,12 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_screen);
 
-    auto *scroll = new QScrollArea(m_screen);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
+    QWidget *content = nullptr;
+    QScrollArea *scroll = transparentScrollArea(m_screen, &content);
     auto *screenLayout = new QVBoxLayout(m_screen);
     screenLayout->setContentsMargins(0, 0, 0, 0);
     screenLayout->addWidget(scroll);
 
-    auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     // The design's gaps, each with the least it may shrink to: the window's default height is
     // less than the design's, and the skip button must not fall out of sight.
     auto *column = new QVBoxLayout(content);
@@ -258,7 +252,6 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     column->addWidget(new CapsuleSlot(m_skip, content), 0, Qt::AlignHCenter);
     column->addStretch(1);
     addGap(column, 32, 16);
-    scroll->setWidget(content);
 
     setScreenOpacity(0);
 }

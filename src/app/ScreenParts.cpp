@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -227,6 +228,31 @@ void CapsuleSlot::place()
 {
     m_button->placeCapsule(geometry().topLeft());
     m_button->raise();
+}
+
+QScrollArea *transparentScrollArea(QWidget *parent, QWidget **content)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    *content = new QWidget(scroll);
+    (*content)->setAutoFillBackground(false);
+    scroll->setWidget(*content);
+    return scroll;
+}
+
+void clearLayout(QBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors,

@@ -9,8 +9,10 @@
 #include <functional>
 
 class CapsuleButton;
+class QBoxLayout;
 class QHBoxLayout;
 class QMessageBox;
+class QScrollArea;
 
 // Small pieces shared by the onboarding, Folder Access and Settings screens: symbols as widgets,
 // the tinted status capsule, the small icon-tile button, a rounded card, a slot that lays a capsule
@@ -126,6 +128,14 @@ private:
 
     CapsuleButton *m_button; // owned by the slot's parent
 };
+
+// A vertical scroll area without frame or fill, so the background behind the screen shows
+// through; `content` (made here) is its widget and follows its width.
+QScrollArea *transparentScrollArea(QWidget *parent, QWidget **content);
+
+// Takes every item out of `layout`; its widgets are hidden now and deleted once the event that
+// changed the list has returned (a row's own button may have started it).
+void clearLayout(QBoxLayout *layout);
 
 // A section header: a 24-point gradient tile with `symbol`, then the title (15 points, bold,
 // white) with the subtitle under it (11 points, tertiary) when there is one; 8 points apart.

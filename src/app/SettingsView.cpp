@@ -106,17 +106,6 @@ QWidget *aboutRow(const QString &title, QWidget *value, QWidget *parent)
     return row;
 }
 
-void clearRows(QVBoxLayout *rows)
-{
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 namespace SettingsTexts {
@@ -179,15 +168,9 @@ SettingsView::SettingsView(DiskAccessManager &diskAccessManager,
     setObjectName(QStringLiteral("settingsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    QWidget *content = nullptr;
+    QScrollArea *scroll = transparentScrollArea(this, &content);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
@@ -195,7 +178,6 @@ SettingsView::SettingsView(DiskAccessManager &diskAccessManager,
     column->addWidget(diskAccessSection());
     column->addWidget(aboutSection());
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll);
 
     connect(&m_diskAccess, &DiskAccessManager::hasAccessChanged, this,
@@ -285,7 +267,7 @@ QWidget *SettingsView::aboutSection()
 
 void SettingsView::showDiskAccess()
 {
-    clearRows(m_diskRows);
+    clearLayout(m_diskRows);
     QWidget *card = m_diskRows->parentWidget();
     const bool hasAccess = m_diskAccess.hasAccess();
     const std::optional<std::string> &url = m_diskAccess.accessedURL();
