@@ -2,6 +2,7 @@
 #include "support/TempTree.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,11 @@ TEST(FileDialogFolderPicker, AcceptsSeveralChosenFoldersAsAbsolutePaths)
     auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     // What the dialog's name field holds when two folders are selected in its list.
+    // Moving to a folder the user may write must not bring back the way to make folders.
+    auto *newFolder = dialog.findChild<QWidget *>(QStringLiteral("newFolderButton"));
+    ASSERT_NE(newFolder, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(newFolder->isEnabled() && newFolder->isVisibleTo(&dialog));
     name->setText(QStringLiteral("\"alpha\" \".hidden\""));
     QMetaObject::invokeMethod(&dialog, "accept"); // the "Choose" button
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
