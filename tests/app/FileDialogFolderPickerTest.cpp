@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -39,6 +40,20 @@ TEST(FileDialogFolderPicker, ChoosesSeveralFoldersShowsHiddenOnesAndCannotCreate
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), grantRequest().message);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    // The message stands above the folder list, as the dialog's first row.
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    ASSERT_NE(grid, nullptr);
+    int row = -1, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(message), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(columnSpan, grid->columnCount());
+    dialog.resize(700, 450);
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto *list = dialog.findChild<QWidget *>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_LT(message->mapTo(&dialog, QPoint()).y(), list->mapTo(&dialog, QPoint()).y());
+    dialog.hide();
 
     FolderPickerRequest single;
     QFileDialog plain;
