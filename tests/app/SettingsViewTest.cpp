@@ -2,6 +2,7 @@
 #include "WindowHelpers.h"
 
 #include "app/FolderAccessView.h"
+#include "app/FullDiskAccessView.h"
 #include "app/ScreenParts.h"
 #include "app/SettingsView.h"
 #include "support/TempTree.h"
@@ -259,6 +260,30 @@ TEST(AccessSections, TheWindowShowsFolderAccessAndSettingsForTheirSections)
     settingsView->minimumSizePicker()->setCurrentIndex(0);
     emit settingsView->minimumSizePicker()->activated(0);
     EXPECT_EQ(viewModel.largeFilesMinSizeMB(), 10);
+}
+
+TEST(AccessSections, RevokingFromSettingsBringsBackOnboardingInAWindowThatNeverSkipped)
+{
+    TempTree tree;
+    AppFixture fixture;
+    fixture.app->launch();
+    MainView *view = fixture.app->windows().front()->mainView();
+    fixture.picker->answers.push_back(std::vector<std::string> { tree.root() });
+    ASSERT_TRUE(view->diskAccessManager().requestAccess());
+    settle();
+    ASSERT_EQ(view->currentPage(), GatePage::MainLayout);
+    view->viewModel().setSelectedSection(SidebarSection::settings);
+    settle();
+    auto *settingsView
+        = qobject_cast<SettingsView *>(qobject_cast<MainLayout *>(view->currentPageWidget())->detail());
+    ASSERT_NE(settingsView, nullptr);
+
+    settingsView->findChild<SecondaryActionButton *>(QStringLiteral("revokeButton"))->click();
+    confirmationButton(settingsView->confirmation(), QStringLiteral("Revoke"))->click();
+    settle();
+    EXPECT_FALSE(view->diskAccessManager().hasAccess());
+    EXPECT_EQ(view->currentPage(), GatePage::Onboarding);
+    EXPECT_NE(qobject_cast<FullDiskAccessView *>(view->currentPageWidget()), nullptr);
 }
 
 } // namespace
