@@ -1,7 +1,6 @@
 #include "app/AlertPresenter.h"
 
 #include "app/AppAppearance.h"
-#include "app/PendingFlows.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -155,9 +154,11 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
         return { count(m_viewModel->selectedProjectGarbageItems()),
             m_viewModel->selectedProjectGarbageSize() };
     case MainAlert::CleanLargeFiles:
-        return PendingFlows::largeFilesSelection(*m_viewModel);
+        return { count(m_viewModel->selectedLargeFileItems()),
+            m_viewModel->selectedLargeFilesSize() };
     case MainAlert::CleanDuplicates:
-        return PendingFlows::duplicatesSelection(*m_viewModel);
+        return { count(m_viewModel->selectedDuplicateItems()),
+            m_viewModel->selectedDuplicatesSize() };
     case MainAlert::NoDiskAccess:
         break;
     }
@@ -240,9 +241,9 @@ void AlertPresenter::runClean(MainAlert alert)
     case MainAlert::CleanProjects:
         return m_viewModel->cleanSelectedProjectGarbage();
     case MainAlert::CleanLargeFiles:
-        return PendingFlows::cleanSelectedLargeFiles(*m_viewModel);
+        return m_viewModel->cleanSelectedLargeFiles();
     case MainAlert::CleanDuplicates:
-        return PendingFlows::cleanSelectedDuplicates(*m_viewModel);
+        return m_viewModel->cleanSelectedDuplicates();
     case MainAlert::NoDiskAccess:
         break;
     }

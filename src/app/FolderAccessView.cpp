@@ -32,7 +32,7 @@ QWidget *emptyStateBox(const QString &symbol, const QList<QColor> &colors, const
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(new SymbolView(symbol, 16, colors, box), 0, Qt::AlignVCenter);
+    row->addWidget(new GradientSymbol(symbol, 16, colors, box), 0, Qt::AlignVCenter);
     QLabel *text = makeTextLabel(message, 13, QFont::Normal, Palette::textSecondary(), box);
     text->setWordWrap(true);
     row->addWidget(text, 1, Qt::AlignVCenter);
@@ -88,7 +88,11 @@ FolderAccessView::FolderAccessView(
     column->addStretch(1);
     outer->addWidget(scroll, 1);
 
-    auto *bar = new DarkBottomBar(this);
+    m_bar = new DarkBottomBar(this);
+    DarkBottomBar *bar = m_bar;
+    // The bar would hold the window as wide as its one-line counts; the counts fit themselves
+    // to the width instead (showCounts).
+    bar->setMinimumWidth(1);
     m_counts = makeTextLabel(QString(), 13, QFont::Medium, Palette::textSecondary(), bar);
     m_counts->setObjectName(QStringLiteral("folderAccessCounts"));
     m_exclude = new SecondaryActionButton(QStringLiteral("Exclude Directory"),
@@ -184,10 +188,35 @@ void FolderAccessView::showExcludedPaths()
     }
 }
 
+void FolderAccessView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showCounts();
+}
+
 void FolderAccessView::showCounts()
 {
-    m_counts->setText(
-        countsText(m_manager.grantedFolders().size(), m_manager.excludedPaths().size()));
+    const std::size_t granted = m_manager.grantedFolders().size();
+    const std::size_t excluded = m_manager.excludedPaths().size();
+    QString text = countsText(granted, excluded);
+    // The two buttons keep their size; in a narrow window the counts take two lines, and
+    // shorten only when even those do not fit, so the screen never widens the window.
+    const int room = width() - 2 * 20 - m_exclude->capsuleSize().width()
+        - m_grant->capsuleSize().width() - 3 * 12;
+    const QFontMetrics metrics(m_counts->font());
+    if (metrics.horizontalAdvance(text) > room) {
+        const int lineRoom = std::max(room, 0);
+        text = metrics.elidedText(QString::number(granted) + QStringLiteral(" granted,"),
+                   Qt::ElideRight, lineRoom)
+            + QLatin1Char('\n')
+            + metrics.elidedText(
+                QString::number(excluded) + QStringLiteral(" excluded"), Qt::ElideRight, lineRoom);
+    }
+    if (m_counts->text() == text)
+        return;
+    m_counts->setText(text);
+    m_counts->adjustSize();
+    m_bar->updateGeometry();
 }
 
 void FolderAccessView::askToRemoveFolder(const GrantedFolder &folder)

@@ -55,6 +55,11 @@ private:
     void showGrantedFolders();
     void showExcludedPaths();
     void showCounts();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     void finishFolderRemoval(bool confirmed);
     void finishExclusionRemoval(bool confirmed);
 
@@ -65,6 +70,7 @@ private:
     std::optional<ExcludedPath> m_exclusionToRemove;
     QVBoxLayout *m_grantedList; // owned by its section widget
     QVBoxLayout *m_excludedList; // owned by its section widget
+    DarkBottomBar *m_bar; // owned by this widget
     QLabel *m_counts; // owned by the bottom bar
     SecondaryActionButton *m_exclude; // owned by the bottom bar
     PrimaryActionButton *m_grant; // owned by the bottom bar

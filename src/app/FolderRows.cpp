@@ -65,7 +65,7 @@ QWidget *markLabel(const QString &symbol, const QString &text, const QColor &col
     auto *row = new QHBoxLayout(mark);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    row->addWidget(new SymbolView(symbol, 10, { color }, mark), 0, Qt::AlignVCenter);
+    row->addWidget(new GradientSymbol(symbol, 10, { color }, mark), 0, Qt::AlignVCenter);
     row->addWidget(makeTextLabel(text, 10, QFont::Medium, color, mark), 0, Qt::AlignVCenter);
     return mark;
 }

@@ -130,7 +130,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 11, 16, 11);
         row->setSpacing(14);
-        auto *mark = new SymbolView(symbol, 14, blueToCyan(), this);
+        auto *mark = new GradientSymbol(symbol, 14, blueToCyan(), this);
         mark->setFixedWidth(24);
         row->addWidget(mark, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;

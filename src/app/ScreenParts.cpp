@@ -45,7 +45,7 @@ QFont monospacedFont(qreal pixelSize)
     return font;
 }
 
-SymbolView::SymbolView(
+GradientSymbol::GradientSymbol(
     const QString &name, qreal pointSize, const QList<QColor> &colors, QWidget *parent)
     : QWidget(parent)
     , m_name(name)
@@ -55,13 +55,13 @@ SymbolView::SymbolView(
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize SymbolView::sizeHint() const
+QSize GradientSymbol::sizeHint() const
 {
     const int side = static_cast<int>(std::ceil(symbolExtent(m_pointSize)));
     return QSize(side, side);
 }
 
-void SymbolView::paintEvent(QPaintEvent *)
+void GradientSymbol::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

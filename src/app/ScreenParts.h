@@ -23,11 +23,11 @@ QFont monospacedFont(qreal pixelSize);
 
 // One system symbol at a point size, filled with one colour or a top-leading to bottom-trailing
 // gradient of two; the widget is the symbol's layout square.
-class SymbolView : public QWidget
+class GradientSymbol : public QWidget
 {
     Q_OBJECT
 public:
-    SymbolView(const QString &name, qreal pointSize, const QList<QColor> &colors,
+    GradientSymbol(const QString &name, qreal pointSize, const QList<QColor> &colors,
         QWidget *parent = nullptr);
 
     const QString &symbolName() const { return m_name; }

@@ -5,6 +5,7 @@
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
 #include "platform/HomeDirectory.h"
+#include "ui/caches/CachesFlowView.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -62,14 +63,24 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
 {
     if (!section)
         return new DetailPlaceholder(parent);
-    FolderAccessManager &folderAccess = *viewModel.folderAccessManager();
-    if (*section == SidebarSection::folderAccess && services.fileManager)
-        return new FolderAccessView(
-            folderAccess, *services.fileManager, HomeDirectory::path(), parent);
-    if (*section == SidebarSection::settings && services.settings)
-        return new SettingsView(diskAccess, folderAccess, *services.settings, services.version,
-            services.build, parent);
     // Each section's screen joins here as it is built; until then its placeholder shows.
+    FolderAccessManager &folderAccess = *viewModel.folderAccessManager();
+    switch (*section) {
+    case SidebarSection::caches:
+        return new CachesFlowView(&viewModel, parent);
+    case SidebarSection::folderAccess:
+        if (services.fileManager)
+            return new FolderAccessView(
+                folderAccess, *services.fileManager, HomeDirectory::path(), parent);
+        break;
+    case SidebarSection::settings:
+        if (services.settings)
+            return new SettingsView(diskAccess, folderAccess, *services.settings,
+                services.version, services.build, parent);
+        break;
+    default:
+        break;
+    }
     return new SectionPlaceholder(*section, parent);
 }
 

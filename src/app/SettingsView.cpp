@@ -208,7 +208,7 @@ QWidget *SettingsView::scanSettingsSection()
         QStringLiteral("scanSettingsSection"), this, &card);
     auto *row = new QWidget(card);
     QHBoxLayout *layout = cardRow(row, 12);
-    layout->addWidget(new SymbolView(QStringLiteral("doc.fill"), 16,
+    layout->addWidget(new GradientSymbol(QStringLiteral("doc.fill"), 16,
                           { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) }, row),
         0, Qt::AlignVCenter);
     layout->addLayout(titleBlock(QStringLiteral("Large Files Minimum Size"), QFont::DemiBold,
@@ -276,9 +276,9 @@ void SettingsView::showDiskAccess()
     status->setObjectName(QStringLiteral("diskAccessStatusRow"));
     QHBoxLayout *layout = cardRow(status, 12);
     auto *mark = hasAccess
-        ? new SymbolView(QStringLiteral("checkmark.circle.fill"), 16, { Palette::accentGreen() },
+        ? new GradientSymbol(QStringLiteral("checkmark.circle.fill"), 16, { Palette::accentGreen() },
               status)
-        : new SymbolView(QStringLiteral("xmark.circle.fill"), 16, { Palette::accentRed() }, status);
+        : new GradientSymbol(QStringLiteral("xmark.circle.fill"), 16, { Palette::accentRed() }, status);
     mark->setObjectName(QStringLiteral("diskAccessMark"));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *detail = nullptr;

@@ -3,6 +3,7 @@
 #include "app/TextLabel.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
+#include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
 
@@ -19,12 +20,6 @@ constexpr qreal RowPaddingX = 10;
 constexpr qreal RowPaddingY = 8;
 constexpr qreal RowSpacing = 10;
 constexpr qreal SpinnerFrame = 16;
-
-QColor srgb(double red, double green, double blue)
-{
-    return QColor::fromRgbF(
-        static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
-}
 
 constexpr std::array<SidebarSection, 6> PrimarySections { SidebarSection::caches,
     SidebarSection::nodeModules, SidebarSection::projectScanner, SidebarSection::largeFiles,
@@ -112,7 +107,7 @@ QList<QColor> gradient(SidebarSection section)
     case SidebarSection::nodeModules:
         return { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) };
     case SidebarSection::projectScanner:
-        return { srgb(0.65, 0.4, 1.0), systemColor(SystemColor::Pink) };
+        return { QColor::fromRgbF(0.65f, 0.4f, 1.0f), systemColor(SystemColor::Pink) };
     case SidebarSection::largeFiles:
         return { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) };
     case SidebarSection::duplicates:
@@ -173,6 +168,12 @@ void SidebarRow::setSelected(bool selected)
     if (m_isSelected == selected)
         return;
     m_isSelected = selected;
+    // The selection background moves between rows within 0.2 s.
+    Motion::animate(this, QStringLiteral("selection"), Motion::easeInOut(0.2), m_highlight,
+        selected ? 1.0 : 0.0, [this](double value) {
+            m_highlight = value;
+            update();
+        });
     update();
 }
 
@@ -216,10 +217,10 @@ void SidebarRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect());
-    if (m_isSelected) {
+    if (m_highlight > 0) {
         QPainterPath background;
         background.addRoundedRect(area, 10, 10);
-        painter.fillPath(background, whiteAt(0.08));
+        painter.fillPath(background, whiteAt(0.08 * m_highlight));
     }
 
     const QRectF icon(RowPaddingX, (area.height() - IconSize) / 2, IconSize, IconSize);

@@ -47,6 +47,7 @@ private:
 
     SidebarSection m_section;
     bool m_isSelected = false;
+    double m_highlight = 0; // the selection background's strength, 0 to 1
     SidebarBadge m_badge;
     ProgressRing *m_spinner = nullptr; // owned by this row; exists while the badge is a spinner
 };

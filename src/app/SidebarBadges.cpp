@@ -1,6 +1,5 @@
 #include "app/SidebarBadges.h"
 
-#include "app/PendingFlows.h"
 #include "model/CleanupCategory.h"
 #include "model/FolderAccessManager.h"
 #include "platform/ByteCountFormatter.h"
@@ -69,10 +68,9 @@ SidebarFacts factsOf(const ScannerViewModel &viewModel)
         = { viewModel.nmState().isScanning(), sumOfSizes(viewModel.nodeModulesItems()) };
     facts.projectScanner
         = { viewModel.projState().isScanning(), sumOfSizes(viewModel.projectGarbageItems()) };
-    facts.largeFiles = { viewModel.largeFilesState().isScanning(),
-        PendingFlows::totalLargeFilesSize(viewModel) };
-    facts.duplicates
-        = { viewModel.dupState().isScanning(), PendingFlows::totalWastedSize(viewModel) };
+    facts.largeFiles
+        = { viewModel.largeFilesState().isScanning(), viewModel.totalLargeFilesSize() };
+    facts.duplicates = { viewModel.dupState().isScanning(), viewModel.totalWastedSize() };
     facts.isDiskScanning = viewModel.diskState().isScanning();
     if (viewModel.diskSpaceInfo())
         facts.diskUsedSpace = viewModel.diskSpaceInfo()->usedSpace;

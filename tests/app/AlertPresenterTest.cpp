@@ -4,6 +4,7 @@
 #include "platform/ByteCountFormatter.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,16 @@ TEST(Alerts, TheMessageNamesTheSelectionAsItIsWhenShown)
     w.viewModel.setShowNodeModulesCleanConfirmation(true);
     settle();
     EXPECT_TRUE(w.alerts->box()->informativeText().contains(QStringLiteral("from 2 projects")));
+
+    // With access, the destructive button starts the section's cleaning.
+    QSignalSpy state(&w.viewModel, &ScannerViewModelState::nmStateChanged);
+    w.choose(QStringLiteral("Delete"));
+    EXPECT_FALSE(w.viewModel.showNodeModulesCleanConfirmation());
+    EXPECT_FALSE(w.viewModel.showNoAccessAlert());
+    while (!w.viewModel.nmState().isComplete())
+        ASSERT_TRUE(state.wait(10'000));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.path("web/node_modules"))));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.path("api/node_modules"))));
 }
 
 TEST(Alerts, AFlagRaisedDuringOnboardingShowsWhenTheMainLayoutDoes)

@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<FolderAccessView> build()
     {
         auto view = std::make_unique<FolderAccessView>(*folders, reveal, tree.root());
-        view->resize(580, 600);
+        view->resize(700, 600);
         view->show();
         return view;
     }
@@ -124,6 +124,40 @@ TEST_F(FolderAccess, EmptyListsShowBothEmptyBoxesAndZeroCounts)
         QStringLiteral("No folders granted yet. Grant access to directories you want to scan.")));
     EXPECT_TRUE(texts.contains(
         QStringLiteral("No exclusions. All granted directories will be fully scanned.")));
+}
+
+TEST_F(FolderAccess, TheCountsFitTheSmallestDetailAreaWithoutWideningIt)
+{
+    grant({ "alpha", "beta" });
+    exclude({ "alpha/vendor" });
+    auto view = build();
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 granted, 1 excluded"));
+    // The window's smallest main layout leaves the screen 500 points.
+    view->resize(500, 540);
+    QCoreApplication::processEvents();
+    EXPECT_LE(view->minimumSizeHint().width(), 500);
+    EXPECT_EQ(view->width(), 500);
+    const QString narrow = view->countsLabel()->text();
+    EXPECT_TRUE(narrow.startsWith(QStringLiteral("2 "))) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains(QStringLiteral("\n1 "))) << narrow.toStdString();
+    auto *grantButton
+        = view->findChild<PrimaryActionButton *>(QStringLiteral("grantFolderAccessButton"));
+    const QRect capsule(grantButton->mapTo(view.get(), QPoint(grantButton->visualMargins().left(),
+                            grantButton->visualMargins().top())),
+        grantButton->capsuleSize());
+    EXPECT_LE(capsule.right(), 500) << "the main button stays whole";
+    EXPECT_LE(view->countsLabel()->mapTo(view.get(), QPoint()).x() + view->countsLabel()->width(),
+        view->findChild<SecondaryActionButton *>(QStringLiteral("excludeDirectoryButton"))
+                ->mapTo(view.get(), QPoint())
+                .x()
+            + view->findChild<SecondaryActionButton *>(QStringLiteral("excludeDirectoryButton"))
+                  ->visualMargins()
+                  .left())
+        << "the counts do not run under the buttons";
+
+    view->resize(700, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 granted, 1 excluded"));
 }
 
 TEST_F(FolderAccess, TheButtonsOpenTheDialogsAndTheListsFollowAtOnce)

@@ -131,7 +131,7 @@ TEST_F(Settings, APickerFollowsAValueWrittenElsewhere)
 TEST_F(Settings, WithoutAccessTheCardOffersTheGrantAndACancelledDialogChangesNothing)
 {
     auto view = build();
-    EXPECT_EQ(named<SymbolView>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
+    EXPECT_EQ(named<GradientSymbol>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
         QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
         QStringLiteral("No active bookmark"));
@@ -153,7 +153,7 @@ TEST_F(Settings, GrantingShowsTheGrantAndRevokingAsksFirst)
     named<PrimaryActionButton>(view.get(), QStringLiteral("grantAccessButton"))->click();
     settle();
     ASSERT_TRUE(disk->hasAccess());
-    EXPECT_EQ(named<SymbolView>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
+    EXPECT_EQ(named<GradientSymbol>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
         QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
         QString::fromStdString(tree.root()));

@@ -3,6 +3,7 @@
 #include "app/Sidebar.h"
 #include "app/SidebarBinding.h"
 #include "platform/ByteCountFormatter.h"
+#include "ui/caches/CachesFlowView.h"
 #include "ui/common/ProgressRing.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ TEST(SidebarBinding, ARowClickSelectsItsSectionAndTheDetailFollows)
     ASSERT_NE(layout, nullptr);
     ScannerViewModel &viewModel = window->mainView()->viewModel();
     EXPECT_TRUE(layout->sidebar()->row(SidebarSection::caches)->isSelected());
-    EXPECT_EQ(layout->detail()->objectName(), QStringLiteral("sectionPlaceholder-caches"));
+    EXPECT_NE(qobject_cast<CachesFlowView *>(layout->detail()), nullptr);
 
     QSignalSpy selection(&viewModel, &ScannerViewModelState::selectedSectionChanged);
     layout->sidebar()->row(SidebarSection::largeFiles)->click();
@@ -57,11 +58,12 @@ TEST(SidebarBinding, AScanShowsTheSpinnerThenWhatItFound)
     ScannerViewModel &viewModel = window->mainView()->viewModel();
     QSignalSpy changed(&viewModel, &ScannerViewModelState::nmStateChanged);
     viewModel.startNodeModulesScan();
-    settle();
-    if (viewModel.nmState().isScanning()) {
-        EXPECT_EQ(row->badge().kind, SidebarBadge::Kind::Spinner);
-        EXPECT_NE(row->findChild<ProgressRing *>(), nullptr);
-    }
+    // The start sets the state at once; the badges follow in the next event-loop turn, which
+    // may also deliver the end of so small a scan, so the binding is asked directly here.
+    ASSERT_TRUE(viewModel.nmState().isScanning());
+    mainLayoutOf(window)->sidebarBinding()->refresh();
+    EXPECT_EQ(row->badge().kind, SidebarBadge::Kind::Spinner);
+    EXPECT_NE(row->findChild<ProgressRing *>(), nullptr);
     while (viewModel.nmState().isScanning())
         ASSERT_TRUE(changed.wait(10'000));
     settle();

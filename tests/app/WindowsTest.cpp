@@ -58,10 +58,16 @@ TEST(Windows, ShareTheProcesssOneFolderAccessManagerSoNoWindowSavesAStaleList)
     EXPECT_EQ(savedGrantPaths(fixture.files().settingsFile), expected);
 }
 
-TEST(Windows, ShareTheProcesssOneHashCache)
+TEST(Windows, ShareTheProcesssOneHashCacheAndWorkerPool)
 {
     AppFixture fixture;
-    EXPECT_EQ(fixture.services->hashCache().get(), fixture.services->hashCache().get());
+    const ScannerServices first = fixture.services->scannerServices();
+    const ScannerServices second = fixture.services->scannerServices();
+    // The scans hold the hash cache: one scans object means one cache for every window.
+    EXPECT_EQ(first.scans, second.scans);
+    EXPECT_EQ(first.executor, second.executor);
+    EXPECT_EQ(first.access, second.access);
+    EXPECT_GT(fixture.services->hashCache().use_count(), 1) << "held by the scans";
     EXPECT_EQ(fixture.services->hashCache()->filePath(), fixture.files().hashCacheFile);
 }
 
