@@ -78,7 +78,8 @@ FolderAccessView::FolderAccessView(
     column->setSpacing(20);
     m_grantedList = addSection(column, QStringLiteral("folder.badge.plus"),
         { Palette::accentAmber(), systemColor(SystemColor::Orange) },
-        QStringLiteral("Granted Folders"), QStringLiteral("Directories Quillbay can scan and clean"),
+        QStringLiteral("Granted Folders"),
+        QStringLiteral("Directories Quillbay can scan and clean"),
         QStringLiteral("grantedFoldersSection"), content);
     m_excludedList = addSection(column, QStringLiteral("minus.circle.fill"),
         { Palette::textSecondary(), Palette::textTertiary() },
@@ -206,8 +207,8 @@ void FolderAccessView::showCounts()
     const QFontMetrics metrics(m_counts->font());
     if (metrics.horizontalAdvance(text) > room) {
         const int lineRoom = std::max(room, 0);
-        text = metrics.elidedText(QString::number(granted) + QStringLiteral(" granted,"),
-                   Qt::ElideRight, lineRoom)
+        text = metrics.elidedText(
+                   QString::number(granted) + QStringLiteral(" granted,"), Qt::ElideRight, lineRoom)
             + QLatin1Char('\n')
             + metrics.elidedText(
                 QString::number(excluded) + QStringLiteral(" excluded"), Qt::ElideRight, lineRoom);

@@ -162,18 +162,18 @@ QString shownEntryPath(const std::string &storedPath, const std::string &home)
 EntryRow::EntryRow(Border border, std::function<void()> onReveal, std::function<void()> onRemove,
     const QString &removeHelp, QWidget *parent)
     : RoundedCard(border, parent)
-    , m_reveal(new IconTileButton(
-          QStringLiteral("folder"), QStringLiteral("Reveal in File Manager"), std::move(onReveal), this))
-    , m_remove(new IconTileButton(
-          QStringLiteral("xmark.circle"), removeHelp, std::move(onRemove), this))
+    , m_reveal(new IconTileButton(QStringLiteral("folder"),
+          QStringLiteral("Reveal in File Manager"), std::move(onReveal), this))
+    , m_remove(
+          new IconTileButton(QStringLiteral("xmark.circle"), removeHelp, std::move(onRemove), this))
 {
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     m_remove->setObjectName(QStringLiteral("removeButton"));
     setAttribute(Qt::WA_Hover);
 }
 
-void EntryRow::build(const QString &symbol, const QList<QColor> &colors, QWidget *nameLine,
-    const QString &shownPath)
+void EntryRow::build(
+    const QString &symbol, const QList<QColor> &colors, QWidget *nameLine, const QString &shownPath)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -219,7 +219,7 @@ void EntryRow::setHovered(bool hovered)
 FolderRow::FolderRow(const GrantedFolder &folder, const std::string &home,
     std::function<void()> onReveal, std::function<void()> onRemove, QWidget *parent)
     : EntryRow(Border::Solid, std::move(onReveal), std::move(onRemove),
-          QStringLiteral("Remove access"), parent)
+        QStringLiteral("Remove access"), parent)
     , m_folder(folder)
 {
     setObjectName(QStringLiteral("folderRow"));
@@ -237,10 +237,11 @@ FolderRow::FolderRow(const GrantedFolder &folder, const std::string &home,
 ExcludedRow::ExcludedRow(const ExcludedPath &excludedPath, const std::string &home,
     std::function<void()> onReveal, std::function<void()> onRemove, QWidget *parent)
     : EntryRow(Border::Dashed, std::move(onReveal), std::move(onRemove),
-          QStringLiteral("Remove exclusion"), parent)
+        QStringLiteral("Remove exclusion"), parent)
     , m_excludedPath(excludedPath)
 {
     setObjectName(QStringLiteral("excludedRow"));
-    build(QStringLiteral("minus.circle.fill"), { Palette::textSecondary(), Palette::textTertiary() },
+    build(QStringLiteral("minus.circle.fill"),
+        { Palette::textSecondary(), Palette::textTertiary() },
         nameLabel(excludedPath.displayName, this), shownEntryPath(excludedPath.path, home));
 }

@@ -73,8 +73,8 @@ void addGap(QVBoxLayout *column, int preferred, int minimum)
 {
     column->addSpacing(minimum);
     if (preferred > minimum)
-        column->addSpacerItem(new QSpacerItem(
-            0, preferred - minimum, QSizePolicy::Minimum, QSizePolicy::Preferred));
+        column->addSpacerItem(
+            new QSpacerItem(0, preferred - minimum, QSizePolicy::Minimum, QSizePolicy::Preferred));
 }
 
 // A centred paragraph wrapped at 460 points with 3 points between lines; a "\n" in the text
@@ -214,15 +214,15 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     column->addWidget(new HeaderIcon(content), 0, Qt::AlignHCenter);
     addGap(column, 24, 12);
 
-    auto *title = makeTextLabel(
-        QStringLiteral("Welcome to Quillbay"), 26, QFont::Bold, Qt::white, content);
+    auto *title
+        = makeTextLabel(QStringLiteral("Welcome to Quillbay"), 26, QFont::Bold, Qt::white, content);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(new Description(
-                          QStringLiteral("To scan your disk for developer caches, build "
-                                         "artifacts,\nand node_modules, Quillbay needs access to "
-                                         "your system disk."),
-                          content),
+    column->addWidget(
+        new Description(QStringLiteral("To scan your disk for developer caches, build "
+                                       "artifacts,\nand node_modules, Quillbay needs access to "
+                                       "your system disk."),
+            content),
         0, Qt::AlignHCenter);
 
     // The card's shadow room is part of its widget: the gaps are measured from its outline.
@@ -234,9 +234,9 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     const int featureCount = static_cast<int>(std::size(Features));
     for (int i = 0; i < featureCount; ++i) {
         const Feature &feature = Features[i];
-        card->contentLayout()->addWidget(new FeatureRow(QString::fromUtf8(feature.symbol),
-            QString::fromUtf8(feature.title), QString::fromUtf8(feature.subtitle),
-            i + 1 < featureCount, card));
+        card->contentLayout()->addWidget(
+            new FeatureRow(QString::fromUtf8(feature.symbol), QString::fromUtf8(feature.title),
+                QString::fromUtf8(feature.subtitle), i + 1 < featureCount, card));
     }
     column->addWidget(card, 0, Qt::AlignHCenter);
     addGap(column, 24 + 4 - shadow.bottom(), 4);

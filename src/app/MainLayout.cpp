@@ -12,8 +12,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-MainLayout::MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
-    QWidget *parent, SectionServices services)
+MainLayout::MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess, QWidget *parent,
+    SectionServices services)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_diskAccess(diskAccess)

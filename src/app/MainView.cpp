@@ -4,8 +4,8 @@
 #include "app/FullDiskAccessView.h"
 #include "app/MainLayout.h"
 #include "model/DiskAccessManager.h"
-#include "platform/BuildInfo.h"
 #include "model/FolderAccessManager.h"
+#include "platform/BuildInfo.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -118,8 +118,9 @@ QWidget *MainView::buildPage(GatePage page)
         return nullptr;
     case GatePage::Onboarding:
         // The gate follows the grant itself, so a successful grant needs no action of its own.
-        return new FullDiskAccessView(*m_diskAccessManager, folderAccessManager(),
-            m_services.analytics(), [] {}, [this] { skipOnboarding(); }, this);
+        return new FullDiskAccessView(
+            *m_diskAccessManager, folderAccessManager(), m_services.analytics(), [] {},
+            [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
         return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this,
             { &m_services.fileManager(), &m_services.settings(), BuildInfo::current().version,

@@ -255,8 +255,8 @@ void clearLayout(QBoxLayout *layout)
     }
 }
 
-QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors,
-    const QString &title, const QString &subtitle, QWidget *parent)
+QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors, const QString &title,
+    const QString &subtitle, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -265,7 +265,8 @@ QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors,
     texts->setSpacing(2);
     texts->addWidget(makeTextLabel(title, 15, QFont::Bold, Qt::white, parent));
     if (!subtitle.isEmpty())
-        texts->addWidget(makeTextLabel(subtitle, 11, QFont::Normal, Palette::textTertiary(), parent));
+        texts->addWidget(
+            makeTextLabel(subtitle, 11, QFont::Normal, Palette::textTertiary(), parent));
     row->addLayout(texts);
     row->addStretch(1);
     return row;

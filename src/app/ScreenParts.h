@@ -139,8 +139,8 @@ void clearLayout(QBoxLayout *layout);
 
 // A section header: a 24-point gradient tile with `symbol`, then the title (15 points, bold,
 // white) with the subtitle under it (11 points, tertiary) when there is one; 8 points apart.
-QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors,
-    const QString &title, const QString &subtitle, QWidget *parent);
+QHBoxLayout *sectionHeader(const QString &symbol, const QList<QColor> &colors, const QString &title,
+    const QString &subtitle, QWidget *parent);
 
 // A window-modal confirmation over `host`: `title`, `message` (plain text), "Cancel" and a
 // destructive button titled `confirmTitle`. `onClosed` runs once when the box has gone, with

@@ -75,8 +75,8 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
         break;
     case SidebarSection::settings:
         if (services.settings)
-            return new SettingsView(diskAccess, folderAccess, *services.settings,
-                services.version, services.build, parent);
+            return new SettingsView(diskAccess, folderAccess, *services.settings, services.version,
+                services.build, parent);
         break;
     default:
         break;

@@ -180,10 +180,10 @@ SettingsView::SettingsView(DiskAccessManager &diskAccessManager,
     column->addStretch(1);
     outer->addWidget(scroll);
 
-    connect(&m_diskAccess, &DiskAccessManager::hasAccessChanged, this,
-        &SettingsView::showDiskAccess);
-    connect(&m_diskAccess, &DiskAccessManager::accessedURLChanged, this,
-        &SettingsView::showDiskAccess);
+    connect(
+        &m_diskAccess, &DiskAccessManager::hasAccessChanged, this, &SettingsView::showDiskAccess);
+    connect(
+        &m_diskAccess, &DiskAccessManager::accessedURLChanged, this, &SettingsView::showDiskAccess);
     connect(&m_settings, &SettingsStore::valueChanged, this, [this](const QString &key) {
         if (key == LargeFilesMinSizeKey)
             showStoredMinimumSize();
@@ -275,17 +275,18 @@ void SettingsView::showDiskAccess()
     auto *status = new QWidget(card);
     status->setObjectName(QStringLiteral("diskAccessStatusRow"));
     QHBoxLayout *layout = cardRow(status, 12);
-    auto *mark = hasAccess
-        ? new GradientSymbol(QStringLiteral("checkmark.circle.fill"), 16, { Palette::accentGreen() },
-              status)
-        : new GradientSymbol(QStringLiteral("xmark.circle.fill"), 16, { Palette::accentRed() }, status);
+    auto *mark = hasAccess ? new GradientSymbol(QStringLiteral("checkmark.circle.fill"), 16,
+                     { Palette::accentGreen() }, status)
+                           : new GradientSymbol(QStringLiteral("xmark.circle.fill"), 16,
+                               { Palette::accentRed() }, status);
     mark->setObjectName(QStringLiteral("diskAccessMark"));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *detail = nullptr;
     const QString path = hasAccess && url ? QFile::decodeName(QByteArray::fromStdString(*url))
                                           : QStringLiteral("No active bookmark");
     layout->addLayout(
-        titleBlock(QStringLiteral("Root Disk Bookmark"), QFont::DemiBold, path, status, &detail), 1);
+        titleBlock(QStringLiteral("Root Disk Bookmark"), QFont::DemiBold, path, status, &detail),
+        1);
     detail->setObjectName(QStringLiteral("diskAccessDetail"));
     if (hasAccess) {
         auto *badge = new StatusBadge(QStringLiteral("Active"), Palette::accentGreen(), status);
@@ -312,8 +313,8 @@ void SettingsView::showDiskAccess()
                                                "onboarding screen on next launch."),
                                 revoke),
         1);
-    auto *button = new SecondaryActionButton(
-        QStringLiteral("Revoke"), QStringLiteral("trash"), [this] { setShowResetConfirmation(true); });
+    auto *button = new SecondaryActionButton(QStringLiteral("Revoke"), QStringLiteral("trash"),
+        [this] { setShowResetConfirmation(true); });
     button->setObjectName(QStringLiteral("revokeButton"));
     revokeLayout->addWidget(new CapsuleSlot(button, revoke), 0, Qt::AlignVCenter);
     m_diskRows->addWidget(revoke);

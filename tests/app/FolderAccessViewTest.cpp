@@ -109,7 +109,8 @@ TEST_F(FolderAccess, EmptyListsShowBothEmptyBoxesAndZeroCounts)
     EXPECT_NE(named(view.get(), QStringLiteral("excludedDirectoriesEmpty")), nullptr);
     EXPECT_TRUE(rows<EntryRow>(view.get()).isEmpty());
     EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("0 granted, 0 excluded"));
-    auto *grantButton = view->findChild<PrimaryActionButton *>(QStringLiteral("grantFolderAccessButton"));
+    auto *grantButton
+        = view->findChild<PrimaryActionButton *>(QStringLiteral("grantFolderAccessButton"));
     auto *excludeButton
         = view->findChild<SecondaryActionButton *>(QStringLiteral("excludeDirectoryButton"));
     ASSERT_NE(grantButton, nullptr);
@@ -142,8 +143,9 @@ TEST_F(FolderAccess, TheCountsFitTheSmallestDetailAreaWithoutWideningIt)
     EXPECT_TRUE(narrow.contains(QStringLiteral("\n1 "))) << narrow.toStdString();
     auto *grantButton
         = view->findChild<PrimaryActionButton *>(QStringLiteral("grantFolderAccessButton"));
-    const QRect capsule(grantButton->mapTo(view.get(), QPoint(grantButton->visualMargins().left(),
-                            grantButton->visualMargins().top())),
+    const QRect capsule(
+        grantButton->mapTo(view.get(),
+            QPoint(grantButton->visualMargins().left(), grantButton->visualMargins().top())),
         grantButton->capsuleSize());
     EXPECT_LE(capsule.right(), 500) << "the main button stays whole";
     EXPECT_LE(view->countsLabel()->mapTo(view.get(), QPoint()).x() + view->countsLabel()->width(),
@@ -196,7 +198,9 @@ struct CountsCase
     const char *text;
 };
 
-class CountsText : public ::testing::TestWithParam<CountsCase> {};
+class CountsText : public ::testing::TestWithParam<CountsCase>
+{
+};
 
 TEST_P(CountsText, NamesBothListsInFull)
 {
@@ -220,7 +224,9 @@ struct LookCase
     FolderStatusMark mark;
 };
 
-class FolderRowLooks : public ::testing::TestWithParam<LookCase> {};
+class FolderRowLooks : public ::testing::TestWithParam<LookCase>
+{
+};
 
 TEST_P(FolderRowLooks, FollowTheBookmarkState)
 {
@@ -279,17 +285,21 @@ struct PathCase
     const char *shown;
 };
 
-class ShownPath : public ::testing::TestWithParam<PathCase> {};
+class ShownPath : public ::testing::TestWithParam<PathCase>
+{
+};
 
 TEST_P(ShownPath, ShortensTheHomeFolderOnlyAtAPathBoundary)
 {
-    EXPECT_EQ(shownEntryPath(GetParam().path, GetParam().home), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(
+        shownEntryPath(GetParam().path, GetParam().home), QString::fromUtf8(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ShownPath,
     ::testing::Values(PathCase { "Home", "/home/ann", "/home/ann", "~" },
         PathCase { "BelowHome", "/home/ann", "/home/ann/projects/app", "~/projects/app" },
-        PathCase { "SiblingSharingAPrefix", "/home/ann", "/home/anna/projects", "/home/anna/projects" },
+        PathCase {
+            "SiblingSharingAPrefix", "/home/ann", "/home/anna/projects", "/home/anna/projects" },
         PathCase { "Outside", "/home/ann", "/srv/build", "/srv/build" },
         PathCase { "WholeDiskExclusion", "/home/ann", "", "/" },
         PathCase { "RootHomeShortensNothing", "/", "/srv/build", "/srv/build" }),
@@ -310,8 +320,8 @@ TEST_F(FolderAccess, RemovingAFolderAsksThenRemovesExactlyThatOneForGood)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Remove Folder Access?"));
     EXPECT_EQ(box->informativeText(),
-        QStringLiteral(
-            "Quillbay will no longer be able to access \"beta\".\nYou can re-grant access at any time."));
+        QStringLiteral("Quillbay will no longer be able to access \"beta\".\nYou can re-grant "
+                       "access at any time."));
     EXPECT_EQ(grantedNames(*folders), (QStringList { "alpha", "beta", "gamma" }))
         << "asking removes nothing";
 
@@ -439,11 +449,12 @@ TEST_F(FolderAccess, RevealAsksTheFileManagerToShowTheFolderByItsFileUri)
         GTEST_SKIP() << "dbus-daemon is not available";
     QDBusConnection server = bus.connect(QStringLiteral("quillbay-test-access-file-manager"));
     FakeFileManager fileManager;
-    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
-        &fileManager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     QList<QUrl> fallback;
-    DBusFileManagerReveal dbusReveal(bus.connect(QStringLiteral("quillbay-test-access-client")),
+    DBusFileManagerReveal dbusReveal(
+        bus.connect(QStringLiteral("quillbay-test-access-client")),
         [&fallback](const QUrl &folder) { fallback << folder; }, 10s);
 
     grant({ "my projects #1" });
@@ -453,10 +464,12 @@ TEST_F(FolderAccess, RevealAsksTheFileManagerToShowTheFolderByItsFileUri)
     ASSERT_TRUE(waitUntil([&] { return !fileManager.calls.empty(); }));
     ASSERT_EQ(fileManager.calls.size(), 1u);
     EXPECT_EQ(fileManager.calls[0].first, QStringLiteral("ShowFolders"));
-    const QString expected = QUrl::fromLocalFile(QString::fromStdString(tree.path("my projects #1")))
-                                 .toString(QUrl::FullyEncoded);
+    const QString expected
+        = QUrl::fromLocalFile(QString::fromStdString(tree.path("my projects #1")))
+              .toString(QUrl::FullyEncoded);
     EXPECT_EQ(fileManager.calls[0].second, QStringList { expected });
-    EXPECT_TRUE(expected.endsWith(QStringLiteral("/my%20projects%20%231"))) << expected.toStdString();
+    EXPECT_TRUE(expected.endsWith(QStringLiteral("/my%20projects%20%231")))
+        << expected.toStdString();
     EXPECT_TRUE(fallback.isEmpty());
 }
 

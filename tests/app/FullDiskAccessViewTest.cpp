@@ -16,7 +16,8 @@ class Onboarding : public ScreenTest
 protected:
     std::unique_ptr<FullDiskAccessView> build()
     {
-        return std::make_unique<FullDiskAccessView>(*disk, *folders, analytics,
+        return std::make_unique<FullDiskAccessView>(
+            *disk, *folders, analytics,
             [this] {
                 ++granted;
                 stepsWhenGranted = steps();
@@ -33,8 +34,8 @@ protected:
         QStringList result;
         for (const auto &[name, params] : analytics.events) {
             EXPECT_EQ(name, QStringLiteral("onboarding_step"));
-            EXPECT_EQ(params.value(QStringLiteral("distribution")).toString(),
-                QStringLiteral("direct"));
+            EXPECT_EQ(
+                params.value(QStringLiteral("distribution")).toString(), QStringLiteral("direct"));
             EXPECT_EQ(params.size(), 2);
             result << params.value(QStringLiteral("step")).toString();
         }

@@ -205,7 +205,9 @@ struct VersionCase
     const char *shown;
 };
 
-class VersionString : public ::testing::TestWithParam<VersionCase> {};
+class VersionString : public ::testing::TestWithParam<VersionCase>
+{
+};
 
 TEST_P(VersionString, FallsBackPartByPart)
 {
@@ -274,8 +276,8 @@ TEST(AccessSections, RevokingFromSettingsBringsBackOnboardingInAWindowThatNeverS
     ASSERT_EQ(view->currentPage(), GatePage::MainLayout);
     view->viewModel().setSelectedSection(SidebarSection::settings);
     settle();
-    auto *settingsView
-        = qobject_cast<SettingsView *>(qobject_cast<MainLayout *>(view->currentPageWidget())->detail());
+    auto *settingsView = qobject_cast<SettingsView *>(
+        qobject_cast<MainLayout *>(view->currentPageWidget())->detail());
     ASSERT_NE(settingsView, nullptr);
 
     settingsView->findChild<SecondaryActionButton *>(QStringLiteral("revokeButton"))->click();

@@ -119,8 +119,8 @@ class AccessStage : public QWidget
 public:
     explicit AccessStage(bool withSidebar)
         : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("s.json"))))
-        , m_folders(std::make_unique<FolderAccessManager>(
-              m_settings.get(), &m_bookmarks, &m_picker))
+        , m_folders(
+              std::make_unique<FolderAccessManager>(m_settings.get(), &m_bookmarks, &m_picker))
         , m_disk(std::make_unique<DiskAccessManager>(m_settings.get(), &m_bookmarks, &m_picker))
         , m_layout(new QHBoxLayout(this))
         , m_withSidebar(withSidebar)
@@ -146,7 +146,8 @@ public:
                 folder.path.substr(folder.path.rfind('/') + 1), folder.path };
             grants.append(entry.toJson());
         }
-        m_settings->setData(FolderAccessManager::GrantedFoldersKey, AccessJson::encodeArray(grants));
+        m_settings->setData(
+            FolderAccessManager::GrantedFoldersKey, AccessJson::encodeArray(grants));
         QJsonArray exclusions;
         for (const std::string &path : excluded)
             exclusions.append(
@@ -258,7 +259,7 @@ AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 void registerAccessPages(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("access-onboarding"), [](const QSize &) {
-            auto *stage = new AccessStage(false);
+        auto *stage = new AccessStage(false);
         stage->show(new FullDiskAccessView(
             stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
         return stage;
