@@ -3,6 +3,7 @@
 #include "app/AppAppearance.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
+#include "ui/analysis/DuplicateSelection.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QAbstractButton>
@@ -187,7 +188,12 @@ void AlertPresenter::showNext()
 
     // Built now, from the selection as it stands: a message is never cached.
     QHash<QAbstractButton *, AlertAction> actions;
-    QMessageBox *box = buildBox(MainAlerts::content(*next, selection(*next)), m_host, &actions);
+    AlertContent content = MainAlerts::content(*next, selection(*next));
+    // A group selected whole keeps its first copy, so the duplicates text counts what the run
+    // really deletes and says how many copies stay.
+    if (*next == MainAlert::CleanDuplicates)
+        content.message = duplicatesConfirmationMessage(m_viewModel->duplicateGroups());
+    QMessageBox *box = buildBox(content, m_host, &actions);
     // However the box closes; without a button (none was clicked) it counts as Cancel.
     connect(box, &QDialog::finished, this, [this, box, actions] {
         if (m_box == box && m_shown)

@@ -10,6 +10,8 @@
 #include "viewmodel/EngineAdapters.h"
 #include "viewmodel/Executor.h"
 
+#include <QDesktopServices>
+
 #include <QDateTime>
 #include <QDesktopServices>
 
@@ -50,15 +52,6 @@ FolderAccessManager &AppServices::folderAccessManager()
         m_folderAccess->restoreExcludedPaths();
     }
     return *m_folderAccess;
-}
-
-FileManagerReveal &AppServices::fileManager()
-{
-    if (!m_fileManager) {
-        m_fileManager = std::make_unique<DBusFileManagerReveal>(
-            [](const QUrl &folder) { QDesktopServices::openUrl(folder); });
-    }
-    return *m_fileManager;
 }
 
 const std::shared_ptr<DuplicateHashCache> &AppServices::hashCache()
@@ -103,4 +96,13 @@ ScannerServices AppServices::scannerServices()
     services.access = &m_bookmarks;
     services.executor = m_executor;
     return services;
+}
+
+FileManagerReveal &AppServices::fileManagerReveal()
+{
+    if (!m_reveal) {
+        m_reveal = std::make_unique<DBusFileManagerReveal>(
+            [](const QUrl &folder) { QDesktopServices::openUrl(folder); });
+    }
+    return *m_reveal;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bookmark.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/FolderPicker.h"
 #include "platform/Notifier.h"
 #include "platform/UsageAnalytics.h"
@@ -48,8 +49,9 @@ public:
     Notifier &notifier() { return *m_notifier; }
     Bookmark &bookmarks() { return m_bookmarks; }
     FolderPicker &folderPicker() { return *m_picker; }
-    // The desktop's file manager over the session bus; created on first use.
-    FileManagerReveal &fileManager();
+    // Created on first use: the file manager over the session bus, else the folder opened with
+    // the desktop's handler.
+    FileManagerReveal &fileManagerReveal();
 
     // Created on first use, with the saved exclusions loaded at once, as a window's view model
     // would.
@@ -72,8 +74,8 @@ private:
     std::unique_ptr<UsageAnalytics> m_analytics;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<FolderPicker> m_picker;
-    std::unique_ptr<FileManagerReveal> m_fileManager;
     Bookmark m_bookmarks;
+    std::unique_ptr<FileManagerReveal> m_reveal;
     std::unique_ptr<FolderAccessManager> m_folderAccess;
     std::shared_ptr<DuplicateHashCache> m_hashCache;
     std::unique_ptr<Executor> m_ownExecutor;

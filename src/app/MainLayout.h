@@ -7,6 +7,7 @@
 class AlertPresenter;
 class AnimatedMeshBackground;
 class DiskAccessManager;
+class FileManagerReveal;
 class QVBoxLayout;
 class ScannerViewModel;
 class Sidebar;
@@ -15,7 +16,8 @@ class SidebarBinding;
 // The main layout of a window: the 300-point sidebar beside the detail area, which shows the
 // selected section's screen over the animated background and rebuilds it on every change of
 // section; the six alerts hang here. Each time it comes on screen the granted folders are restored
-// again. At least 800 x 540. GUI thread; both are not owned and outlive the layout.
+// again. At least 800 x 540. GUI thread; the view model, the disk access and the reveal (which may
+// be null) are not owned and outlive the layout.
 class MainLayout : public QWidget
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ public:
     static constexpr QSize MinimumSize { 800, 540 };
 
     MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
-        QWidget *parent = nullptr, SectionServices services = {});
+        FileManagerReveal *reveal = nullptr, QWidget *parent = nullptr,
+        SectionServices services = {});
 
     Sidebar *sidebar() const { return m_sidebar; }
     SidebarBinding *sidebarBinding() const { return m_binding; }
@@ -39,6 +42,7 @@ private:
 
     ScannerViewModel *m_viewModel; // not owned
     DiskAccessManager *m_diskAccess; // not owned
+    FileManagerReveal *m_reveal; // not owned; may be null
     SectionServices m_services;
     Sidebar *m_sidebar; // owned by the Qt parent
     SidebarBinding *m_binding; // owned by the Qt parent

@@ -122,9 +122,9 @@ QWidget *MainView::buildPage(GatePage page)
             *m_diskAccessManager, folderAccessManager(), m_services.analytics(), [] {},
             [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
-        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(), this,
-            { &m_services.fileManager(), &m_services.settings(), BuildInfo::current().version,
-                BuildInfo::current().build });
+        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(),
+            &m_services.fileManagerReveal(), this,
+            { &m_services.settings(), BuildInfo::current().version, BuildInfo::current().build });
     }
     return nullptr;
 }

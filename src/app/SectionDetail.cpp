@@ -5,6 +5,8 @@
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
 #include "platform/HomeDirectory.h"
+#include "ui/analysis/DiskAnalyzerView.h"
+#include "ui/analysis/DuplicatesFlowView.h"
 #include "ui/caches/CachesFlowView.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
@@ -59,7 +61,8 @@ QVBoxLayout *centredColumn(QWidget *page, int spacing)
 } // namespace
 
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, const SectionServices &services, QWidget *parent)
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, const SectionServices &services,
+    QWidget *parent)
 {
     if (!section)
         return new DetailPlaceholder(parent);
@@ -68,10 +71,13 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
     switch (*section) {
     case SidebarSection::caches:
         return new CachesFlowView(&viewModel, parent);
+    case SidebarSection::duplicates:
+        return new DuplicatesFlowView(&viewModel, reveal, parent);
+    case SidebarSection::diskAnalyzer:
+        return new DiskAnalyzerView(&viewModel, reveal, parent);
     case SidebarSection::folderAccess:
-        if (services.fileManager)
-            return new FolderAccessView(
-                folderAccess, *services.fileManager, HomeDirectory::path(), parent);
+        if (reveal)
+            return new FolderAccessView(folderAccess, *reveal, HomeDirectory::path(), parent);
         break;
     case SidebarSection::settings:
         if (services.settings)

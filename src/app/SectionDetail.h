@@ -8,13 +8,16 @@
 #include <optional>
 
 class DiskAccessManager;
+class FileManagerReveal;
 class ScannerViewModel;
 
 // The screen of the selected section, built anew each time the section is chosen; none selected
 // gives the "Select a section" page. Sections whose screens are not built yet show a placeholder
 // naming the section. Transparent over the detail area's background. GUI thread.
+// `reveal` (not owned, may be null) shows rows in the file manager.
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, const SectionServices &services, QWidget *parent);
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, const SectionServices &services,
+    QWidget *parent);
 
 // What the detail area shows when no section is selected: the sidebar symbol over
 // "Select a section".

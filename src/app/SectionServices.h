@@ -2,15 +2,13 @@
 
 #include <QString>
 
-class FileManagerReveal;
 class SettingsStore;
 
-// What the section screens need beyond the view model and the root-disk grant: the desktop's file
-// manager, the settings they write, and the build's version. A missing service leaves its screens
-// as placeholders. Plain value; the pointers are not owned and outlive every window.
+// What the Settings section needs beyond the view model, the root-disk grant and the file
+// manager: the settings it writes and the build's version. Without a store the section stays a
+// placeholder. Plain value; the store is not owned and outlives every window.
 struct SectionServices
 {
-    FileManagerReveal *fileManager = nullptr;
     SettingsStore *settings = nullptr;
     QString version;
     QString build;

@@ -109,7 +109,7 @@ MainPage mainLayoutPage(std::optional<SidebarSection> selected, const SidebarFac
     QWidget *page = programPage();
     auto *state = new WindowState(page);
     state->viewModel->setSelectedSection(selected);
-    auto *layout = new MainLayout(state->viewModel.get(), &state->disk, page);
+    auto *layout = new MainLayout(state->viewModel.get(), &state->disk, nullptr, page);
     page->layout()->addWidget(layout);
     layout->sidebar()->setFacts(facts);
     return { page, layout, state };

@@ -1,4 +1,4 @@
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 
 #include <gtest/gtest.h>
 
