@@ -105,12 +105,13 @@ ProjectCardDelegate::ProjectCardDelegate(const ProjectListModel *model, std::str
 
 int ProjectCardDelegate::headerHeight()
 {
-    return static_cast<int>(std::ceil(headerContentHeight() + 2 * HeaderPadY));
+    static const int height = static_cast<int>(std::ceil(headerContentHeight() + 2 * HeaderPadY));
+    return height;
 }
 
 int ProjectCardDelegate::folderHeight(bool isLast)
 {
-    const int row = static_cast<int>(std::ceil(folderContentHeight() + 2 * FolderPadY));
+    static const int row = static_cast<int>(std::ceil(folderContentHeight() + 2 * FolderPadY));
     return row + (isLast ? static_cast<int>(ListBottomPadding) : 0);
 }
 
@@ -149,7 +150,7 @@ void ProjectCardDelegate::setChevronTurn(const std::string &projectPath, qreal t
 
 qreal ProjectCardDelegate::chevronTurn(int group) const
 {
-    const auto it = m_turns.constFind(key(m_model->group(group).projectPath));
+    const auto it = m_turns.constFind(key(m_model->group(group).projectPath()));
     if (it != m_turns.cend())
         return *it;
     return m_model->isExpanded(group) ? 1.0 : 0.0;
@@ -232,8 +233,8 @@ void ProjectCardDelegate::paintHeader(QPainter &painter, const Context &context)
     const qreal textWidthLimit = std::max(0.0, g.right - columnWidth - HeaderSpacing - g.textLeft);
     const qreal leftBlock = lineHeight(nameFont()) + 1 + lineHeight(pathFont());
     const qreal leftTop = centreY - leftBlock / 2;
-    paintTextLine(painter, group.projectName, nameFont(), Qt::white, g.textLeft, leftTop, textWidthLimit);
-    paintTextLine(painter, abbreviateHome(group.projectPath, m_home), pathFont(),
+    paintTextLine(painter, group.projectName(), nameFont(), Qt::white, g.textLeft, leftTop, textWidthLimit);
+    paintTextLine(painter, abbreviateHome(group.projectPath(), m_home), pathFont(),
         Palette::textTertiary(), g.textLeft, leftTop + lineHeight(nameFont()) + 1, textWidthLimit);
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 QString lastPathComponent(const std::string &path)
@@ -18,17 +19,26 @@ QString lastPathComponent(const std::string &path)
 
 std::vector<ProjectGroup> projectGroups(const ProjectGarbageItemList &visible)
 {
-    std::vector<ProjectGroup> groups;
-    std::unordered_map<std::string, std::size_t> indexOf;
+    // First pass: each item's card, and each card's size, so every list is allocated once.
+    // Keys view the items' own paths: the items outlive the grouping.
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    indexOf.reserve(static_cast<std::size_t>(visible.size()));
+    std::vector<std::size_t> cardOf;
+    cardOf.reserve(static_cast<std::size_t>(visible.size()));
+    std::vector<qsizetype> counts;
     for (const auto &item : visible) {
-        const auto [it, isNew] = indexOf.try_emplace(item->projectPath(), groups.size());
-        if (isNew) {
-            ProjectGroup group;
-            group.projectPath = item->projectPath();
-            group.projectName = lastPathComponent(item->projectPath());
-            groups.push_back(std::move(group));
-        }
-        ProjectGroup &group = groups[it->second];
+        const auto [it, isNew] = indexOf.try_emplace(item->projectPath(), counts.size());
+        if (isNew)
+            counts.push_back(0);
+        ++counts[it->second];
+        cardOf.push_back(it->second);
+    }
+    std::vector<ProjectGroup> groups(counts.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        groups[g].items.reserve(counts[g]);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const auto &item = visible[i];
+        ProjectGroup &group = groups[cardOf[static_cast<std::size_t>(i)]];
         group.items.append(item);
         group.totalSize += item->size();
     }

@@ -20,12 +20,14 @@ void ProjectListModel::setGroups(std::vector<ProjectGroup> groups)
 {
     beginResetModel();
     m_groups = std::move(groups);
-    QSet<QByteArray> present;
-    for (const ProjectGroup &group : m_groups) {
-        if (m_collapsed.contains(key(group.projectPath)))
-            present.insert(key(group.projectPath));
+    if (!m_collapsed.isEmpty()) {
+        QSet<QByteArray> present;
+        for (const ProjectGroup &group : m_groups) {
+            if (m_collapsed.contains(key(group.projectPath())))
+                present.insert(key(group.projectPath()));
+        }
+        m_collapsed = std::move(present);
     }
-    m_collapsed = std::move(present);
     flatten();
     endResetModel();
 }
@@ -39,7 +41,8 @@ void ProjectListModel::flatten()
         const ProjectGroup &group = m_groups[g];
         const int index = static_cast<int>(g);
         m_firstRows.push_back(static_cast<int>(m_segments.size()));
-        const bool expanded = !m_collapsed.contains(key(group.projectPath));
+        const bool expanded
+            = m_collapsed.isEmpty() || !m_collapsed.contains(key(group.projectPath()));
         const int folders = expanded ? static_cast<int>(group.items.size()) : 0;
         m_segments.push_back({ Kind::Header, index, -1, folders == 0 });
         for (int i = 0; i < folders; ++i)
@@ -58,7 +61,7 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const
         return {};
     const Segment &s = segment(index.row());
     if (s.kind == Kind::Header)
-        return group(s.group).projectName;
+        return group(s.group).projectName();
     return QFile::decodeName(QByteArray::fromStdString(folder(index.row())->folderName()));
 }
 
@@ -76,12 +79,12 @@ int ProjectListModel::groupLastRow(int group) const
 
 bool ProjectListModel::isExpanded(int group) const
 {
-    return !m_collapsed.contains(key(this->group(group).projectPath));
+    return !m_collapsed.contains(key(this->group(group).projectPath()));
 }
 
 void ProjectListModel::toggleExpanded(int group)
 {
-    const QByteArray path = key(this->group(group).projectPath);
+    const QByteArray path = key(this->group(group).projectPath());
     beginResetModel();
     if (!m_collapsed.remove(path))
         m_collapsed.insert(path);

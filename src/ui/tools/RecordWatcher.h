@@ -8,10 +8,12 @@
 
 #include <memory>
 
-// Hears every change of the records a screen lists (size, date, selection) and reports them as
-// one `changed` per turn of the event loop, however many records changed: a screen recomputes
-// its sums once, not once per record. While a Pause lives, changes are not reported at all; the
-// screen that paused (a selection walk, a row click) recomputes once itself. GUI thread only.
+// Hears the changes (size, date, selection) of the records a screen shows in view and reports
+// them as one `changed` per turn of the event loop, however many changed, so the screen repaints
+// and recomputes its sums once. Screens watch only the rows in view: a connection per record
+// costs more than a walk over a hundred thousand records, and the screens themselves make every
+// other change (selection walks, row clicks), recomputing once each time. While a Pause lives,
+// changes are not reported at all. GUI thread only.
 class RecordWatcher : public QObject
 {
     Q_OBJECT
