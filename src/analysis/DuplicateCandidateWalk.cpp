@@ -3,6 +3,7 @@
 #include "engines/LargeFileScanner.h"
 #include "model/CancellationToken.h"
 #include "model/SizeAccumulator.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -128,9 +129,18 @@ bool hasBundleSuffix(std::string_view name)
 std::vector<DirEntry> listChildren(const std::string &path, const PathSet &excluded)
 {
     std::vector<DirEntry> entries;
+    forEachChild(path, excluded, [&entries](std::string &&child, bool isDir) {
+        entries.push_back({ std::move(child), isDir });
+    });
+    return entries;
+}
+
+void forEachChild(const std::string &path, const PathSet &excluded,
+    const std::function<void(std::string &&child, bool isDir)> &onChild)
+{
     DIR *directory = ::opendir(path.c_str());
     if (!directory)
-        return entries;
+        return;
     while (const dirent *entry = ::readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.') || isSkippedDirectoryName(name) || isNodeModules(name)
@@ -139,10 +149,9 @@ std::vector<DirEntry> listChildren(const std::string &path, const PathSet &exclu
         std::string child = joinPath(path, name);
         if (!excluded.empty() && isPathExcluded(child, excluded))
             continue;
-        entries.push_back({ std::move(child), entry->d_type == DT_DIR });
+        onChild(std::move(child), entry->d_type == DT_DIR);
     }
     ::closedir(directory);
-    return entries;
 }
 
 std::size_t indexTree(
@@ -152,7 +161,8 @@ std::size_t indexTree(
     char *paths[] = { rootCopy.data(), nullptr };
     FTS *fts = ::fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!fts) {
-        qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
+        if (!context.failedOpens || context.failedOpens->admit())
+            qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
         return 0;
     }
     const std::string rootName(lastComponent(root));
@@ -238,10 +248,11 @@ std::size_t indexTree(
 
     if (!cancelled) {
         context.candidateCounter.add(static_cast<std::int64_t>(found));
-        qCInfo(lcDuplicateScanner,
-            "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension (%lld "
-            "visited)",
-            root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
+        if (!context.walkLines || context.walkLines->admit())
+            qCInfo(lcDuplicateScanner,
+                "Scanned %s: %ld candidates, %lld skipped by size, %lld skipped by extension "
+                "(%lld visited)",
+                root.c_str(), static_cast<long>(found), skippedBySize, skippedByExtension, visited);
     }
     ::fts_close(fts);
     return found;

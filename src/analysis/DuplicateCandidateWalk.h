@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CancellationToken;
+class LogLimiter;
 class SizeAccumulator;
 
 // The candidate walk of the duplicate scan: the listing that turns the first two levels of the
@@ -39,6 +41,10 @@ struct WalkContext
     const std::atomic<std::int64_t> &completedWalks; // read for progress texts
     std::int64_t totalWalks = 1;
     const ProgressCallback &progress;
+    // Not owned; shared by the scan's walks so a million work items do not log a million lines.
+    // Null: every walk logs.
+    LogLimiter *walkLines = nullptr;
+    LogLimiter *failedOpens = nullptr;
 };
 
 bool isSkippedDirectoryName(std::string_view name);
@@ -46,6 +52,10 @@ bool isSkippedExtension(std::string_view fileName);
 bool hasBundleSuffix(std::string_view name);
 // The directory's admitted entries in readdir order; empty when it cannot be opened.
 std::vector<DirEntry> listChildren(const std::string &path, const PathSet &excluded);
+// The same entries handed over one by one, as they are read, so a huge folder is never held as a
+// list.
+void forEachChild(const std::string &path, const PathSet &excluded,
+    const std::function<void(std::string &&child, bool isDir)> &onChild);
 // Walks `root` (a directory or a file) and appends its candidates to `out` in visiting order.
 // Returns how many it appended. A cancelled walk stops at the next entry and adds nothing to the
 // candidate counter.

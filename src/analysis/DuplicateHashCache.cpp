@@ -2,26 +2,24 @@
 
 #include "analysis/HashCacheFile.h"
 #include "platform/Logging.h"
+#include "platform/SavedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
 namespace {
-
-// Far above any real table (an entry takes about 300 bytes), low enough that a stray huge file
-// is refused before it is read.
-constexpr off_t MaxFileSize = 256 * 1024 * 1024;
 
 std::size_t mix(std::size_t seed, std::uint64_t value)
 {
@@ -29,58 +27,26 @@ std::size_t mix(std::size_t seed, std::uint64_t value)
         ^ (std::hash<std::uint64_t> {}(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
-// Reads the whole regular file at `path`. Returns false with `error` set; `missing` tells the
-// silent case of no file at all.
-bool readWholeFile(const QByteArray &path, std::string &text, std::string &error, bool &missing)
+// The file behind a key is still the one the key describes: same inode, size and both times.
+bool isUnchangedOnDisk(const DuplicateHashCache::LookupKey &key)
 {
-    missing = false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        missing = errno == ENOENT || errno == ENOTDIR;
-        error = std::strerror(errno);
-        return false;
-    }
     struct stat info
     {
     };
-    bool ok = ::fstat(fd, &info) == 0;
-    if (!ok) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-        ok = false;
-    } else if (info.st_size > MaxFileSize) {
-        error = "file too large (" + std::to_string(info.st_size) + " bytes)";
-        ok = false;
-    }
-    if (ok) {
-        text.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = std::strerror(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        text.resize(done);
-    }
-    ::close(fd);
-    return ok;
+    const std::string path(key.path);
+    if (::lstat(path.c_str(), &info) != 0)
+        return !(errno == ENOENT || errno == ENOTDIR); // unreachable for now is not gone
+    const FileIdentity now = FileIdentity::fromStat(info);
+    return now.size == key.size && now.inode == key.inode && now.mtimeSeconds == key.mtimeSeconds
+        && now.mtimeNanoseconds == key.mtimeNanoseconds && now.ctimeSeconds == key.ctimeSeconds
+        && now.ctimeNanoseconds == key.ctimeNanoseconds;
 }
 
 } // namespace
 
 std::size_t DuplicateHashCache::KeyHash::operator()(const StoredKey &key) const
 {
-    return (*this)(
-        LookupKey { key.path, key.size, key.mtimeSeconds, key.mtimeNanoseconds, key.inode });
+    return (*this)(key.lookupKey());
 }
 
 std::size_t DuplicateHashCache::KeyHash::operator()(const LookupKey &key) const
@@ -89,6 +55,8 @@ std::size_t DuplicateHashCache::KeyHash::operator()(const LookupKey &key) const
     seed = mix(seed, static_cast<std::uint64_t>(key.size));
     seed = mix(seed, static_cast<std::uint64_t>(key.mtimeSeconds));
     seed = mix(seed, static_cast<std::uint64_t>(key.mtimeNanoseconds));
+    seed = mix(seed, static_cast<std::uint64_t>(key.ctimeSeconds));
+    seed = mix(seed, static_cast<std::uint64_t>(key.ctimeNanoseconds));
     return mix(seed, key.inode);
 }
 
@@ -98,8 +66,14 @@ DuplicateHashCache::DuplicateHashCache(QObject *parent)
 }
 
 DuplicateHashCache::DuplicateHashCache(const QString &filePath, QObject *parent)
+    : DuplicateHashCache(filePath, Limits {}, parent)
+{
+}
+
+DuplicateHashCache::DuplicateHashCache(const QString &filePath, Limits limits, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_limits(std::move(limits))
 {
     // A folder that cannot be made shows up later as a failed save.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
@@ -114,24 +88,50 @@ QString DuplicateHashCache::defaultFilePath()
         + QStringLiteral("/Pebblemark/duplicate-hash-cache.json");
 }
 
+std::int64_t DuplicateHashCache::now() const
+{
+    if (m_limits.now)
+        return m_limits.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void DuplicateHashCache::load()
 {
     const QByteArray fileName = QFileInfo(m_filePath).fileName().toUtf8();
-    std::string text;
-    std::string error;
-    bool missing = false;
-    if (!readWholeFile(QFile::encodeName(m_filePath), text, error, missing)) {
-        if (!missing)
-            qCCritical(lcDuplicateHashCache, "Failed to load hash cache: %s", error.c_str());
+    const SavedFile::ReadResult file
+        = SavedFile::read(QFile::encodeName(m_filePath).toStdString(), m_limits.maxFileSize);
+    switch (file.status) {
+    case SavedFile::ReadStatus::Read:
+        break;
+    case SavedFile::ReadStatus::Missing:
+        return;
+    case SavedFile::ReadStatus::NotRegular:
+        qCCritical(lcDuplicateHashCache, "Failed to load hash cache: the file is %s, not read",
+            file.error.c_str());
+        return;
+    case SavedFile::ReadStatus::TooLarge:
+        qCCritical(lcDuplicateHashCache, "Failed to load hash cache: file %s, not read",
+            file.error.c_str());
+        return;
+    case SavedFile::ReadStatus::Failed:
+        qCCritical(lcDuplicateHashCache, "Failed to load hash cache: %s", file.error.c_str());
         return;
     }
     // Parsed into a table of its own: a file that fails half-way leaves nothing behind.
     Table records;
     long count = 0;
+    const std::int64_t loadedAt = now();
+    std::string error;
     const bool ok = HashCacheFile::parse(
-        text,
+        file.text,
         [&](HashCacheFile::Entry &&entry) {
             ++count;
+            // Written before the status-change time was kept: nothing proves the file was not
+            // rewritten in place since, so it is hashed again.
+            if (!entry.hasCtime)
+                return;
             Hashes hashes;
             hashes.hasPartial = entry.partialHash.has_value();
             hashes.hasFull = entry.fullHash.has_value();
@@ -139,8 +139,9 @@ void DuplicateHashCache::load()
                 hashes.partial = *entry.partialHash;
             if (hashes.hasFull)
                 hashes.full = *entry.fullHash;
+            hashes.lastSeen = entry.seen.value_or(loadedAt);
             StoredKey key { std::move(entry.path), entry.size, entry.mtimeSeconds,
-                entry.mtimeNanoseconds, entry.inode };
+                entry.mtimeNanoseconds, entry.inode, entry.ctimeSeconds, entry.ctimeNanoseconds };
             records.insert_or_assign(std::move(key), hashes);
         },
         error);
@@ -160,6 +161,7 @@ std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, Has
     if (found == m_records.end())
         return std::nullopt;
     const Hashes &hashes = found->second;
+    hashes.lastSeen = now();
     if (kind == HashKind::Partial)
         return hashes.hasPartial ? std::optional(hashes.partial) : std::nullopt;
     return hashes.hasFull ? std::optional(hashes.full) : std::nullopt;
@@ -172,11 +174,13 @@ void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256
     if (found == m_records.end()) {
         found = m_records
                     .emplace(StoredKey { std::string(key.path), key.size, key.mtimeSeconds,
-                                 key.mtimeNanoseconds, key.inode },
+                                 key.mtimeNanoseconds, key.inode, key.ctimeSeconds,
+                                 key.ctimeNanoseconds },
                         Hashes {})
                     .first;
     }
     Hashes &hashes = found->second;
+    hashes.lastSeen = now();
     if (kind == HashKind::Partial) {
         hashes.partial = hash;
         hashes.hasPartial = true;
@@ -193,41 +197,128 @@ std::size_t DuplicateHashCache::entryCount() const
     return m_records.size();
 }
 
-void DuplicateHashCache::save()
+std::size_t DuplicateHashCache::dropStaleEntries()
+{
+    const std::int64_t oldest = now() - m_limits.maxAgeSeconds;
+    std::size_t dropped = 0;
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        const LookupKey key = it->first.lookupKey();
+        const bool isStale = it->second.lastSeen < oldest
+            || !(m_limits.isUnchanged ? m_limits.isUnchanged(key) : isUnchangedOnDisk(key));
+        if (isStale) {
+            it = m_records.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+std::string DuplicateHashCache::encode(long &written, std::size_t &trimmed)
+{
+    const auto appendOne
+        = [](std::string &text, const StoredKey &key, const Hashes &hashes, bool isFirst) {
+              const std::size_t before = text.size();
+              if (!isFirst)
+                  text += ',';
+              HashCacheFile::Entry entry;
+              entry.path = key.path;
+              entry.size = key.size;
+              entry.mtimeSeconds = key.mtimeSeconds;
+              entry.mtimeNanoseconds = key.mtimeNanoseconds;
+              entry.inode = key.inode;
+              entry.hasCtime = true;
+              entry.ctimeSeconds = key.ctimeSeconds;
+              entry.ctimeNanoseconds = key.ctimeNanoseconds;
+              entry.seen = hashes.lastSeen;
+              if (hashes.hasPartial)
+                  entry.partialHash = hashes.partial;
+              if (hashes.hasFull)
+                  entry.fullHash = hashes.full;
+              // A path that is not UTF-8 cannot be written as JSON; that file is hashed again next
+              // time.
+              if (HashCacheFile::appendEntry(text, entry))
+                  return true;
+              text.resize(before);
+              return false;
+          };
+
+    // The save budget: half the load limit, so the file stays loadable with room to spare.
+    const std::size_t budget = m_limits.maxFileSize / 2;
+    std::string text;
+    text.reserve(std::min(m_records.size() * 320 + 2, budget + 1024));
+    text += '[';
+    written = 0;
+    trimmed = 0;
+    for (const auto &[key, hashes] : m_records) {
+        if (appendOne(text, key, hashes, written == 0))
+            ++written;
+    }
+    text += ']';
+    if (text.size() <= budget)
+        return text;
+
+    // Too many: the files seen most recently are the ones worth keeping.
+    std::vector<Table::iterator> order;
+    order.reserve(m_records.size());
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        order.push_back(it);
+    std::sort(order.begin(), order.end(),
+        [](const auto &a, const auto &b) { return a->second.lastSeen > b->second.lastSeen; });
+    text.clear();
+    text += '[';
+    written = 0;
+    std::size_t kept = 0;
+    for (; kept < order.size(); ++kept) {
+        const std::size_t before = text.size();
+        if (!appendOne(text, order[kept]->first, order[kept]->second, written == 0))
+            continue;
+        if (text.size() + 1 > budget) {
+            text.resize(before);
+            break;
+        }
+        ++written;
+    }
+    text += ']';
+    for (std::size_t i = kept; i < order.size(); ++i)
+        m_records.erase(order[i]);
+    trimmed = order.size() - kept;
+    return text;
+}
+
+bool DuplicateHashCache::save()
 {
     // The encoded text is the snapshot; the write happens outside the table's lock.
     std::string text;
     long written = 0;
+    std::size_t dropped = 0;
+    std::size_t trimmed = 0;
     std::uint64_t snapshot = 0;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isDirty)
-            return;
-        text.reserve(m_records.size() * 300 + 2);
-        text += '[';
-        for (const auto &[key, hashes] : m_records) {
-            const std::size_t before = text.size();
-            if (written > 0)
-                text += ',';
-            // A path that is not UTF-8 cannot be written as JSON; that file is hashed again
-            // next time instead.
-            if (HashCacheFile::appendEntry(text, key.path, key.size, key.mtimeSeconds,
-                    key.mtimeNanoseconds, key.inode, hashes.hasPartial ? &hashes.partial : nullptr,
-                    hashes.hasFull ? &hashes.full : nullptr))
-                ++written;
-            else
-                text.resize(before);
-        }
-        text += ']';
+            return true;
+        dropped = dropStaleEntries();
+        text = encode(written, trimmed);
         m_isDirty = false;
         snapshot = ++m_snapshotCount;
+    }
+    if (dropped + trimmed > 0) {
+        qCInfo(lcDuplicateHashCache,
+            "Hash cache pruned: %zu entries of files gone, changed or unseen for %lld days, %zu "
+            "more to stay below %zu bytes",
+            dropped, static_cast<long long>(m_limits.maxAgeSeconds / 86400), trimmed,
+            m_limits.maxFileSize / 2);
     }
 
     if (!writeSnapshot(text, snapshot, written)) {
         // What failed to reach the file is still unsaved: the next save tries again.
         std::lock_guard lock(m_mutex);
         m_isDirty = true;
+        return false;
     }
+    return true;
 }
 
 bool DuplicateHashCache::writeSnapshot(
@@ -237,14 +328,11 @@ bool DuplicateHashCache::writeSnapshot(
     // Two saves racing: a later snapshot holds everything an earlier one does.
     if (snapshot < m_writtenSnapshot)
         return true;
-    QSaveFile file(m_filePath);
-    const bool ok = file.open(QIODevice::WriteOnly)
-        && file.write(text.data(), static_cast<qint64>(text.size()))
-            == static_cast<qint64>(text.size())
-        && file.commit();
-    if (!ok) {
-        const QByteArray error = file.errorString().toUtf8();
-        qCCritical(lcDuplicateHashCache, "Failed to save hash cache: %s", error.constData());
+    const std::error_code error
+        = SavedFile::replace(QFile::encodeName(m_filePath).toStdString(), text);
+    if (error) {
+        qCCritical(lcDuplicateHashCache, "Failed to save hash cache: %s; the previous file is kept",
+            error.message().c_str());
         return false;
     }
     m_writtenSnapshot = snapshot;

@@ -6,18 +6,26 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-// The persistent table of content hashes: for each file seen (path, size, modification time to the
-// nanosecond, inode) its partial and full SHA-256. Owned by the GUI thread, created once and
-// handed to every duplicate scan; hashing workers look up and store under its own lock and never
-// wait for the GUI thread. A missing, unreadable or malformed file loads as an empty table (one
-// error line) and is replaced only by the next save that has something to write.
+// The persistent table of content hashes: for each file seen (path, size, modification and
+// status-change times to the nanosecond, inode) its partial and full SHA-256. Owned by the GUI
+// thread, created once and handed to every duplicate scan; hashing workers look up and store under
+// its own lock and never wait for the GUI thread. A missing, unreadable or malformed file loads as
+// an empty table (one error line) and is replaced only by the next save that has something to
+// write. Anything but a regular file at the path (a link, FIFO, device) is never read, and a save
+// replaces a link itself, never its target.
+//
+// The table does not grow without end: a save drops the entries of files that are gone or changed
+// (which could never match again) and of files no scan has seen for `maxAgeSeconds`; if the rest
+// still would not fit in half the load limit, the entries seen longest ago go first.
 class DuplicateHashCache : public QObject
 {
     Q_OBJECT
@@ -33,18 +41,36 @@ public:
         std::int64_t mtimeSeconds = 0;
         std::int64_t mtimeNanoseconds = 0;
         std::uint64_t inode = 0;
+        // The status-change time: a rewrite that puts the modification time back still moves it.
+        std::int64_t ctimeSeconds = 0;
+        std::int64_t ctimeNanoseconds = 0;
 
         static LookupKey of(const FileRecord &record)
         {
             return { record.path, record.size, record.mtimeSeconds, record.mtimeNanoseconds,
-                record.inode };
+                record.inode, record.ctimeSeconds, record.ctimeNanoseconds };
         }
+    };
+
+    // What the table may grow to, and how "now" and "still there" are learnt (tests inject them).
+    struct Limits
+    {
+        // A larger file is refused unread at load; a save keeps the file below half of it.
+        std::size_t maxFileSize = 256 * 1024 * 1024;
+        // An entry no scan has looked up or stored for longer is dropped at save.
+        std::int64_t maxAgeSeconds = 90 * 24 * 60 * 60;
+        // Seconds since 1970; the system clock when empty.
+        std::function<std::int64_t()> now;
+        // Whether the file an entry describes is still there unchanged; an lstat of the path
+        // compared with the key when empty. Called under the table's lock, at save only.
+        std::function<bool(const LookupKey &)> isUnchanged;
     };
 
     // "duplicate-hash-cache.json" in the "Pebblemark" folder of the data location.
     explicit DuplicateHashCache(QObject *parent = nullptr);
     // The same, persisted at `filePath` (whose folder is created when missing).
     explicit DuplicateHashCache(const QString &filePath, QObject *parent = nullptr);
+    DuplicateHashCache(const QString &filePath, Limits limits, QObject *parent = nullptr);
     ~DuplicateHashCache() override;
 
     static QString defaultFilePath();
@@ -54,9 +80,10 @@ public:
     std::optional<Sha256Digest> lookup(const LookupKey &key, HashKind kind) const;
     // Thread-safe. Keeps the entry's other hash.
     void store(const LookupKey &key, HashKind kind, const Sha256Digest &hash);
-    // Thread-safe. Writes the whole table atomically when something was stored since the last
-    // save; failures are logged and leave the file as it was.
-    void save();
+    // Thread-safe. Drops stale entries, then writes the whole table atomically when something was
+    // stored since the last save. Returns false when the write failed: the failure is logged, the
+    // old file stays whole and the next save tries again. True when written or nothing to write.
+    bool save();
     std::size_t entryCount() const;
 
 private:
@@ -70,6 +97,14 @@ private:
         std::int64_t mtimeSeconds;
         std::int64_t mtimeNanoseconds;
         std::uint64_t inode;
+        std::int64_t ctimeSeconds;
+        std::int64_t ctimeNanoseconds;
+
+        LookupKey lookupKey() const
+        {
+            return { path, size, mtimeSeconds, mtimeNanoseconds, inode, ctimeSeconds,
+                ctimeNanoseconds };
+        }
     };
     struct Hashes
     {
@@ -77,6 +112,9 @@ private:
         Sha256Digest full {};
         bool hasPartial = false;
         bool hasFull = false;
+        // When a scan last looked this file up or stored it (seconds since 1970); a hit is a
+        // sighting too, so it changes under the lock inside a const lookup.
+        mutable std::int64_t lastSeen = 0;
     };
     struct KeyHash
     {
@@ -90,15 +128,23 @@ private:
         template <typename A, typename B> bool operator()(const A &a, const B &b) const
         {
             return a.size == b.size && a.inode == b.inode && a.mtimeSeconds == b.mtimeSeconds
-                && a.mtimeNanoseconds == b.mtimeNanoseconds
+                && a.mtimeNanoseconds == b.mtimeNanoseconds && a.ctimeSeconds == b.ctimeSeconds
+                && a.ctimeNanoseconds == b.ctimeNanoseconds
                 && std::string_view(a.path) == std::string_view(b.path);
         }
     };
     using Table = std::unordered_map<StoredKey, Hashes, KeyHash, KeyEqual>;
 
     void load();
+    std::int64_t now() const;
+    // Under m_mutex: drops gone, changed and long-unseen entries; returns how many.
+    std::size_t dropStaleEntries();
+    // Under m_mutex: the table as file text; drops the entries seen longest ago when the whole
+    // table would not fit the save budget.
+    std::string encode(long &written, std::size_t &trimmed);
 
     const QString m_filePath;
+    const Limits m_limits;
     mutable std::mutex m_mutex; // guards m_records, m_isDirty and m_snapshotCount
     Table m_records;
     bool m_isDirty = false;

@@ -6,7 +6,9 @@
 #include "analysis/DuplicateHashPhases.h"
 #include "analysis/WorkerThreads.h"
 #include "model/CancellationToken.h"
+#include "model/PathList.h"
 #include "model/SizeAccumulator.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -41,29 +43,27 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
 }
 
 // The first two levels below each root, each directory child listed in turn: a child that lists
-// nothing is walked itself. Virtual file systems are left out before they are listed.
-std::vector<std::string> listWorkItems(
-    const std::vector<std::string> &roots, const PathSet &excluded)
+// nothing is walked itself. Virtual file systems are left out before they are listed. Entries
+// go straight into the packed list as they are read.
+PathList listWorkItems(const std::vector<std::string> &roots, const PathSet &excluded)
 {
-    std::vector<std::string> items;
+    PathList items;
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()))
             continue;
-        for (DirEntry &entry : listChildren(root, excluded)) {
-            if (!entry.isDir) {
-                items.push_back(std::move(entry.path));
-                continue;
+        forEachChild(root, excluded, [&](std::string &&entry, bool isDir) {
+            if (!isDir) {
+                items.push(entry);
+                return;
             }
-            if (VirtualFileSystems::isVirtual(entry.path.c_str()))
-                continue;
-            std::vector<DirEntry> children = listChildren(entry.path, excluded);
-            if (children.empty()) {
-                items.push_back(std::move(entry.path));
-                continue;
-            }
-            for (DirEntry &child : children)
-                items.push_back(std::move(child.path));
-        }
+            if (VirtualFileSystems::isVirtual(entry.c_str()))
+                return;
+            const std::size_t before = items.size();
+            forEachChild(
+                entry, excluded, [&items](std::string &&child, bool) { items.push(child); });
+            if (items.size() == before)
+                items.push(entry);
+        });
     }
     return items;
 }
@@ -180,7 +180,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const PathSet excluded(resolved.begin(), resolved.end());
 
     // Phase 0: work items.
-    const std::vector<std::string> items = listWorkItems(scanRoots, excluded);
+    const PathList items = listWorkItems(scanRoots, excluded);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -197,14 +197,16 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const int walkerCount = static_cast<int>(std::min<std::int64_t>(walkers, itemCount));
     std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
     std::atomic<std::size_t> nextItem { 0 };
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
-        progress };
+        progress, &walkLines, &failedOpens };
     runOnWorkerThreads(walkerCount, [&](int index) {
         while (!token.isCancelled()) {
             const std::size_t item = nextItem.fetch_add(1);
             if (item >= items.size())
                 return;
-            indexTree(items[item], walkContext, walks[static_cast<std::size_t>(index)]);
+            indexTree(items.at(item), walkContext, walks[static_cast<std::size_t>(index)]);
             if (token.isCancelled())
                 return;
             const std::int64_t completed = completedWalks.fetch_add(1) + 1;
@@ -216,6 +218,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
                         * IndexingShare });
         }
     });
+    walkLines.logSummary(lcDuplicateScanner, "work items scanned");
+    failedOpens.logSummary(lcDuplicateScanner, "work items that fts_open could not open");
     if (token.isCancelled())
         return {};
 

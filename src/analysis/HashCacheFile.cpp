@@ -95,28 +95,34 @@ std::string formatSeconds(std::int64_t seconds, std::int64_t nanoseconds)
     return text;
 }
 
-bool appendEntry(std::string &out, std::string_view path, std::int64_t size,
-    std::int64_t mtimeSeconds, std::int64_t mtimeNanoseconds, std::uint64_t inode,
-    const Sha256Digest *partialHash, const Sha256Digest *fullHash)
+bool appendEntry(std::string &out, const Entry &entry)
 {
-    if (!isValidUtf8(path))
+    if (!isValidUtf8(entry.path))
         return false;
     out += "{\"path\":";
-    appendString(out, path);
+    appendString(out, entry.path);
     out += ",\"size\":";
-    out += std::to_string(size);
+    out += std::to_string(entry.size);
     out += ",\"mtime\":";
-    out += formatSeconds(mtimeSeconds, mtimeNanoseconds);
+    out += formatSeconds(entry.mtimeSeconds, entry.mtimeNanoseconds);
     out += ",\"inode\":";
-    out += std::to_string(inode);
-    if (partialHash) {
+    out += std::to_string(entry.inode);
+    if (entry.hasCtime) {
+        out += ",\"ctime\":";
+        out += formatSeconds(entry.ctimeSeconds, entry.ctimeNanoseconds);
+    }
+    if (entry.seen) {
+        out += ",\"seen\":";
+        out += std::to_string(*entry.seen);
+    }
+    if (entry.partialHash) {
         out += ",\"partialHash\":\"";
-        out += hexString(*partialHash);
+        out += hexString(*entry.partialHash);
         out += '"';
     }
-    if (fullHash) {
+    if (entry.fullHash) {
         out += ",\"fullHash\":\"";
-        out += hexString(*fullHash);
+        out += hexString(*entry.fullHash);
         out += '"';
     }
     out += '}';

@@ -9,10 +9,12 @@
 #include <string_view>
 
 // The hash cache's file format: one JSON array of objects {"path", "size", "mtime", "inode",
-// optional "partialHash" and "fullHash"}. A dedicated reader and writer rather than a JSON
-// document: sizes and inodes keep all 64 bits (a double would round them), the modification time
-// keeps its nanoseconds as exact decimal digits, and a file of any size or shape is read in one
-// pass without building a tree. Pure functions; safe on any thread.
+// "ctime", "seen", optional "partialHash" and "fullHash"}. "ctime" (the status-change time, like
+// "mtime") and "seen" (when a scan last met the file, whole seconds) came later: a file without
+// them still reads, and the entry says which it lacked. A dedicated reader and writer rather than a
+// JSON document: sizes and inodes keep all 64 bits (a double would round them), the modification
+// time keeps its nanoseconds as exact decimal digits, and a file of any size or shape is read in
+// one pass without building a tree. Pure functions; safe on any thread.
 namespace HashCacheFile {
 
 struct Entry
@@ -22,6 +24,10 @@ struct Entry
     std::int64_t mtimeSeconds = 0;
     std::int64_t mtimeNanoseconds = 0; // 0 ... 999,999,999, also before 1970
     std::uint64_t inode = 0;
+    bool hasCtime = false;
+    std::int64_t ctimeSeconds = 0;
+    std::int64_t ctimeNanoseconds = 0;
+    std::optional<std::int64_t> seen;
     std::optional<Sha256Digest> partialHash;
     std::optional<Sha256Digest> fullHash;
 };
@@ -35,9 +41,7 @@ bool parse(std::string_view text, const std::function<void(Entry &&)> &onEntry, 
 
 // Appends one entry as a JSON object. Returns false and appends nothing when the path is not
 // valid UTF-8, which JSON cannot carry.
-bool appendEntry(std::string &out, std::string_view path, std::int64_t size,
-    std::int64_t mtimeSeconds, std::int64_t mtimeNanoseconds, std::uint64_t inode,
-    const Sha256Digest *partialHash, const Sha256Digest *fullHash);
+bool appendEntry(std::string &out, const Entry &entry);
 
 // The modification time as a JSON number of seconds: "1700000000", "1700000000.25", "-0.5".
 std::string formatSeconds(std::int64_t seconds, std::int64_t nanoseconds);

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t MaxPathLength = PATH_MAX;
 constexpr std::size_t MaxKeyLength = 16;
 
-enum class Member { Path, Size, Mtime, Inode, PartialHash, FullHash, Other };
+enum class Member { Path, Size, Mtime, Inode, Ctime, Seen, PartialHash, FullHash, Other };
 
 Member memberOf(std::string_view key)
 {
@@ -21,6 +21,10 @@ Member memberOf(std::string_view key)
         return Member::Mtime;
     if (key == "inode")
         return Member::Inode;
+    if (key == "ctime")
+        return Member::Ctime;
+    if (key == "seen")
+        return Member::Seen;
     if (key == "partialHash")
         return Member::PartialHash;
     if (key == "fullHash")
@@ -98,6 +102,16 @@ bool readEntry(JsonCursor &json, std::string &scratch, HashCacheFile::Entry &ent
             ok = readUInt64(json, entry.inode);
             hasInode = true;
             break;
+        case Member::Ctime:
+            ok = json.readSeconds(entry.ctimeSeconds, entry.ctimeNanoseconds);
+            entry.hasCtime = true;
+            break;
+        case Member::Seen: {
+            std::int64_t seen = 0;
+            ok = readInt64(json, seen);
+            entry.seen = seen;
+            break;
+        }
         case Member::PartialHash:
             ok = readHash(json, scratch, entry.partialHash);
             break;

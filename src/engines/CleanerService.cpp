@@ -1,5 +1,6 @@
 #include "engines/CleanerService.h"
 
+#include "engines/ProjectGuard.h"
 #include "engines/ProjectScanner.h"
 #include "model/NodeModulesItem.h"
 #include "model/PathConstants.h"
@@ -7,16 +8,24 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
+#include <sys/stat.h>
+
 #include <string_view>
 #include <utility>
 
 namespace {
 
 using Kind = RemovalReport::Kind;
+using Status = CleanOutcome::Status;
 
 QByteArray formatted(std::int64_t bytes)
 {
     return formatByteCount(bytes).toUtf8();
+}
+
+std::string shown(const std::string &path)
+{
+    return printablePath(path);
 }
 
 // The last path component; one trailing "/" is no component of its own.
@@ -28,29 +37,144 @@ std::string lastComponent(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string parentOf(std::string_view path)
+{
+    if (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
 bool isNodeModulesPath(std::string_view path)
 {
     return path.ends_with("/node_modules") || path.ends_with("/node_modules/");
 }
 
-// Removes an item's path and tells whether the item's data went with it: true once the path is
-// gone and was a folder or a file. A missing path or a failure (the remover has logged what
-// remains) frees nothing; neither does a link, which goes as a link while its target stays.
-bool removeItemData(const std::string &path, const CleanerService::Progress &progress,
-    const CleanerEnvironment &environment)
+std::string listText(const std::vector<std::string> &paths)
+{
+    std::string text;
+    for (const std::string &path : paths)
+        text += (text.empty() ? "" : ", ") + shown(path);
+    return text;
+}
+
+CleanOutcome refused(const std::string &path, std::int64_t scannedBytes, Status status,
+    std::string reason)
+{
+    CleanOutcome outcome;
+    outcome.path = path;
+    outcome.status = status;
+    outcome.scannedBytes = scannedBytes;
+    outcome.error = std::move(reason);
+    return outcome;
+}
+
+// The outcome of a removal as the remover reported it; a success is left for the caller to log.
+CleanOutcome outcomeOf(const std::string &path, std::int64_t scannedBytes, const RemovalReport &report)
+{
+    CleanOutcome outcome;
+    outcome.path = path;
+    outcome.scannedBytes = scannedBytes;
+    outcome.freedBytes = report.removedBytes;
+    outcome.remainingCount = report.remainingCount;
+    outcome.remaining = report.remaining;
+    outcome.error = report.error;
+    switch (report.outcome) {
+    case RemovalReport::Outcome::Removed:
+        outcome.status = report.kind == Kind::Link ? Status::LinkRemoved : Status::Removed;
+        break;
+    case RemovalReport::Outcome::Missing:
+        outcome.status = Status::Missing;
+        break;
+    case RemovalReport::Outcome::Failed:
+        outcome.status = report.kind == Kind::Directory ? Status::PartlyRemoved : Status::Failed;
+        break;
+    case RemovalReport::Outcome::Refused:
+        switch (report.refusal) {
+        case RemovalReport::Refusal::MountPoint:
+            outcome.status = Status::MountPoint;
+            break;
+        case RemovalReport::Refusal::NotARegularFile:
+            outcome.status = Status::NotARegularFile;
+            break;
+        case RemovalReport::Refusal::ChangedSinceScan:
+            outcome.status = Status::ChangedSinceScan;
+            break;
+        case RemovalReport::Refusal::InvalidPath:
+        case RemovalReport::Refusal::None:
+            outcome.status = Status::RefusedByRule;
+            break;
+        }
+        break;
+    }
+    return outcome;
+}
+
+// The one log line of every outcome but a success, which each kind words itself.
+void logUnlessRemoved(const CleanOutcome &outcome, Kind kind)
+{
+    const std::string path = shown(outcome.path);
+    switch (outcome.status) {
+    case Status::Removed:
+        if (kind == Kind::Other)
+            qCInfo(lcCleaner, "Removed %s; it was neither a folder nor a file", path.c_str());
+        break;
+    case Status::LinkRemoved:
+        qCInfo(lcCleaner, "Removed link %s; what it pointed to was left alone", path.c_str());
+        break;
+    case Status::Missing:
+        qCInfo(lcCleaner, "Nothing to delete at %s", path.c_str());
+        break;
+    case Status::PartlyRemoved:
+        qCCritical(lcCleaner, "Could not fully remove %s: %zu item(s) remain: %s", path.c_str(),
+            outcome.remainingCount, listText(outcome.remaining).c_str());
+        break;
+    case Status::NotSelected:
+        break;
+    default:
+        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), outcome.error.c_str());
+        break;
+    }
+}
+
+// Removes an item's folder (or whatever its path names) and logs every outcome but a success.
+CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
+    const CleanerService::Progress &progress, const CleanerEnvironment &environment)
 {
     const RemovalReport report = Remover::removeTree(path, progress, *environment.calls);
-    if (!report.isGone())
-        return false;
-    if (report.kind == Kind::Directory)
-        return true; // the remover reported the folder's fractions
-    if (progress)
+    CleanOutcome outcome = outcomeOf(path, scannedBytes, report);
+    // The remover reported a folder's fractions itself.
+    if (outcome.isGone() && report.kind != Kind::Directory && progress)
         progress(1.0);
-    if (report.kind == Kind::Link)
-        qCInfo(lcCleaner, "Removed link %s; what it pointed to was left alone", path.c_str());
-    else if (report.kind == Kind::Other)
-        qCInfo(lcCleaner, "Removed %s; it was neither a folder nor a file", path.c_str());
-    return report.kind == Kind::RegularFile;
+    logUnlessRemoved(outcome, report.kind);
+    return outcome;
+}
+
+// True when one copy the run keeps is still, on disk, the file the scan saw, and is not the same
+// file as any copy about to go (deleting that would take the kept content with it).
+bool keepsIntactCopy(const std::vector<CleanerService::DuplicateCopy> &copies,
+    const std::vector<bool> &kept)
+{
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!kept[i])
+            continue;
+        struct stat info
+        {
+        };
+        if (::lstat(copies[i].path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+            || FileIdentity::fromStat(info) != copies[i].identity)
+            continue;
+        bool sharesAFileWithADeletion = false;
+        for (std::size_t j = 0; j < copies.size(); ++j) {
+            const FileIdentity &other = copies[j].identity;
+            if (!kept[j] && other.device == copies[i].identity.device
+                && other.inode == copies[i].identity.inode)
+                sharesAFileWithADeletion = true;
+        }
+        if (!sharesAFileWithADeletion)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -76,74 +200,118 @@ ProjectGarbageData ProjectGarbageData::from(const ProjectGarbageItem &item)
     return { item.projectName(), item.folderName(), item.folderPath(), item.size() };
 }
 
-std::int64_t deleteItem(
+CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
     if (!PathConstants::isPathSafeToDelete(item.path, environment.home, environment.xdg)) {
-        qCCritical(lcCleaner, "Blocked deletion of unsafe path: %s", item.path.c_str());
-        return 0;
+        qCCritical(lcCleaner, "Blocked deletion of unsafe path: %s", shown(item.path).c_str());
+        return refused(item.path, item.size, Status::RefusedByRule, "not a catalogue location");
     }
-    if (!removeItemData(item.path, progress, environment))
-        return 0;
-    qCInfo(lcCleaner, "Deleted: %s at %s — freed %s", item.name.c_str(), item.path.c_str(),
-        formatted(item.size).constData());
-    return item.size;
+    CleanOutcome outcome = removeItemData(item.path, item.size, progress, environment);
+    if (outcome.status == Status::Removed) {
+        qCInfo(lcCleaner, "Deleted: %s at %s — freed %s", item.name.c_str(),
+            shown(item.path).c_str(), formatted(outcome.freedBytes).constData());
+    }
+    return outcome;
 }
 
-std::int64_t deleteNodeModules(
+CleanOutcome deleteNodeModules(
     const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
     if (!isNodeModulesPath(item.nodeModulesPath)) {
         qCCritical(lcCleaner, "Blocked deletion — not a node_modules path: %s",
-            item.nodeModulesPath.c_str());
-        return 0;
+            shown(item.nodeModulesPath).c_str());
+        return refused(
+            item.nodeModulesPath, item.size, Status::RefusedByRule, "not a node_modules path");
     }
-    if (!removeItemData(item.nodeModulesPath, progress, environment))
-        return 0;
-    qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
-        item.nodeModulesPath.c_str(), formatted(item.size).constData());
-    return item.size;
+    CleanOutcome outcome = removeItemData(item.nodeModulesPath, item.size, progress, environment);
+    if (outcome.status == Status::Removed) {
+        qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
+            shown(item.nodeModulesPath).c_str(), formatted(outcome.freedBytes).constData());
+    }
+    return outcome;
 }
 
-std::int64_t deleteProjectGarbage(
+CleanOutcome deleteProjectGarbage(
     const ProjectGarbageData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
     const std::string component = lastComponent(item.folderPath);
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         qCCritical(lcCleaner, "Blocked deletion — not a recognized garbage folder: %s",
-            item.folderPath.c_str());
-        return 0;
+            shown(item.folderPath).c_str());
+        return refused(
+            item.folderPath, item.size, Status::RefusedByRule, "not a recognized garbage folder");
     }
-    if (!removeItemData(item.folderPath, progress, environment))
-        return 0;
-    qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s", item.projectName.c_str(),
-        component.c_str(), item.folderPath.c_str(), formatted(item.size).constData());
-    return item.size;
+    // The scan's rule again: a stray package.json in the home folder must not make ~/.cache go.
+    const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots);
+    if (guard.isProtectedProject(parentOf(item.folderPath))
+        || guard.isProtectedFolder(item.folderPath)) {
+        qCCritical(lcCleaner, "Blocked deletion — protected folder: %s",
+            shown(item.folderPath).c_str());
+        return refused(item.folderPath, item.size, Status::RefusedByRule, "protected folder");
+    }
+    CleanOutcome outcome = removeItemData(item.folderPath, item.size, progress, environment);
+    if (outcome.status == Status::Removed) {
+        qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s",
+            item.projectName.c_str(), component.c_str(), shown(item.folderPath).c_str(),
+            formatted(outcome.freedBytes).constData());
+    }
+    return outcome;
 }
 
-std::int64_t deleteFile(const std::string &path, std::int64_t size,
+CleanOutcome deleteFile(const std::string &path, std::int64_t size,
     const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment)
 {
     const RemovalReport report = Remover::removeFile(path, expected, *environment.calls);
-    switch (report.outcome) {
-    case RemovalReport::Outcome::Missing:
-    case RemovalReport::Outcome::Failed: // the remover has logged the failure
-        return 0;
-    case RemovalReport::Outcome::Refused:
-        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), report.error.c_str());
-        return 0;
-    case RemovalReport::Outcome::Removed:
-        break;
+    CleanOutcome outcome = outcomeOf(path, size, report);
+    logUnlessRemoved(outcome, report.kind);
+    if (outcome.status == Status::Removed) {
+        qCInfo(lcCleaner, "Deleted file: %s — freed %s", shown(path).c_str(),
+            formatted(outcome.freedBytes).constData());
     }
-    if (report.kind == Kind::Link) {
-        qCInfo(lcCleaner, "Removed link %s; what it pointed to was left alone", path.c_str());
-        return 0;
-    }
-    qCInfo(lcCleaner, "Deleted file: %s — freed %s", path.c_str(), formatted(size).constData());
-    return size;
+    return outcome;
 }
 
-std::int64_t runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment)
+std::vector<CleanOutcome> deleteDuplicateCopies(
+    const std::vector<DuplicateCopy> &copies, const CleanerEnvironment &environment)
+{
+    std::vector<CleanOutcome> outcomes(copies.size());
+    std::vector<bool> kept(copies.size());
+    bool everySelected = !copies.empty();
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        kept[i] = !copies[i].isSelected;
+        everySelected = everySelected && copies[i].isSelected;
+        outcomes[i].path = copies[i].path;
+        outcomes[i].scannedBytes = copies[i].identity.size;
+        outcomes[i].status = Status::NotSelected;
+    }
+    if (everySelected) {
+        kept[0] = true;
+        outcomes[0].status = Status::KeptAsLastCopy;
+        qCInfo(lcCleaner, "Kept %s: every copy of its group was selected, so this one stays",
+            shown(copies[0].path).c_str());
+    }
+    bool skipping = false;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (kept[i])
+            continue;
+        // Checked before every deletion: a kept copy edited or removed meanwhile means the content
+        // may exist nowhere else.
+        skipping = skipping || !keepsIntactCopy(copies, kept);
+        if (skipping) {
+            outcomes[i].status = Status::KeptCopyChanged;
+            outcomes[i].error = "no copy its group keeps is still as scanned";
+            qCCritical(lcCleaner, "Skipped %s: no copy its group keeps is still as scanned",
+                shown(copies[i].path).c_str());
+            continue;
+        }
+        outcomes[i] = deleteFile(copies[i].path, copies[i].identity.size, copies[i].identity,
+            environment);
+    }
+    return outcomes;
+}
+
+CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment)
 {
     bool (*prune)(const DockerEnvironment &) = nullptr;
     if (item.path == "docker:images")
@@ -154,12 +322,23 @@ std::int64_t runDockerCleanup(const CacheItemData &item, const CleanerEnvironmen
         prune = &DockerService::pruneVolumes;
     else if (item.path == "docker:buildcache")
         prune = &DockerService::pruneBuildCache;
-    if (!prune || !prune(environment.docker))
-        return 0;
+    if (!prune) {
+        qCCritical(lcCleaner, "Blocked — not a container-data item: %s", shown(item.path).c_str());
+        return refused(item.path, item.size, Status::RefusedByRule, "not a container-data item");
+    }
+    if (!prune(environment.docker)) {
+        qCCritical(lcCleaner, "Docker prune failed: %s", item.name.c_str());
+        return refused(item.path, item.size, Status::PruneFailed, "the container tool failed");
+    }
     // The tool does not say what it freed; the scan's figure is the best estimate.
     qCInfo(lcCleaner, "Docker prune: %s — freed ~%s", item.name.c_str(),
         formatted(item.size).constData());
-    return item.size;
+    CleanOutcome outcome;
+    outcome.path = item.path;
+    outcome.status = Status::Removed;
+    outcome.freedBytes = item.size;
+    outcome.scannedBytes = item.size;
+    return outcome;
 }
 
 Progress progressFor(ProgressReceiver receiver, std::string label, int position, int total)

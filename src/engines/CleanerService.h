@@ -10,28 +10,66 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class NodeModulesItem;
 class ProjectGarbageItem;
 
 // What the cleaner needs besides the item: the home folder the cache guard checks against, the
-// container tool's environment, and the file-system calls (real unless a test injects failures).
+// user's XDG folders and the scan roots that the project-folder rule protects, the container
+// tool's environment, and the file-system calls (real unless a test injects failures).
 struct CleanerEnvironment
 {
     std::string home;
-    XdgEnvironment xdg; // where the catalogue's XDG locations are, for the cache guard
+    // Where the catalogue's XDG locations are, for the cache guard; the XDG folders it names (and
+    // their defaults) are also protected from the project-folder rule.
+    XdgEnvironment xdg;
+    std::vector<std::string> scanRoots; // the roots the project scan walked
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
 
     static CleanerEnvironment system();
 };
 
+// What one deletion did, for the screens to say what was freed, what was left behind and why.
+struct CleanOutcome
+{
+    enum class Status {
+        Removed, // the path is gone
+        LinkRemoved, // the path was a link: it went as a link, what it pointed to stayed
+        Missing, // nothing was there
+        PartlyRemoved, // a folder of which some entries remain (see `remaining`)
+        Failed, // the path remains (see `error`)
+        RefusedByRule, // the kind's rule refused the path; nothing was touched
+        MountPoint, // a file system is mounted on the path; nothing was touched
+        NotARegularFile, // a file deletion found a folder or a device; nothing was touched
+        ChangedSinceScan, // not the file the scan saw any more; nothing was touched
+        KeptAsLastCopy, // every copy of its duplicate group was selected: this one stays
+        KeptCopyChanged, // no copy its group keeps is still as scanned: nothing of it deleted
+        NotSelected, // a duplicate copy the caller kept
+        PruneFailed, // the container tool failed or is missing
+    };
+
+    std::string path; // the item's path (or the container-data pseudo path)
+    Status status = Status::Missing;
+    // Bytes the removal actually released: what went with the last link of each file, counted by
+    // the remover. A hard link whose data lives on under another name frees nothing. For
+    // container data, the scan's estimate (the tool does not say).
+    std::int64_t freedBytes = 0;
+    std::int64_t scannedBytes = 0; // the size the scan recorded, as the lists show it
+    std::size_t remainingCount = 0; // entries left behind
+    std::vector<std::string> remaining; // the first few of them
+    std::string error; // the reason or the first failure, as text
+
+    bool isGone() const { return status == Status::Removed || status == Status::LinkRemoved; }
+};
+
 // Deletes what a scan found, one item per call: the kind's rule first (catalogue guard, the
-// node_modules name, the project-folder names, the container-data paths), then the removal through
+// node_modules name, the project-folder rule, the container-data paths), then the removal through
 // the one Remover, so links are never followed and nothing outside the item is touched. Each call
-// blocks its (worker) thread until the item is gone or has failed, and returns the bytes freed:
-// the size recorded at scan time when the item's path is gone, 0 otherwise (refused, missing,
-// partly removed, or only a link removed). Nothing is thrown; every outcome has its log line.
+// blocks its (worker) thread until the item is gone or has failed, and returns a CleanOutcome:
+// what happened, the bytes the removal really released and what remains. Nothing is thrown; every
+// outcome logs one line with the whole path (escaped) in the "Cleaner" category.
 namespace CleanerService {
 
 // One progress event of a cleaning run, for the cleaning screen.
@@ -67,18 +105,37 @@ struct ProjectGarbageData
     static ProjectGarbageData from(const ProjectGarbageItem &item); // GUI thread
 };
 
-std::int64_t deleteItem(
+CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment);
-std::int64_t deleteNodeModules(
+CleanOutcome deleteNodeModules(
     const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment);
-std::int64_t deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
+// Refused also when the folder's project is the home folder, a scan root or an XDG folder, or
+// when the folder is one of those, a catalogue location or holds one (ProjectGuard).
+CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
     const CleanerEnvironment &environment);
-// A large file or a duplicate copy: a regular file, or a link removed as a link (0 freed). With
-// `expected`, the file must still be what the scan saw; anything else is refused.
-std::int64_t deleteFile(const std::string &path, std::int64_t size,
+// A large file or a duplicate copy: a regular file, or a link removed as a link. With
+// `expected`, the file must still be what the scan saw (ctime included); anything else is refused.
+CleanOutcome deleteFile(const std::string &path, std::int64_t size,
     const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment);
 // Container data: the prune command that belongs to the item's "docker:..." path.
-std::int64_t runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment);
+CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment);
+
+// One copy of a duplicate group as the scan saw it, and whether the user selected it.
+struct DuplicateCopy
+{
+    std::string path;
+    FileIdentity identity;
+    bool isSelected = false;
+};
+
+// Deletes the selected copies of one duplicate group, never its content: when every copy is
+// selected, the first stays (KeptAsLastCopy). Before each deletion, one copy the run keeps must
+// still be the file the scan saw (size, times, device, inode) and another file than every
+// selected copy; otherwise that and every later deletion of the group is skipped
+// (KeptCopyChanged). Each deletion is deleteFile with the copy's identity. One outcome per copy,
+// in the order given.
+std::vector<CleanOutcome> deleteDuplicateCopies(
+    const std::vector<DuplicateCopy> &copies, const CleanerEnvironment &environment);
 
 // The progress closure for item `position` (from 0) of a run of `total` items: every fraction
 // becomes a CleanProgress {label, 0, position, total, fraction} handed to `receiver`.

@@ -3,9 +3,11 @@
 #include "engines/PathComponents.h"
 #include "engines/WorkQueue.h"
 #include "model/LargeFileItem.h"
+#include "model/PathList.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -44,25 +46,26 @@ bool isNodeModulesName(const char *name)
     return ::strcasecmp(name, "node_modules") == 0;
 }
 
-// Roots without the data-volume prefix, each once.
+// Roots without the data-volume prefix, each once: "/a" and "/a/" are one root, so no two roots
+// list the same child.
 std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
 {
     std::vector<std::string> kept;
     std::set<std::string> seen;
     for (const std::string &root : roots) {
         std::string stripped = stripDataVolumePrefix(root);
-        if (seen.insert(stripped).second)
+        if (seen.insert(trimTrailingSlash(stripped)).second)
             kept.push_back(std::move(stripped));
     }
     return kept;
 }
 
-std::vector<std::string> listTopLevelChildren(
-    const std::vector<std::string> &roots, const PathSet &excluded)
+// Packed, and without a set of what was listed: distinct roots never list the same path, and a
+// folder of a million entries would otherwise be held twice as strings.
+PathList listTopLevelChildren(const std::vector<std::string> &roots, const PathSet &excluded)
 {
     const std::set<std::string> &skipped = LargeFileScanner::skippedDirectoryNames();
-    std::vector<std::string> entries;
-    std::set<std::string> listed;
+    PathList entries;
     for (const std::string &root : roots) {
         // Listing a kernel view would hand its files (/proc/kcore) to the walks as entries.
         if (VirtualFileSystems::isVirtual(root.c_str()))
@@ -75,9 +78,9 @@ std::vector<std::string> listTopLevelChildren(
             if (name.starts_with('.') || skipped.count(name) || isNodeModulesName(name.c_str())
                 || endsWith(name, ".app"))
                 continue;
-            std::string path = PathComponents::join(root, name);
-            if (!isPathExcluded(path, excluded) && listed.insert(path).second)
-                entries.push_back(std::move(path));
+            const std::string path = PathComponents::join(root, name);
+            if (!isPathExcluded(path, excluded))
+                entries.push(path);
         }
         ::closedir(dir);
     }
@@ -108,6 +111,9 @@ struct Scan
     std::atomic<std::int64_t> finished { 0 };
     std::mutex reportedLock;
     std::set<std::string> reported; // guarded by reportedLock
+    // One folder of a million files makes a million walks: their lines are summed up past these.
+    LogLimiter walkLines;
+    LogLimiter failedOpens;
 
     // Overlapping roots reach some files twice; each path is reported once.
     bool claim(const std::string &path)
@@ -131,7 +137,9 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
     char *paths[] = { copy.data(), nullptr };
     FTS *walk = fts_open(paths, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!walk) {
-        qCCritical(lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
+        if (scan.failedOpens.admit())
+            qCCritical(
+                lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
         return;
     }
     const std::set<std::string> &skipped = LargeFileScanner::skippedDirectoryNames();
@@ -185,10 +193,11 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             scan.report(find.path);
         }
     }
-    qCInfo(lcLargeFileScanner,
-        "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
-        "extension (%lld visited)",
-        top.c_str(), found, skippedBySize, skippedByExtension, visited);
+    if (scan.walkLines.admit())
+        qCInfo(lcLargeFileScanner,
+            "Walk of %s complete: %ld large files found, %lld skipped by size, %lld skipped by "
+            "extension (%lld visited)",
+            top.c_str(), found, skippedBySize, skippedByExtension, visited);
     fts_close(walk);
 }
 
@@ -263,8 +272,7 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
 
     const std::vector<std::string> resolved = resolveExcludedPaths(excluded);
     Scan scan(minSize, PathSet(resolved.begin(), resolved.end()), token, onItem, onProgress);
-    const std::vector<std::string> entries
-        = listTopLevelChildren(distinctRoots(roots), scan.excluded);
+    const PathList entries = listTopLevelChildren(distinctRoots(roots), scan.excluded);
     if (entries.empty()) {
         qCInfo(lcLargeFileScanner, "No scannable children found in roots");
         return;
@@ -283,9 +291,10 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
             const std::size_t index = next.fetch_add(1);
             if (index >= entries.size())
                 return;
-            walkLargeFileTree(entries[index], scan);
+            const std::string entry = entries.at(index);
+            walkLargeFileTree(entry, scan);
             ++scan.finished;
-            scan.report(entries[index]);
+            scan.report(entry);
         }
     };
     const std::size_t threadCount
@@ -300,6 +309,8 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
     walker();
     for (std::thread &thread : threads)
         thread.join();
+    scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
+    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that fts_open could not open");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
 }

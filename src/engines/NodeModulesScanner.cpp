@@ -9,6 +9,7 @@
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 
 #include <atomic>
@@ -88,6 +89,7 @@ void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::
 {
     FolderScanSupport::logScanStart(
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
+    LogLimiter findLines;
     {
         WorkQueue<std::string> queue(workerCount, [&](std::string &path) {
             // Once stopped, the finds still queued are dropped unmeasured.
@@ -101,8 +103,9 @@ void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::
             find.projectName = PathComponents::last(find.projectPath);
             find.size = measurement->size;
             find.lastModified = measurement->lastModified;
-            qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
-                qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
+            if (findLines.admit())
+                qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
+                    qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
             find.nodeModulesPath = std::move(path);
             if (!token.isCancelled() && onItem)
                 onItem(find);
@@ -115,6 +118,7 @@ void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::
         }
         queue.finish();
     }
+    findLines.logSummary(lcNodeModulesScanner, "node_modules folders found");
     qCInfo(lcNodeModulesScanner, "node_modules scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
 }

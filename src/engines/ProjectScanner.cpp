@@ -8,6 +8,7 @@
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 
 #include <dirent.h>
@@ -56,10 +57,12 @@ struct FoundFolder
 class RootWalk
 {
 public:
-    RootWalk(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
-        WorkQueue<FoundFolder> &queue, const ProjectScanner::ProgressCallback &onProgress)
+    RootWalk(const std::string &root, WalkExclusions &exclusions, const ProjectGuard &guard,
+        const CancellationToken &token, WorkQueue<FoundFolder> &queue,
+        const ProjectScanner::ProgressCallback &onProgress)
         : m_root(root)
         , m_exclusions(exclusions)
+        , m_guard(guard)
         , m_token(token)
         , m_queue(queue)
         , m_onProgress(onProgress)
@@ -75,6 +78,7 @@ private:
 
     const std::string &m_root;
     WalkExclusions &m_exclusions;
+    const ProjectGuard &m_guard;
     const CancellationToken &m_token;
     WorkQueue<FoundFolder> &m_queue;
     const ProjectScanner::ProgressCallback &m_onProgress;
@@ -121,8 +125,15 @@ SplitWalk::Step RootWalk::visitDirectory(const FTSENT &entry, bool isRoot)
         return SplitWalk::Step::Enter;
     // A garbage folder is never entered; its parent may be a project, examined once per root.
     const std::string parent = PathComponents::parent(path);
-    if (claimProject(parent) && ProjectScanner::isProjectDirectory(parent))
+    if (!claimProject(parent))
+        return SplitWalk::Step::Skip;
+    // A package.json left in the home folder must not offer ~/.cache or ~/build.
+    if (m_guard.isProtectedProject(parent)) {
+        qCInfo(lcProjectScanner, "Not a project (home, scan root or user data folder): %s",
+            printablePath(parent).c_str());
+    } else if (ProjectScanner::isProjectDirectory(parent)) {
         collectProjectGarbage(parent);
+    }
     return SplitWalk::Step::Skip;
 }
 
@@ -157,6 +168,10 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
         // The walk never tested the siblings of the folder that led here against the exclusions.
         if (m_exclusions.isExcluded(path)) {
             qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
+            continue;
+        }
+        if (m_guard.isProtectedFolder(path)) {
+            qCInfo(lcProjectScanner, "Skipping protected folder: %s", printablePath(path).c_str());
             continue;
         }
         const long count = ++m_found;
@@ -238,11 +253,12 @@ bool isProjectDirectory(const std::string &path)
 }
 
 void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    const ProjectGuard &guard, const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcProjectScanner(), "Starting project scan in:", roots, excluded);
+    LogLimiter findLines;
     {
         WorkQueue<FoundFolder> queue(workerCount, [&](FoundFolder &folder) {
             // Once stopped, the finds still queued are dropped unmeasured.
@@ -254,8 +270,9 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
             ProjectGarbageFind find { PathComponents::last(folder.projectPath),
                 std::move(folder.projectPath), std::move(folder.folderName),
                 std::move(folder.folderPath), measurement->size, measurement->lastModified };
-            qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
-                find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
+            if (findLines.admit())
+                qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
+                    find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
             if (!token.isCancelled() && onItem)
                 onItem(find);
         });
@@ -263,10 +280,11 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, token, queue, onProgress).run(workerCount);
+            RootWalk(root, exclusions, guard, token, queue, onProgress).run(workerCount);
         }
         queue.finish();
     }
+    findLines.logSummary(lcProjectScanner, "project garbage folders found");
     qCInfo(lcProjectScanner, "Project scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
 }

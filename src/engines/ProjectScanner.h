@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/ProjectGuard.h"
 #include "model/CancellationToken.h"
 
 #include <cstdint>
@@ -38,9 +39,10 @@ using FindCallback = std::function<void(const ProjectGarbageFind &)>;
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into and never reported. `workerCount` 0: one per CPU.
+// `excluded`: paths never walked into and never reported. `guard`: folders never taken as a
+// project or offered as garbage (built for the same roots). `workerCount` 0: one per CPU.
 void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    const ProjectGuard &guard, const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount = 0);
 
 // The record the view model lists; GUI thread only.

@@ -21,6 +21,7 @@ constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 using Kind = RemovalReport::Kind;
 using Outcome = RemovalReport::Outcome;
+using Refusal = RemovalReport::Refusal;
 
 Kind kindOf(mode_t mode)
 {
@@ -33,20 +34,29 @@ Kind kindOf(mode_t mode)
     return Kind::Other;
 }
 
-// Splits a path into its folder and its last component; a trailing "/" is no component. False
-// for a path that names no removable entry ("/", "", ".", ".."), for a relative one, whose
-// meaning would depend on the working folder, and for one holding a NUL byte, where the kernel
-// would stop reading it and so reach another entry.
-bool splitPath(std::string path, std::string *parent, std::string *name)
+// Splits a path into its folder and its last component; a trailing "/" is no component. Refuses
+// (with the reason) a relative path, whose meaning would depend on the working folder, one
+// holding a NUL byte, where the kernel would stop reading it and so reach another entry, and one
+// that names no removable entry ("/", "", ".", "..").
+const char *splitPath(std::string path, std::string *parent, std::string *name)
 {
-    if (!path.starts_with('/') || path.find('\0') != std::string::npos)
-        return false;
+    if (path.find('\0') != std::string::npos)
+        return "the path holds a NUL byte";
+    if (!path.starts_with('/'))
+        return "not an absolute path";
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     const auto slash = path.rfind('/');
-    *name = slash == std::string::npos ? path : path.substr(slash + 1);
-    *parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return !name->empty() && *name != "." && *name != "..";
+    *name = path.substr(slash + 1);
+    *parent = slash == 0 ? "/" : path.substr(0, slash);
+    if (name->empty() || *name == "." || *name == "..")
+        return "the path names no entry of its own";
+    return nullptr;
+}
+
+std::int64_t allocatedBytes(const struct stat &info)
+{
+    return static_cast<std::int64_t>(info.st_blocks) * 512;
 }
 
 // The mount a directory descriptor lies on, so that no other mount inside the tree is entered,
@@ -59,6 +69,30 @@ std::uint64_t mountIdOf(int fd)
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0 && (info.stx_mask & STATX_MNT_ID))
         return info.stx_mnt_id;
     return 0;
+}
+
+// True when another file system, or another mount of the same one, is mounted on the entry
+// `name` of the open folder `parentFd`: removing inside it would reach outside the folder's own.
+bool isMountPoint(int parentFd, const std::string &name, const struct stat &seen)
+{
+    // Only a folder tells by its device: a file's may differ from its folder's on an overlay,
+    // and a file bound onto another shows as a mount root below.
+    struct stat parent
+    {
+    };
+    if (::fstat(parentFd, &parent) != 0 || (S_ISDIR(seen.st_mode) && parent.st_dev != seen.st_dev))
+        return true;
+    struct statx entry
+    {
+    };
+    if (::statx(parentFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &entry)
+        != 0)
+        return false; // gone meanwhile: the removal reports it
+    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return true;
+    const std::uint64_t parentMount = mountIdOf(parentFd);
+    return (entry.stx_mask & STATX_MNT_ID) && parentMount != 0 && entry.stx_mnt_id != parentMount;
 }
 
 // The names in an open directory, read completely before anything is removed from it.
@@ -86,10 +120,18 @@ bool listNames(int fd, std::vector<std::string> *names, int *error)
 class Session
 {
 public:
-    Session(const FileSystemCalls &calls, RemovalReport &report)
+    // `parentFd`: the folder holding the item, whose file system is the only one touched.
+    Session(const FileSystemCalls &calls, RemovalReport &report, int parentFd)
         : m_calls(calls)
         , m_report(report)
+        , m_userId(::geteuid())
     {
+        struct stat parent
+        {
+        };
+        if (::fstat(parentFd, &parent) == 0)
+            m_device = parent.st_dev;
+        m_mountId = mountIdOf(parentFd);
     }
 
     void fail(const std::string &path, const std::string &description)
@@ -104,12 +146,13 @@ public:
     void fail(const std::string &path, int error) { fail(path, std::strerror(error)); }
     const std::string &lastError() const { return m_lastError; }
 
-    // Opens a folder found by `seen` without following a link, on the tree's own mount, and only
-    // if it is still the folder that was looked at. -1 when it must not or cannot be entered.
+    // Opens a folder found by `seen` without following a link, on the mount of the item's own
+    // folder (the item itself included), and only if it is still the folder that was looked at.
+    // -1 when it must not or cannot be entered.
     int openFolder(int parentFd, const std::string &name, const std::string &path,
-        const struct stat &seen, bool isTop)
+        const struct stat &seen)
     {
-        if (!isTop && seen.st_dev != m_device) {
+        if (seen.st_dev != m_device) {
             fail(path, "another file system is mounted here");
             return -1;
         }
@@ -117,8 +160,10 @@ public:
         if (fd < 0) {
             const int error = errno;
             // A folder that cannot be read may still be empty.
-            if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0)
+            if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
+                m_report.removedBytes += allocatedBytes(seen);
                 return RemovedWhileOpening;
+            }
             fail(path, error);
             return -1;
         }
@@ -127,18 +172,27 @@ public:
         };
         const std::uint64_t mount = mountIdOf(fd);
         if (::fstat(fd, &now) != 0 || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino
-            || (!isTop && mount != m_mountId)) {
+            || mount != m_mountId) {
             ::close(fd);
             fail(path,
                 now.st_ino != seen.st_ino ? "changed while being removed"
                                           : "another file system is mounted here");
             return -1;
         }
-        if (isTop) {
-            m_device = seen.st_dev;
-            m_mountId = mount;
-        }
+        makeWritable(fd, now);
         return fd;
+    }
+
+    // Tools that protect their caches (Go's module cache) leave folders the user owns without
+    // write permission, so their entries could never go. Such a folder, already verified and held
+    // open, is made writable through its own descriptor: never through a link, never outside the
+    // item. If that fails, the unlinks below fail and report what remains.
+    void makeWritable(int fd, const struct stat &folder) const
+    {
+        constexpr mode_t Needed = S_IWUSR | S_IXUSR;
+        if (m_userId == 0 || folder.st_uid != m_userId || (folder.st_mode & Needed) == Needed)
+            return;
+        ::fchmod(fd, (folder.st_mode & 07777) | Needed);
     }
 
     // Removes a non-folder entry as itself.
@@ -149,15 +203,19 @@ public:
             fail(path, errno);
             return false;
         }
-        if (S_ISREG(seen.st_mode) && seen.st_nlink == 1)
-            m_report.removedBytes += static_cast<std::int64_t>(seen.st_blocks) * 512;
+        // Looked at just before the unlink: with another name left, the data stays allocated.
+        if (seen.st_nlink == 1)
+            m_report.removedBytes += allocatedBytes(seen);
         return true;
     }
 
-    bool removeEmptyFolder(int parentFd, const std::string &name, const std::string &path)
+    bool removeEmptyFolder(
+        int parentFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
-        if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0)
+        if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
+            m_report.removedBytes += allocatedBytes(seen);
             return true;
+        }
         fail(path, errno);
         return false;
     }
@@ -172,6 +230,7 @@ private:
         int fd; // -1 while closed to spare descriptors
         dev_t device;
         ino_t inode;
+        std::int64_t bytes; // allocated to the folder itself
         std::string name;
         std::size_t parentPathLength; // the frame's path is the walk's path cut to its own length
         std::vector<std::string> names;
@@ -185,6 +244,7 @@ private:
     const FileSystemCalls &m_calls;
     RemovalReport &m_report;
     std::string m_lastError;
+    uid_t m_userId;
     dev_t m_device = 0;
     std::uint64_t m_mountId = 0;
 };
@@ -237,15 +297,15 @@ bool Session::removeEntry(int dirFd, const std::string &name, const std::string 
                 *incomplete = true;
             return;
         }
-        const int fd = openFolder(parentFd, entry, entryPath, seen, false);
+        const int fd = openFolder(parentFd, entry, entryPath, seen);
         if (fd == RemovedWhileOpening)
             return;
         if (fd < 0) {
             *incomplete = true;
             return;
         }
-        Frame frame { fd, seen.st_dev, seen.st_ino, entry, entryPath.size() - entry.size() - 1, {},
-            0, false };
+        Frame frame { fd, seen.st_dev, seen.st_ino, allocatedBytes(seen), entry,
+            entryPath.size() - entry.size() - 1, {}, 0, false };
         if (int error = 0; !listNames(fd, &frame.names, &error)) {
             fail(entryPath, error);
             frame.incomplete = true;
@@ -290,6 +350,8 @@ bool Session::removeEntry(int dirFd, const std::string &name, const std::string 
         } else if (m_calls.unlinkAt(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
             fail(walkPath, errno);
             parentIncomplete = true;
+        } else {
+            m_report.removedBytes += done.bytes;
         }
         walkPath.resize(done.parentPathLength);
     }
@@ -306,30 +368,23 @@ void report(const Remover::Progress &progress, double fraction)
 void removeFolder(Session &session, int parentFd, const std::string &name, const std::string &path,
     const struct stat &seen, const Remover::Progress &progress)
 {
-    const int fd = session.openFolder(parentFd, name, path, seen, true);
+    const int fd = session.openFolder(parentFd, name, path, seen);
     if (fd == Session::RemovedWhileOpening) {
         report(progress, 1.0);
         return;
     }
-    if (fd < 0) {
-        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), session.lastError().c_str());
+    if (fd < 0)
         return;
-    }
     std::vector<std::string> names;
     if (int error = 0; !listNames(fd, &names, &error)) {
         ::close(fd);
         session.fail(path, error);
-        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), std::strerror(error));
         return;
     }
     if (names.empty()) {
         ::close(fd);
-        if (session.removeEmptyFolder(parentFd, name, path)) {
+        if (session.removeEmptyFolder(parentFd, name, path, seen))
             report(progress, 1.0);
-        } else {
-            qCCritical(lcCleaner, "Failed to delete empty dir %s: %s", path.c_str(),
-                session.lastError().c_str());
-        }
         return;
     }
 
@@ -338,17 +393,15 @@ void removeFolder(Session &session, int parentFd, const std::string &name, const
         const std::string childPath = path + "/" + names[i];
         if (!session.removeEntry(fd, names[i], childPath)) {
             complete = false;
-            qCCritical(lcCleaner, "Failed to delete child %s: %s", childPath.c_str(),
+            qCCritical(lcCleaner, "Failed to delete child %s: %s", printablePath(childPath).c_str(),
                 session.lastError().c_str());
         }
         report(progress, static_cast<double>(i + 1) / static_cast<double>(names.size()));
     }
     ::close(fd);
     // Anything created in the folder meanwhile makes this fail, and is then reported, not removed.
-    if (complete && !session.removeEmptyFolder(parentFd, name, path)) {
-        qCCritical(lcCleaner, "Could not remove parent directory %s: %s", path.c_str(),
-            session.lastError().c_str());
-    }
+    if (complete)
+        session.removeEmptyFolder(parentFd, name, path, seen);
     report(progress, 1.0);
 }
 
@@ -381,8 +434,10 @@ std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
 {
     Target target;
     std::string parent;
-    if (!splitPath(path, &parent, &target.name)) {
+    if (const char *reason = splitPath(path, &parent, &target.name)) {
         result.outcome = Outcome::Refused;
+        result.refusal = Refusal::InvalidPath;
+        result.error = reason;
         return std::nullopt;
     }
     target.parentFd = openParent(parent, result);
@@ -397,6 +452,13 @@ std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
         return std::nullopt;
     }
     result.kind = kindOf(target.seen.st_mode);
+    if (isMountPoint(target.parentFd, target.name, target.seen)) {
+        result.outcome = Outcome::Refused;
+        result.refusal = Refusal::MountPoint;
+        result.error = "a file system is mounted there";
+        ::close(target.parentFd);
+        return std::nullopt;
+    }
     return target;
 }
 
@@ -416,14 +478,6 @@ void settle(RemovalReport &result, Session &session, int parentFd, const std::st
     result.outcome = Outcome::Failed;
     if (result.remainingCount == 0)
         session.fail(path, "still present after removal");
-}
-
-std::string listText(const std::vector<std::string> &paths)
-{
-    std::string text;
-    for (const std::string &path : paths)
-        text += (text.empty() ? "" : ", ") + path;
-    return text;
 }
 
 } // namespace
@@ -453,18 +507,13 @@ RemovalReport removeTree(
     auto target = openTarget(path, result);
     if (!target)
         return result;
-    Session session(calls, result);
-    if (result.kind == Kind::Directory) {
+    Session session(calls, result, target->parentFd);
+    if (result.kind == Kind::Directory)
         removeFolder(session, target->parentFd, target->name, path, target->seen, progress);
-    } else if (!session.unlinkLeaf(target->parentFd, target->name, path, target->seen)) {
-        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), result.error.c_str());
-    }
+    else
+        session.unlinkLeaf(target->parentFd, target->name, path, target->seen);
     settle(result, session, target->parentFd, target->name, path);
     ::close(target->parentFd);
-    if (result.outcome == Outcome::Failed && result.kind == Kind::Directory) {
-        qCCritical(lcCleaner, "Could not fully remove %s: %zu item(s) remain: %s", path.c_str(),
-            result.remainingCount, listText(result.remaining).c_str());
-    }
     return result;
 }
 
@@ -476,23 +525,23 @@ RemovalReport removeFile(const std::string &path, const std::optional<FileIdenti
     if (!target)
         return result;
     // A link is removed as a link, but never in place of the file a scan saw.
-    const char *refusal = nullptr;
     if (result.kind == Kind::RegularFile || result.kind == Kind::Link) {
         if (expected
-            && (result.kind == Kind::Link || FileIdentity::fromStat(target->seen) != *expected))
-            refusal = "changed since the scan";
+            && (result.kind == Kind::Link || FileIdentity::fromStat(target->seen) != *expected)) {
+            result.refusal = Refusal::ChangedSinceScan;
+            result.error = "changed since the scan";
+        }
     } else {
-        refusal = "not a regular file";
+        result.refusal = Refusal::NotARegularFile;
+        result.error = "not a regular file";
     }
-    if (refusal) {
+    if (result.refusal != Refusal::None) {
         result.outcome = Outcome::Refused;
-        result.error = refusal;
         ::close(target->parentFd);
         return result;
     }
-    Session session(calls, result);
-    if (!session.unlinkLeaf(target->parentFd, target->name, path, target->seen))
-        qCCritical(lcCleaner, "Failed to delete %s: %s", path.c_str(), result.error.c_str());
+    Session session(calls, result, target->parentFd);
+    session.unlinkLeaf(target->parentFd, target->name, path, target->seen);
     settle(result, session, target->parentFd, target->name, path);
     ::close(target->parentFd);
     return result;

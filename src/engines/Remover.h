@@ -29,10 +29,21 @@ struct RemovalReport
         Refused, // not the kind of entry the caller asked to remove; nothing was touched
     };
     enum class Kind { None, Directory, RegularFile, Link, Other };
+    // Why a removal was refused.
+    enum class Refusal {
+        None,
+        InvalidPath, // relative, holding a NUL byte, or naming no entry of its own ("/", "..")
+        MountPoint, // another file system is mounted on the path itself
+        NotARegularFile, // a folder or a device where a file was asked for
+        ChangedSinceScan, // not the file the scan saw, or changed since
+    };
 
     Outcome outcome = Outcome::Missing;
     Kind kind = Kind::None; // what the path named when the removal started
-    std::int64_t removedBytes = 0; // allocated bytes of the regular files actually unlinked
+    Refusal refusal = Refusal::None;
+    // Allocated bytes the removal released: entries whose last link went (files, links, devices)
+    // and the folders removed. A file that keeps another name releases nothing.
+    std::int64_t removedBytes = 0;
     std::size_t remainingCount = 0; // entries that could not be removed
     std::vector<std::string> remaining; // the first few of them
     std::string error; // description of the first failure
@@ -43,8 +54,12 @@ struct RemovalReport
 // Every permanent deletion goes through here. The last component of the path and everything
 // below it are never followed: a link is removed as a link, a folder is emptied through
 // descriptors opened with O_NOFOLLOW (openat/unlinkat), so a link or a swapped folder inside the
-// tree cannot lead anywhere else, and no other file system mounted inside is entered. Blocking;
-// runs on the caller's (worker) thread. Failures are reported in the RemovalReport and logged.
+// tree cannot lead anywhere else. Nothing on a file system other than the one holding the path's
+// folder is touched: a path that is itself a mount point is refused, a mount inside is left. A
+// folder inside the item that the user owns but cannot write (a Go module cache) is made
+// writable through its own descriptor just before its entries go. Blocking; runs on the caller's
+// (worker) thread. The outcome is the RemovalReport; entries inside a folder that could not be
+// removed are also logged one by one (the caller logs the outcome itself).
 namespace Remover {
 
 using Progress = std::function<void(double)>;
@@ -55,7 +70,8 @@ RemovalReport removeTree(const std::string &path, const Progress &progress,
     const FileSystemCalls &calls = FileSystemCalls::system());
 
 // Removes a regular file, or a link as a link; refuses anything else. With `expected`, a regular
-// file must still be exactly what the scan saw (size, modification time, device, inode).
+// file must still be exactly what the scan saw (size, modification and status-change times,
+// device, inode): a file rewritten in place with its modification time set back is refused too.
 RemovalReport removeFile(const std::string &path, const std::optional<FileIdentity> &expected,
     const FileSystemCalls &calls = FileSystemCalls::system());
 

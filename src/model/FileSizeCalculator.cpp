@@ -2,6 +2,7 @@
 
 #include "model/TimedMeasurements.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -123,6 +124,7 @@ std::int64_t walkSize(
     std::int64_t pending = 0;
     std::int64_t count = 0;
     auto lastProgress = std::chrono::steady_clock::now();
+    LogLimiter accessErrors;
 
     while (FTSENT *entry = fts_read(fts)) {
         if (token.isCancelled())
@@ -153,8 +155,9 @@ std::int64_t walkSize(
         case FTS_DNR:
         case FTS_ERR:
         case FTS_NS:
-            qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry->fts_errno,
-                entry->fts_path);
+            if (accessErrors.admit())
+                qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", entry->fts_errno,
+                    entry->fts_path);
             continue;
         default:
             // Post-order folders, links, cycles and special files count nothing.
@@ -171,6 +174,7 @@ std::int64_t walkSize(
     }
     if (accumulator && pending > 0)
         accumulator->add(pending);
+    accessErrors.logSummary(lcFileSizeCalculator, "access errors");
 
     qCInfo(lcFileSizeCalculator, "Scanned %s: %lld files, %s", path.c_str(),
         static_cast<long long>(count), formatted(total).constData());

@@ -301,9 +301,10 @@ bool isPathSafeToDelete(const std::string &path, const std::string &home, const 
     std::string_view candidate = path;
     if (candidate.ends_with('/'))
         candidate.remove_suffix(1);
-    if (isCatalogueLocation(candidate, home, xdg))
+    // The kernel reads a path only up to a NUL byte, so such a path names another entry.
+    if (path.find('\0') == std::string::npos && isCatalogueLocation(candidate, home, xdg))
         return true;
-    qCCritical(lcPathConstants, "Path rejected by safety check: %s", path.c_str());
+    qCCritical(lcPathConstants, "Path rejected by safety check: %s", printablePath(path).c_str());
     return false;
 }
 

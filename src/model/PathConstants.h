@@ -54,8 +54,9 @@ const std::vector<std::string_view> &deletionAllowList();
 // True only for a path that is exactly one fixed catalogue location as built on `home` and `xdg`
 // (the home or an XDG folder, "/", the entry), or a direct child named "AndroidStudio…" of the
 // Google folder in the XDG cache folder; one trailing "/" is ignored. The home folder, the XDG
-// folders and anything above them are always refused. Anything else is refused with one error
-// line naming the path as given.
+// folders and anything above them are always refused, and so is a path holding a NUL byte.
+// Anything else is refused with one error line naming the whole path as given (non-printable
+// bytes escaped).
 bool isPathSafeToDelete(const std::string &path, const std::string &home);
 bool isPathSafeToDelete(
     const std::string &path, const std::string &home, const XdgEnvironment &xdg);

@@ -2,8 +2,11 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 // Shows desktop notifications. A notification posted under an identifier replaces the one last
 // posted under the same identifier while it is still shown. Posting never fails for the caller.
@@ -15,17 +18,31 @@ public:
 };
 
 // The desktop's notification server (org.freedesktop.Notifications on the session bus). Lives on
-// the GUI thread; calls are asynchronous, so a slow or hung server never stalls the window. Each
-// identifier remembers the server's id of its last notification and passes it as replaces_id.
-// Without a bus or a server, each post logs one line (lcPlatform) and does nothing else.
+// the GUI thread and never waits for the bus there: the connection is made on a thread of its own
+// (connecting to a stalled bus can take minutes), and every call is asynchronous with a time limit.
+// Posts made while the bus connects wait for it, the latest per identifier; when it has not
+// answered within the connect limit they are dropped with one line each, and a bus that answers
+// later is still used. Each identifier remembers the server's id of its last notification and
+// passes it as replaces_id. Without a bus or a server, each post logs one line (lcPlatform) and
+// does nothing else.
 class DBusNotifier : public QObject, public Notifier
 {
     Q_OBJECT
 
 public:
+    struct Limits
+    {
+        int connectMilliseconds = 5000;
+        int callMilliseconds = 10000;
+    };
+
+    // The session bus, connected in the background.
     explicit DBusNotifier(QObject *parent = nullptr);
-    // Tests talk to a private bus.
+    // Tests: the bus at `address` (connected in the background), with their own limits.
+    DBusNotifier(const QString &address, Limits limits, QObject *parent = nullptr);
+    // Tests talk to a private bus they already connected.
     explicit DBusNotifier(const QDBusConnection &connection, QObject *parent = nullptr);
+    ~DBusNotifier() override;
 
     void post(const QString &title, const QString &body, const QString &identifier) override;
 
@@ -33,6 +50,24 @@ public:
     uint serverId(const QString &identifier) const { return m_serverIds.value(identifier); }
 
 private:
+    struct Post
+    {
+        QString title;
+        QString body;
+        QString identifier;
+    };
+    struct Handoff; // shared with the connecting thread
+    enum class BusState { Connecting, Ready, TimedOut };
+
+    void connectInBackground(const QString &address);
+    void onBusReady(const QDBusConnection &connection);
+    void onConnectTimedOut();
+    void send(const Post &post);
+
+    Limits m_limits;
     QDBusConnection m_connection;
+    BusState m_state = BusState::Ready;
+    QList<Post> m_waiting;
     QHash<QString, uint> m_serverIds;
+    std::shared_ptr<Handoff> m_handoff;
 };

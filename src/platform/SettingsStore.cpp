@@ -1,13 +1,13 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Logging.h"
+#include "platform/SavedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -102,55 +102,64 @@ std::optional<SettingsValue> SettingsStore::value(const QString &key) const
     return it.value();
 }
 
-void SettingsStore::set(const QString &key, const SettingsValue &value)
+bool SettingsStore::set(const QString &key, const SettingsValue &value)
 {
     if (const double *real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
         qCCritical(
             lcPlatform, "Refused to store a non-finite number under %s", qUtf8Printable(key));
-        return;
+        return false;
     }
     const auto it = m_values.constFind(key);
     if (it != m_values.constEnd() && it.value() == value)
-        return;
+        return true;
     m_values.insert(key, value);
-    write();
+    const bool saved = write();
     emit valueChanged(key);
+    return saved;
 }
 
-void SettingsStore::remove(const QString &key)
+bool SettingsStore::remove(const QString &key)
 {
     if (m_values.remove(key) == 0)
-        return;
-    write();
+        return true;
+    const bool saved = write();
     emit valueChanged(key);
+    return saved;
 }
 
 void SettingsStore::load()
 {
-    QFile file(m_filePath);
-    if (!QFileInfo::exists(m_filePath))
+    const SavedFile::ReadResult file
+        = SavedFile::read(QFile::encodeName(m_filePath).toStdString(), MaxFileSize);
+    switch (file.status) {
+    case SavedFile::ReadStatus::Missing:
         return;
+    case SavedFile::ReadStatus::NotRegular:
+        // Never read, never moved: the next save puts a regular file in its place.
+        qCCritical(lcPlatform, "Settings file %s is %s; not read, starting with no settings",
+            qUtf8Printable(m_filePath), file.error.c_str());
+        return;
+    case SavedFile::ReadStatus::TooLarge:
+        moveAside(QStringLiteral("is %1").arg(QString::fromStdString(file.error)));
+        return;
+    case SavedFile::ReadStatus::Failed:
+        moveAside(QStringLiteral("cannot be read (%1)").arg(QString::fromStdString(file.error)));
+        return;
+    case SavedFile::ReadStatus::Read:
+        break;
+    }
 
     QString problem;
     QJsonObject root;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
-    } else {
-        const QByteArray text = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
-        } else {
-            QJsonParseError parseError;
-            const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-            if (parseError.error != QJsonParseError::NoError)
-                problem = QStringLiteral("is not valid JSON (%1)").arg(parseError.errorString());
-            else if (!document.isObject())
-                problem = QStringLiteral("does not hold a JSON object");
-            else
-                root = document.object();
-        }
-    }
-    file.close();
+    QJsonParseError parseError;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromStdString(file.text), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        problem = QStringLiteral("is not valid JSON (%1)").arg(parseError.errorString());
+    else if (!document.isObject())
+        problem = QStringLiteral("does not hold a JSON object");
+    else
+        root = document.object();
 
     // Salvage every well-formed entry: one damaged value must not cost the user the others.
     qsizetype damaged = 0;
@@ -164,7 +173,11 @@ void SettingsStore::load()
         return;
     if (problem.isEmpty())
         problem = QStringLiteral("has %1 damaged entries").arg(damaged);
+    moveAside(problem);
+}
 
+void SettingsStore::moveAside(const QString &problem)
+{
     const QString aside = [this] {
         for (int n = 1; n <= 1000; ++n) {
             const QString candidate = m_filePath + QStringLiteral(".damaged")
@@ -190,10 +203,10 @@ void SettingsStore::load()
         write();
 }
 
-void SettingsStore::write()
+bool SettingsStore::write()
 {
     if (m_writesBlocked)
-        return;
+        return false;
     QJsonObject root;
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         root.insert(it.key(), encodeValue(it.value()));
@@ -202,12 +215,15 @@ void SettingsStore::write()
     if (!QDir().mkpath(info.absolutePath())) {
         qCCritical(lcPlatform, "Cannot create the settings folder %s",
             qUtf8Printable(info.absolutePath()));
-        return;
+        return false;
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        qCCritical(lcPlatform, "Cannot write settings file %s: %s", qUtf8Printable(m_filePath),
-            qUtf8Printable(file.errorString()));
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    const std::error_code error = SavedFile::replace(QFile::encodeName(m_filePath).toStdString(),
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (error) {
+        qCCritical(lcPlatform, "Cannot write settings file %s: %s; the previous file is kept",
+            qUtf8Printable(m_filePath), error.message().c_str());
+        return false;
     }
+    return true;
 }

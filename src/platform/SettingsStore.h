@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -14,11 +15,15 @@
 using SettingsValue = std::variant<std::int64_t, double, QString, bool, QByteArray>;
 
 // The program's persistent typed key-value settings: one JSON file, by default
-// "<XDG config>/Pebblemark/settings.json", rewritten atomically (QSaveFile) at every change, so
-// nothing needs saving at quit. Lives on the GUI thread; every window's managers share the one
-// store the application owns. A missing file reads as empty. A file that cannot be read or parsed
-// is moved aside (never overwritten), logged once, and the store starts from what could be
-// salvaged. A failed write is logged; the value stays in memory for this run.
+// "<XDG config>/Pebblemark/settings.json", rewritten atomically at every change (SavedFile: every
+// write checked and flushed before the new file takes the old one's place), so nothing needs
+// saving at quit. Lives on the GUI thread; every window's managers share the one store the
+// application owns. A missing file reads as empty. A regular file that cannot be read or parsed,
+// or is far larger than any settings file, is moved aside (never overwritten), logged once, and
+// the store starts from what could be salvaged. Anything else at the path (a link, FIFO, device,
+// folder) is never read: one line, an empty store, and the next save replaces the link or node
+// itself, never what a link points to. A failed write is logged and reported to the caller; the
+// old file stays whole and the value stays in memory for this run.
 class SettingsStore : public QObject
 {
     Q_OBJECT
@@ -60,21 +65,36 @@ public:
 
     // Replaces whatever `key` held, of any type. Writing the value the key already holds changes
     // nothing and writes nothing. A non-finite real cannot be stored in JSON: it is refused,
-    // logged.
-    void set(const QString &key, const SettingsValue &value);
-    void setInteger(const QString &key, std::int64_t value) { set(key, SettingsValue(value)); }
-    void setReal(const QString &key, double value) { set(key, SettingsValue(value)); }
-    void setString(const QString &key, const QString &value) { set(key, SettingsValue(value)); }
-    void setBoolean(const QString &key, bool value) { set(key, SettingsValue(value)); }
-    void setData(const QString &key, const QByteArray &value) { set(key, SettingsValue(value)); }
-    void remove(const QString &key);
+    // logged. Returns false when the value was refused or did not reach the file (full disk,
+    // unwritable folder); the value then lives in memory for this run only.
+    bool set(const QString &key, const SettingsValue &value);
+    bool setInteger(const QString &key, std::int64_t value)
+    {
+        return set(key, SettingsValue(value));
+    }
+    bool setReal(const QString &key, double value) { return set(key, SettingsValue(value)); }
+    bool setString(const QString &key, const QString &value)
+    {
+        return set(key, SettingsValue(value));
+    }
+    bool setBoolean(const QString &key, bool value) { return set(key, SettingsValue(value)); }
+    bool setData(const QString &key, const QByteArray &value)
+    {
+        return set(key, SettingsValue(value));
+    }
+    // False when the removal did not reach the file.
+    bool remove(const QString &key);
+
+    // Far above any real settings file; a larger one is refused unread.
+    static constexpr std::size_t MaxFileSize = 16 * 1024 * 1024;
 
 signals:
     void valueChanged(const QString &key);
 
 private:
     void load();
-    void write();
+    bool write();
+    void moveAside(const QString &problem);
 
     QString m_filePath;
     QHash<QString, SettingsValue> m_values;

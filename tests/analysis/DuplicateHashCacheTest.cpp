@@ -1,13 +1,18 @@
 #include "analysis/DuplicateHashCache.h"
 #include "DuplicateTestSupport.h"
 #include "support/TempTree.h"
+#include "support/TinyFileSystem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +61,14 @@ QString qpath(const std::string &path)
     return QString::fromStdString(path);
 }
 
+// Most keys here name no real file: nothing is pruned as gone or changed.
+DuplicateHashCache::Limits keepingAll()
+{
+    DuplicateHashCache::Limits limits;
+    limits.isUnchanged = [](const Key &) { return true; };
+    return limits;
+}
+
 TEST(DuplicateHashCache, RoundTripKeepsEveryBitOfSizesInodesTimesAndPaths)
 {
     TempTree tree;
@@ -66,7 +79,7 @@ TEST(DuplicateHashCache, RoundTripKeepsEveryBitOfSizesInodesTimesAndPaths)
     const Key beforeEpoch { "/b", 0, -2, 500'000'000, (std::uint64_t { 1 } << 63) + 1 };
     const Key plain { "/c", 1'048'576, 0, 0, 1 };
     {
-        DuplicateHashCache cache(qpath(file));
+        DuplicateHashCache cache(qpath(file), keepingAll());
         cache.store(extreme, Kind::Partial, digestOf(1));
         cache.store(extreme, Kind::Full, digestOf(2));
         cache.store(beforeEpoch, Kind::Full, digestOf(3));
@@ -88,7 +101,7 @@ TEST(DuplicateHashCache, RoundTripKeepsEveryBitOfSizesInodesTimesAndPaths)
     EXPECT_NE(readFile(file).find("\"mtime\":-1.5,"), std::string::npos);
     EXPECT_NE(readFile(file).find("\"inode\":18446744073709551615"), std::string::npos);
 
-    DuplicateHashCache reloaded(qpath(file));
+    DuplicateHashCache reloaded(qpath(file), keepingAll());
     EXPECT_EQ(reloaded.entryCount(), 3u);
     EXPECT_EQ(reloaded.lookup(extreme, Kind::Partial), digestOf(1));
     EXPECT_EQ(reloaded.lookup(extreme, Kind::Full), digestOf(2));
@@ -112,7 +125,7 @@ class HashCacheKey : public ::testing::TestWithParam<KeyChange>
 TEST_P(HashCacheKey, MissesWhenTheFileChangedInAnyPart)
 {
     TempTree tree;
-    DuplicateHashCache cache(qpath(tree.path("cache.json")));
+    DuplicateHashCache cache(qpath(tree.path("cache.json")), keepingAll());
     const Key stored { "/x/a.bin", 5'000'000, 1'700'000'000, 250, 42 };
     cache.store(stored, Kind::Full, digestOf(9));
     Key changed = stored;
@@ -127,13 +140,15 @@ INSTANTIATE_TEST_SUITE_P(Changes, HashCacheKey,
         KeyChange { "Size", [](Key &k) { k.size += 1; } },
         KeyChange { "Seconds", [](Key &k) { k.mtimeSeconds += 1; } },
         KeyChange { "Nanoseconds", [](Key &k) { k.mtimeNanoseconds += 1; } },
-        KeyChange { "Inode", [](Key &k) { k.inode += 1; } }),
+        KeyChange { "Inode", [](Key &k) { k.inode += 1; } },
+        KeyChange { "CtimeSeconds", [](Key &k) { k.ctimeSeconds += 1; } },
+        KeyChange { "CtimeNanoseconds", [](Key &k) { k.ctimeNanoseconds += 1; } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DuplicateHashCache, StoringOneHashKeepsTheOther)
 {
     TempTree tree;
-    DuplicateHashCache cache(qpath(tree.path("cache.json")));
+    DuplicateHashCache cache(qpath(tree.path("cache.json")), keepingAll());
     const Key key { "/x", 2'000'000, 10, 0, 3 };
 
     cache.store(key, Kind::Full, digestOf(1));
@@ -150,7 +165,7 @@ TEST(DuplicateHashCache, SavesOnlyWhatChangedSinceTheLastSave)
     TempTree tree;
     const std::string file = tree.path("cache.json");
     LogCapture log("DuplicateHashCache");
-    DuplicateHashCache cache(qpath(file));
+    DuplicateHashCache cache(qpath(file), keepingAll());
 
     cache.save();
     EXPECT_FALSE(exists(file));
@@ -163,7 +178,7 @@ TEST(DuplicateHashCache, SavesOnlyWhatChangedSinceTheLastSave)
     cache.store({ "/y", 1, 1, 0, 2 }, Kind::Full, digestOf(1));
     cache.save();
 
-    EXPECT_EQ(DuplicateHashCache(qpath(file)).entryCount(), 2u);
+    EXPECT_EQ(DuplicateHashCache(qpath(file), keepingAll()).entryCount(), 2u);
     EXPECT_EQ(log.startingWith("Hash cache saved: "),
         (std::vector<std::string> { "Hash cache saved: 1 entries to cache.json",
             "Hash cache saved: 2 entries to cache.json" }));
@@ -174,7 +189,7 @@ TEST(DuplicateHashCache, FailedSaveIsLoggedAndKeepsTheHashesInMemory)
     TempTree tree;
     tree.file("blocker");
     LogCapture log("DuplicateHashCache");
-    DuplicateHashCache cache(qpath(tree.path("blocker/cache.json")));
+    DuplicateHashCache cache(qpath(tree.path("blocker/cache.json")), keepingAll());
     const Key key { "/x", 1, 1, 0, 1 };
     cache.store(key, Kind::Full, digestOf(1));
 
@@ -188,7 +203,7 @@ TEST(DuplicateHashCache, FailedSaveIsLoggedAndKeepsTheHashesInMemory)
     tree.remove("blocker");
     tree.dir("blocker");
     cache.save();
-    DuplicateHashCache reloaded(qpath(tree.path("blocker/cache.json")));
+    DuplicateHashCache reloaded(qpath(tree.path("blocker/cache.json")), keepingAll());
     EXPECT_EQ(reloaded.lookup(key, Kind::Full), digestOf(1));
 }
 
@@ -196,7 +211,7 @@ TEST(DuplicateHashCache, PathThatIsNotUtf8StaysInMemoryButIsNotWritten)
 {
     TempTree tree;
     const std::string file = tree.path("cache.json");
-    DuplicateHashCache cache(qpath(file));
+    DuplicateHashCache cache(qpath(file), keepingAll());
     const Key latin1 { "/data/caf\xe9.bin", 1, 1, 0, 1 };
     cache.store(latin1, Kind::Full, digestOf(1));
     cache.store({ "/data/ok.bin", 1, 1, 0, 2 }, Kind::Full, digestOf(2));
@@ -205,7 +220,7 @@ TEST(DuplicateHashCache, PathThatIsNotUtf8StaysInMemoryButIsNotWritten)
 
     EXPECT_EQ(cache.lookup(latin1, Kind::Full), digestOf(1));
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(readFile(file))).isArray());
-    EXPECT_EQ(DuplicateHashCache(qpath(file)).entryCount(), 1u);
+    EXPECT_EQ(DuplicateHashCache(qpath(file), keepingAll()).entryCount(), 1u);
 }
 
 const std::string HexA(64, 'a');
@@ -232,7 +247,7 @@ TEST_P(HashCacheReads, AcceptsEveryFormAValidFileMayTake)
     tree.file("cache.json", good.text);
     LogCapture log("DuplicateHashCache");
 
-    DuplicateHashCache cache(qpath(tree.path("cache.json")));
+    DuplicateHashCache cache(qpath(tree.path("cache.json")), keepingAll());
 
     EXPECT_EQ(cache.lookup(good.key, Kind::Partial), good.partial);
     EXPECT_EQ(cache.lookup(good.key, Kind::Full), good.full);
@@ -250,27 +265,39 @@ Sha256Digest allA()
 INSTANTIATE_TEST_SUITE_P(Forms, HashCacheReads,
     ::testing::Values(
         GoodFile { "NullHashes",
-            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"partialHash":null,"fullHash":")" + HexA
-                + R"("}])",
-            { "/a", 5, 7, 0, 9 }, std::nullopt, allA(), 1 },
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"partialHash":null,"fullHash":")"
+                + HexA + R"("}])",
+            { "/a", 5, 7, 0, 9, 3, 0 }, std::nullopt, allA(), 1 },
         GoodFile { "UnknownMembersIgnored",
             R"([{"extra":{"deep":[1,2.5e3,true,false,null,{"x":"y"}]},"path":"/a","size":5,)"
-            R"("mtime":7.25,"inode":9,"partialHash":")"
+            R"("mtime":7.25,"inode":9,"ctime":3,"partialHash":")"
                 + HexA + R"(","more":"\u00e9"}])",
-            { "/a", 5, 7, 250'000'000, 9 }, allA(), std::nullopt, 1 },
+            { "/a", 5, 7, 250'000'000, 9, 3, 0 }, allA(), std::nullopt, 1 },
         GoodFile { "EscapedPathAndSpacing",
-            " [ { \"inode\" : 9 , \"mtime\" : 1.0e1 , \"size\" : 5 , \"path\" : "
+            " [ { \"inode\" : 9 , \"ctime\" : 3 , \"mtime\" : 1.0e1 , \"size\" : 5 , \"path\" : "
             "\"\\/caf\\u00e9\\ud83d\\ude00\" , \"fullHash\" : \""
                 + HexA + "\" } ] \n",
-            { "/caf\xc3\xa9\xf0\x9f\x98\x80", 5, 10, 0, 9 }, std::nullopt, allA(), 1 },
+            { "/caf\xc3\xa9\xf0\x9f\x98\x80", 5, 10, 0, 9, 3, 0 }, std::nullopt, allA(), 1 },
         GoodFile { "LaterDuplicateWins",
-            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"fullHash":")" + std::string(64, 'b')
-                + R"("},{"path":"/a","size":5,"mtime":7,"inode":9,"fullHash":")" + HexA + R"("}])",
-            { "/a", 5, 7, 0, 9 }, std::nullopt, allA(), 2 },
-        GoodFile { "NegativeFractionalTime",
-            R"([{"path":"/a","size":5,"mtime":-0.000000001,"inode":9,"fullHash":")" + HexA
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")"
+                + std::string(64, 'b')
+                + R"("},{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":3,"fullHash":")" + HexA
                 + R"("}])",
-            { "/a", 5, -1, 999'999'999, 9 }, std::nullopt, allA(), 1 }),
+            { "/a", 5, 7, 0, 9, 3, 0 }, std::nullopt, allA(), 2 },
+        GoodFile { "NegativeFractionalTime",
+            R"([{"path":"/a","size":5,"mtime":-0.000000001,"inode":9,"ctime":3,"fullHash":")" + HexA
+                + R"("}])",
+            { "/a", 5, -1, 999'999'999, 9, 3, 0 }, std::nullopt, allA(), 1 },
+        // Written before the status-change time was kept: read without complaint, but a miss
+        // under any key, so the file is hashed again.
+        GoodFile { "WithoutCtimeIsUnknown",
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"fullHash":")" + HexA + R"("}])",
+            { "/a", 5, 7, 0, 9 }, std::nullopt, std::nullopt, 1 },
+        GoodFile { "CtimeWithNanoseconds",
+            R"([{"path":"/a","size":5,"mtime":7,"inode":9,"ctime":1.000000002,"seen":5,)"
+            R"("fullHash":")"
+                + HexA + R"("}])",
+            { "/a", 5, 7, 0, 9, 1, 2 }, std::nullopt, allA(), 1 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BadFile
@@ -292,7 +319,7 @@ TEST_P(HashCacheRejects, StartsEmptyLogsOneErrorAndKeepsTheFileUntilAGoodSave)
     const FileIdentity before = identityOf(file);
     LogCapture log("DuplicateHashCache");
 
-    DuplicateHashCache cache(qpath(file));
+    DuplicateHashCache cache(qpath(file), keepingAll());
 
     EXPECT_EQ(cache.entryCount(), 0u);
     ASSERT_EQ(log.errors().size(), 1u);
@@ -303,7 +330,7 @@ TEST_P(HashCacheRejects, StartsEmptyLogsOneErrorAndKeepsTheFileUntilAGoodSave)
     const Key key { "/x", 1, 1, 0, 1 };
     cache.store(key, Kind::Full, digestOf(5));
     cache.save();
-    EXPECT_EQ(DuplicateHashCache(qpath(file)).lookup(key, Kind::Full), digestOf(5));
+    EXPECT_EQ(DuplicateHashCache(qpath(file), keepingAll()).lookup(key, Kind::Full), digestOf(5));
 }
 
 // One valid entry with `member` replaced by the given member text.
@@ -346,7 +373,19 @@ INSTANTIATE_TEST_SUITE_P(Files, HashCacheRejects,
         BadFile { "HundredMegabytesOfZeros",
             [](TempTree &t, const std::string &r) { t.sparseFile(r, 100 * MiB); } },
         BadFile { "LargerThanAnyCache",
-            [](TempTree &t, const std::string &r) { t.sparseFile(r, 300 * MiB); } }),
+            [](TempTree &t, const std::string &r) { t.sparseFile(r, 300 * MiB); } },
+        // Never opened: a FIFO would block the reader, /dev/zero would never end.
+        BadFile { "Fifo",
+            [](TempTree &t, const std::string &r) {
+                ASSERT_EQ(::mkfifo(t.path(r).c_str(), 0600), 0);
+            } },
+        BadFile {
+            "LinkToDevZero", [](TempTree &t, const std::string &r) { t.symlink("/dev/zero", r); } },
+        BadFile { "LinkToAValidCache",
+            [](TempTree &t, const std::string &r) {
+                t.file("real.json", entryWith("\"inode\":9", "\"inode\":9,\"ctime\":3"));
+                t.symlink("real.json", r);
+            } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DuplicateHashCache, MissingFileStartsEmptyWithoutAnError)
@@ -354,11 +393,174 @@ TEST(DuplicateHashCache, MissingFileStartsEmptyWithoutAnError)
     TempTree tree;
     LogCapture log("DuplicateHashCache");
 
-    DuplicateHashCache cache(qpath(tree.path("new/folder/cache.json")));
+    DuplicateHashCache cache(qpath(tree.path("new/folder/cache.json")), keepingAll());
 
     EXPECT_EQ(cache.entryCount(), 0u);
     EXPECT_TRUE(log.texts().empty());
     EXPECT_TRUE(exists(tree.path("new/folder")));
+}
+
+TEST(DuplicateHashCache, LinkedCacheFileIsReplacedAndWhatItPointsToLeftAlone)
+{
+    TempTree tree;
+    tree.file("notes.txt", "someone else's file");
+    tree.symlink("notes.txt", "cache.json");
+    const Key key { "/x", 1, 1, 0, 1, 1, 0 };
+    {
+        DuplicateHashCache cache(qpath(tree.path("cache.json")), keepingAll());
+        cache.store(key, Kind::Full, digestOf(1));
+        EXPECT_TRUE(cache.save());
+    }
+    EXPECT_EQ(readFile(tree.path("notes.txt")), "someone else's file");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(tree.path("cache.json").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(
+        DuplicateHashCache(qpath(tree.path("cache.json")), keepingAll()).lookup(key, Kind::Full),
+        digestOf(1));
+}
+
+struct FullDiskCase
+{
+    const char *name;
+    std::uint64_t diskBytes;
+    std::uint64_t leaveFree;
+    int newEntries;
+    friend void PrintTo(const FullDiskCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class HashCacheFullDisk : public ::testing::TestWithParam<FullDiskCase>
+{
+};
+
+TEST_P(HashCacheFullDisk, FailedSaveKeepsTheOldFileWholeAndSaysSo)
+{
+    TempTree tree;
+    TinyFileSystem disk(tree.path("disk"), GetParam().diskBytes);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a tiny tmpfs to fill up (run as root): " << disk.error();
+    const std::string file = disk.folder() + "/cache.json";
+    DuplicateHashCache cache(qpath(file), keepingAll());
+    const Key first { "/first", 1, 1, 0, 1, 1, 0 };
+    cache.store(first, Kind::Full, digestOf(1));
+    ASSERT_TRUE(cache.save());
+    const std::string before = readFile(file);
+    disk.fill(GetParam().leaveFree);
+
+    std::vector<std::string> paths;
+    for (int i = 0; i < GetParam().newEntries; ++i)
+        paths.push_back("/new/file-" + std::to_string(i));
+    for (int i = 0; i < GetParam().newEntries; ++i)
+        cache.store(
+            { paths[static_cast<std::size_t>(i)], 1, 1, 0, 2, 1, 0 }, Kind::Full, digestOf(2));
+    LogCapture log("DuplicateHashCache");
+    EXPECT_FALSE(cache.save());
+
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.errors()[0].starts_with("Failed to save hash cache: No space left on device"))
+        << log.errors()[0];
+    EXPECT_TRUE(log.startingWith("Hash cache saved").empty());
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(QDir(qpath(disk.folder())).entryList(QDir::Files).size(), 2)
+        << "a temporary file was left behind";
+    EXPECT_EQ(DuplicateHashCache(qpath(file), keepingAll()).lookup(first, Kind::Full), digestOf(1));
+
+    // With room again, the next save writes what the failed one could not.
+    ::unlink((disk.folder() + "/filler").c_str());
+    EXPECT_TRUE(cache.save());
+    EXPECT_EQ(DuplicateHashCache(qpath(file), keepingAll()).entryCount(),
+        1u + static_cast<std::size_t>(GetParam().newEntries));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, HashCacheFullDisk,
+    ::testing::Values(FullDiskCase { "NoRoomAtAll", 64 * 1024, 0, 1 },
+        // About 100 KB of entries into 8 KiB of room.
+        FullDiskCase { "EightKilobytesForAHundred", 512 * 1024, 8192, 500 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A key for a real file as it is now.
+struct RealKey
+{
+    std::string path;
+    Key key() const
+    {
+        const FileIdentity id = identityOf(path);
+        return { path, id.size, id.mtimeSeconds, id.mtimeNanoseconds, id.inode, id.ctimeSeconds,
+            id.ctimeNanoseconds };
+    }
+};
+
+TEST(DuplicateHashCache, SaveDropsFilesGoneChangedOrLongUnseen)
+{
+    TempTree tree;
+    for (const char *name : { "kept.bin", "gone.bin", "changed.bin", "unseen.bin" })
+        tree.file(name, name);
+    const RealKey kept { tree.path("kept.bin") }, gone { tree.path("gone.bin") },
+        changed { tree.path("changed.bin") }, unseen { tree.path("unseen.bin") };
+    std::int64_t clock = 1'000'000;
+    DuplicateHashCache::Limits limits;
+    limits.now = [&clock] { return clock; };
+    limits.maxAgeSeconds = 100;
+    const std::string file = tree.path("cache.json");
+    DuplicateHashCache cache(qpath(file), limits);
+    for (const RealKey *real : { &kept, &gone, &changed, &unseen })
+        cache.store(real->key(), Kind::Full, digestOf(1));
+    const Key changedBefore = changed.key();
+
+    clock += 50;
+    EXPECT_TRUE(cache.lookup(kept.key(), Kind::Full)); // a sighting
+    tree.remove("gone.bin");
+    tree.file("changed.bin", "new content");
+    clock += 60; // unseen.bin is now 110 s unseen, kept.bin 60 s
+    LogCapture log("DuplicateHashCache");
+    EXPECT_TRUE(cache.save());
+
+    EXPECT_EQ(cache.entryCount(), 1u);
+    DuplicateHashCache reloaded(qpath(file), limits);
+    EXPECT_EQ(reloaded.entryCount(), 1u);
+    EXPECT_EQ(reloaded.lookup(kept.key(), Kind::Full), digestOf(1));
+    EXPECT_EQ(reloaded.lookup(changedBefore, Kind::Full), std::nullopt);
+    EXPECT_EQ(reloaded.lookup(unseen.key(), Kind::Full), std::nullopt);
+    EXPECT_EQ(log.startingWith("Hash cache pruned: 3 entries").size(), 1u);
+}
+
+TEST(DuplicateHashCache, TableFilledPastTheLoadLimitStillLoadsBack)
+{
+    TempTree tree;
+    std::int64_t clock = 1'000'000;
+    DuplicateHashCache::Limits limits = keepingAll();
+    limits.now = [&clock] { return clock; };
+    limits.maxFileSize = 16 * 1024; // about 60 entries; the test stores ten times as many
+    const std::string file = tree.path("cache.json");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 600; ++i)
+        paths.push_back("/data/file-" + std::to_string(i));
+    const auto keyOf = [&paths](int i) {
+        return Key { paths[static_cast<std::size_t>(i)], 1'048'576, 1, 0,
+            static_cast<std::uint64_t>(i), 1, 0 };
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        DuplicateHashCache cache(qpath(file), limits);
+        for (int i = round * 300; i < round * 300 + 300; ++i, ++clock)
+            cache.store(keyOf(i), Kind::Full, digestOf(static_cast<unsigned char>(i)));
+        LogCapture log("DuplicateHashCache");
+        EXPECT_TRUE(cache.save());
+        EXPECT_LE(QFileInfo(qpath(file)).size(), 8 * 1024);
+        EXPECT_EQ(log.startingWith("Hash cache pruned: ").size(), 1u);
+    }
+
+    LogCapture log("DuplicateHashCache");
+    DuplicateHashCache reloaded(qpath(file), limits);
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_GT(reloaded.entryCount(), 10u);
+    EXPECT_LT(reloaded.entryCount(), 60u);
+    // The files seen last are the ones kept.
+    EXPECT_EQ(reloaded.lookup(keyOf(599), Kind::Full), digestOf(static_cast<unsigned char>(599)));
+    EXPECT_EQ(reloaded.lookup(keyOf(0), Kind::Full), std::nullopt);
+    EXPECT_EQ(reloaded.lookup(keyOf(300), Kind::Full), std::nullopt);
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 #include "DuplicateTestSupport.h"
 #include "analysis/DuplicateHashCache.h"
 #include "model/CancellationToken.h"
+#include "platform/LogLimiter.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +266,24 @@ TEST_F(DuplicateScannerOnMixedTree, WarmCacheReadsNoContentAndFindsTheSameGroups
     EXPECT_EQ(first, bruteForce(m_tree, unreadable()));
 }
 
+// Status-change times come from a coarse clock: waits until a change made now gets a later one
+// than the file's.
+void waitForTheClockToPass(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    for (;;) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > info.st_ctim.tv_sec
+            || (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+            return;
+        ::usleep(1000);
+    }
+}
+
 struct RehashCase
 {
     const char *name;
@@ -307,6 +329,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, DuplicateScannerRehash,
             [](TempTree &t) {
                 t.file("b/y.bin", randomBytes(MiB, 12));
                 t.setMtime("b/y.bin", 1'700'000'000, 200);
+            },
+            false },
+        // Same inode, size and modification time: only the status-change time tells.
+        RehashCase { "RewrittenInPlaceWithTheTimePutBack",
+            [](TempTree &t) {
+                waitForTheClockToPass(t.path("b/y.bin"));
+                t.file("b/y.bin", randomBytes(MiB, 12));
+                t.setMtime("b/y.bin", 1'700'000'000, 100);
             },
             false },
         RehashCase { "SameContentNewInode",
@@ -552,3 +582,22 @@ TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)
 }
 
 } // namespace
+
+// One folder of many files makes every file a work item of its own: without a limit each would
+// log its own "Scanned" line.
+TEST(DuplicateScannerLog, PerItemLinesBeyondTheFirstFewHundredAreSummedUp)
+{
+    TempTree tree;
+    for (int i = 0; i < 1000; ++i)
+        tree.file("many/f" + std::to_string(i), "x");
+    CountingContentSource source;
+    CancellationToken token;
+    LogCapture log("DuplicateScanner");
+
+    runScan({ tree.path("many") }, token, nullptr, source);
+
+    EXPECT_EQ(log.startingWith("Scanned ").size(), LogLimiter::DefaultLimit);
+    EXPECT_EQ(log.startingWith("... and "),
+        std::vector<std::string> { "... and 800 more work items scanned" });
+    EXPECT_LT(log.lines().size(), LogLimiter::DefaultLimit + 20);
+}

@@ -1,5 +1,6 @@
 #include "engines/CleanerService.h"
 #include "engines/CountingRunner.h"
+#include "engines/RemovalFixtures.h"
 #include "engines/TreeSnapshot.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
@@ -14,6 +15,7 @@
 #include <sstream>
 
 using namespace std::chrono_literals;
+using Status = CleanOutcome::Status;
 
 namespace {
 
@@ -26,20 +28,6 @@ bool exists(const std::string &path)
     };
     return ::lstat(path.c_str(), &info) == 0;
 }
-
-// Real calls, except that unlinking a given name fails.
-struct FailingCalls final : FileSystemCalls
-{
-    std::string failUnlinkOf;
-    int unlinkAt(int dirFd, const char *name, int flags) const override
-    {
-        if (name == failUnlinkOf) {
-            errno = EPERM;
-            return -1;
-        }
-        return FileSystemCalls::unlinkAt(dirFd, name, flags);
-    }
-};
 
 // A fake home inside a temporary tree, with data beside it that no cleaning may touch.
 struct CleanerFixture
@@ -58,7 +46,7 @@ struct CleanerFixture
         environment.calls = &calls;
     }
 
-    std::int64_t clean(ItemKind kind, const std::string &path, std::int64_t size,
+    CleanOutcome clean(ItemKind kind, const std::string &path, std::int64_t size,
         const CleanerService::Progress &progress = {})
     {
         switch (kind) {
@@ -71,7 +59,7 @@ struct CleanerFixture
             return CleanerService::deleteProjectGarbage(
                 { "proj", "build", path, size }, progress, environment);
         }
-        return -1;
+        return {};
     }
 };
 
@@ -132,15 +120,18 @@ TEST_P(CleanerRules, RemovesOnlyWhatItsKindAllows)
     const TreeSnapshot outside = snapshotTree(fixture.tree.root(), fixture.tree.path(rule.folder));
     LogCapture log("Cleaner");
 
-    const std::int64_t freed = fixture.clean(rule.kind, path, 4096);
+    const CleanOutcome outcome = fixture.clean(rule.kind, path, 4096);
 
+    EXPECT_EQ(outcome.scannedBytes, 4096);
     if (rule.accepted) {
-        EXPECT_EQ(freed, 4096);
+        EXPECT_EQ(outcome.status, Status::Removed);
+        EXPECT_GT(outcome.freedBytes, 0);
         EXPECT_FALSE(exists(fixture.tree.path(rule.folder)));
         EXPECT_EQ(snapshotTree(fixture.tree.root(), fixture.tree.path(rule.folder)), outside);
         EXPECT_TRUE(log.errors().empty());
     } else {
-        EXPECT_EQ(freed, 0);
+        EXPECT_EQ(outcome.status, Status::RefusedByRule);
+        EXPECT_EQ(outcome.freedBytes, 0);
         EXPECT_EQ(snapshotTree(fixture.tree.root()), before);
         EXPECT_EQ(log.errors(), std::vector<std::string> { rule.refusalLine + path });
     }
@@ -190,7 +181,7 @@ struct CleanerProgressCase
 {
     const char *name;
     void (*setup)(TempTree &, FailingCalls &);
-    std::int64_t freed;
+    Status status;
     std::vector<double> progress;
 };
 
@@ -207,8 +198,8 @@ TEST_P(CleanerProgress, ReportsFractionsAsEntriesGo)
         [&](const CleanerService::CleanProgress &event) { events.push_back(event); }, "npm cache",
         2, 5);
 
-    EXPECT_EQ(fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000, progress),
-        GetParam().freed);
+    EXPECT_EQ(fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000, progress).status,
+        GetParam().status);
 
     std::vector<double> fractions;
     for (const CleanerService::CleanProgress &event : events) {
@@ -227,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerProgress,
                               for (const char *name : { "a", "b", "c", "d" })
                                   t.file(std::string("home/.npm/") + name, name);
                           },
-                          5000, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
-        // The same sequence, but the item is not gone, so nothing counts as freed.
+                          Status::Removed, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
+        // The same sequence, but the item is not gone.
         CleanerProgressCase { "SecondEntryStuck",
             [](TempTree &t, FailingCalls &calls) {
                 for (const char *name : { "a", "b", "c", "d" })
@@ -239,12 +230,14 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerProgress,
                 t.remove("home/.npm/c/f");
                 t.remove("home/.npm/d/f");
             },
-            0, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
+            Status::PartlyRemoved, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
         CleanerProgressCase {
-            "EmptyFolder", [](TempTree &t, FailingCalls &) { t.dir("home/.npm"); }, 5000, { 1.0 } },
+            "EmptyFolder", [](TempTree &t, FailingCalls &) { t.dir("home/.npm"); }, Status::Removed,
+            { 1.0 } },
         CleanerProgressCase { "SingleFile",
-            [](TempTree &t, FailingCalls &) { t.file("home/.npm", "x"); }, 5000, { 1.0 } },
-        CleanerProgressCase { "Missing", [](TempTree &, FailingCalls &) {}, 0, {} }),
+            [](TempTree &t, FailingCalls &) { t.file("home/.npm", "x"); }, Status::Removed,
+            { 1.0 } },
+        CleanerProgressCase { "Missing", [](TempTree &, FailingCalls &) {}, Status::Missing, {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
@@ -255,9 +248,12 @@ TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
     fixture.calls.failUnlinkOf = "stuck.bin";
     LogCapture log("Cleaner");
 
-    EXPECT_EQ(fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000), 0);
+    const CleanOutcome outcome = fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000);
 
     const std::string stuck = fixture.tree.path("home/.npm/deep/stuck.bin");
+    EXPECT_EQ(outcome.status, Status::PartlyRemoved);
+    EXPECT_EQ(outcome.remaining, std::vector<std::string> { stuck });
+    EXPECT_GE(outcome.freedBytes, 1); // ok.txt went; its bytes are free
     EXPECT_TRUE(exists(stuck));
     EXPECT_FALSE(exists(fixture.tree.path("home/.npm/ok.txt")));
     EXPECT_TRUE(log.contains("Could not fully remove " + fixture.tree.path("home/.npm")
@@ -273,7 +269,7 @@ struct CleanerHostileCase
     const char *name;
     void (*setup)(CleanerFixture &, const std::string &item); // item: relative path
     bool itemGone;
-    bool freesRecordedSize;
+    Status status;
 };
 
 class CleanerHostileItems
@@ -290,9 +286,9 @@ TEST_P(CleanerHostileItems, NeverTouchesAnythingOutsideTheItem)
     hostile.setup(fixture, relative);
     const TreeSnapshot outside = snapshotTree(fixture.tree.root(), item);
 
-    const std::int64_t freed = fixture.clean(kind, item, 7000);
+    const CleanOutcome outcome = fixture.clean(kind, item, 7000);
 
-    EXPECT_EQ(freed, hostile.freesRecordedSize ? 7000 : 0);
+    EXPECT_EQ(outcome.status, hostile.status);
     EXPECT_EQ(!exists(item), hostile.itemGone);
     EXPECT_EQ(snapshotTree(fixture.tree.root(), item), outside);
 }
@@ -304,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerHostileItems,
                                         [](CleanerFixture &f, const std::string &item) {
                                             f.tree.symlink(f.tree.path("outside"), item);
                                         },
-                                        true, false },
+                                        true, Status::LinkRemoved },
                                  CleanerHostileCase { "LinksInsidePointingOutside",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/own.txt", "own");
@@ -316,28 +312,28 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerHostileItems,
                                              "../../../../outside/sub", item + "/a/b/rel-link");
                                          f.tree.hardLink("outside/keep.txt", item + "/hard-link");
                                      },
-                                     true, true },
+                                     true, Status::Removed },
                                  CleanerHostileCase { "ReplacedByLinkAfterScan",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/cached.bin", "scanned");
                                          f.tree.remove(item);
                                          f.tree.symlink("../outside", item);
                                      },
-                                     true, false },
+                                     true, Status::LinkRemoved },
                                  CleanerHostileCase { "NonUtf8Names",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/\xff\xfe.bin", "x");
                                          f.tree.file(item + "/caf\xe9/\x80\x81", "y");
                                          f.tree.file("home/proj/caf\xe9.txt", "outside the item");
                                      },
-                                     true, true },
+                                     true, Status::Removed },
                                  CleanerHostileCase { "CannotBeFullyRemoved",
                                      [](CleanerFixture &f, const std::string &item) {
                                          f.tree.file(item + "/a/locked.bin", "locked");
                                          f.tree.file(item + "/b.txt", "b");
                                          f.calls.failUnlinkOf = "locked.bin";
                                      },
-                                     false, false }),
+                                     false, Status::PartlyRemoved }),
             ::testing::Values(ItemKind::Cache, ItemKind::NodeModules, ItemKind::Project)),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) + kindName(std::get<1>(info.param));
@@ -347,7 +343,7 @@ struct CleanerFileCase
 {
     const char *name;
     void (*setup)(TempTree &);
-    std::int64_t freed;
+    Status status;
     const char *errorLine; // after the path, or nullptr for none
 };
 
@@ -362,8 +358,10 @@ TEST_P(CleanerSingleFile, RemovesOnlyARegularFileOrALink)
     const std::string path = fixture.tree.path("home/big.iso");
     LogCapture log("Cleaner");
 
-    EXPECT_EQ(
-        CleanerService::deleteFile(path, 900, std::nullopt, fixture.environment), GetParam().freed);
+    const CleanOutcome outcome
+        = CleanerService::deleteFile(path, 900, std::nullopt, fixture.environment);
+    EXPECT_EQ(outcome.status, GetParam().status);
+    EXPECT_EQ(outcome.scannedBytes, 900);
 
     if (GetParam().errorLine) {
         EXPECT_EQ(log.errors(),
@@ -378,12 +376,14 @@ TEST_P(CleanerSingleFile, RemovesOnlyARegularFileOrALink)
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanerSingleFile,
     ::testing::Values(CleanerFileCase { "RegularFile",
-                          [](TempTree &t) { t.file("home/big.iso", "data"); }, 900, nullptr },
+                          [](TempTree &t) { t.file("home/big.iso", "data"); }, Status::Removed,
+                          nullptr },
         CleanerFileCase { "LinkGoesAsALink",
-            [](TempTree &t) { t.symlink("../outside/keep.txt", "home/big.iso"); }, 0, nullptr },
+            [](TempTree &t) { t.symlink("../outside/keep.txt", "home/big.iso"); },
+            Status::LinkRemoved, nullptr },
         CleanerFileCase { "FolderIsRefused", [](TempTree &t) { t.file("home/big.iso/inner", "i"); },
-            0, "not a regular file" },
-        CleanerFileCase { "Missing", [](TempTree &) {}, 0, nullptr }),
+            Status::NotARegularFile, "not a regular file" },
+        CleanerFileCase { "Missing", [](TempTree &) {}, Status::Missing, nullptr }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CleanerService, SingleFileChangedSinceTheScanIsKept)
@@ -397,9 +397,10 @@ TEST(CleanerService, SingleFileChangedSinceTheScanIsKept)
     const FileIdentity scanned = FileIdentity::fromStat(info);
     fixture.tree.append("home/big.iso", "grown");
 
-    EXPECT_EQ(CleanerService::deleteFile(
-                  fixture.tree.path("home/big.iso"), 4, scanned, fixture.environment),
-        0);
+    const CleanOutcome outcome = CleanerService::deleteFile(
+        fixture.tree.path("home/big.iso"), 4, scanned, fixture.environment);
+    EXPECT_EQ(outcome.status, Status::ChangedSinceScan);
+    EXPECT_EQ(outcome.freedBytes, 0);
     EXPECT_TRUE(exists(fixture.tree.path("home/big.iso")));
 }
 
@@ -429,7 +430,8 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
     fixture.environment.docker.pruneLimit = 20s;
 
     const CacheItemData item { "Images", GetParam().path, 123'000, true, {} };
-    EXPECT_EQ(CleanerService::runDockerCleanup(item, fixture.environment), GetParam().freed);
+    EXPECT_EQ(CleanerService::runDockerCleanup(item, fixture.environment).freedBytes,
+        GetParam().freed);
 
     std::ifstream recorded(log);
     if (GetParam().arguments) {

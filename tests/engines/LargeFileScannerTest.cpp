@@ -1,5 +1,7 @@
 #include "engines/LargeFileScanner.h"
 #include "model/LargeFileItem.h"
+#include "platform/LogLimiter.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <dirent.h>
@@ -273,3 +275,19 @@ TEST(LargeFileScanner, CancelledScanStartsNoFurtherWalkAndSendsNothingMore)
 }
 
 } // namespace
+
+// Every file of a flat folder is a walk of its own: without a limit each logs its own line.
+TEST(LargeFileScannerLog, PerWalkLinesBeyondTheFirstFewHundredAreSummedUp)
+{
+    TempTree tree;
+    for (int i = 0; i < 1000; ++i)
+        tree.file("r/f" + std::to_string(i), "x");
+    LogCapture log("LargeFileScanner");
+    Recorder recorder;
+
+    scan(recorder, { tree.path("r") });
+
+    EXPECT_EQ(log.startingWith("Walk of ").size(), LogLimiter::DefaultLimit);
+    EXPECT_EQ(log.startingWith("... and "),
+        std::vector<std::string> { "... and 800 more walks complete" });
+}

@@ -10,6 +10,12 @@
 
 namespace {
 
+// Protects a home folder the trees below do not use, so only the tree's own shape decides.
+ProjectGuard guardFor(const TempTree &tree, const std::vector<std::string> &roots)
+{
+    return ProjectGuard(tree.path("home"), XdgEnvironment {}, roots);
+}
+
 using Recorder = ScanRecorder<ProjectGarbageFind>;
 
 struct ProjectCase
@@ -46,8 +52,9 @@ TEST_P(ProjectFinds, ReportsGarbageFoldersOfRecognisedProjects)
         excluded.insert(tree.path(relative));
     Recorder recorder;
     CancellationToken token;
-    ProjectScanner::scanProjects({ tree.path(*c.root ? c.root : "w") }, excluded, token,
-        recorder.onItem(), recorder.onProgress(), 2);
+    const std::vector<std::string> roots { tree.path(*c.root ? c.root : "w") };
+    ProjectScanner::scanProjects(roots, excluded, guardFor(tree, roots), token, recorder.onItem(),
+        recorder.onProgress(), 2);
     recorder.returned = true;
 
     std::multiset<std::string> found;
@@ -170,8 +177,8 @@ TEST(ProjectScanner, FindCarriesSizeAndDateOfTheFolder)
     tree.setMtime("w/app/target", 1600000000);
     Recorder recorder;
     CancellationToken token;
-    ProjectScanner::scanProjects(
-        { tree.path("w") }, {}, token, recorder.onItem(), recorder.onProgress());
+    ProjectScanner::scanProjects({ tree.path("w") }, {}, guardFor(tree, { tree.path("w") }), token,
+        recorder.onItem(), recorder.onProgress());
     ASSERT_EQ(recorder.finds.size(), 1u);
     const ProjectGarbageFind &find = recorder.finds.front();
     EXPECT_EQ(find.projectName, "app");
@@ -199,8 +206,9 @@ TEST(ProjectScanner, CountsStartAgainInEachRoot)
     tree.dir("a/p1/build"); // empty: counted, no record
     Recorder recorder;
     CancellationToken token;
+    const std::vector<std::string> roots { tree.path("a"), tree.path("b") };
     ProjectScanner::scanProjects(
-        { tree.path("a"), tree.path("b") }, {}, token, recorder.onItem(), recorder.onProgress());
+        roots, {}, guardFor(tree, roots), token, recorder.onItem(), recorder.onProgress());
     std::vector<std::int64_t> counts;
     for (const auto &[project, count] : recorder.progress)
         counts.push_back(count);
@@ -223,7 +231,7 @@ TEST(ProjectScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
     Recorder recorder;
     auto progress = recorder.onProgress();
     ProjectScanner::scanProjects(
-        { tree.path("w") }, {}, token, recorder.onItem(),
+        { tree.path("w") }, {}, guardFor(tree, { tree.path("w") }), token, recorder.onItem(),
         [&](const std::string &project, std::int64_t count) {
             progress(project, count);
             token.cancel();

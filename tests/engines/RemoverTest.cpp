@@ -1,3 +1,4 @@
+#include "engines/RemovalFixtures.h"
 #include "engines/Remover.h"
 #include "engines/TreeSnapshot.h"
 #include "support/TempTree.h"
@@ -67,6 +68,11 @@ struct InjectedCalls final : FileSystemCalls
         return FileSystemCalls::unlinkAt(dirFd, name, flags);
     }
 };
+
+void rewriteItemKeepingTimes(TempTree &tree)
+{
+    rewriteKeepingTimes(tree, "item", "DATA");
+}
 
 } // namespace
 
@@ -415,6 +421,9 @@ INSTANTIATE_TEST_SUITE_P(Items, RemoverFile,
             Kind::RegularFile },
         RemoverFileCase { "FileTouchedSinceScan", [](TempTree &t) { t.file("item", "data"); }, true,
             [](TempTree &t) { t.setMtime("item", 1000); }, Outcome::Refused, Kind::RegularFile },
+        RemoverFileCase { "FileRewrittenWithItsTimesSetBack",
+            [](TempTree &t) { t.file("item", "data"); }, true, rewriteItemKeepingTimes,
+            Outcome::Refused, Kind::RegularFile },
         RemoverFileCase { "LinkRemovedAsLink",
             [](TempTree &t) { t.symlink("outside/keep.txt", "item"); }, false, [](TempTree &) {},
             Outcome::Removed, Kind::Link },

@@ -5,9 +5,20 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QVariantMap>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,7 +53,122 @@ private:
     uint m_lastId = 0;
 };
 
+// A bus that takes connections and never says a word: the client's handshake waits until the
+// bus goes away with the fixture.
+class StalledBus
+{
+public:
+    explicit StalledBus(const std::string &socketPath)
+    {
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        if (m_listener < 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0)
+            return;
+        m_address = QStringLiteral("unix:path=") + QString::fromStdString(socketPath);
+        m_acceptor = std::thread([this] {
+            while (!m_stop) {
+                pollfd ready { m_listener, POLLIN, 0 };
+                if (::poll(&ready, 1, 20) > 0) {
+                    const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (client >= 0)
+                        m_clients.push_back(client);
+                }
+            }
+        });
+    }
+    ~StalledBus()
+    {
+        m_stop = true;
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        for (int client : m_clients)
+            ::close(client);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    const QString &address() const { return m_address; }
+
+private:
+    int m_listener = -1;
+    QString m_address;
+    std::atomic<bool> m_stop { false };
+    std::vector<int> m_clients; // only the acceptor thread touches it until it is joined
+    std::thread m_acceptor;
+};
+
+// A notification server that takes every call and never replies.
+class SilentServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    std::atomic<int> calls { 0 };
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &,
+        const QStringList &, const QVariantMap &, int)
+    {
+        setDelayedReply(true);
+        ++calls;
+        return 0;
+    }
+};
+
 } // namespace
+
+// A blocking connect would hold the caller until the bus gives up on its own, and then report
+// "no session bus"; the notifier returns at once and gives up after its own short limit.
+TEST(DBusNotifier, StalledBusNeverHoldsUpTheCaller)
+{
+    TempTree tree;
+    StalledBus bus(tree.path("stalled-bus"));
+    ASSERT_FALSE(bus.address().isEmpty());
+    LogCapture log("Platform");
+    {
+        DBusNotifier notifier(bus.address(), { 100, 100 });
+        notifier.post(QStringLiteral("T"), QStringLiteral("old"), QStringLiteral("scan-complete"));
+        notifier.post(QStringLiteral("T"), QStringLiteral("new"), QStringLiteral("scan-complete"));
+        notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("clean-complete"));
+        ASSERT_TRUE(waitUntil([&log] { return log.lines().size() >= 2; }));
+        notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("nm-scan-complete"));
+
+        const std::string tail = " not shown: the session bus did not answer within 100 ms";
+        EXPECT_EQ(log.texts("Platform"),
+            (std::vector<std::string> { "Notification scan-complete" + tail,
+                "Notification clean-complete" + tail, "Notification nm-scan-complete" + tail }));
+    }
+}
+
+TEST(DBusNotifier, ServerThatNeverAnswersCostsOneLineAfterTheCallLimit)
+{
+    TempTree tree;
+    PrivateBus bus(tree);
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    SilentServer server;
+    QDBusConnection serverConnection = bus.connect(QStringLiteral("quillbay-test-silent"));
+    ASSERT_TRUE(serverConnection.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+        &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    LogCapture log("Platform");
+    DBusNotifier notifier(bus.address(), { 30000, 100 });
+    // Posted while the bus still connects: sent once it has.
+    notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("scan-complete"));
+    ASSERT_TRUE(waitUntil([&log] { return !log.lines().empty(); }));
+
+    EXPECT_EQ(server.calls.load(), 1);
+    ASSERT_EQ(log.texts("Platform").size(), 1u);
+    EXPECT_TRUE(log.texts("Platform")[0].starts_with("Notification scan-complete not shown: "))
+        << log.texts("Platform")[0];
+    EXPECT_EQ(notifier.serverId(QStringLiteral("scan-complete")), 0u);
+}
 
 TEST(DBusNotifier, WithoutABusPostingLogsOneLineAndNothingElse)
 {

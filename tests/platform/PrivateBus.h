@@ -21,6 +21,8 @@ public:
 
     // False when dbus-daemon is not installed or did not start.
     bool isRunning() const { return !m_address.isEmpty(); }
+    // For clients that connect themselves.
+    const QString &address() const { return m_address; }
     // A named connection to the bus, closed with the fixture.
     QDBusConnection connect(const QString &name);
 

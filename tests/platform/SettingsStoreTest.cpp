@@ -1,9 +1,14 @@
 #include "platform/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
+#include "support/TinyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +142,7 @@ namespace {
 struct DamagedCase
 {
     const char *name;
-    const char *content; // nullptr: a folder stands where the file should be (it cannot be read)
+    const char *content;
 };
 
 class SettingsStoreDamagedFile : public ::testing::TestWithParam<DamagedCase>
@@ -150,10 +155,7 @@ TEST_P(SettingsStoreDamagedFile, StartsEmptyAndMovesTheFileAside)
 {
     TempTree tree;
     const std::string path = tree.path("settings.json");
-    if (GetParam().content)
-        tree.file("settings.json", GetParam().content);
-    else
-        tree.file("settings.json/inside", "kept");
+    tree.file("settings.json", GetParam().content);
 
     LogCapture log;
     SettingsStore store(QString::fromStdString(path));
@@ -161,23 +163,18 @@ TEST_P(SettingsStoreDamagedFile, StartsEmptyAndMovesTheFileAside)
     EXPECT_EQ(log.errors("Platform").size(), 1u);
 
     // The damaged original is kept, byte for byte, beside the new file.
-    if (GetParam().content)
-        EXPECT_EQ(readFile(path + ".damaged"), GetParam().content);
-    else
-        EXPECT_EQ(readFile(path + ".damaged/inside"), "kept");
+    EXPECT_EQ(readFile(path + ".damaged"), GetParam().content);
 
     store.setBoolean(QStringLiteral("after"), true);
     EXPECT_EQ(SettingsStore(QString::fromStdString(path)).boolean(QStringLiteral("after")), true);
-    if (GetParam().content) {
-        EXPECT_EQ(readFile(path + ".damaged"), GetParam().content);
-    }
+    EXPECT_EQ(readFile(path + ".damaged"), GetParam().content);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, SettingsStoreDamagedFile,
     ::testing::Values(DamagedCase { "Truncated", R"({"good": {"type": "boolean", "val)" },
         DamagedCase { "NotJson", "\x01\x02 binary garbage" },
         DamagedCase { "Array", R"([{"type": "boolean", "value": true}])" },
-        DamagedCase { "Empty", "" }, DamagedCase { "FolderInTheWay", nullptr }),
+        DamagedCase { "Empty", "" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsStore, DamagedEntriesCostOnlyThemselves)
@@ -208,3 +205,144 @@ TEST(SettingsStore, DamagedEntriesCostOnlyThemselves)
     EXPECT_EQ(reopened.integer(QStringLiteral("good")), 42);
     EXPECT_EQ(log.errors("Platform").size(), 1u);
 }
+
+namespace {
+
+mode_t typeOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+struct SpecialCase
+{
+    const char *name;
+    void (*make)(TempTree &tree, const std::string &path);
+    const char *logged; // what the one error line calls it
+    bool isReplacedBySave; // a folder cannot be replaced: the save fails
+};
+
+class SettingsStoreSpecialFile : public ::testing::TestWithParam<SpecialCase>
+{
+};
+
+} // namespace
+
+// None of these may be read: a FIFO blocks the reader, /dev/zero never ends, and reading through
+// a link would make the link's target our settings file.
+TEST_P(SettingsStoreSpecialFile, IsNeverReadAndOnlyTheLinkOrNodeItselfIsReplaced)
+{
+    TempTree tree;
+    tree.file("elsewhere.txt", "not ours");
+    const std::string path = tree.path("settings.json");
+    GetParam().make(tree, path);
+    const mode_t before = typeOf(path);
+
+    LogCapture log;
+    SettingsStore store(QString::fromStdString(path));
+
+    EXPECT_FALSE(store.contains(QStringLiteral("x")));
+    ASSERT_EQ(log.errors("Platform").size(), 1u);
+    EXPECT_NE(log.errors("Platform")[0].find(GetParam().logged), std::string::npos)
+        << log.errors("Platform")[0];
+    EXPECT_EQ(typeOf(path), before); // nothing moved or destroyed by starting up
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".damaged")));
+
+    EXPECT_EQ(store.setInteger(QStringLiteral("x"), 5), GetParam().isReplacedBySave);
+    if (GetParam().isReplacedBySave) {
+        EXPECT_EQ(typeOf(path), mode_t(S_IFREG));
+        EXPECT_EQ(SettingsStore(QString::fromStdString(path)).integer(QStringLiteral("x")), 5);
+    } else {
+        EXPECT_EQ(typeOf(path), before);
+    }
+    EXPECT_EQ(readFile(tree.path("elsewhere.txt")), "not ours");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsStoreSpecialFile,
+    ::testing::Values(
+        SpecialCase { "Fifo",
+            [](TempTree &, const std::string &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+            "a FIFO", true },
+        SpecialCase { "LinkToDevZero",
+            [](TempTree &t, const std::string &) { t.symlink("/dev/zero", "settings.json"); },
+            "a symbolic link", true },
+        SpecialCase { "LinkToAnotherFile",
+            [](TempTree &t, const std::string &) { t.symlink("elsewhere.txt", "settings.json"); },
+            "a symbolic link", true },
+        SpecialCase { "Folder",
+            [](TempTree &t, const std::string &) { t.file("settings.json/inside", "kept"); },
+            "a folder", false }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, OversizedFileIsMovedAsideUnread)
+{
+    TempTree tree;
+    const std::string path = tree.path("settings.json");
+    tree.sparseFile("settings.json", 300 * 1024 * 1024);
+
+    LogCapture log;
+    SettingsStore store(QString::fromStdString(path));
+
+    EXPECT_FALSE(store.contains(QStringLiteral("x")));
+    EXPECT_EQ(log.errors("Platform").size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path + ".damaged")).size(), 300 * 1024 * 1024);
+    EXPECT_TRUE(store.setBoolean(QStringLiteral("x"), true));
+}
+
+namespace {
+
+struct FullDiskCase
+{
+    const char *name;
+    std::uint64_t diskBytes;
+    std::uint64_t leaveFree;
+    int bigValueBytes;
+};
+
+class SettingsStoreFullDisk : public ::testing::TestWithParam<FullDiskCase>
+{
+};
+
+} // namespace
+
+TEST_P(SettingsStoreFullDisk, FailedSaveKeepsTheOldFileWholeAndSaysSo)
+{
+    TempTree tree;
+    TinyFileSystem disk(tree.path("disk"), GetParam().diskBytes);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a tiny tmpfs to fill up (run as root): " << disk.error();
+    const std::string path = disk.folder() + "/settings.json";
+    SettingsStore store(QString::fromStdString(path));
+    ASSERT_TRUE(store.setString(QStringLiteral("kept"), QStringLiteral("old value")));
+    const std::string before = readFile(path);
+    disk.fill(GetParam().leaveFree);
+
+    LogCapture log;
+    EXPECT_FALSE(store.setData(QStringLiteral("big"), QByteArray(GetParam().bigValueBytes, 'b')));
+
+    ASSERT_EQ(log.errors("Platform").size(), 1u);
+    EXPECT_NE(log.errors("Platform")[0].find("No space left on device"), std::string::npos)
+        << log.errors("Platform")[0];
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QDir(QString::fromStdString(disk.folder())).entryList(QDir::Files).size(), 2)
+        << "a temporary file was left behind";
+    {
+        LogCapture quiet;
+        SettingsStore restarted(QString::fromStdString(path));
+        EXPECT_EQ(restarted.string(QStringLiteral("kept")), QStringLiteral("old value"));
+        EXPECT_TRUE(quiet.errors().empty());
+    }
+
+    // Once there is room, the next change saves what the failed one could not.
+    ::unlink((disk.folder() + "/filler").c_str());
+    EXPECT_TRUE(store.setBoolean(QStringLiteral("later"), true));
+    SettingsStore restarted(QString::fromStdString(path));
+    EXPECT_EQ(restarted.data(QStringLiteral("big"))->size(), GetParam().bigValueBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsStoreFullDisk,
+    ::testing::Values(FullDiskCase { "NoRoomAtAll", 64 * 1024, 0, 100 },
+        FullDiskCase { "EightKilobytesForAHundred", 512 * 1024, 8192, 100 * 1000 }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,94 @@
+#include "engines/ProjectGuard.h"
+
+#include "model/PathConstants.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string normalized(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The path and every folder above it, up to "/".
+std::vector<std::string> withAncestors(const std::string &path)
+{
+    std::vector<std::string> paths;
+    std::string current = normalized(path);
+    if (!current.starts_with('/'))
+        return paths;
+    while (true) {
+        paths.push_back(current);
+        const auto slash = current.rfind('/');
+        if (slash == 0) {
+            if (current != "/")
+                paths.emplace_back("/");
+            return paths;
+        }
+        current.resize(slash);
+    }
+}
+
+} // namespace
+
+void ProjectGuard::Places::add(const std::string &path)
+{
+    const std::string clean = normalized(path);
+    if (clean.empty() || !paths.insert(clean).second)
+        return;
+    struct stat info
+    {
+    };
+    if (::stat(clean.c_str(), &info) == 0)
+        identities.insert({ info.st_dev, info.st_ino });
+}
+
+bool ProjectGuard::Places::contains(const std::string &path) const
+{
+    const std::string clean = normalized(path);
+    if (paths.count(clean))
+        return true;
+    struct stat info
+    {
+    };
+    return ::stat(clean.c_str(), &info) == 0 && identities.count({ info.st_dev, info.st_ino });
+}
+
+ProjectGuard::ProjectGuard(
+    const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots)
+{
+    std::vector<std::string> userFolders = std::move(roots);
+    userFolders.push_back(home);
+    // The folders the variables name and their defaults: a variable set for this process may not
+    // be set for the tools that filled the defaults.
+    for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
+        userFolders.push_back(environment.cacheFolder(home));
+        userFolders.push_back(environment.configFolder(home));
+        userFolders.push_back(environment.dataFolder(home));
+        userFolders.push_back(environment.stateFolder(home));
+    }
+    for (const std::string &folder : userFolders) {
+        m_projects.add(folder);
+        for (const std::string &ancestor : withAncestors(folder))
+            m_folders.add(ancestor);
+    }
+    for (const CategoryDefinition &category : PathConstants::allCategories(home, xdg)) {
+        for (const ScanTarget &target : category.targets) {
+            for (const std::string &ancestor : withAncestors(target.path))
+                m_folders.add(ancestor);
+        }
+    }
+}
+
+bool ProjectGuard::isProtectedProject(const std::string &path) const
+{
+    return m_projects.contains(path);
+}
+
+bool ProjectGuard::isProtectedFolder(const std::string &path) const
+{
+    return m_folders.contains(path);
+}

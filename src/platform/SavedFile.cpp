@@ -1,0 +1,195 @@
+#include "platform/SavedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::error_code lastError()
+{
+    return { errno, std::generic_category() };
+}
+
+std::string kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+std::string parentOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A fresh name beside `path`; O_EXCL at creation settles any clash.
+std::string temporaryName(const std::string &path)
+{
+    static std::atomic<unsigned long> counter { 0 };
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-"
+        + std::to_string(ticks % 1'000'000'007ULL);
+}
+
+std::error_code writeAll(int fd, std::string_view data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return lastError();
+        if (n == 0) // no progress and no error: the disk took nothing more
+            return std::make_error_code(std::errc::no_space_on_device);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+} // namespace
+
+namespace SavedFile {
+
+ReadResult read(const std::string &path, std::size_t maxSize)
+{
+    ReadResult result;
+    // Looked at before opening: opening a device or FIFO can itself have effects.
+    struct stat seen
+    {
+    };
+    if (::lstat(path.c_str(), &seen) != 0) {
+        result.status
+            = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
+        result.error = std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        result.status = ReadStatus::NotRegular;
+        result.error = kindOf(seen.st_mode);
+        return result;
+    }
+    if (static_cast<std::uint64_t>(seen.st_size) > maxSize) {
+        result.status = ReadStatus::TooLarge;
+        result.error = "larger than " + std::to_string(maxSize) + " bytes ("
+            + std::to_string(seen.st_size) + " bytes)";
+        return result;
+    }
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) {
+        result.status = errno == ELOOP ? ReadStatus::NotRegular
+            : errno == ENOENT          ? ReadStatus::Missing
+                                       : ReadStatus::Failed;
+        result.error = errno == ELOOP ? std::string("a symbolic link") : std::strerror(errno);
+        return result;
+    }
+    // Whatever took the path's place since the look above is checked again.
+    struct stat opened
+    {
+    };
+    if (::fstat(fd, &opened) != 0) {
+        result.error = std::strerror(errno);
+    } else if (!S_ISREG(opened.st_mode)) {
+        result.status = ReadStatus::NotRegular;
+        result.error = kindOf(opened.st_mode);
+    } else {
+        // Read up to one byte past the cap, so a file that grew after the look is still caught.
+        result.text.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(opened.st_size), maxSize) + 1);
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < result.text.size()) {
+            const ssize_t n = ::read(fd, result.text.data() + done, result.text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result.error = std::strerror(errno);
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+            if (done == result.text.size() && done <= maxSize)
+                result.text.resize(std::min(done * 2, maxSize + 1));
+        }
+        if (failed) {
+            result.text.clear();
+        } else if (done > maxSize) {
+            result.status = ReadStatus::TooLarge;
+            result.error = "larger than " + std::to_string(maxSize) + " bytes";
+            result.text.clear();
+        } else {
+            result.text.resize(done);
+            result.status = ReadStatus::Read;
+        }
+    }
+    ::close(fd);
+    if (result.status != ReadStatus::Read)
+        result.text.shrink_to_fit();
+    return result;
+}
+
+std::error_code replace(const std::string &path, std::string_view data)
+{
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(path);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return lastError();
+    }
+    if (fd < 0)
+        return std::make_error_code(std::errc::file_exists);
+
+    std::error_code error;
+    struct stat old
+    {
+    };
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777); // best effort: the data matters more than the bits
+    error = writeAll(fd, data);
+    // Some file systems report a full disk only when the data reaches it.
+    if (!error && ::fsync(fd) != 0)
+        error = lastError();
+    if (::close(fd) != 0 && !error)
+        error = lastError();
+    // rename() replaces a link itself, never what it points to.
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = lastError();
+    if (error) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    // The new name must survive a crash too; a folder that cannot be synced is no failure.
+    const int folder = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+} // namespace SavedFile

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// Reads and replaces the small files the program keeps between runs (settings, hash cache).
+// Reading never blocks and never follows a link: only a regular file is read, and only up to a
+// size cap, so a FIFO, a device, a link to /dev/zero or a runaway file is refused without being
+// read. Replacing writes a temporary file beside the target, checks every write, flushes it to
+// the disk and only then renames it over the target: a failed save leaves the old file whole, and
+// a link at the target is replaced by a regular file, its target untouched. Plain functions, safe
+// on any thread; errors are returned, never logged here.
+namespace SavedFile {
+
+enum class ReadStatus {
+    Read, // `text` holds the whole file
+    Missing, // nothing at the path (or a folder on the way is missing)
+    NotRegular, // a link, folder, FIFO, device or socket: refused unread
+    TooLarge, // a regular file larger than the cap: refused unread
+    Failed, // opening or reading failed (`error`)
+};
+
+struct ReadResult
+{
+    ReadStatus status = ReadStatus::Failed;
+    std::string text;
+    std::string error; // what went wrong, for a log line; empty when read
+};
+
+ReadResult read(const std::string &path, std::size_t maxSize);
+
+// Replaces the file at `path` with `data`. Keeps the old file's permission bits when it was a
+// regular file. On failure the old file (or link) is left as it was and no temporary file remains.
+std::error_code replace(const std::string &path, std::string_view data);
+
+} // namespace SavedFile

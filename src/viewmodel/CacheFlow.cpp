@@ -1,0 +1,240 @@
+#include "viewmodel/ScannerViewModel.h"
+
+#include "engines/CacheCategoryData.h"
+#include "engines/ScanNotifications.h"
+#include "model/FolderAccessManager.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+#include "viewmodel/FlowSupport.h"
+
+#include <algorithm>
+
+using FlowSupport::CleanReport;
+using UsageEvents::CleanType;
+using UsageEvents::ScanType;
+
+// The developer-cache flow's steps: the scan runs on a worker and reports categories as plain
+// values; records are built here, on the GUI thread.
+struct CacheFlowSteps
+{
+    static void applyScanProgress(ScannerViewModel &vm, const ScannerService::ScanProgress &event)
+    {
+        if (!vm.cacheState().isScanning())
+            return;
+        const QString name = QString::fromStdString(event.categoryName);
+        if (event.completedCategory) {
+            const QString finished = QString::fromStdString(event.completedCategory->name);
+            const auto &listed = vm.categories();
+            const bool known = std::any_of(listed.begin(), listed.end(),
+                [&finished](const auto &category) { return category->name() == finished; });
+            if (!known) {
+                auto record = CacheRecords::buildCategory(*event.completedCategory);
+                vm.m_categories.change([&record](CleanupCategoryList &categories) {
+                    categories.append(std::move(record));
+                    ListOrder::sortByTotalSize(categories);
+                });
+            }
+            vm.m_scannedSizeSoFar.set(totalOf(vm.categories()));
+        }
+        if (event.categoryDone) {
+            NameSet done = vm.doneScanCategoryNames();
+            done.insert(name);
+            vm.m_doneScanCategoryNames.set(std::move(done));
+        } else if (!vm.allScanCategoryNames().contains(name)) {
+            vm.m_allScanCategoryNames.change([&name](QStringList &names) { names.append(name); });
+        }
+    }
+
+    static void finishScan(ScannerViewModel &vm, const std::vector<CacheCategoryData> &result)
+    {
+        if (!vm.cacheState().isScanning())
+            return;
+        CleanupCategoryList categories;
+        for (const CacheCategoryData &category : result)
+            categories.append(CacheRecords::buildCategory(category));
+        vm.m_categories.set(std::move(categories));
+        vm.m_cacheScanStoppedEarly.set(false);
+        vm.m_cacheState.set(ScanFlowState::results());
+
+        std::int64_t itemCount = 0;
+        for (const auto &category : vm.categories())
+            itemCount += category->items().size();
+        vm.markScanFinished(ScanType::Caches, itemCount);
+
+        const std::int64_t total = totalOf(vm.categories());
+        if (total >= 1) {
+            const qsizetype count = vm.categories().size();
+            const QString body = QStringLiteral("Found ") + formatByteCount(total)
+                + QStringLiteral(" of reclaimable space across ") + QString::number(count)
+                + (count == 1 ? QStringLiteral(" category.") : QStringLiteral(" categories."));
+            ScanNotifications::postScanNotification(*vm.m_services.notifier,
+                QStringLiteral("Scan Complete"), body, QStringLiteral("scan-complete"));
+        }
+    }
+
+    static void applyCleanProgress(ScannerViewModel &vm, const CleanReport &report)
+    {
+        FlowSupport::applyCleanReport(
+            report, vm.m_cleaningItemName, vm.m_cleaningProgress, vm.m_lastCleanedCachePaths);
+    }
+
+    static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
+    {
+        vm.m_cacheState.set(ScanFlowState::complete(freed));
+        FlowSupport::announceCleaningEnd(
+            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Caches, freed);
+    }
+
+    static std::int64_t totalOf(const CleanupCategoryList &categories)
+    {
+        std::int64_t total = 0;
+        for (const auto &category : categories)
+            total += category->totalSize();
+        return total;
+    }
+};
+
+void ScannerViewModel::startCacheScan()
+{
+    const auto scope = startScope(ScanType::Caches);
+    if (!scope) {
+        qCCritical(lcScannerViewModel, "No disk access — cannot scan caches");
+        m_showNoAccessAlert.set(true);
+        m_cacheState.set(ScanFlowState::idle());
+        return;
+    }
+    const FlowRunner::Run run = m_runner.begin(Lane::CacheScan);
+    m_cacheState.set(ScanFlowState::scanning());
+    markScanStarted(ScanType::Caches);
+    m_cacheScanStoppedEarly.set(false);
+    m_categories.set({});
+    m_scannedSizeSoFar.set(0);
+    m_allScanCategoryNames.set({});
+    m_doneScanCategoryNames.set({});
+
+    const DiskAccessManager *disk = diskAccessManager();
+    std::vector<std::string> reachable;
+    for (const GrantedFolder &folder : m_folderAccess->grantedFolders()) {
+        if (folder.isReachable)
+            reachable.push_back(folder.path);
+    }
+    qCInfo(lcScannerViewModel,
+        "startCacheScan: hasRootDisk=%s, folderBookmarks=%s, roots=%s, excluded=%s",
+        disk && disk->hasAccess() ? "true" : "false",
+        qUtf8Printable(FlowSupport::describe(reachable)),
+        qUtf8Printable(FlowSupport::describe(scope->roots)),
+        qUtf8Printable(FlowSupport::describe(scope->excluded)));
+
+    m_cacheScanTask.set(run.generation);
+    runWithScopedAccess(run,
+        [this, scans = m_services.scans, scope = *scope, token = run.token](
+            const FlowRunner::Events &events) {
+            auto result = scans->scanCaches(
+                scope.roots, scope.excluded,
+                [this, events](const ScannerService::ScanProgress &event) {
+                    events.post([this, event] { CacheFlowSteps::applyScanProgress(*this, event); });
+                },
+                *token);
+            events.post(
+                [this, result = std::move(result)] { CacheFlowSteps::finishScan(*this, result); });
+        });
+}
+
+void ScannerViewModel::stopCacheScan()
+{
+    m_cacheScanStoppedEarly.set(true);
+    m_runner.stop(Lane::CacheScan);
+    m_cacheScanTask.set(std::nullopt);
+    m_cacheState.set(ScanFlowState::results());
+}
+
+void ScannerViewModel::cleanSelectedCaches()
+{
+    if (!hasAnyAccess()) {
+        qCCritical(lcScannerViewModel, "No disk access — cannot clean caches");
+        m_showNoAccessAlert.set(true);
+        return;
+    }
+    const CleanupItemList items = selectedCacheItems();
+    UsageEvents::trackCleanConfirmed(*m_services.usageEvents, CleanType::Caches, items.size());
+    // Filled as the cleaner reports items gone: the dismissal removes only those.
+    m_lastCleanedCachePaths.set({});
+    m_cacheState.set(ScanFlowState::cleaning());
+    m_cleaningProgress.set(0.0);
+    m_cleaningItemName.set(QString());
+
+    std::vector<FlowSupport::CleanStep> steps;
+    for (const auto &item : items) {
+        const CacheItemData data = CacheRecords::itemData(*item);
+        FlowSupport::CleanStep step { CleanerService::label(data), data.path, !data.isDockerCommand,
+            {} };
+        step.remove
+            = [cleaner = m_services.cleaner, data](const CleanerService::Progress &progress) {
+                  return data.isDockerCommand ? cleaner->runDockerCleanup(data)
+                                              : cleaner->deleteCacheItem(data, progress);
+              };
+        steps.push_back(std::move(step));
+    }
+    const FlowRunner::Run run = m_runner.begin(Lane::CacheCleaning);
+    runWithScopedAccess(run,
+        [this, steps = std::move(steps),
+            scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet() }](
+            const FlowRunner::Events &events) {
+            const std::int64_t freed
+                = FlowSupport::runCleaning(steps, scope, events, [this](const CleanReport &report) {
+                      CacheFlowSteps::applyCleanProgress(*this, report);
+                  });
+            events.post([this, freed] { CacheFlowSteps::finishCleaning(*this, freed); });
+        });
+}
+
+void ScannerViewModel::dismissCacheCompletion()
+{
+    const PathSet &cleaned = lastCleanedCachePaths();
+    for (const auto &category : categories()) {
+        CleanupItemList kept = FlowSupport::withoutCleaned(
+            category->items(), cleaned, [](const CleanupItem &item) { return item.path(); });
+        if (kept.size() != category->items().size())
+            category->setItems(std::move(kept));
+    }
+    const bool anyEmpty = std::any_of(categories().begin(), categories().end(),
+        [](const auto &category) { return category->items().isEmpty(); });
+    if (anyEmpty) {
+        m_categories.change([](CleanupCategoryList &list) {
+            list.removeIf([](const auto &category) { return category->items().isEmpty(); });
+        });
+    }
+    m_lastCleanedCachePaths.set({});
+    m_cacheState.set(ScanFlowState::results());
+}
+
+std::int64_t ScannerViewModel::selectedCacheSize() const
+{
+    return FlowSupport::totalSize(selectedCacheItems());
+}
+
+CleanupItemList ScannerViewModel::selectedCacheItems() const
+{
+    CleanupItemList selected;
+    for (const auto &category : categories())
+        selected.append(FlowSupport::selectedOf(category->items()));
+    return selected;
+}
+
+QStringList ScannerViewModel::categoryNames() const
+{
+    QStringList names;
+    for (const auto &category : categories())
+        names.append(category->name());
+    return names;
+}
+
+QString ScannerViewModel::pendingScanCategoryNames() const
+{
+    QStringList pending;
+    for (const QString &name : allScanCategoryNames()) {
+        if (!doneScanCategoryNames().contains(name))
+            pending.append(name);
+    }
+    return pending.join(QStringLiteral(", "));
+}

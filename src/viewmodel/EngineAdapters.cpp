@@ -1,0 +1,114 @@
+#include "viewmodel/EngineAdapters.h"
+
+#include "analysis/DuplicateHashCache.h"
+#include "engines/ProjectGuard.h"
+#include "platform/SettingsStore.h"
+
+EngineScans::EngineScans(Settings settings, std::shared_ptr<DuplicateHashCache> hashCache)
+    : m_settings(std::move(settings))
+    , m_hashCache(std::move(hashCache))
+{
+}
+
+std::vector<CacheCategoryData> EngineScans::scanCaches(const ScanRoots &roots,
+    const PathSet &excluded, const ScannerService::ProgressCallback &progress,
+    const CancellationToken &token)
+{
+    return ScannerService::scanCaches(roots, excluded, progress, token, m_settings.caches);
+}
+
+void EngineScans::scanNodeModules(const ScanRoots &roots, const PathSet &excluded,
+    const CancellationToken &token, const NodeModulesScanner::FindCallback &onItem,
+    const NodeModulesScanner::ProgressCallback &onProgress)
+{
+    NodeModulesScanner::scanNodeModules(
+        roots, excluded, token, onItem, onProgress, m_settings.workerCount);
+}
+
+void EngineScans::scanProjects(const ScanRoots &roots, const PathSet &excluded,
+    const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
+    const ProjectScanner::ProgressCallback &onProgress)
+{
+    // The places the cleaner protects (home, roots, XDG folders) are never offered either.
+    const ProjectGuard guard(m_settings.caches.tools.home, m_settings.caches.tools.xdg, roots);
+    ProjectScanner::scanProjects(
+        roots, excluded, guard, token, onItem, onProgress, m_settings.workerCount);
+}
+
+void EngineScans::scanLargeFiles(std::int64_t minSize, const ScanRoots &roots,
+    const PathSet &excluded, const CancellationToken &token,
+    const LargeFileScanner::FindCallback &onItem,
+    const LargeFileScanner::ProgressCallback &onProgress)
+{
+    LargeFileScanner::scanLargeFiles(minSize, roots, excluded, token, onItem, onProgress);
+}
+
+std::vector<DuplicateScanner::Group> EngineScans::scanDuplicates(const ScanRoots &roots,
+    const PathSet &excluded, const DuplicateScanner::ProgressCallback &progress,
+    const CancellationToken &token)
+{
+    return DuplicateScanner::scan(roots, excluded, progress, token, m_hashCache.get());
+}
+
+DiskSpaceInfo EngineScans::analyzeDisk(const ScanRoots &roots, const PathSet &excluded,
+    const CancellationToken &token, const DiskSpaceService::ProgressCallback &progress)
+{
+    return DiskSpaceService::analyze(roots, excluded, token, progress, m_settings.disk);
+}
+
+EngineCleaner::EngineCleaner(CleanerEnvironment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+CleanOutcome EngineCleaner::deleteCacheItem(
+    const CacheItemData &item, const CleanerService::Progress &progress)
+{
+    return CleanerService::deleteItem(item, progress, m_environment);
+}
+
+CleanOutcome EngineCleaner::runDockerCleanup(const CacheItemData &item)
+{
+    return CleanerService::runDockerCleanup(item, m_environment);
+}
+
+CleanOutcome EngineCleaner::deleteNodeModules(
+    const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
+{
+    return CleanerService::deleteNodeModules(item, progress, m_environment);
+}
+
+CleanOutcome EngineCleaner::deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+    const ScanRoots &scanRoots, const CleanerService::Progress &progress)
+{
+    CleanerEnvironment environment = m_environment;
+    environment.scanRoots = scanRoots;
+    return CleanerService::deleteProjectGarbage(item, progress, environment);
+}
+
+CleanOutcome EngineCleaner::deleteFile(
+    const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
+{
+    return CleanerService::deleteFile(path, size, expected, m_environment);
+}
+
+std::vector<CleanOutcome> EngineCleaner::deleteDuplicateCopies(
+    const std::vector<CleanerService::DuplicateCopy> &copies)
+{
+    return CleanerService::deleteDuplicateCopies(copies, m_environment);
+}
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+StoreSettingsReader::StoreSettingsReader(const SettingsStore *store)
+    : m_store(store)
+{
+}
+
+std::optional<SettingsValue> StoreSettingsReader::value(const QString &key) const
+{
+    return m_store->value(key);
+}

@@ -1,0 +1,101 @@
+#include "viewmodel/FlowSupport.h"
+
+#include "engines/ScanNotifications.h"
+#include "platform/ByteCountFormatter.h"
+#include "platform/Logging.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+
+namespace FlowSupport {
+
+namespace {
+
+// Sub-item progress reaches the screen in steps of at least this share: a folder of 100,000
+// entries must not queue 100,000 events for one bar.
+constexpr double ProgressStep = 0.01;
+
+} // namespace
+
+double runFraction(const CleanerService::CleanProgress &progress)
+{
+    if (progress.total <= 0)
+        return 1.0;
+    const double total = progress.total;
+    return std::min(1.0, progress.subProgress / total + progress.completed / total);
+}
+
+bool DeletionScope::admits(const std::string &path) const
+{
+    return isUnderAllowedRoot(path, roots) && !isExcludedPath(path, excluded);
+}
+
+std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
+    const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report)
+{
+    const int total = static_cast<int>(steps.size());
+    std::int64_t freed = 0;
+    for (int i = 0; i < total; ++i) {
+        const CleanStep &step = steps[static_cast<std::size_t>(i)];
+        CleanOutcome result;
+        result.path = step.path;
+        result.status = CleanOutcome::Status::RefusedByRule;
+        if (step.isPathGuarded && !scope.admits(step.path)) {
+            qCCritical(lcScannerViewModel, "Skipped %s: outside the scan roots or excluded",
+                step.path.c_str());
+        } else {
+            auto lastShown = std::make_shared<std::atomic<double>>(0.0);
+            const CleanerService::Progress progress
+                = [&events, &report, &step, lastShown, i, total](double fraction) {
+                      if (fraction < 1.0 && fraction - lastShown->load() < ProgressStep)
+                          return;
+                      lastShown->store(fraction);
+                      CleanReport during { { step.label, 0, i, total, fraction }, {}, false };
+                      events.post([report, during] { report(during); });
+                  };
+            result = step.remove(progress);
+        }
+        // Only an item that is gone counts: a folder left half removed is a failure to report,
+        // not space freed.
+        const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
+        freed += itemFreed;
+        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, result.isGone() };
+        events.post([report, after] { report(after); });
+    }
+    return freed;
+}
+
+void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,
+    UsageEvents::CleanType cleanType, std::int64_t freed)
+{
+    UsageEvents::trackCleanCompleted(usageEvents, cleanType, freed);
+    if (freed > 0) {
+        ScanNotifications::postScanNotification(notifier, QStringLiteral("Cleanup Complete"),
+            QStringLiteral("Recovered ") + formatByteCount(freed)
+                + QStringLiteral(" of disk space."),
+            QStringLiteral("clean-complete"));
+    }
+}
+
+QString describe(const std::vector<std::string> &strings)
+{
+    QStringList quoted;
+    for (const std::string &s : strings)
+        quoted.append(QLatin1Char('"') + displayText(s) + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString describe(const PathSet &strings)
+{
+    return describe(std::vector<std::string>(strings.begin(), strings.end()));
+}
+
+QString displayText(const std::string &bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+} // namespace FlowSupport

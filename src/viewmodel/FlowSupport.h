@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engines/CleanerService.h"
+#include "engines/UsageEvents.h"
+#include "model/ScanPaths.h"
+#include "viewmodel/FlowRunner.h"
+#include "viewmodel/Observed.h"
+#include "viewmodel/ScannerServices.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Notifier;
+class UsageAnalytics;
+
+// Pieces every flow uses around its scan and its cleaning. Plain functions and values; each says
+// on which thread it runs.
+namespace FlowSupport {
+
+// One report of a cleaning run: the progress the cleaning screen shows, and for an after-item
+// report (subProgress 1.0) the item's path and whether the cleaner reported it gone.
+struct CleanReport
+{
+    CleanerService::CleanProgress progress;
+    std::string path;
+    bool isGone = false;
+};
+
+// The share of a run done: the smaller of 1 and (completed + subProgress) / total.
+double runFraction(const CleanerService::CleanProgress &progress);
+
+// Where a cleaning may delete: under a root of the scan roots current when the cleaning started,
+// and not excluded. Linux has no sandbox to refuse a path that slipped out of the scan's reach,
+// so each worker checks again right before it deletes. Any thread.
+struct DeletionScope
+{
+    ScanRoots roots;
+    PathSet excluded;
+
+    bool admits(const std::string &path) const;
+};
+
+// One item of a cleaning run as the worker sees it: plain values copied on the GUI thread and
+// the cleaner call that removes it.
+struct CleanStep
+{
+    std::string label; // shown while the item is removed
+    std::string path;
+    bool isPathGuarded = true; // false for container data, which has no path
+    std::function<CleanOutcome(const CleanerService::Progress &)> remove;
+};
+
+// Worker: removes the steps in order, each only when `scope` admits its path (otherwise skipped
+// with one log line, 0 freed). `report` (GUI thread, through `events`) gets the item's progress
+// while it is removed and one after-item report; the reports of one item come before the next
+// item starts. Returns the bytes freed by the items reported gone.
+std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
+    const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
+
+// GUI thread: shows one report on a flow's cleaning screen, and remembers the path of an item
+// the cleaner reported gone, for the dismissal.
+template <typename Owner>
+void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
+    Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths);
+
+// GUI thread: the end of a cleaning that freed `freed` bytes: "clean_completed", and the
+// "Cleanup Complete" notice when anything was freed.
+void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,
+    UsageEvents::CleanType cleanType, std::int64_t freed);
+
+// The log's form of a list or set of strings: ["a", "b"].
+QString describe(const std::vector<std::string> &strings);
+QString describe(const PathSet &strings);
+
+// Text for the screens from a path or name in bytes.
+QString displayText(const std::string &bytes);
+
+// The items whose key is not in `cleaned` (byte equality), in their order.
+template <typename Item, typename Key>
+QList<std::shared_ptr<Item>> withoutCleaned(
+    const QList<std::shared_ptr<Item>> &items, const PathSet &cleaned, Key key)
+{
+    QList<std::shared_ptr<Item>> kept;
+    for (const auto &item : items) {
+        if (!cleaned.count(key(*item)))
+            kept.append(item);
+    }
+    return kept;
+}
+
+template <typename Item>
+QList<std::shared_ptr<Item>> selectedOf(const QList<std::shared_ptr<Item>> &items)
+{
+    QList<std::shared_ptr<Item>> selected;
+    for (const auto &item : items) {
+        if (item->isSelected())
+            selected.append(item);
+    }
+    return selected;
+}
+
+template <typename Item> std::int64_t totalSize(const QList<std::shared_ptr<Item>> &items)
+{
+    std::int64_t total = 0;
+    for (const auto &item : items)
+        total += item->size();
+    return total;
+}
+
+template <typename Owner>
+void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
+    Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths)
+{
+    itemName.set(displayText(report.progress.itemName));
+    progress.set(runFraction(report.progress));
+    if (report.isGone)
+        cleanedPaths.change([&report](PathSet &paths) { paths.insert(report.path); });
+}
+
+} // namespace FlowSupport

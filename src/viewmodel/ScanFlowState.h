@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+
+#include <cstdint>
+
+// The state of one flow of the view model: nothing scanned yet, scanning, showing results,
+// cleaning, or complete with the bytes the cleaning freed. A plain value; two states are equal
+// when they are the same case and, for complete, carry the same amount.
+class ScanFlowState
+{
+    Q_GADGET
+    Q_PROPERTY(Case kind READ kind)
+    Q_PROPERTY(qint64 freed READ freed)
+
+public:
+    enum class Case { Idle, Scanning, Results, Cleaning, Complete };
+    Q_ENUM(Case)
+
+    // A default state is idle, as every flow starts.
+    ScanFlowState() = default;
+
+    static ScanFlowState idle() { return ScanFlowState(Case::Idle, 0); }
+    static ScanFlowState scanning() { return ScanFlowState(Case::Scanning, 0); }
+    static ScanFlowState results() { return ScanFlowState(Case::Results, 0); }
+    static ScanFlowState cleaning() { return ScanFlowState(Case::Cleaning, 0); }
+    static ScanFlowState complete(std::int64_t freed)
+    {
+        return ScanFlowState(Case::Complete, freed);
+    }
+
+    Case kind() const { return m_kind; }
+    // The bytes a finished cleaning freed; 0 in every other case.
+    qint64 freed() const { return m_freed; }
+
+    bool isIdle() const { return m_kind == Case::Idle; }
+    bool isScanning() const { return m_kind == Case::Scanning; }
+    bool isResults() const { return m_kind == Case::Results; }
+    bool isCleaning() const { return m_kind == Case::Cleaning; }
+    bool isComplete() const { return m_kind == Case::Complete; }
+
+    bool operator==(const ScanFlowState &) const = default;
+
+private:
+    ScanFlowState(Case kind, std::int64_t freed)
+        : m_kind(kind)
+        , m_freed(freed)
+    {
+    }
+
+    Case m_kind = Case::Idle;
+    qint64 m_freed = 0;
+};

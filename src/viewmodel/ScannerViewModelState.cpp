@@ -1,0 +1,6 @@
+#include "viewmodel/ScannerViewModelState.h"
+
+ScannerViewModelState::ScannerViewModelState(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,167 @@
+#include "viewmodel/ListOrder.h"
+#include "viewmodel/NodeModulesSortOrder.h"
+#include "viewmodel/ScanFlowState.h"
+#include "viewmodel/SidebarSection.h"
+
+#include "model/Record.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(SidebarSection, RawValuesRoundTripInSidebarOrder)
+{
+    const std::vector<QString> titles { "Dev Caches", "node_modules", "Project Scanner",
+        "Large Files", "Duplicates", "Disk Analyzer", "Folder Access", "Settings" };
+    ASSERT_EQ(SidebarSections::allCases().size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const SidebarSection section = SidebarSections::allCases()[i];
+        EXPECT_EQ(SidebarSections::rawValue(section), titles[i]);
+        EXPECT_EQ(SidebarSections::fromRawValue(titles[i]), section);
+    }
+}
+
+TEST(SidebarSection, OnlyTheExactRawValueMakesASection)
+{
+    for (const char *raw :
+        { "Node_modules", "node_modules ", "dev caches", "Dev  Caches", "DiskAnalyzer", "" })
+        EXPECT_FALSE(SidebarSections::fromRawValue(raw).has_value()) << raw;
+}
+
+TEST(NodeModulesSortOrder, RawValuesMatchExactly)
+{
+    EXPECT_EQ(NodeModulesSortOrders::fromRawValue("Last Used"), NodeModulesSortOrder::lastUsed);
+    EXPECT_EQ(NodeModulesSortOrders::fromRawValue("Size"), NodeModulesSortOrder::size);
+    EXPECT_EQ(NodeModulesSortOrders::fromRawValue("Name"), NodeModulesSortOrder::name);
+    for (const char *raw : { "last used", "LastUsed", "Last  Used", "size", " Name" })
+        EXPECT_FALSE(NodeModulesSortOrders::fromRawValue(raw).has_value()) << raw;
+}
+
+TEST(ScanFlowState, CompleteStatesAreEqualOnlyWithTheSameAmount)
+{
+    EXPECT_EQ(ScanFlowState::complete(0), ScanFlowState::complete(0));
+    EXPECT_NE(ScanFlowState::complete(0), ScanFlowState::complete(1));
+    EXPECT_NE(ScanFlowState::complete(0), ScanFlowState::results());
+    EXPECT_EQ(ScanFlowState(), ScanFlowState::idle());
+    EXPECT_EQ(ScanFlowState::results().freed(), 0);
+}
+
+// One row of a list to sort: the name, size and date of an item.
+struct Row
+{
+    std::string name;
+    std::int64_t size;
+    std::optional<std::int64_t> lastModified;
+};
+
+struct OrderCase
+{
+    const char *name;
+    NodeModulesSortOrder order;
+    std::vector<Row> rows;
+    std::vector<std::string> expected; // names, in the sorted order
+    friend void PrintTo(const OrderCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ListOrders : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+// The three item kinds carry the name in different fields; each must sort the same way. The
+// path records the row's name, so the results can be compared whatever the kind.
+NodeModulesItemList folders(const std::vector<Row> &rows)
+{
+    NodeModulesItemList items;
+    for (const Row &row : rows) {
+        auto item = makeRecord<NodeModulesItem>(row.name, "/p", row.name, row.size);
+        item->setLastModified(row.lastModified);
+        items.append(item);
+    }
+    return items;
+}
+
+ProjectGarbageItemList projects(const std::vector<Row> &rows)
+{
+    ProjectGarbageItemList items;
+    for (const Row &row : rows) {
+        // The folder's own name is the same everywhere: only the project name may decide.
+        auto item = makeRecord<ProjectGarbageItem>(row.name, "/p", "target", row.name, row.size);
+        item->setLastModified(row.lastModified);
+        items.append(item);
+    }
+    return items;
+}
+
+LargeFileItemList files(const std::vector<Row> &rows)
+{
+    LargeFileItemList items;
+    for (const Row &row : rows)
+        items.append(makeRecord<LargeFileItem>(
+            row.name, row.name, row.size, row.lastModified, FileIdentity {}));
+    return items;
+}
+
+template <typename Item> std::vector<std::string> pathsOf(const QList<std::shared_ptr<Item>> &items)
+{
+    std::vector<std::string> paths;
+    for (const auto &item : items) {
+        if constexpr (std::is_same_v<Item, NodeModulesItem>)
+            paths.push_back(item->nodeModulesPath());
+        else if constexpr (std::is_same_v<Item, ProjectGarbageItem>)
+            paths.push_back(item->folderPath());
+        else
+            paths.push_back(item->path());
+    }
+    return paths;
+}
+
+TEST_P(ListOrders, SortStablyByTheChosenKey)
+{
+    const OrderCase &c = GetParam();
+    EXPECT_EQ(pathsOf(ListOrder::sorted(folders(c.rows), c.order)), c.expected) << "folders";
+    EXPECT_EQ(pathsOf(ListOrder::sorted(projects(c.rows), c.order)), c.expected) << "projects";
+    EXPECT_EQ(pathsOf(ListOrder::sorted(files(c.rows), c.order)), c.expected) << "files";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ListOrders,
+    ::testing::Values(OrderCase { "SizeLargestFirst", NodeModulesSortOrder::size,
+                          { { "a", 5, {} }, { "b", 9, {} }, { "c", 1, {} } }, { "b", "a", "c" } },
+        OrderCase { "SizeKeepsOrderOfEquals", NodeModulesSortOrder::size,
+            { { "a", 5, {} }, { "b", 9, {} }, { "c", 5, {} }, { "d", 5, {} } },
+            { "b", "a", "c", "d" } },
+        OrderCase { "NameIgnoresCase", NodeModulesSortOrder::name,
+            { { "Beta", 1, {} }, { "gamma", 1, {} }, { "alpha", 1, {} } },
+            { "alpha", "Beta", "gamma" } },
+        OrderCase { "NameKeepsOrderOfCaseTwins", NodeModulesSortOrder::name,
+            { { "b", 1, {} }, { "Alpha", 1, {} }, { "alpha", 1, {} }, { "ALPHA", 1, {} } },
+            { "Alpha", "alpha", "ALPHA", "b" } },
+        OrderCase { "LastUsedNewestFirst", NodeModulesSortOrder::lastUsed,
+            { { "old", 1, 100 }, { "new", 1, 300 }, { "mid", 1, 200 } }, { "new", "mid", "old" } },
+        OrderCase { "UndatedLastInTheirOrder", NodeModulesSortOrder::lastUsed,
+            { { "u1", 1, {} }, { "d1", 1, 100 }, { "u2", 1, {} }, { "d2", 1, 100 },
+                { "early", 1, -5'000'000'000 } },
+            { "d1", "d2", "early", "u1", "u2" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ListOrders, CategoriesByTotalSizeKeepTheOrderOfEqualTotals)
+{
+    auto category = [](const char *name, std::int64_t first, std::int64_t second) {
+        CleanupItemList items { makeRecord<CleanupItem>("x", "/x", first, false, QString()),
+            makeRecord<CleanupItem>("y", "/y", second, false, QString()) };
+        return makeRecord<CleanupCategory>(name, "icon", items);
+    };
+    CleanupCategoryList categories { category("Go", 1, 4), category("Rust", 10, 0),
+        category("Node", 3, 2), category("Python", 20, 0) };
+    ListOrder::sortByTotalSize(categories);
+    std::vector<QString> names;
+    for (const auto &c : categories)
+        names.push_back(c->name());
+    EXPECT_EQ(names, (std::vector<QString> { "Python", "Rust", "Go", "Node" }));
+}
+
+} // namespace

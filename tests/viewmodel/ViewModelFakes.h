@@ -1,0 +1,360 @@
+#pragma once
+
+#include "model/DiskAccessManager.h"
+#include "model/FolderAccessManager.h"
+#include "platform/Bookmark.h"
+#include "platform/FolderPicker.h"
+#include "platform/Notifier.h"
+#include "platform/SettingsStore.h"
+#include "platform/UsageAnalytics.h"
+#include "support/TempTree.h"
+#include "viewmodel/Executor.h"
+#include "viewmodel/ScannerServices.h"
+#include "viewmodel/ScannerViewModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs posted jobs only when the test says, on the test's thread: the order of worker results
+// and GUI events is scripted, never timed.
+class ManualExecutor : public Executor
+{
+public:
+    void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+
+    std::size_t pending() const { return m_jobs.size(); }
+    // Runs the oldest job, or the one at `index` (0: oldest).
+    void runNext(std::size_t index = 0)
+    {
+        auto job = std::move(m_jobs.at(index));
+        m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(index));
+        job();
+    }
+    void runAll()
+    {
+        while (!m_jobs.empty())
+            runNext();
+    }
+    // Forgets the jobs: workers that never come back.
+    void abandonAll() { m_jobs.clear(); }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// Hands the GUI thread what the workers posted.
+inline void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// Scans that do what the test scripts: each hook runs on the "worker" with the callbacks the view
+// model passed. Without a hook, a scan finds nothing.
+class FakeScans : public ScanEngines
+{
+public:
+    std::function<std::vector<CacheCategoryData>(
+        const ScanScope &, const ScannerService::ProgressCallback &, const CancellationToken &)>
+        caches;
+    std::function<void(const ScanScope &, const CancellationToken &,
+        const NodeModulesScanner::FindCallback &, const NodeModulesScanner::ProgressCallback &)>
+        nodeModules;
+    std::function<void(const ScanScope &, const CancellationToken &,
+        const ProjectScanner::FindCallback &, const ProjectScanner::ProgressCallback &)>
+        projects;
+    std::function<void(std::int64_t, const ScanScope &, const CancellationToken &,
+        const LargeFileScanner::FindCallback &, const LargeFileScanner::ProgressCallback &)>
+        largeFiles;
+    std::function<std::vector<DuplicateScanner::Group>(
+        const ScanScope &, const DuplicateScanner::ProgressCallback &, const CancellationToken &)>
+        duplicates;
+    std::function<DiskSpaceInfo(
+        const ScanScope &, const CancellationToken &, const DiskSpaceService::ProgressCallback &)>
+        disk;
+
+    std::vector<ScanScope> calls; // every scan's roots and exclusions, in call order
+
+    std::vector<CacheCategoryData> scanCaches(const ScanRoots &roots, const PathSet &excluded,
+        const ScannerService::ProgressCallback &progress, const CancellationToken &token) override
+    {
+        calls.push_back({ roots, excluded });
+        return caches ? caches(calls.back(), progress, token) : std::vector<CacheCategoryData> {};
+    }
+    void scanNodeModules(const ScanRoots &roots, const PathSet &excluded,
+        const CancellationToken &token, const NodeModulesScanner::FindCallback &onItem,
+        const NodeModulesScanner::ProgressCallback &onProgress) override
+    {
+        calls.push_back({ roots, excluded });
+        if (nodeModules)
+            nodeModules(calls.back(), token, onItem, onProgress);
+    }
+    void scanProjects(const ScanRoots &roots, const PathSet &excluded,
+        const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
+        const ProjectScanner::ProgressCallback &onProgress) override
+    {
+        calls.push_back({ roots, excluded });
+        if (projects)
+            projects(calls.back(), token, onItem, onProgress);
+    }
+    void scanLargeFiles(std::int64_t minSize, const ScanRoots &roots, const PathSet &excluded,
+        const CancellationToken &token, const LargeFileScanner::FindCallback &onItem,
+        const LargeFileScanner::ProgressCallback &onProgress) override
+    {
+        calls.push_back({ roots, excluded });
+        if (largeFiles)
+            largeFiles(minSize, calls.back(), token, onItem, onProgress);
+    }
+    std::vector<DuplicateScanner::Group> scanDuplicates(const ScanRoots &roots,
+        const PathSet &excluded, const DuplicateScanner::ProgressCallback &progress,
+        const CancellationToken &token) override
+    {
+        calls.push_back({ roots, excluded });
+        return duplicates ? duplicates(calls.back(), progress, token)
+                          : std::vector<DuplicateScanner::Group> {};
+    }
+    DiskSpaceInfo analyzeDisk(const ScanRoots &roots, const PathSet &excluded,
+        const CancellationToken &token, const DiskSpaceService::ProgressCallback &progress) override
+    {
+        calls.push_back({ roots, excluded });
+        return disk ? disk(calls.back(), token, progress) : DiskSpaceInfo {};
+    }
+};
+
+// A cleaner that touches no file: each path is gone with its given size freed unless the test
+// made it fail, and every call is recorded in order.
+class FakeCleaner : public CleanerEngine
+{
+public:
+    // Paths whose deletion fails half way: partly removed, not gone.
+    std::set<std::string> failing;
+    std::vector<std::string> deleted; // paths asked for, in order
+    std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
+    // Fractions reported for each folder or cache item before it finishes.
+    std::vector<double> fractions { 0.5 };
+
+    CleanOutcome deleteCacheItem(
+        const CacheItemData &item, const CleanerService::Progress &progress) override
+    {
+        return remove(item.path, item.size, progress);
+    }
+    CleanOutcome runDockerCleanup(const CacheItemData &item) override
+    {
+        return remove(item.path, item.size, {});
+    }
+    CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
+        const CleanerService::Progress &progress) override
+    {
+        return remove(item.nodeModulesPath, item.size, progress);
+    }
+    CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
+        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override
+    {
+        projectRoots.push_back(scanRoots);
+        return remove(item.folderPath, item.size, progress);
+    }
+    CleanOutcome deleteFile(
+        const std::string &path, std::int64_t size, const std::optional<FileIdentity> &) override
+    {
+        return remove(path, size, {});
+    }
+    std::vector<CleanOutcome> deleteDuplicateCopies(
+        const std::vector<CleanerService::DuplicateCopy> &copies) override
+    {
+        std::vector<CleanOutcome> outcomes;
+        for (const CleanerService::DuplicateCopy &copy : copies) {
+            if (copy.isSelected) {
+                outcomes.push_back(remove(copy.path, copy.identity.size, {}));
+                continue;
+            }
+            CleanOutcome kept;
+            kept.path = copy.path;
+            kept.status = CleanOutcome::Status::NotSelected;
+            outcomes.push_back(kept);
+        }
+        return outcomes;
+    }
+
+private:
+    CleanOutcome remove(
+        const std::string &path, std::int64_t size, const CleanerService::Progress &progress)
+    {
+        deleted.push_back(path);
+        if (progress) {
+            for (double fraction : fractions)
+                progress(fraction);
+        }
+        CleanOutcome outcome;
+        outcome.path = path;
+        outcome.status = CleanOutcome::Status::Removed;
+        outcome.freedBytes = size;
+        outcome.scannedBytes = size;
+        if (failing.count(path)) {
+            // Half of it went: bytes released by an item that is not gone never count as freed.
+            outcome.status = CleanOutcome::Status::PartlyRemoved;
+            outcome.freedBytes = size / 2;
+        }
+        return outcome;
+    }
+};
+
+class RecordingAnalytics : public UsageAnalytics
+{
+public:
+    struct Event
+    {
+        QString name;
+        QVariantMap params;
+    };
+    void start() override { }
+    void logEvent(const QString &name, const QVariantMap &params) override
+    {
+        events.push_back({ name, params });
+    }
+    std::vector<QString> names() const
+    {
+        std::vector<QString> result;
+        for (const Event &event : events)
+            result.push_back(event.name);
+        return result;
+    }
+    std::vector<Event> events;
+};
+
+class RecordingNotifier : public Notifier
+{
+public:
+    struct Post
+    {
+        QString title;
+        QString body;
+        QString identifier;
+    };
+    void post(const QString &title, const QString &body, const QString &identifier) override
+    {
+        posts.push_back({ title, body, identifier });
+    }
+    std::vector<Post> posts;
+};
+
+class FakeClock : public Clock
+{
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+};
+
+class MapSettings : public SettingsReader
+{
+public:
+    std::optional<SettingsValue> value(const QString &key) const override
+    {
+        const auto found = values.find(key);
+        if (found == values.end())
+            return std::nullopt;
+        return found->second;
+    }
+    std::map<QString, SettingsValue> values;
+};
+
+// A folder dialog nobody answers: the tests grant folders directly.
+class SilentPicker : public FolderPicker
+{
+public:
+    std::optional<std::vector<std::string>> chooseFolders(const FolderPickerRequest &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Bookmarks whose access can be made to fail for chosen paths, counting every start and stop.
+class CountingBookmark : public Bookmark
+{
+public:
+    bool startAccessing(const std::string &path) override
+    {
+        if (failAccess.count(path))
+            return false;
+        ++starts;
+        return Bookmark::startAccessing(path);
+    }
+    void stopAccessing(const std::string &path) override
+    {
+        ++stops;
+        Bookmark::stopAccessing(path);
+    }
+    std::set<std::string> failAccess;
+    int starts = 0;
+    int stops = 0;
+};
+
+// One view model over fakes, with real access managers on a temporary tree: the pieces a window
+// would own, in the order it would make them.
+class ViewModelHarness
+{
+public:
+    ViewModelHarness()
+        : settingsStore(tree.path("settings.json").c_str())
+        , folderAccess(&settingsStore, &bookmarks, &picker)
+        , diskAccess(&settingsStore, &bookmarks, &picker)
+    {
+    }
+
+    // The view model, made on first use so a test can prepare the services first.
+    ScannerViewModel &viewModel()
+    {
+        if (!m_viewModel) {
+            ScannerServices services;
+            services.scans = scans;
+            services.cleaner = cleaner;
+            services.notifier = &notifier;
+            services.usageEvents = &analytics;
+            services.clock = &clock;
+            services.settings = &settings;
+            services.access = &bookmarks;
+            services.executor = &executor;
+            m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
+        }
+        return *m_viewModel;
+    }
+    void destroyViewModel() { m_viewModel.reset(); }
+
+    // Grants a folder of the tree (made when missing) as the folder dialog would.
+    void grant(const std::string &relative)
+    {
+        tree.dir(relative);
+        folderAccess.addGrantedFolder(tree.path(relative));
+    }
+    // Grants the whole disk at `path` and restores it, so the grant is active.
+    void grantDisk(const std::string &path)
+    {
+        diskAccess.saveBookmark(path);
+        diskAccess.restoreAccess();
+        viewModel().setDiskAccessManager(&diskAccess);
+    }
+
+    TempTree tree;
+    SettingsStore settingsStore;
+    CountingBookmark bookmarks;
+    SilentPicker picker;
+    FolderAccessManager folderAccess;
+    DiskAccessManager diskAccess;
+    std::shared_ptr<FakeScans> scans = std::make_shared<FakeScans>();
+    std::shared_ptr<FakeCleaner> cleaner = std::make_shared<FakeCleaner>();
+    RecordingNotifier notifier;
+    RecordingAnalytics analytics;
+    FakeClock clock;
+    MapSettings settings;
+    ManualExecutor executor;
+
+private:
+    std::unique_ptr<ScannerViewModel> m_viewModel;
+};

@@ -1,0 +1,151 @@
+#include "ViewModelFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t MiB = 1'048'576;
+
+struct Folder
+{
+    std::string project; // path below the scan root; its last component is the project's name
+    std::int64_t size;
+    std::optional<std::int64_t> lastModified;
+};
+
+// Puts `folders` through a scripted scan, in order, so the list holds them as the flow keeps it.
+template <typename Install> void scanFolders(ViewModelHarness &harness, Install install)
+{
+    harness.grant("work");
+    install();
+    harness.viewModel().startNodeModulesScan();
+    harness.viewModel().startProjectScan();
+    harness.executor.runAll();
+    deliverPosted();
+}
+
+std::string lastComponent(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+struct VisibleCase
+{
+    const char *name;
+    bool hideSmall;
+    bool hideTooling;
+    NodeModulesSortOrder order;
+    std::vector<std::string> visible; // project paths, in shown order
+    friend void PrintTo(const VisibleCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class NodeModulesVisibleList : public ::testing::TestWithParam<VisibleCase>
+{
+};
+
+const std::vector<Folder> Folders {
+    { "web", 5 * MiB, 200 },
+    { "tiny", MiB - 1, 900 },
+    { "exact", MiB, std::nullopt },
+    { ".vscode/extensions/ext", 8 * MiB, 100 },
+    { "home/.bun/install/pkg", 3 * MiB, 300 },
+    { "my.vscode/app", 2 * MiB, 400 },
+    { ".VSCode/app", 2 * MiB, std::nullopt },
+    { "Alpha", 2 * MiB, 400 },
+};
+
+TEST_P(NodeModulesVisibleList, FiltersThenSorts)
+{
+    ViewModelHarness harness;
+    const std::string root = harness.tree.path("work");
+    scanFolders(harness, [&] {
+        harness.scans->nodeModules = [&](const ScanScope &, const CancellationToken &,
+                                         const NodeModulesScanner::FindCallback &onItem,
+                                         const NodeModulesScanner::ProgressCallback &) {
+            for (const Folder &folder : Folders) {
+                const std::string project = root + "/" + folder.project;
+                onItem({ lastComponent(folder.project), project, project + "/node_modules",
+                    folder.size, folder.lastModified });
+            }
+        };
+    });
+    ScannerViewModel &vm = harness.viewModel();
+    vm.setNmHideSmall(GetParam().hideSmall);
+    vm.setNmHideTooling(GetParam().hideTooling);
+    vm.setNmSortOrder(GetParam().order);
+
+    std::vector<std::string> shown;
+    for (const auto &item : vm.visibleNodeModulesItems())
+        shown.push_back(item->projectPath().substr(root.size() + 1));
+    EXPECT_EQ(shown, GetParam().visible);
+
+    // Hidden folders still count when selected.
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(true);
+    EXPECT_EQ(vm.selectedNodeModulesItems().size(), static_cast<qsizetype>(Folders.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, NodeModulesVisibleList,
+    ::testing::Values(VisibleCase { "NothingHiddenBySize", false, false, NodeModulesSortOrder::size,
+                          { ".vscode/extensions/ext", "web", "home/.bun/install/pkg",
+                              "my.vscode/app", ".VSCode/app", "Alpha", "exact", "tiny" } },
+        VisibleCase { "SmallHidden", true, false, NodeModulesSortOrder::size,
+            { ".vscode/extensions/ext", "web", "home/.bun/install/pkg", "my.vscode/app",
+                ".VSCode/app", "Alpha", "exact" } },
+        VisibleCase { "ToolingHiddenByWholeComponentWithCase", false, true,
+            NodeModulesSortOrder::size,
+            { "web", "my.vscode/app", ".VSCode/app", "Alpha", "exact", "tiny" } },
+        VisibleCase { "BothByName", true, true, NodeModulesSortOrder::name,
+            { "Alpha", "my.vscode/app", ".VSCode/app", "exact", "web" } },
+        VisibleCase { "BothByLastUsed", true, true, NodeModulesSortOrder::lastUsed,
+            { "my.vscode/app", "Alpha", "web", ".VSCode/app", "exact" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ToolingPath, MatchesWholeComponentsOnly)
+{
+    for (const std::string &name : ScannerViewModel::toolingDirectoryNames())
+        EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/me/" + name + "/x")) << name;
+    EXPECT_EQ(ScannerViewModel::toolingDirectoryNames().size(), 11u);
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("//.idea//"));
+    EXPECT_TRUE(ScannerViewModel::isToolingPath(".zed"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.Idea/x"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.idea2/x"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/x.vs"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/"));
+}
+
+TEST(ProjectLists, VisibleHidesSmallAndTopTenIgnoresIt)
+{
+    ViewModelHarness harness;
+    const std::string root = harness.tree.path("work");
+    // Twelve folders: sizes 1..12 MiB less one byte for the odd ones, in scrambled order.
+    const std::vector<int> order { 7, 2, 11, 5, 1, 12, 9, 4, 10, 3, 8, 6 };
+    scanFolders(harness, [&] {
+        harness.scans->projects = [&](const ScanScope &, const CancellationToken &,
+                                      const ProjectScanner::FindCallback &onItem,
+                                      const ProjectScanner::ProgressCallback &) {
+            for (int n : order) {
+                const std::string project = root + "/p" + std::to_string(n);
+                onItem({ "p" + std::to_string(n), project, "dist", project + "/dist",
+                    n == 1 ? MiB - 1 : n * MiB, std::nullopt });
+            }
+        };
+    });
+    ScannerViewModel &vm = harness.viewModel();
+    std::vector<std::string> top;
+    for (const auto &item : vm.topProjectGarbageItems())
+        top.push_back(item->projectName());
+    EXPECT_EQ(top,
+        (std::vector<std::string> {
+            "p12", "p11", "p10", "p9", "p8", "p7", "p6", "p5", "p4", "p3" }));
+    EXPECT_EQ(vm.visibleProjectGarbageItems().size(), 11);
+    vm.setProjHideSmall(false);
+    EXPECT_EQ(vm.visibleProjectGarbageItems().size(), 12);
+}
+
+} // namespace
