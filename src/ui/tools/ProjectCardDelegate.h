@@ -46,6 +46,8 @@ public:
     // How far the chevron of the card of `projectPath` has turned: 0 pointing right, 1 down.
     void setChevronTurn(const std::string &projectPath, qreal turn);
     qreal chevronTurn(int group) const;
+    // Forgets every turn: each chevron shows its card's expanded state again.
+    void clearChevronTurns() { m_turns.clear(); }
 
     int rowHeight(int row) const override;
     int gapAfter(int row) const override;

@@ -103,6 +103,8 @@ void RowListView::relayout()
         y += height + (row + 1 < rows ? m_delegate->gapAfter(row) : 0);
     }
     m_rowsHeight = y;
+    m_paintedFirst = -1;
+    m_paintedLast = -1;
     // Hover values belong to row numbers, which a model change reassigns.
     for (auto it = m_rowHover.cbegin(); it != m_rowHover.cend(); ++it)
         Motion::stop(this, QStringLiteral("row:%1").arg(it.key()));
@@ -119,13 +121,12 @@ void RowListView::relayout()
 
 void RowListView::placeHeader()
 {
-    const int width = std::max(0, viewport()->width() - 2 * m_padding);
+    const int width = viewport()->width();
     m_headerHeight = 0;
     if (m_header) {
         m_headerHeight = m_header->hasHeightForWidth() ? m_header->heightForWidth(width)
                                                        : m_header->sizeHint().height();
-        m_header->setGeometry(
-            m_padding, m_padding - verticalScrollBar()->value(), width, m_headerHeight);
+        m_header->setGeometry(0, m_padding - verticalScrollBar()->value(), width, m_headerHeight);
     }
     m_contentHeight = rowsTop() + m_rowsHeight + m_padding;
 }
@@ -136,7 +137,7 @@ void RowListView::updateScrollBar()
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     if (m_header)
-        m_header->move(m_padding, m_padding - bar->value());
+        m_header->move(0, m_padding - bar->value());
 }
 
 void RowListView::scrollToContentY(int y)
@@ -197,6 +198,12 @@ void RowListView::paintEvent(QPaintEvent *)
         row = std::max(row, std::min(group->second, lastRow));
     }
 
+    if (firstRow != m_paintedFirst || lastRow != m_paintedLast) {
+        m_paintedFirst = firstRow;
+        m_paintedLast = lastRow;
+        emit visibleRowsChanged(firstRow, lastRow);
+    }
+
     RowDelegate::Context context;
     context.now = QDateTime::currentDateTime();
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -217,7 +224,7 @@ void RowListView::resizeEvent(QResizeEvent *event)
 void RowListView::scrollContentsBy(int, int)
 {
     if (m_header)
-        m_header->move(m_padding, m_padding - verticalScrollBar()->value());
+        m_header->move(0, m_padding - verticalScrollBar()->value());
     viewport()->update();
 }
 

@@ -55,7 +55,8 @@ public:
     // Neither is owned; both must outlive the view or be replaced first.
     void setModel(QAbstractItemModel *model);
     void setDelegate(const RowDelegate *delegate);
-    // The widget above the rows; owned by the view.
+    // The widget above the rows; owned by the view. It spans the viewport's width and insets its
+    // own content by the padding, so what it draws may reach into the padding (shadows).
     void setHeader(QWidget *header);
     QWidget *header() const { return m_header; }
     // Space around the content, and between the header and the first row.
@@ -78,6 +79,8 @@ public:
 
 signals:
     void partClicked(int row, RowDelegate::Part part);
+    // The rows a paint drew changed (first and last, inclusive).
+    void visibleRowsChanged(int first, int last);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -112,6 +115,8 @@ private:
     int m_hoveredGroup = -1; // first row of the hovered group
     QHash<int, qreal> m_rowHover;
     QHash<int, qreal> m_groupHover;
+    int m_paintedFirst = -1;
+    int m_paintedLast = -1;
     int m_pressedRow = -1;
     RowDelegate::Part m_pressedPart = RowDelegate::Part::None;
 };
