@@ -72,6 +72,8 @@ public:
     // Scrolls so the content's top `y` is at the viewport's top (clamped).
     void scrollToContentY(int y);
     int hoveredRow() const { return m_hoveredRow; }
+    // Hovers `row` (-1: none) as if the pointer rested on it; for the gallery and tests.
+    void hoverRow(int row) { setHovered(row); }
     qreal rowHover(int row) const { return m_rowHover.value(row, 0); }
 
     // Re-measures rows and header; called on every model change.

@@ -26,6 +26,9 @@ class ToolFlowRouter : public QWidget
     Q_OBJECT
 public:
     QWidget *currentScreen() const { return m_screen; }
+    // The welcome subtitle as the welcome screen is built with it now; large files builds it
+    // from the minimum-size setting as it is at that moment.
+    virtual QString welcomeSubtitle() const;
 
 protected:
     using ResultsFactory = std::function<QWidget *(QWidget *parent)>;
@@ -34,9 +37,6 @@ protected:
     ToolFlowRouter(ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent);
     // Shows the screen of the current state; subclasses call it once their source is set.
     void showCurrentState();
-
-    // The welcome subtitle; large files builds it from the setting as it is now.
-    virtual QString welcomeSubtitle() const;
 
 private:
     void onStateChanged();
@@ -97,7 +97,6 @@ public:
         QWidget *parent = nullptr);
     ~LargeFilesFlowView() override;
 
-protected:
     QString welcomeSubtitle() const override;
 
 private:

@@ -182,6 +182,7 @@ void ToolScanningView::paintEvent(QPaintEvent *)
     if (m_capsuleOpacity > 0) {
         painter.save();
         painter.setOpacity(m_capsuleOpacity);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(whiteAt(0.06));
         painter.drawRoundedRect(g.capsule, g.capsule.height() / 2, g.capsule.height() / 2);
         const qreal symbol = symbolExtent(CapsuleSymbolPoint);
