@@ -4,16 +4,18 @@
 // several runs. The record watcher follows the rows in view, as the screens use it. Rows are
 // node_modules folders and project folders (four per project card).
 //
-// Each timed run starts, by default, after 32 MB of unrelated writes: the records then come from
-// the shared cache at every list size, as they do when the user acts after a scan, instead of
-// from a core's own cache at small sizes only. `--warm` leaves the caches as the previous run left
-// them.
+// Each timed run starts, by default, after 256 MB of unrelated writes, more than the caches hold:
+// every run then reads the records from memory, at every list size alike, instead of from the
+// cache at small sizes only (10,000 records fit in it, 100,000 do not). `--warm` leaves the
+// caches as the previous run left them.
 #include "model/NodeModulesItem.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "ui/common/Motion.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/ItemRowDelegate.h"
+#include "ui/tools/NodeModulesView.h"
+#include "ui/tools/PreviewSources.h"
 #include "ui/tools/ProjectCardDelegate.h"
 #include "ui/tools/ProjectGroups.h"
 #include "ui/tools/ProjectListModel.h"
@@ -40,11 +42,10 @@ const std::string Home = "/home/dev";
 
 bool g_warm = false;
 
-// Writes a buffer larger than a core's cache, so the next run reads the records from the shared
-// cache.
+// Writes a buffer larger than the caches, so the next run reads the records from memory.
 void evictCoreCache()
 {
-    static std::vector<char> buffer(32 << 20);
+    static std::vector<char> buffer(256 << 20);
     static char value = 0;
     ++value;
     for (std::size_t i = 0; i < buffer.size(); i += 64)
@@ -193,6 +194,24 @@ Figures benchProjects(int count)
     return figures;
 }
 
+// The whole node_modules screen over a source that filters and sorts as the view model does:
+// filling is the found list arriving (the sorted visible list, the rows, the counts and sums),
+// Select All is the walk with the sums recomputed once.
+Figures benchNodeModulesScreen(int count)
+{
+    const NodeModulesItemList items = makeFolders(count);
+    PreviewNodeModulesSource source;
+    source.setHideSmall(false);
+    NodeModulesView view(&source, nullptr, Home);
+    view.resize(880, 600);
+    view.show();
+    Figures figures {};
+    figures.fill = medianMs([&] { source.setItems(items.mid(0, 1)); }, [&] { source.setItems(items); });
+    figures.selectAll = medianMs([&] { view.deselectAll(); }, [&] { view.selectAll(); });
+    figures.paint = scrollPaintMs(*view.list());
+    return figures;
+}
+
 void printTable(const char *title, const std::function<Figures(int)> &bench)
 {
     const int sizes[] = { 1'000, 10'000, 100'000 };
@@ -223,5 +242,6 @@ int main(int argc, char **argv)
     std::printf("%s caches\n", g_warm ? "warm" : "evicted");
     printTable("node_modules list (one row per folder)", benchNodeModules);
     printTable("project list (cards of four folders, flattened)", benchProjects);
+    printTable("node_modules screen (sorted visible list, rows, counts and sums)", benchNodeModulesScreen);
     return 0;
 }

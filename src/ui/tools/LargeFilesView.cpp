@@ -46,12 +46,17 @@ void LargeFilesView::refreshTotals()
 {
     header()->setCounts(largeFilesHeaderCounts(
         static_cast<std::int64_t>(m_source->items().size()), m_source->listedMinSizeMB()));
-    showTotals(m_source->totalSize(), m_source->selectedSize(), hasSelection());
+    showSelection(m_source->totalSize());
 }
 
 bool LargeFilesView::hasSelection() const
 {
     return !m_source->selectedItems().isEmpty();
+}
+
+std::pair<std::int64_t, bool> LargeFilesView::selection() const
+{
+    return { m_source->selectedSize(), hasSelection() };
 }
 
 void LargeFilesView::walk(bool select)

@@ -32,6 +32,7 @@ protected:
     void watchRows(int first, int last) override;
     void showOptions() override;
     bool hasSelection() const override;
+    std::pair<std::int64_t, bool> selection() const override;
 
 private:
     LargeFilesSource *m_source; // not owned

@@ -53,12 +53,17 @@ void NodeModulesView::refreshTotals()
     const auto foundCount = static_cast<std::int64_t>(found.size());
     header()->setCounts(nodeModulesHeaderCounts(foundCount));
     header()->setCountLine(hiddenCountLine(m_model.rowCount(), foundCount));
-    showTotals(amount, m_source->selectedSize(), hasSelection());
+    showSelection(amount);
 }
 
 bool NodeModulesView::hasSelection() const
 {
     return !m_source->selectedItems().isEmpty();
+}
+
+std::pair<std::int64_t, bool> NodeModulesView::selection() const
+{
+    return { m_source->selectedSize(), hasSelection() };
 }
 
 void NodeModulesView::walk(bool select)

@@ -64,12 +64,17 @@ void ProjectScannerView::refreshTotals()
         amount += item->size();
     header()->setCounts(projectHeaderCounts(
         static_cast<std::int64_t>(m_model.groups().size()), static_cast<std::int64_t>(m_visibleCount)));
-    showTotals(amount, m_source->selectedSize(), hasSelection());
+    showSelection(amount);
 }
 
 bool ProjectScannerView::hasSelection() const
 {
     return !m_source->selectedItems().isEmpty();
+}
+
+std::pair<std::int64_t, bool> ProjectScannerView::selection() const
+{
+    return { m_source->selectedSize(), hasSelection() };
 }
 
 void ProjectScannerView::walk(bool select)

@@ -17,6 +17,15 @@ namespace {
 constexpr double RowHoverSeconds = 0.15;
 constexpr double GroupHoverSeconds = 0.2;
 
+// How far beyond the view a clamped frame reaches, and the step its clamped height snaps to.
+constexpr int FrameSlack = 64;
+constexpr int FrameStep = 128;
+
+int roundUp(int value, int step)
+{
+    return (value + step - 1) / step * step;
+}
+
 } // namespace
 
 std::optional<std::pair<int, int>> RowDelegate::groupRows(int) const
@@ -190,10 +199,7 @@ void RowListView::paintEvent(QPaintEvent *)
         if (!group || group->first == lastGroup)
             continue;
         lastGroup = group->first;
-        QRect frame = rowRect(group->first).united(rowRect(group->second));
-        const int slack = 64;
-        frame.setTop(std::max(frame.top(), -slack));
-        frame.setBottom(std::min(frame.bottom(), viewport()->height() + slack));
+        const QRect frame = clampedFrame(rowRect(group->first).united(rowRect(group->second)));
         m_delegate->paintGroup(painter, frame, group->first, m_groupHover.value(group->first, 0));
         row = std::max(row, std::min(group->second, lastRow));
     }
@@ -212,6 +218,21 @@ void RowListView::paintEvent(QPaintEvent *)
         context.hover = m_rowHover.value(row, 0);
         m_delegate->paintRow(painter, context);
     }
+}
+
+QRect RowListView::clampedFrame(const QRect &frame) const
+{
+    // A card taller than the view is painted only around the view. Its clamped height snaps to
+    // steps, so the cached shadow of one height serves many scroll positions.
+    int top = frame.top();
+    int bottom = frame.bottom();
+    const int low = -FrameSlack;
+    const int high = viewport()->height() + FrameSlack;
+    if (top < low)
+        top = std::max(frame.top(), bottom - roundUp(bottom - low, FrameStep));
+    if (bottom > high)
+        bottom = std::min(frame.bottom(), top + roundUp(high - top, FrameStep));
+    return QRect(QPoint(frame.left(), top), QPoint(frame.right(), bottom));
 }
 
 void RowListView::resizeEvent(QResizeEvent *event)

@@ -96,6 +96,7 @@ protected:
 
 private:
     int rowsTop() const;
+    QRect clampedFrame(const QRect &frame) const;
     void placeHeader();
     void updateScrollBar();
     void setHovered(int row);

@@ -153,8 +153,9 @@ void ToolResultsView::onOptionsChanged()
     refreshTotals();
 }
 
-void ToolResultsView::showTotals(std::int64_t amount, std::int64_t selectedSize, bool hasSelection)
+void ToolResultsView::showSelection(std::int64_t amount)
 {
+    const auto [selectedSize, hasSelection] = selection();
     m_header->setAmount(amount);
     m_totals->setTexts(totalLine(amount), selectedLine(selectedSize, amount));
     m_delete->setOpacity(hasSelection ? 1.0 : 0.5);

@@ -77,9 +77,11 @@ protected:
     virtual void showOptions() = 0;
     // Whether the section's selected list (hidden records included) holds anything.
     virtual bool hasSelection() const = 0;
+    // The selected size and whether anything is selected, from one read of the selected list.
+    virtual std::pair<std::int64_t, bool> selection() const = 0;
 
-    // Shared pieces for the subclasses.
-    void showTotals(std::int64_t amount, std::int64_t selectedSize, bool hasSelection);
+    // Shared pieces for the subclasses. Shows the amount and the selection's sums.
+    void showSelection(std::int64_t amount);
     void reveal(const std::string &path);
     RecordWatcher *watcher() const { return m_watcher; }
     const std::string &home() const { return m_home; }

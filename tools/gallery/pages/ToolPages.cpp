@@ -92,7 +92,7 @@ LargeFileItemList largeFiles()
 {
     return {
         largeFile(Home + "/Downloads/debian-12.4.0-amd64-DVD-1.iso", 3'900 * MB, daysAgo(60), true),
-        largeFile(Home + "/Videos/2024 family holiday in the mountains - full uncut recording from the drone.MOV",
+        largeFile(Home + "/Videos/2024 family holiday in the mountains - full uncut recording from the drone, the second camera and the phones of everyone who came along.MOV",
             2'100 * MB, daysAgo(200)),
         largeFile(Home + "/Downloads/archive.tar.gz", 880 * MB, daysAgo(5), true),
         largeFile(Home + "/backup.img", 640 * MB, std::nullopt),
