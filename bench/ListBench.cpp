@@ -143,7 +143,11 @@ Figures benchNodeModules(int count)
     view.show();
     std::int64_t sink = 0;
     Figures figures {};
-    figures.fill = medianMs([&] { model.setItems({}); watcher.watch(NodeModulesItemList {}); },
+    figures.fill = medianMs(
+        [&] {
+            model.setItems({});
+            watcher.watch(NodeModulesItemList {});
+        },
         [&] {
             model.setItems(items);
             watcher.watch(items.mid(0, 16)); // the rows in view
@@ -175,7 +179,11 @@ Figures benchProjects(int count)
     view.show();
     std::int64_t sink = 0;
     Figures figures {};
-    figures.fill = medianMs([&] { model.setGroups({}); watcher.watch(ProjectGarbageItemList {}); },
+    figures.fill = medianMs(
+        [&] {
+            model.setGroups({});
+            watcher.watch(ProjectGarbageItemList {});
+        },
         [&] {
             model.setGroups(projectGroups(items));
             watcher.watch(items.mid(0, 16)); // the rows in view
@@ -206,7 +214,8 @@ Figures benchNodeModulesScreen(int count)
     view.resize(880, 600);
     view.show();
     Figures figures {};
-    figures.fill = medianMs([&] { source.setItems(items.mid(0, 1)); }, [&] { source.setItems(items); });
+    figures.fill
+        = medianMs([&] { source.setItems(items.mid(0, 1)); }, [&] { source.setItems(items); });
     figures.selectAll = medianMs([&] { view.deselectAll(); }, [&] { view.selectAll(); });
     figures.paint = scrollPaintMs(*view.list());
     return figures;
@@ -242,6 +251,7 @@ int main(int argc, char **argv)
     std::printf("%s caches\n", g_warm ? "warm" : "evicted");
     printTable("node_modules list (one row per folder)", benchNodeModules);
     printTable("project list (cards of four folders, flattened)", benchProjects);
-    printTable("node_modules screen (sorted visible list, rows, counts and sums)", benchNodeModulesScreen);
+    printTable(
+        "node_modules screen (sorted visible list, rows, counts and sums)", benchNodeModulesScreen);
     return 0;
 }

@@ -116,7 +116,8 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(mixColors(Palette::hairline(), withOpacity(m_look.hoverBorder, 0.2), hover), 1));
+    painter.setPen(
+        QPen(mixColors(Palette::hairline(), withOpacity(m_look.hoverBorder, 0.2), hover), 1));
     painter.drawRoundedRect(g.card.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius, CornerRadius);
     painter.restore();
 
@@ -129,8 +130,8 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
         ? formatRelativeDate(QDateTime::fromSecsSinceEpoch(*data.lastModified), context.now)
         : QString();
     const qreal sizeWidth = textWidth(size, sizeFont(), Digits::Monospaced);
-    const qreal columnWidth
-        = std::max(sizeWidth, date.isEmpty() ? 0.0 : QFontMetricsF(dateFont()).horizontalAdvance(date));
+    const qreal columnWidth = std::max(
+        sizeWidth, date.isEmpty() ? 0.0 : QFontMetricsF(dateFont()).horizontalAdvance(date));
     const qreal columnRight = g.reveal.left() - Spacing;
     const qreal textWidthLimit = std::max(0.0, columnRight - columnWidth - Spacing - g.textLeft);
 
@@ -140,7 +141,8 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
     paintTextLine(painter, data.location, locationFont(), Palette::textTertiary(), g.textLeft,
         textTop + lineHeight(titleFont()) + LineGap, textWidthLimit);
 
-    const qreal sizeBlock = lineHeight(sizeFont()) + (date.isEmpty() ? 0 : LineGap + lineHeight(dateFont()));
+    const qreal sizeBlock
+        = lineHeight(sizeFont()) + (date.isEmpty() ? 0 : LineGap + lineHeight(dateFont()));
     const qreal sizeTop = centreY - sizeBlock / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -37,7 +37,8 @@ template <typename Source> void setFlowState(Source &source, const ScanFlowState
     emit source.stateChanged();
 }
 
-template <typename Source> void setFlowCleaning(Source &source, const QString &name, double progress)
+template <typename Source>
+void setFlowCleaning(Source &source, const QString &name, double progress)
 {
     source.flow.cleaningItemName = name;
     source.flow.cleaningProgress = progress;
@@ -86,7 +87,8 @@ NodeModulesItemList PreviewNodeModulesSource::visibleItems() const
     if (m_hideSmall)
         items = withoutSmall(std::move(items));
     if (m_hideTooling)
-        items.removeIf([](const auto &item) { return ScannerViewModel::isToolingPath(item->projectPath()); });
+        items.removeIf(
+            [](const auto &item) { return ScannerViewModel::isToolingPath(item->projectPath()); });
     return ListOrder::sorted(std::move(items), flow.sortOrder);
 }
 NodeModulesItemList PreviewNodeModulesSource::selectedItems() const

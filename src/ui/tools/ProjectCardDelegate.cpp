@@ -79,15 +79,15 @@ qreal chevronSide()
 
 qreal headerContentHeight()
 {
-    return std::max({ chevronSide(), HeaderIcon,
-        lineHeight(nameFont()) + 1 + lineHeight(pathFont()),
-        lineHeight(totalFont()) + 1 + lineHeight(countFont()) });
+    return std::max(
+        { chevronSide(), HeaderIcon, lineHeight(nameFont()) + 1 + lineHeight(pathFont()),
+            lineHeight(totalFont()) + 1 + lineHeight(countFont()) });
 }
 
 qreal folderContentHeight()
 {
-    return std::max(
-        { FolderIcon, CheckboxSide, lineHeight(folderNameFont()) + 1 + lineHeight(folderDateFont()) });
+    return std::max({ FolderIcon, CheckboxSide,
+        lineHeight(folderNameFont()) + 1 + lineHeight(folderDateFont()) });
 }
 
 QByteArray key(const std::string &path)
@@ -122,7 +122,8 @@ ProjectCardDelegate::HeaderGeometry ProjectCardDelegate::headerGeometry(const QR
     const qreal centreY = inner.center().y();
     const qreal side = chevronSide();
     g.chevron = QRectF(inner.left(), centreY - side / 2, side, side);
-    g.icon = QRectF(g.chevron.right() + HeaderSpacing, centreY - HeaderIcon / 2, HeaderIcon, HeaderIcon);
+    g.icon = QRectF(
+        g.chevron.right() + HeaderSpacing, centreY - HeaderIcon / 2, HeaderIcon, HeaderIcon);
     g.textLeft = g.icon.right() + HeaderSpacing;
     g.right = inner.right();
     return g;
@@ -137,9 +138,11 @@ ProjectCardDelegate::FolderGeometry ProjectCardDelegate::folderGeometry(
     g.stack = g.background.adjusted(FolderLead, FolderPadY, -FolderTrail, -FolderPadY);
     const qreal centreY = g.stack.center().y();
     g.checkbox = QRectF(g.stack.left(), centreY - CheckboxSide / 2, CheckboxSide, CheckboxSide);
-    g.icon = QRectF(g.checkbox.right() + FolderSpacing, centreY - FolderIcon / 2, FolderIcon, FolderIcon);
+    g.icon = QRectF(
+        g.checkbox.right() + FolderSpacing, centreY - FolderIcon / 2, FolderIcon, FolderIcon);
     g.textLeft = g.icon.right() + FolderSpacing;
-    g.reveal = QRectF(g.stack.right() - RevealSide, centreY - RevealSide / 2, RevealSide, RevealSide);
+    g.reveal
+        = QRectF(g.stack.right() - RevealSide, centreY - RevealSide / 2, RevealSide, RevealSide);
     return g;
 }
 
@@ -159,7 +162,8 @@ qreal ProjectCardDelegate::chevronTurn(int group) const
 int ProjectCardDelegate::rowHeight(int row) const
 {
     const ProjectListModel::Segment &s = m_model->segment(row);
-    return s.kind == ProjectListModel::Kind::Header ? headerHeight() : folderHeight(s.isLastInGroup);
+    return s.kind == ProjectListModel::Kind::Header ? headerHeight()
+                                                    : folderHeight(s.isLastInGroup);
 }
 
 int ProjectCardDelegate::gapAfter(int row) const
@@ -233,7 +237,8 @@ void ProjectCardDelegate::paintHeader(QPainter &painter, const Context &context)
     const qreal textWidthLimit = std::max(0.0, g.right - columnWidth - HeaderSpacing - g.textLeft);
     const qreal leftBlock = lineHeight(nameFont()) + 1 + lineHeight(pathFont());
     const qreal leftTop = centreY - leftBlock / 2;
-    paintTextLine(painter, group.projectName(), nameFont(), Qt::white, g.textLeft, leftTop, textWidthLimit);
+    paintTextLine(
+        painter, group.projectName(), nameFont(), Qt::white, g.textLeft, leftTop, textWidthLimit);
     paintTextLine(painter, abbreviateHome(group.projectPath(), m_home), pathFont(),
         Palette::textTertiary(), g.textLeft, leftTop + lineHeight(nameFont()) + 1, textWidthLimit);
 }
@@ -278,10 +283,9 @@ void ProjectCardDelegate::paintFolder(QPainter &painter, const Context &context)
     painter.restore();
 
     const qreal textWidthLimit = std::max(0.0, sizeRight - sizeWidth - FolderSpacing - g.textLeft);
-    const QString date = item.lastModified()
-        ? QStringLiteral("Modified ")
+    const QString date = item.lastModified() ? QStringLiteral("Modified ")
             + formatRelativeDate(QDateTime::fromSecsSinceEpoch(*item.lastModified()), context.now)
-        : QString();
+                                             : QString();
     const qreal block
         = lineHeight(folderNameFont()) + (date.isEmpty() ? 0 : 1 + lineHeight(folderDateFont()));
     const qreal top = centreY - block / 2;
@@ -299,7 +303,8 @@ void ProjectCardDelegate::paintFolder(QPainter &painter, const Context &context)
     }
 }
 
-RowDelegate::Part ProjectCardDelegate::hitTest(const QRect &rowRect, int row, const QPoint &pos) const
+RowDelegate::Part ProjectCardDelegate::hitTest(
+    const QRect &rowRect, int row, const QPoint &pos) const
 {
     const ProjectListModel::Segment &segment = m_model->segment(row);
     if (segment.kind == ProjectListModel::Kind::Header)

@@ -54,7 +54,8 @@ public:
     void paintRow(QPainter &painter, const Context &context) const override;
     Part hitTest(const QRect &rowRect, int row, const QPoint &pos) const override;
     std::optional<std::pair<int, int>> groupRows(int row) const override;
-    void paintGroup(QPainter &painter, const QRect &groupRect, int firstRow, qreal hover) const override;
+    void paintGroup(
+        QPainter &painter, const QRect &groupRect, int firstRow, qreal hover) const override;
 
 private:
     void paintHeader(QPainter &painter, const Context &context) const;

@@ -74,7 +74,8 @@ const std::shared_ptr<ProjectGarbageItem> &ProjectListModel::folder(int row) con
 int ProjectListModel::groupLastRow(int group) const
 {
     const std::size_t next = static_cast<std::size_t>(group) + 1;
-    return (next < m_firstRows.size() ? m_firstRows[next] : static_cast<int>(m_segments.size())) - 1;
+    return (next < m_firstRows.size() ? m_firstRows[next] : static_cast<int>(m_segments.size()))
+        - 1;
 }
 
 bool ProjectListModel::isExpanded(int group) const

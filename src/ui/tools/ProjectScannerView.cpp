@@ -51,8 +51,9 @@ void ProjectScannerView::refreshList()
         const auto decoded = [](const std::string &text) {
             return QFile::decodeName(QByteArray::fromStdString(text));
         };
-        offenders.push_back({ offenderTitle(decoded(item->projectName()), decoded(item->folderName())),
-            abbreviateHome(item->projectPath(), home()), item->size() });
+        offenders.push_back(
+            { offenderTitle(decoded(item->projectName()), decoded(item->folderName())),
+                abbreviateHome(item->projectPath(), home()), item->size() });
     }
     header()->setOffenders(std::move(offenders));
 }
@@ -62,8 +63,8 @@ void ProjectScannerView::refreshTotals()
     std::int64_t amount = 0;
     for (const auto &item : m_source->items())
         amount += item->size();
-    header()->setCounts(projectHeaderCounts(
-        static_cast<std::int64_t>(m_model.groups().size()), static_cast<std::int64_t>(m_visibleCount)));
+    header()->setCounts(projectHeaderCounts(static_cast<std::int64_t>(m_model.groups().size()),
+        static_cast<std::int64_t>(m_visibleCount)));
     showSelection(amount);
 }
 

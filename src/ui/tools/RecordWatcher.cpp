@@ -27,7 +27,8 @@ void RecordWatcher::watch(const LargeFileItemList &items)
 {
     QObject *receiver = freshReceiver();
     for (const auto &item : items)
-        connect(item.get(), &LargeFileItem::isSelectedChanged, receiver, [this] { onRecordChanged(); });
+        connect(
+            item.get(), &LargeFileItem::isSelectedChanged, receiver, [this] { onRecordChanged(); });
 }
 
 void RecordWatcher::watch(const ProjectGarbageItemList &items)

@@ -204,8 +204,8 @@ ResultsHeader::Geometry ResultsHeader::layoutFor(int width) const
     // Sort and filter block.
     y += BlockPadding;
     const QSize picker = m_picker->sizeHint();
-    const qreal sortHeight
-        = std::max<qreal>({ static_cast<qreal>(picker.height()), lineHeight(sortLabelFont()), symbolExtent(11) });
+    const qreal sortHeight = std::max<qreal>(
+        { static_cast<qreal>(picker.height()), lineHeight(sortLabelFont()), symbolExtent(11) });
     g.sortRowCentreY = y + sortHeight / 2;
     const qreal symbol = symbolExtent(11);
     g.sortSymbol = QRectF(left, g.sortRowCentreY - symbol / 2, symbol, symbol);
@@ -213,8 +213,8 @@ ResultsHeader::Geometry ResultsHeader::layoutFor(int width) const
     const qreal pickerLeft = g.sortLabelLeft
         + QFontMetricsF(sortLabelFont()).horizontalAdvance(QStringLiteral("Sort by")) + SortSpacing;
     const int pickerWidth = std::max(0, std::min(picker.width(), qRound(right - pickerLeft)));
-    g.picker = QRect(qRound(pickerLeft), qRound(g.sortRowCentreY - picker.height() / 2.0), pickerWidth,
-        picker.height());
+    g.picker = QRect(qRound(pickerLeft), qRound(g.sortRowCentreY - picker.height() / 2.0),
+        pickerWidth, picker.height());
     y += sortHeight;
     if (!m_switches.empty()) {
         y += FilterGap;
@@ -237,7 +237,8 @@ ResultsHeader::Geometry ResultsHeader::layoutFor(int width) const
     const QSize deselectAll = m_deselectAll->capsuleSize();
     const qreal rowHeight = std::max(selectAll.height(), deselectAll.height());
     g.selectionRowCentreY = y + rowHeight / 2;
-    g.selectAllTopLeft = QPoint(qRound(left), qRound(g.selectionRowCentreY - selectAll.height() / 2.0));
+    g.selectAllTopLeft
+        = QPoint(qRound(left), qRound(g.selectionRowCentreY - selectAll.height() / 2.0));
     g.deselectAllTopLeft = QPoint(qRound(left + selectAll.width() + ButtonSpacing),
         qRound(g.selectionRowCentreY - deselectAll.height() / 2.0));
     y += rowHeight;
@@ -287,23 +288,28 @@ void ResultsHeader::paintEvent(QPaintEvent *)
     const qreal textWidth = std::max(0.0, g.amount.left() - 12 - left);
     painter.setFont(titleFont());
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(left, g.titleBaseline), elideMiddle(look.headerTitle, titleFont(), textWidth));
+    painter.drawText(
+        QPointF(left, g.titleBaseline), elideMiddle(look.headerTitle, titleFont(), textWidth));
     painter.setFont(countsFont());
     painter.setPen(Palette::textSecondary());
-    painter.drawText(QPointF(left, g.countsBaseline), elideMiddle(m_counts, countsFont(), textWidth));
+    painter.drawText(
+        QPointF(left, g.countsBaseline), elideMiddle(m_counts, countsFont(), textWidth));
     const QFontMetricsF label(amountLabelFont());
     painter.setFont(amountLabelFont());
-    painter.drawText(QPointF(right - label.horizontalAdvance(look.amountLabel), g.amountLabelBaseline),
+    painter.drawText(
+        QPointF(right - label.horizontalAdvance(look.amountLabel), g.amountLabelBaseline),
         look.amountLabel);
 
     if (!g.offendersCard.isEmpty())
         paintOffenders(painter, g.offendersCard);
 
-    paintSymbol(painter, g.sortSymbol, QStringLiteral("arrow.up.arrow.down"), 11, Palette::textTertiary());
+    paintSymbol(
+        painter, g.sortSymbol, QStringLiteral("arrow.up.arrow.down"), 11, Palette::textTertiary());
     const QFontMetricsF sortLabel(sortLabelFont());
     painter.setFont(sortLabelFont());
     painter.setPen(Palette::textSecondary());
-    painter.drawText(QPointF(g.sortLabelLeft, g.sortRowCentreY - sortLabel.height() / 2 + sortLabel.ascent()),
+    painter.drawText(
+        QPointF(g.sortLabelLeft, g.sortRowCentreY - sortLabel.height() / 2 + sortLabel.ascent()),
         QStringLiteral("Sort by"));
 
     if (m_countLine) {
@@ -329,7 +335,8 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
     const QFontMetricsF cardTitle(cardTitleFont());
     painter.setFont(cardTitleFont());
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(inner.left() + flame + 6, titleCentre - cardTitle.height() / 2 + cardTitle.ascent()),
+    painter.drawText(QPointF(inner.left() + flame + 6,
+                         titleCentre - cardTitle.height() / 2 + cardTitle.ascent()),
         QStringLiteral("Biggest offenders"));
 
     const QList<QColor> colors = toolSectionLook(m_options.section).colors;
@@ -338,15 +345,17 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
     for (std::size_t n = 0; n < m_offenders.size(); ++n) {
         const OffenderRow &row = m_offenders[n];
         const QRectF rowRect(inner.left(), y, inner.width(), rowHeight);
-        const QRectF content = rowRect.adjusted(OffenderPadX, OffenderPadY, -OffenderPadX, -OffenderPadY);
+        const QRectF content
+            = rowRect.adjusted(OffenderPadX, OffenderPadY, -OffenderPadX, -OffenderPadY);
         const qreal centreY = content.center().y();
 
         const QString rank = QLatin1Char('#') + QString::number(n + 1);
         const QFontMetricsF rankMetrics(rankFont());
         painter.setFont(rankFont());
         painter.setPen(Palette::textTertiary());
-        painter.drawText(QPointF(content.left() + (RankWidth - rankMetrics.horizontalAdvance(rank)) / 2,
-                             centreY - rankMetrics.height() / 2 + rankMetrics.ascent()),
+        painter.drawText(
+            QPointF(content.left() + (RankWidth - rankMetrics.horizontalAdvance(rank)) / 2,
+                centreY - rankMetrics.height() / 2 + rankMetrics.ascent()),
             rank);
 
         const QString size = formatByteCount(row.size);
@@ -355,16 +364,19 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
             centreY - lineHeight(offenderSizeFont()) / 2);
 
         const qreal textLeft = content.left() + RankWidth + OffenderSpacing;
-        const qreal textWidthLimit = std::max(0.0, content.right() - sizeWidth - OffenderSpacing - textLeft);
+        const qreal textWidthLimit
+            = std::max(0.0, content.right() - sizeWidth - OffenderSpacing - textLeft);
         const qreal block = lineHeight(offenderTitleFont()) + 1 + lineHeight(offenderPathFont());
         const qreal top = centreY - block / 2;
-        paintTextLine(painter, row.title, offenderTitleFont(), whiteAt(0.85), textLeft, top, textWidthLimit);
+        paintTextLine(
+            painter, row.title, offenderTitleFont(), whiteAt(0.85), textLeft, top, textWidthLimit);
         paintTextLine(painter, row.path, offenderPathFont(), Palette::textTertiary(), textLeft,
             top + lineHeight(offenderTitleFont()) + 1, textWidthLimit);
 
         y += rowHeight;
         if (n + 1 < m_offenders.size()) {
-            painter.fillRect(QRectF(rowRect.left() + DividerInset, y, rowRect.width() - DividerInset, 1),
+            painter.fillRect(
+                QRectF(rowRect.left() + DividerInset, y, rowRect.width() - DividerInset, 1),
                 whiteAt(0.04));
             y += 1;
         }

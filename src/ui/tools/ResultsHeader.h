@@ -69,7 +69,10 @@ public:
     const std::vector<OffenderRow> &offenders() const { return m_offenders; }
     AnimatedCountUp *amount() const { return m_amount; }
     SegmentedPicker *picker() const { return m_picker; }
-    MiniSwitch *filterSwitch(int index) const { return m_switches.at(static_cast<std::size_t>(index)); }
+    MiniSwitch *filterSwitch(int index) const
+    {
+        return m_switches.at(static_cast<std::size_t>(index));
+    }
     SecondaryActionButton *selectAllButton() const { return m_selectAll; }
     SecondaryActionButton *deselectAllButton() const { return m_deselectAll; }
 

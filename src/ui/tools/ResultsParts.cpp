@@ -136,9 +136,11 @@ void CleanStateView::paintEvent(QPaintEvent *)
     painter.setBrush(glow);
     painter.drawEllipse(g.iconCentre, GlowSide / 2, GlowSide / 2);
     paintGradientIcon(painter,
-        QRectF(g.iconCentre.x() - IconSize / 2, g.iconCentre.y() - IconSize / 2, IconSize, IconSize),
+        QRectF(
+            g.iconCentre.x() - IconSize / 2, g.iconCentre.y() - IconSize / 2, IconSize, IconSize),
         QStringLiteral("checkmark.circle.fill"),
         { Palette::accentGreen(), systemColor(SystemColor::Mint) });
-    paintCentredLine(painter, m_title, cleanTitleFont(), Qt::white, g.iconCentre.x(), g.titleBaseline);
+    paintCentredLine(
+        painter, m_title, cleanTitleFont(), Qt::white, g.iconCentre.x(), g.titleBaseline);
     m_message.paint(painter, g.iconCentre.x(), g.messageTop, Palette::textSecondary());
 }

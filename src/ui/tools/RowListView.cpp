@@ -58,8 +58,7 @@ void RowListView::setModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::layoutChanged, this, changed);
         connect(model, &QAbstractItemModel::rowsInserted, this, changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(model, &QAbstractItemModel::dataChanged, viewport(),
-            qOverload<>(&QWidget::update));
+        connect(model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
     }
     relayout();
 }
@@ -161,7 +160,8 @@ int RowListView::rowAt(const QPoint &viewportPos) const
         return -1;
     const auto next = std::upper_bound(m_tops.begin(), m_tops.end(), y);
     const int row = static_cast<int>(next - m_tops.begin()) - 1;
-    if (row < 0 || y >= m_tops[static_cast<std::size_t>(row)] + m_heights[static_cast<std::size_t>(row)])
+    if (row < 0
+        || y >= m_tops[static_cast<std::size_t>(row)] + m_heights[static_cast<std::size_t>(row)])
         return -1; // in the gap after the row
     return row;
 }
@@ -170,7 +170,8 @@ QRect RowListView::rowRect(int row) const
 {
     if (row < 0 || row >= rowCount())
         return QRect();
-    const int top = rowsTop() + m_tops[static_cast<std::size_t>(row)] - verticalScrollBar()->value();
+    const int top
+        = rowsTop() + m_tops[static_cast<std::size_t>(row)] - verticalScrollBar()->value();
     return QRect(m_padding, top, std::max(0, viewport()->width() - 2 * m_padding),
         m_heights[static_cast<std::size_t>(row)]);
 }
@@ -307,7 +308,8 @@ void RowListView::mouseReleaseEvent(QMouseEvent *event)
     }
     int row = -1;
     const RowDelegate::Part part = partAt(event->position().toPoint(), &row);
-    const bool isClick = part != RowDelegate::Part::None && part == m_pressedPart && row == m_pressedRow;
+    const bool isClick
+        = part != RowDelegate::Part::None && part == m_pressedPart && row == m_pressedRow;
     m_pressedRow = -1;
     m_pressedPart = RowDelegate::Part::None;
     if (isClick)
@@ -344,7 +346,8 @@ void RowListView::setHovered(int row)
         animateHover(m_groupHover, QStringLiteral("group:"), group, 1);
 }
 
-void RowListView::animateHover(QHash<int, qreal> &values, const QString &keyPrefix, int key, qreal to)
+void RowListView::animateHover(
+    QHash<int, qreal> &values, const QString &keyPrefix, int key, qreal to)
 {
     const qreal from = values.value(key, 0);
     const bool isGroup = &values == &m_groupHover;
@@ -367,5 +370,6 @@ void RowListView::repaintRowOrGroup(int row)
             area = area.united(rowRect(group->first)).united(rowRect(group->second));
     }
     // Room for the shadow and the border around the shape.
-    viewport()->update(area.adjusted(-m_padding, -16, m_padding, 16).intersected(viewport()->rect()));
+    viewport()->update(
+        area.adjusted(-m_padding, -16, m_padding, 16).intersected(viewport()->rect()));
 }

@@ -37,7 +37,8 @@ public:
     // The first and last rows of the group `row` belongs to; none for a plain list.
     virtual std::optional<std::pair<int, int>> groupRows(int row) const;
     // Paints the frame of the group whose rows span `groupRect`, under its rows.
-    virtual void paintGroup(QPainter &painter, const QRect &groupRect, int firstRow, qreal hover) const;
+    virtual void paintGroup(
+        QPainter &painter, const QRect &groupRect, int firstRow, qreal hover) const;
 };
 
 // A vertical list that scrolls a header widget and then rows painted by a RowDelegate from a list

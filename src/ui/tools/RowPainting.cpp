@@ -10,7 +10,8 @@
 
 QColor mixColors(const QColor &from, const QColor &to, qreal amount)
 {
-    const auto mix = [amount](float a, float b) { return a + (b - a) * static_cast<float>(amount); };
+    const auto mix
+        = [amount](float a, float b) { return a + (b - a) * static_cast<float>(amount); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
         mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
@@ -96,8 +97,9 @@ void paintHoverCard(QPainter &painter, const QRectF &card, qreal cornerRadius, q
     painter.save();
     if (hover < 1) {
         painter.setOpacity(1 - hover);
-        paintSoftShadow(painter, card, cornerRadius, QColor::fromRgbF(0, 0, 0, static_cast<float>(rest.opacity)),
-            rest.radius, QPointF(0, dropY));
+        paintSoftShadow(painter, card, cornerRadius,
+            QColor::fromRgbF(0, 0, 0, static_cast<float>(rest.opacity)), rest.radius,
+            QPointF(0, dropY));
     }
     if (hover > 0) {
         painter.setOpacity(hover);

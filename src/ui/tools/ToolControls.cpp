@@ -82,7 +82,8 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
         if (i == m_current) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(whiteAt(0.22));
-            painter.drawRoundedRect(segment.adjusted(2, 2, -2, -2), PickerRadius - 2, PickerRadius - 2);
+            painter.drawRoundedRect(
+                segment.adjusted(2, 2, -2, -2), PickerRadius - 2, PickerRadius - 2);
         } else if (i > 0 && i - 1 != m_current) {
             painter.fillRect(QRectF(segment.left() - 0.5, 5, 1, height() - 10), whiteAt(0.12));
         }
@@ -119,7 +120,8 @@ MiniSwitch::MiniSwitch(const QString &label, QWidget *parent)
 QSize MiniSwitch::sizeHint() const
 {
     const QFontMetricsF metrics(switchFont());
-    return QSize(static_cast<int>(std::ceil(TrackWidth + SwitchSpacing + metrics.horizontalAdvance(text()))),
+    return QSize(
+        static_cast<int>(std::ceil(TrackWidth + SwitchSpacing + metrics.horizontalAdvance(text()))),
         static_cast<int>(std::ceil(std::max(TrackHeight, metrics.height()))) + 2);
 }
 
@@ -163,7 +165,7 @@ void MiniSwitch::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(switchFont());
     painter.setFont(switchFont());
     painter.setPen(Palette::textSecondary());
-    painter.drawText(QPointF(TrackWidth + SwitchSpacing,
-                         centreY - metrics.height() / 2 + metrics.ascent()),
+    painter.drawText(
+        QPointF(TrackWidth + SwitchSpacing, centreY - metrics.height() / 2 + metrics.ascent()),
         text());
 }

@@ -59,7 +59,8 @@ void ToolFlowRouter::onStateChanged()
             look.welcomeSymbol, look.colors, start, this);
         break;
     case ScanFlowState::Case::Scanning: {
-        auto *scanning = new ToolScanningView(m_section, [source] { source->stop(); }, this);
+        auto *scanning = new ToolScanningView(
+            m_section, [source] { source->stop(); }, this);
         m_screen = scanning;
         onScanProgress();
         break;
@@ -71,7 +72,8 @@ void ToolFlowRouter::onStateChanged()
         m_screen = new CleaningView(source->cleaningItemName(), source->cleaningProgress(), this);
         break;
     case ScanFlowState::Case::Complete:
-        m_screen = new CompletionView(state.freed(), start, [source] { source->dismissCompletion(); }, this);
+        m_screen = new CompletionView(
+            state.freed(), start, [source] { source->dismissCompletion(); }, this);
         break;
     }
     layout()->addWidget(m_screen);
@@ -99,7 +101,7 @@ void ToolFlowRouter::onCleaningChanged()
 NodeModulesFlowView::NodeModulesFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
     : NodeModulesFlowView(std::make_unique<ViewModelNodeModulesSource>(viewModel), nullptr, reveal,
-          PathConstants::homeDirectory(), parent)
+        PathConstants::homeDirectory(), parent)
 {
 }
 
@@ -111,11 +113,12 @@ NodeModulesFlowView::NodeModulesFlowView(
 
 NodeModulesFlowView::NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned,
     NodeModulesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::NodeModules, owned ? owned.get() : source,
-          [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-              return new NodeModulesView(results, reveal, home, screenParent);
-          },
-          parent)
+    : ToolFlowRouter(
+        ToolSection::NodeModules, owned ? owned.get() : source,
+        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
+            return new NodeModulesView(results, reveal, home, screenParent);
+        },
+        parent)
     , m_owned(std::move(owned))
 {
     showCurrentState();
@@ -132,7 +135,7 @@ NodeModulesFlowView::~NodeModulesFlowView()
 ProjectScannerFlowView::ProjectScannerFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
     : ProjectScannerFlowView(std::make_unique<ViewModelProjectSource>(viewModel), nullptr, reveal,
-          PathConstants::homeDirectory(), parent)
+        PathConstants::homeDirectory(), parent)
 {
 }
 
@@ -144,11 +147,12 @@ ProjectScannerFlowView::ProjectScannerFlowView(
 
 ProjectScannerFlowView::ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned,
     ProjectSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::ProjectScanner, owned ? owned.get() : source,
-          [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-              return new ProjectScannerView(results, reveal, home, screenParent);
-          },
-          parent)
+    : ToolFlowRouter(
+        ToolSection::ProjectScanner, owned ? owned.get() : source,
+        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
+            return new ProjectScannerView(results, reveal, home, screenParent);
+        },
+        parent)
     , m_owned(std::move(owned))
 {
     showCurrentState();
@@ -164,7 +168,7 @@ ProjectScannerFlowView::~ProjectScannerFlowView()
 LargeFilesFlowView::LargeFilesFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
     : LargeFilesFlowView(std::make_unique<ViewModelLargeFilesSource>(viewModel), nullptr, reveal,
-          PathConstants::homeDirectory(), parent)
+        PathConstants::homeDirectory(), parent)
 {
 }
 
@@ -176,11 +180,12 @@ LargeFilesFlowView::LargeFilesFlowView(
 
 LargeFilesFlowView::LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned,
     LargeFilesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::LargeFiles, owned ? owned.get() : source,
-          [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-              return new LargeFilesView(results, reveal, home, screenParent);
-          },
-          parent)
+    : ToolFlowRouter(
+        ToolSection::LargeFiles, owned ? owned.get() : source,
+        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
+            return new LargeFilesView(results, reveal, home, screenParent);
+        },
+        parent)
     , m_owned(std::move(owned))
     , m_source(m_owned ? m_owned.get() : source)
 {

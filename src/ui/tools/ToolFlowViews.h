@@ -34,7 +34,8 @@ protected:
     using ResultsFactory = std::function<QWidget *(QWidget *parent)>;
 
     // `source` must outlive the router (the subclasses own it).
-    ToolFlowRouter(ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent);
+    ToolFlowRouter(
+        ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent);
     // Shows the screen of the current state; subclasses call it once their source is set.
     void showCurrentState();
 
@@ -60,14 +61,15 @@ class NodeModulesFlowView final : public ToolFlowRouter
 {
     Q_OBJECT
 public:
-    NodeModulesFlowView(ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
+    NodeModulesFlowView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
     NodeModulesFlowView(NodeModulesSource *source, FileManagerReveal *reveal, std::string home,
         QWidget *parent = nullptr);
     ~NodeModulesFlowView() override;
 
 private:
-    NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned, NodeModulesSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent);
+    NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned, NodeModulesSource *source,
+        FileManagerReveal *reveal, std::string home, QWidget *parent);
 
     std::unique_ptr<NodeModulesSource> m_owned;
 };
@@ -76,14 +78,15 @@ class ProjectScannerFlowView final : public ToolFlowRouter
 {
     Q_OBJECT
 public:
-    ProjectScannerFlowView(ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
+    ProjectScannerFlowView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
     ProjectScannerFlowView(ProjectSource *source, FileManagerReveal *reveal, std::string home,
         QWidget *parent = nullptr);
     ~ProjectScannerFlowView() override;
 
 private:
-    ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned, ProjectSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent);
+    ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned, ProjectSource *source,
+        FileManagerReveal *reveal, std::string home, QWidget *parent);
 
     std::unique_ptr<ProjectSource> m_owned;
 };
@@ -92,7 +95,8 @@ class LargeFilesFlowView final : public ToolFlowRouter
 {
     Q_OBJECT
 public:
-    LargeFilesFlowView(ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
+    LargeFilesFlowView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
     LargeFilesFlowView(LargeFilesSource *source, FileManagerReveal *reveal, std::string home,
         QWidget *parent = nullptr);
     ~LargeFilesFlowView() override;
@@ -100,8 +104,8 @@ public:
     QString welcomeSubtitle() const override;
 
 private:
-    LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned, LargeFilesSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent);
+    LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned, LargeFilesSource *source,
+        FileManagerReveal *reveal, std::string home, QWidget *parent);
 
     std::unique_ptr<LargeFilesSource> m_owned;
     LargeFilesSource *m_source; // m_owned, or the caller's

@@ -108,10 +108,13 @@ QWidget *ToolResultsView::buildResults()
     m_list->setModel(rowModel());
     layout->addWidget(m_list, 1);
 
-    connect(m_header->selectAllButton(), &QAbstractButton::clicked, this, &ToolResultsView::selectAll);
-    connect(m_header->deselectAllButton(), &QAbstractButton::clicked, this, &ToolResultsView::deselectAll);
+    connect(
+        m_header->selectAllButton(), &QAbstractButton::clicked, this, &ToolResultsView::selectAll);
+    connect(m_header->deselectAllButton(), &QAbstractButton::clicked, this,
+        &ToolResultsView::deselectAll);
     connect(m_header->picker(), &SegmentedPicker::currentIndexChanged, this, [this](int index) {
-        m_source->setSortOrder(NodeModulesSortOrders::allCases().at(static_cast<std::size_t>(index)));
+        m_source->setSortOrder(
+            NodeModulesSortOrders::allCases().at(static_cast<std::size_t>(index)));
     });
     connect(m_list, &RowListView::partClicked, this, &ToolResultsView::rowClicked);
     connect(m_list, &RowListView::visibleRowsChanged, this, &ToolResultsView::watchRows);
@@ -124,11 +127,12 @@ QWidget *ToolResultsView::buildResults()
         QStringLiteral("arrow.clockwise"), [source = m_source] { source->start(); });
     m_scanAgain->setObjectName(QStringLiteral("scanAgainButton"));
     bar->addWidget(m_scanAgain);
-    m_delete = new PrimaryActionButton(toolSectionLook(m_section).deleteTitle, QStringLiteral("trash"),
-        m_section == ToolSection::ProjectScanner
-            ? toolSectionLook(m_section).colors
-            : QList<QColor> { Palette::accentBlue(), Palette::accentLightBlue() },
-        PrimaryActionButton::Style::Destructive, [this] { deleteSelected(); });
+    m_delete
+        = new PrimaryActionButton(toolSectionLook(m_section).deleteTitle, QStringLiteral("trash"),
+            m_section == ToolSection::ProjectScanner
+                ? toolSectionLook(m_section).colors
+                : QList<QColor> { Palette::accentBlue(), Palette::accentLightBlue() },
+            PrimaryActionButton::Style::Destructive, [this] { deleteSelected(); });
     m_delete->setObjectName(QStringLiteral("deleteSelectedButton"));
     bar->addWidget(m_delete);
     layout->addWidget(bar);

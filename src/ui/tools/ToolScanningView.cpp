@@ -40,7 +40,8 @@ QFont capsuleFont()
 
 } // namespace
 
-ToolScanningView::ToolScanningView(ToolSection section, std::function<void()> onStop, QWidget *parent)
+ToolScanningView::ToolScanningView(
+    ToolSection section, std::function<void()> onStop, QWidget *parent)
     : QWidget(parent)
     , m_section(section)
     , m_ring(new ProgressRing(toolSectionLook(section).showsRingProgress ? 0.0 : -1.0, RingLine,
@@ -90,7 +91,8 @@ QSizeF ToolScanningView::capsuleSize() const
 {
     const QFontMetricsF metrics(capsuleFont());
     const qreal symbol = symbolExtent(CapsuleSymbolPoint);
-    return QSizeF(2 * CapsulePadX + symbol + CapsuleSpacing + metrics.horizontalAdvance(capsuleText()),
+    return QSizeF(
+        2 * CapsulePadX + symbol + CapsuleSpacing + metrics.horizontalAdvance(capsuleText()),
         2 * CapsulePadY + std::max(symbol, metrics.height()));
 }
 
@@ -135,8 +137,8 @@ void ToolScanningView::showEvent(QShowEvent *event)
     if (event->spontaneous() || !showsRingSymbol())
         return;
     // The symbol in the ring pulses for as long as the scan is shown.
-    Motion::animate(this, QStringLiteral("pulse"),
-        Motion::easeInOut(1.0).repeatingForever(true), 0.35, 1.0, [this](double value) {
+    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
+        0.35, 1.0, [this](double value) {
             m_symbolOpacity = value;
             const QPointF c = layoutFor(size()).ringCentre;
             update(QRectF(c.x() - 30, c.y() - 30, 60, 60).toAlignedRect());
@@ -176,8 +178,8 @@ void ToolScanningView::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    paintCentredLine(painter, look.scanningTitle, titleFont(), Qt::white, g.ringCentre.x(),
-        g.titleBaseline);
+    paintCentredLine(
+        painter, look.scanningTitle, titleFont(), Qt::white, g.ringCentre.x(), g.titleBaseline);
 
     if (m_capsuleOpacity > 0) {
         painter.save();
@@ -186,9 +188,10 @@ void ToolScanningView::paintEvent(QPaintEvent *)
         painter.setBrush(whiteAt(0.06));
         painter.drawRoundedRect(g.capsule, g.capsule.height() / 2, g.capsule.height() / 2);
         const qreal symbol = symbolExtent(CapsuleSymbolPoint);
-        const QRectF symbolFrame(g.capsule.left() + CapsulePadX,
-            g.capsule.center().y() - symbol / 2, symbol, symbol);
-        paintSymbol(painter, symbolFrame, look.capsuleSymbol, CapsuleSymbolPoint, look.capsuleColor);
+        const QRectF symbolFrame(
+            g.capsule.left() + CapsulePadX, g.capsule.center().y() - symbol / 2, symbol, symbol);
+        paintSymbol(
+            painter, symbolFrame, look.capsuleSymbol, CapsuleSymbolPoint, look.capsuleColor);
         const QFontMetricsF metrics(capsuleFont());
         painter.setFont(capsuleFont());
         painter.setPen(Palette::textSecondary());

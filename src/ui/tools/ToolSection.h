@@ -12,7 +12,8 @@ enum class ToolSection { NodeModules, ProjectScanner, LargeFiles };
 struct ToolSectionLook
 {
     QList<QColor> colors; // the section gradient, first to second
-    // Welcome screen (the large-file subtitle is built from the setting: largeFilesWelcomeSubtitle).
+    // Welcome screen (the large-file subtitle is built from the setting:
+    // largeFilesWelcomeSubtitle).
     QString welcomeTitle;
     QString welcomeSubtitle;
     QString welcomeButton;

@@ -44,7 +44,8 @@ ViewModelLargeFilesSource::ViewModelLargeFilesSource(ScannerViewModel *viewModel
 {
     using VM = ScannerViewModelState;
     connect(viewModel, &VM::largeFilesStateChanged, this, &ToolFlowSource::stateChanged);
-    connect(viewModel, &VM::largeFilesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
+    connect(
+        viewModel, &VM::largeFilesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
     connect(viewModel, &VM::lfScanProgressChanged, this, &ToolFlowSource::scanProgressChanged);
     connect(viewModel, &VM::lfCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::lfCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);

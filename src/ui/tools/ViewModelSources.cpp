@@ -8,11 +8,13 @@ ViewModelNodeModulesSource::ViewModelNodeModulesSource(ScannerViewModel *viewMod
 {
     using VM = ScannerViewModelState;
     connect(viewModel, &VM::nmStateChanged, this, &ToolFlowSource::stateChanged);
-    connect(viewModel, &VM::nodeModulesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
+    connect(
+        viewModel, &VM::nodeModulesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
     connect(viewModel, &VM::nmCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::nmCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::nodeModulesItemsChanged, this, &ToolFlowSource::itemsChanged);
-    connect(viewModel, &VM::nodeModulesScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
+    connect(
+        viewModel, &VM::nodeModulesScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
     connect(viewModel, &VM::nmSortOrderChanged, this, &ToolFlowSource::optionsChanged);
     connect(viewModel, &VM::nmHideSmallChanged, this, &ToolFlowSource::optionsChanged);
     connect(viewModel, &VM::nmHideToolingChanged, this, &ToolFlowSource::optionsChanged);

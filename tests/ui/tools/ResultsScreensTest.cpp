@@ -39,8 +39,9 @@ protected:
 // Three shown folders and two hidden ones: one under 1 MiB, one in an editor's folder.
 NodeModulesItemList nodeModulesFound()
 {
-    return { nodeModules("/home/dev/code/web", 50 * MiB), nodeModules("/home/dev/code/api", 20 * MiB),
-        nodeModules("/home/dev/code/cli", 2 * MiB), nodeModules("/home/dev/code/tiny", MiB - 1),
+    return { nodeModules("/home/dev/code/web", 50 * MiB),
+        nodeModules("/home/dev/code/api", 20 * MiB), nodeModules("/home/dev/code/cli", 2 * MiB),
+        nodeModules("/home/dev/code/tiny", MiB - 1),
         nodeModules("/home/dev/.vscode/extensions/ext", 8 * MiB) };
 }
 
@@ -109,7 +110,8 @@ TEST_F(Screens, NodeModulesSelectAllTakesTheShownFoldersAndDeselectAllEveryFolde
 
     view.header()->selectAllButton()->click();
     EXPECT_EQ(selections(found), (std::vector<bool> { true, true, true, false, false }));
-    EXPECT_EQ(view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 75.5 MB")));
+    EXPECT_EQ(
+        view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 75.5 MB")));
 
     // A folder selected while shown and then hidden stays selected and counts.
     source.setHideSmall(false);
@@ -133,7 +135,8 @@ TEST_F(Screens, NodeModulesCountsCoverHiddenFolders)
     NodeModulesView view(&source, nullptr, TestHome);
     show(view);
     EXPECT_EQ(view.header()->counts(), QStringLiteral("5 projects found"));
-    EXPECT_EQ(view.header()->countLine(), std::optional<QString>(QStringLiteral("3 of 5 shown (2 hidden)")));
+    EXPECT_EQ(view.header()->countLine(),
+        std::optional<QString>(QStringLiteral("3 of 5 shown (2 hidden)")));
     EXPECT_EQ(view.header()->amount()->targetBytes(), 80 * MiB + MiB - 1);
 
     // Both switches off: nothing hidden, no count line, a row per folder.
@@ -149,7 +152,8 @@ TEST_F(Screens, NodeModulesCountsCoverHiddenFolders)
     source.setHideSmall(true);
     EXPECT_EQ(view.content(), ToolResultsView::Content::Results);
     EXPECT_EQ(view.rows().rowCount(), 0);
-    EXPECT_EQ(view.header()->countLine(), std::optional<QString>(QStringLiteral("0 of 2 shown (2 hidden)")));
+    EXPECT_EQ(view.header()->countLine(),
+        std::optional<QString>(QStringLiteral("0 of 2 shown (2 hidden)")));
 }
 
 struct SelectionCase
@@ -205,12 +209,14 @@ TEST_F(Screens, RowClicksToggleAndRevealWithoutToggling)
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.checkbox.center().toPoint());
     EXPECT_TRUE(found[0]->isSelected());
-    EXPECT_EQ(view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 52.4 MB")));
+    EXPECT_EQ(
+        view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 52.4 MB")));
     EXPECT_TRUE(view.deleteButton()->isEnabled());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.reveal.center().toPoint());
     EXPECT_TRUE(found[0]->isSelected());
     EXPECT_EQ(reveal.selected, (std::vector<std::string> { "/home/dev/code/web/node_modules" }));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(qRound(g.stack.center().x()), qRound(g.stack.center().y())));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+        QPoint(qRound(g.stack.center().x()), qRound(g.stack.center().y())));
     EXPECT_FALSE(found[0]->isSelected());
     EXPECT_FALSE(view.deleteButton()->isEnabled());
 }
@@ -236,7 +242,8 @@ TEST_F(Screens, ProjectSelectAllTakesShownFoldersOfCollapsedCardsTooAndDeselectA
 {
     PreviewProjectSource source;
     const ProjectGarbageItemList found { projectFolder("/home/dev/web", "node_modules", 90 * MiB),
-        projectFolder("/home/dev/web", "dist", 3 * MiB), projectFolder("/home/dev/api", "target", 40 * MiB),
+        projectFolder("/home/dev/web", "dist", 3 * MiB),
+        projectFolder("/home/dev/api", "target", 40 * MiB),
         projectFolder("/home/dev/api", ".cache", MiB / 2) };
     source.setItems(found);
     ProjectScannerView view(&source, nullptr, TestHome);
@@ -277,7 +284,8 @@ TEST_F(Screens, ProjectHeaderClicksOutsideTheChevronDoNothing)
     EXPECT_TRUE(view.cards().isExpanded(0));
     EXPECT_FALSE(found[0]->isSelected());
 
-    const ProjectCardDelegate::FolderGeometry row = ProjectCardDelegate::folderGeometry(list->rowRect(1), true);
+    const ProjectCardDelegate::FolderGeometry row
+        = ProjectCardDelegate::folderGeometry(list->rowRect(1), true);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.checkbox.center().toPoint());
     EXPECT_TRUE(found[0]->isSelected());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.reveal.center().toPoint());
@@ -322,7 +330,8 @@ TEST_F(Screens, LargeFileTextsNameTheListedThreshold)
     source.setItems({});
     ASSERT_EQ(view.content(), ToolResultsView::Content::CleanState);
     EXPECT_EQ(view.cleanState()->message(),
-        QStringLiteral("No files over 250 MB were found. You can lower the threshold in Settings."));
+        QStringLiteral(
+            "No files over 250 MB were found. You can lower the threshold in Settings."));
 }
 
 TEST_F(Screens, LargeFileWalksCoverEveryFile)
@@ -358,7 +367,8 @@ TEST_F(Screens, RecordChangesInViewReachTheSums)
     found[0]->setSelected(true);
     found[1]->setSelected(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 73.4 MB")));
+    EXPECT_EQ(
+        view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 73.4 MB")));
     EXPECT_TRUE(view.deleteButton()->isEnabled());
 }
 

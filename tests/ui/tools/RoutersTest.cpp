@@ -174,9 +174,11 @@ TEST_P(ScanningRing, MatchesTheSection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanningRing,
-    ::testing::Values(RingCase { "LargeFiles", ToolSection::LargeFiles, false, false, "Found 7 so far" },
+    ::testing::Values(
+        RingCase { "LargeFiles", ToolSection::LargeFiles, false, false, "Found 7 so far" },
         RingCase { "NodeModules", ToolSection::NodeModules, true, true, "Found 7 so far" },
-        RingCase { "Projects", ToolSection::ProjectScanner, true, true, "Found 7 garbage folders" }));
+        RingCase {
+            "Projects", ToolSection::ProjectScanner, true, true, "Found 7 garbage folders" }));
 
 TEST_F(Routers, LargeFileWelcomeNamesTheCurrentSetting)
 {

@@ -41,7 +41,10 @@ class CountingDelegate : public RowDelegate
 public:
     int rowHeight(int) const override { return 40; }
     int gapAfter(int) const override { return 10; }
-    void paintRow(QPainter &, const Context &context) const override { painted.insert(context.row); }
+    void paintRow(QPainter &, const Context &context) const override
+    {
+        painted.insert(context.row);
+    }
     Part hitTest(const QRect &rect, int, const QPoint &pos) const override
     {
         return rect.contains(pos) ? Part::Row : Part::None;
@@ -122,11 +125,14 @@ TEST_F(RowListViewTest, ReportsTheClickedPart)
     const ItemRowDelegate::Geometry g = ItemRowDelegate::geometry(view.rowRect(0));
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, g.checkbox.center().toPoint());
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(qRound(g.stack.center().x()), qRound(g.stack.center().y())));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+        QPoint(qRound(g.stack.center().x()), qRound(g.stack.center().y())));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, g.reveal.center().toPoint());
     // The padded margin around the row stack takes no click.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(qRound(g.card.left() + 4), qRound(g.card.center().y())));
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(qRound(g.card.center().x()), qRound(g.card.top() + 3)));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+        QPoint(qRound(g.card.left() + 4), qRound(g.card.center().y())));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+        QPoint(qRound(g.card.center().x()), qRound(g.card.top() + 3)));
     ASSERT_EQ(clicks.size(), 3);
     EXPECT_EQ(clicks.at(0).at(1).value<RowDelegate::Part>(), RowDelegate::Part::Row);
     EXPECT_EQ(clicks.at(1).at(1).value<RowDelegate::Part>(), RowDelegate::Part::Row);

@@ -23,7 +23,8 @@ inline std::shared_ptr<NodeModulesItem> nodeModules(const std::string &project, 
 }
 
 inline std::shared_ptr<ProjectGarbageItem> projectFolder(const std::string &project,
-    const std::string &name, std::int64_t size, std::optional<std::int64_t> modified = 1'700'000'000)
+    const std::string &name, std::int64_t size,
+    std::optional<std::int64_t> modified = 1'700'000'000)
 {
     auto item = makeRecord<ProjectGarbageItem>(
         project.substr(project.rfind('/') + 1), project, name, project + "/" + name, size);

@@ -1,6 +1,6 @@
+#include "ui/tools/ToolTexts.h"
 #include "ui/common/Palette.h"
 #include "ui/tools/ToolSection.h"
-#include "ui/tools/ToolTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,10 @@ struct FolderColourCase
 {
     const char *name;
     QList<QColor> colors;
-    friend void PrintTo(const FolderColourCase &c, std::ostream *out) { *out << '"' << c.name << '"'; }
+    friend void PrintTo(const FolderColourCase &c, std::ostream *out)
+    {
+        *out << '"' << c.name << '"';
+    }
 };
 
 class FolderColours : public ::testing::TestWithParam<FolderColourCase>
@@ -57,10 +60,11 @@ TEST_P(FolderColours, MatchTheExactNameOnly)
 const QList<QColor> Grey { whiteAt(0.3), whiteAt(0.5) };
 
 INSTANTIATE_TEST_SUITE_P(Table, FolderColours,
-    ::testing::Values(
-        FolderColourCase { "node_modules", { Palette::accentGreen(), systemColor(SystemColor::Mint) } },
+    ::testing::Values(FolderColourCase { "node_modules",
+                          { Palette::accentGreen(), systemColor(SystemColor::Mint) } },
         FolderColourCase { "target", { systemColor(SystemColor::Orange), Palette::accentRed() } },
-        FolderColourCase { "build", { QColor::fromRgbF(0.20f, 0.78f, 0.65f), systemColor(SystemColor::Teal) } },
+        FolderColourCase {
+            "build", { QColor::fromRgbF(0.20f, 0.78f, 0.65f), systemColor(SystemColor::Teal) } },
         FolderColourCase { "dist", { Palette::accentBlue(), systemColor(SystemColor::Cyan) } },
         FolderColourCase { ".next", { systemColor(SystemColor::Indigo), projectPurple() } },
         FolderColourCase { ".cache", { whiteAt(0.4), Palette::accentBlue() } },
@@ -72,7 +76,8 @@ TEST(ToolTexts, CountWordsStayPluralForOne)
     EXPECT_EQ(largeFilesHeaderCounts(1, 100), QStringLiteral("1 files found (\u2265 100 MB)"));
     EXPECT_EQ(nodeModulesHeaderCounts(1), QStringLiteral("1 projects found"));
     EXPECT_EQ(projectHeaderCounts(1, 1), QStringLiteral("1 projects, 1 folders"));
-    EXPECT_EQ(largeFilesHeaderCounts(12345, 1024), QStringLiteral("12345 files found (\u2265 1024 MB)"));
+    EXPECT_EQ(
+        largeFilesHeaderCounts(12345, 1024), QStringLiteral("12345 files found (\u2265 1024 MB)"));
 }
 
 TEST(ToolTexts, CardCountTakesTheSingularForOneOnly)
@@ -88,8 +93,10 @@ TEST(ToolTexts, MinimumSizeIsWrittenWithoutConversionOrGrouping)
         QStringLiteral("Find files larger than 1024 MB taking up disk space. Configure the minimum "
                        "size in Settings."));
     EXPECT_EQ(largeFilesCleanMessage(100),
-        QStringLiteral("No files over 100 MB were found. You can lower the threshold in Settings."));
-    EXPECT_EQ(foundCapsuleText(QStringLiteral("Found %1 so far"), 12345), QStringLiteral("Found 12345 so far"));
+        QStringLiteral(
+            "No files over 100 MB were found. You can lower the threshold in Settings."));
+    EXPECT_EQ(foundCapsuleText(QStringLiteral("Found %1 so far"), 12345),
+        QStringLiteral("Found 12345 so far"));
     EXPECT_EQ(foundCapsuleText(QStringLiteral("Found %1 garbage folders"), 0),
         QStringLiteral("Found 0 garbage folders"));
 }
@@ -153,7 +160,8 @@ TEST(ToolTexts, TotalLineUsesTheSharedByteFormat)
 
 TEST(ToolTexts, OffenderTextsJoinNameAndFolder)
 {
-    EXPECT_EQ(offenderTitle(QStringLiteral("web"), QStringLiteral("node_modules")), QStringLiteral("web/node_modules"));
+    EXPECT_EQ(offenderTitle(QStringLiteral("web"), QStringLiteral("node_modules")),
+        QStringLiteral("web/node_modules"));
     EXPECT_EQ(offenderRank(1), QStringLiteral("#1"));
 }
 
@@ -163,9 +171,11 @@ TEST(ToolSectionTable, HoldsEachSectionsTexts)
     const ToolSectionLook &nm = toolSectionLook(ToolSection::NodeModules);
     const ToolSectionLook &pr = toolSectionLook(ToolSection::ProjectScanner);
     const ToolSectionLook &lf = toolSectionLook(ToolSection::LargeFiles);
-    EXPECT_EQ(nm.colors, (QList<QColor> { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) }));
+    EXPECT_EQ(nm.colors,
+        (QList<QColor> { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) }));
     EXPECT_EQ(pr.colors, (QList<QColor> { projectPurple(), systemColor(SystemColor::Pink) }));
-    EXPECT_EQ(lf.colors, (QList<QColor> { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) }));
+    EXPECT_EQ(lf.colors,
+        (QList<QColor> { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) }));
     EXPECT_EQ(nm.welcomeButton, QStringLiteral("Find node_modules"));
     EXPECT_EQ(pr.welcomeButton, QStringLiteral("Scan Projects"));
     EXPECT_EQ(lf.welcomeButton, QStringLiteral("Find Large Files"));

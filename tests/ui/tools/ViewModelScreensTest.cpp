@@ -8,8 +8,8 @@
 #include "ui/tools/LargeFilesView.h"
 #include "ui/tools/NodeModulesView.h"
 #include "ui/tools/ProjectScannerView.h"
-#include "ui/tools/ToolFlowViews.h"
 #include "ui/tools/ToolControls.h"
+#include "ui/tools/ToolFlowViews.h"
 #include "ui/tools/ToolScanningView.h"
 #include "viewmodel/ViewModelFakes.h"
 
@@ -59,7 +59,8 @@ TEST_F(ViewModelScreens, NodeModulesFlowFromWelcomeToConfirmation)
     auto *results = qobject_cast<NodeModulesView *>(view.currentScreen());
     ASSERT_TRUE(results);
     EXPECT_EQ(results->rows().rowCount(), 2);
-    EXPECT_EQ(results->header()->countLine(), std::optional<QString>(QStringLiteral("2 of 3 shown (1 hidden)")));
+    EXPECT_EQ(results->header()->countLine(),
+        std::optional<QString>(QStringLiteral("2 of 3 shown (1 hidden)")));
 
     results->selectAll();
     EXPECT_EQ(vm.selectedNodeModulesItems().size(), 2); // the hidden folder stays unselected
@@ -106,9 +107,11 @@ TEST_F(ViewModelScreens, LargeFileWelcomeReadsTheSetting)
     harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(1024);
     ScannerViewModel &vm = harness.viewModel();
     LargeFilesFlowView view(&vm, &reveal);
-    EXPECT_TRUE(view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 1024 MB ")));
+    EXPECT_TRUE(
+        view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 1024 MB ")));
     harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = QStringLiteral("big");
-    EXPECT_TRUE(view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 100 MB ")));
+    EXPECT_TRUE(
+        view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 100 MB ")));
 }
 
 } // namespace

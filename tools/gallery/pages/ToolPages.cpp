@@ -40,9 +40,13 @@ NodeModulesItemList nodeModulesItems(bool selectSome)
 {
     return {
         folder(Home + "/code/web/storefront", 812 * MB, daysAgo(3), selectSome),
-        folder(Home + "/code/clients/acme-corporation/customer-portal-with-a-very-long-project-name-that-goes-on",
+        folder(Home
+                + "/code/clients/acme-corporation/"
+                  "customer-portal-with-a-very-long-project-name-that-goes-on",
             455 * MB, daysAgo(40), selectSome),
-        folder(Home + "/work/monorepo/packages/design-system/apps/documentation-site/examples/kitchen-sink",
+        folder(Home
+                + "/work/monorepo/packages/design-system/apps/documentation-site/examples/"
+                  "kitchen-sink",
             240 * MB, std::nullopt),
         folder(Home + "/.vscode/extensions/ms-python.python-2024.1.0", 96 * MB, daysAgo(9)),
         folder("/srv/shared/projects/legacy-dashboard", 61 * MB, daysAgo(400)),
@@ -56,7 +60,8 @@ std::shared_ptr<ProjectGarbageItem> projectFolder(const std::string &project,
     bool selected = false)
 {
     const std::string projectName = project.substr(project.rfind('/') + 1);
-    auto item = makeRecord<ProjectGarbageItem>(projectName, project, name, project + "/" + name, size);
+    auto item
+        = makeRecord<ProjectGarbageItem>(projectName, project, name, project + "/" + name, size);
     item->setLastModified(modified);
     item->setSelected(selected);
     return item;
@@ -65,7 +70,8 @@ std::shared_ptr<ProjectGarbageItem> projectFolder(const std::string &project,
 ProjectGarbageItemList projectItems(bool allSmall = false)
 {
     const std::int64_t unit = allSmall ? 100 : MB; // all under 1 MiB, or as named
-    const std::string big = Home + "/code/rust/high-performance-distributed-query-engine-experiments";
+    const std::string big
+        = Home + "/code/rust/high-performance-distributed-query-engine-experiments";
     const std::string web = Home + "/code/web/storefront";
     const std::string docs = Home + "/work/monorepo/packages/design-system/apps/documentation-site";
     return {
@@ -83,7 +89,8 @@ ProjectGarbageItemList projectItems(bool allSmall = false)
 std::shared_ptr<LargeFileItem> largeFile(const std::string &path, std::int64_t size,
     std::optional<std::int64_t> modified, bool selected = false)
 {
-    auto item = makeRecord<LargeFileItem>(path.substr(path.rfind('/') + 1), path, size, modified, FileIdentity {});
+    auto item = makeRecord<LargeFileItem>(
+        path.substr(path.rfind('/') + 1), path, size, modified, FileIdentity {});
     item->setSelected(selected);
     return item;
 }
@@ -92,15 +99,19 @@ LargeFileItemList largeFiles()
 {
     return {
         largeFile(Home + "/Downloads/debian-12.4.0-amd64-DVD-1.iso", 3'900 * MB, daysAgo(60), true),
-        largeFile(Home + "/Videos/2024 family holiday in the mountains - full uncut recording from the drone, the second camera and the phones of everyone who came along.MOV",
+        largeFile(Home
+                + "/Videos/2024 family holiday in the mountains - full uncut recording from the "
+                  "drone, the second camera and the phones of everyone who came along.MOV",
             2'100 * MB, daysAgo(200)),
         largeFile(Home + "/Downloads/archive.tar.gz", 880 * MB, daysAgo(5), true),
         largeFile(Home + "/backup.img", 640 * MB, std::nullopt),
-        largeFile("/var/tmp/builds/nightly/artifacts/linux-x86_64/release/symbols/app-debug-symbols.zip",
+        largeFile(
+            "/var/tmp/builds/nightly/artifacts/linux-x86_64/release/symbols/app-debug-symbols.zip",
             410 * MB, daysAgo(1)),
         largeFile(Home + "/Music/Live at the Arena (Remastered).flac", 180 * MB, daysAgo(700)),
         largeFile(Home + "/Documents/scans/contract.pdf", 120 * MB, daysAgo(14)),
-        largeFile(Home + "/.local/share/containers/storage/overlay/layer.bin", 105 * MB, daysAgo(2)),
+        largeFile(
+            Home + "/.local/share/containers/storage/overlay/layer.bin", 105 * MB, daysAgo(2)),
     };
 }
 
@@ -132,8 +143,8 @@ QWidget *hovering(QWidget *router, int row, bool scrolledToRows = false)
 
 void addNodeModulesPages(GalleryRegistry &registry)
 {
-    const auto page = [&registry](const QString &name, std::function<void(PreviewNodeModulesSource &)> seed,
-                          int hoverRow = -1) {
+    const auto page = [&registry](const QString &name,
+                          std::function<void(PreviewNodeModulesSource &)> seed, int hoverRow = -1) {
         registry.add(QStringLiteral("tools-node-modules-") + name, [seed, hoverRow](const QSize &) {
             auto *source = new PreviewNodeModulesSource;
             seed(*source);
@@ -141,17 +152,19 @@ void addNodeModulesPages(GalleryRegistry &registry)
         });
     };
     page(QStringLiteral("welcome"), [](PreviewNodeModulesSource &) {});
-    page(QStringLiteral("scanning-none-yet"), [](PreviewNodeModulesSource &s) {
-        s.flow.state = ScanFlowState::scanning();
-    });
+    page(QStringLiteral("scanning-none-yet"),
+        [](PreviewNodeModulesSource &s) { s.flow.state = ScanFlowState::scanning(); });
     page(QStringLiteral("scanning-found"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::scanning();
         s.flow.foundCount = 1234;
     });
-    page(QStringLiteral("results-some-selected-hovered"), [](PreviewNodeModulesSource &s) {
-        s.flow.state = ScanFlowState::results();
-        s.setItems(nodeModulesItems(true));
-    }, 1);
+    page(
+        QStringLiteral("results-some-selected-hovered"),
+        [](PreviewNodeModulesSource &s) {
+            s.flow.state = ScanFlowState::results();
+            s.setItems(nodeModulesItems(true));
+        },
+        1);
     page(QStringLiteral("results-none-selected-filters-off"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::results();
         s.setItems(nodeModulesItems(false));
@@ -182,29 +195,30 @@ void addNodeModulesPages(GalleryRegistry &registry)
         s.flow.state = ScanFlowState::results();
         s.flow.isStoppedEarly = true;
     });
-    page(QStringLiteral("clean-state"), [](PreviewNodeModulesSource &s) {
-        s.flow.state = ScanFlowState::results();
-    });
+    page(QStringLiteral("clean-state"),
+        [](PreviewNodeModulesSource &s) { s.flow.state = ScanFlowState::results(); });
     page(QStringLiteral("cleaning"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::cleaning();
-        s.flow.cleaningItemName = QStringLiteral("customer-portal-with-a-very-long-project-name-that-goes-on");
+        s.flow.cleaningItemName
+            = QStringLiteral("customer-portal-with-a-very-long-project-name-that-goes-on");
         s.flow.cleaningProgress = 0.42;
     });
-    page(QStringLiteral("complete"), [](PreviewNodeModulesSource &s) {
-        s.flow.state = ScanFlowState::complete(1'567'000'000);
-    });
+    page(QStringLiteral("complete"),
+        [](PreviewNodeModulesSource &s) { s.flow.state = ScanFlowState::complete(1'567'000'000); });
 }
 
 void addProjectPages(GalleryRegistry &registry)
 {
-    const auto page = [&registry](const QString &name, std::function<void(PreviewProjectSource &)> seed,
-                          int hoverRow = -1, bool scrolled = false) {
-        registry.add(QStringLiteral("tools-projects-") + name, [seed, hoverRow, scrolled](const QSize &) {
-            auto *source = new PreviewProjectSource;
-            seed(*source);
-            return hovering(routed<ProjectScannerFlowView>(source), hoverRow, scrolled);
-        });
-    };
+    const auto page
+        = [&registry](const QString &name, std::function<void(PreviewProjectSource &)> seed,
+              int hoverRow = -1, bool scrolled = false) {
+              registry.add(QStringLiteral("tools-projects-") + name,
+                  [seed, hoverRow, scrolled](const QSize &) {
+                      auto *source = new PreviewProjectSource;
+                      seed(*source);
+                      return hovering(routed<ProjectScannerFlowView>(source), hoverRow, scrolled);
+                  });
+          };
     page(QStringLiteral("welcome"), [](PreviewProjectSource &) {});
     page(QStringLiteral("scanning-found"), [](PreviewProjectSource &s) {
         s.flow.state = ScanFlowState::scanning();
@@ -214,45 +228,54 @@ void addProjectPages(GalleryRegistry &registry)
         s.flow.state = ScanFlowState::results();
         s.setItems(projectItems());
     });
-    page(QStringLiteral("results-cards-hovered"), [](PreviewProjectSource &s) {
-        s.flow.state = ScanFlowState::results();
-        s.setItems(projectItems());
-    }, 3, true);
-    page(QStringLiteral("results-small-shown-by-name"), [](PreviewProjectSource &s) {
-        s.flow.state = ScanFlowState::results();
-        s.setItems(projectItems());
-        s.setHideSmall(false);
-        s.setSortOrder(NodeModulesSortOrder::name);
-    }, -1, true);
+    page(
+        QStringLiteral("results-cards-hovered"),
+        [](PreviewProjectSource &s) {
+            s.flow.state = ScanFlowState::results();
+            s.setItems(projectItems());
+        },
+        3, true);
+    page(
+        QStringLiteral("results-small-shown-by-name"),
+        [](PreviewProjectSource &s) {
+            s.flow.state = ScanFlowState::results();
+            s.setItems(projectItems());
+            s.setHideSmall(false);
+            s.setSortOrder(NodeModulesSortOrder::name);
+        },
+        -1, true);
     page(QStringLiteral("results-all-hidden"), [](PreviewProjectSource &s) {
         s.flow.state = ScanFlowState::results();
         s.setItems(projectItems(true));
     });
-    page(QStringLiteral("results-one-folder"), [](PreviewProjectSource &s) {
-        s.flow.state = ScanFlowState::results();
-        s.setItems({ projectFolder(Home + "/code/web/storefront", "node_modules", 812 * MB, daysAgo(3)) });
-    }, -1, true);
+    page(
+        QStringLiteral("results-one-folder"),
+        [](PreviewProjectSource &s) {
+            s.flow.state = ScanFlowState::results();
+            s.setItems({ projectFolder(
+                Home + "/code/web/storefront", "node_modules", 812 * MB, daysAgo(3)) });
+        },
+        -1, true);
     page(QStringLiteral("stopped-early"), [](PreviewProjectSource &s) {
         s.flow.state = ScanFlowState::results();
         s.flow.isStoppedEarly = true;
     });
-    page(QStringLiteral("clean-state"), [](PreviewProjectSource &s) {
-        s.flow.state = ScanFlowState::results();
-    });
+    page(QStringLiteral("clean-state"),
+        [](PreviewProjectSource &s) { s.flow.state = ScanFlowState::results(); });
     page(QStringLiteral("cleaning"), [](PreviewProjectSource &s) {
         s.flow.state = ScanFlowState::cleaning();
-        s.flow.cleaningItemName = QStringLiteral("high-performance-distributed-query-engine-experiments/target");
+        s.flow.cleaningItemName
+            = QStringLiteral("high-performance-distributed-query-engine-experiments/target");
         s.flow.cleaningProgress = 0.8;
     });
-    page(QStringLiteral("complete-zero"), [](PreviewProjectSource &s) {
-        s.flow.state = ScanFlowState::complete(0);
-    });
+    page(QStringLiteral("complete-zero"),
+        [](PreviewProjectSource &s) { s.flow.state = ScanFlowState::complete(0); });
 }
 
 void addLargeFilePages(GalleryRegistry &registry)
 {
-    const auto page = [&registry](const QString &name, std::function<void(PreviewLargeFilesSource &)> seed,
-                          int hoverRow = -1) {
+    const auto page = [&registry](const QString &name,
+                          std::function<void(PreviewLargeFilesSource &)> seed, int hoverRow = -1) {
         registry.add(QStringLiteral("tools-large-files-") + name, [seed, hoverRow](const QSize &) {
             auto *source = new PreviewLargeFilesSource;
             seed(*source);
@@ -260,20 +283,22 @@ void addLargeFilePages(GalleryRegistry &registry)
         });
     };
     page(QStringLiteral("welcome"), [](PreviewLargeFilesSource &s) { s.currentMinSize = 1024; });
-    page(QStringLiteral("scanning-start"), [](PreviewLargeFilesSource &s) {
-        s.flow.state = ScanFlowState::scanning();
-    });
+    page(QStringLiteral("scanning-start"),
+        [](PreviewLargeFilesSource &s) { s.flow.state = ScanFlowState::scanning(); });
     page(QStringLiteral("scanning-found"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::scanning();
         s.flow.foundCount = 12;
         s.flow.scanProgress = 0.37;
     });
-    page(QStringLiteral("results-hovered"), [](PreviewLargeFilesSource &s) {
-        s.flow.state = ScanFlowState::results();
-        s.listedMinSize = 100;
-        s.currentMinSize = 500;
-        s.setItems(largeFiles());
-    }, 1);
+    page(
+        QStringLiteral("results-hovered"),
+        [](PreviewLargeFilesSource &s) {
+            s.flow.state = ScanFlowState::results();
+            s.listedMinSize = 100;
+            s.currentMinSize = 500;
+            s.setItems(largeFiles());
+        },
+        1);
     page(QStringLiteral("results-by-name"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::results();
         s.setItems(largeFiles());
@@ -293,9 +318,8 @@ void addLargeFilePages(GalleryRegistry &registry)
         s.flow.cleaningItemName = QStringLiteral("debian-12.4.0-amd64-DVD-1.iso");
         s.flow.cleaningProgress = 0.1;
     });
-    page(QStringLiteral("complete"), [](PreviewLargeFilesSource &s) {
-        s.flow.state = ScanFlowState::complete(4'780'000'000);
-    });
+    page(QStringLiteral("complete"),
+        [](PreviewLargeFilesSource &s) { s.flow.state = ScanFlowState::complete(4'780'000'000); });
 }
 
 } // namespace
