@@ -67,21 +67,10 @@ void LargeFilesView::walk(bool select)
 
 void LargeFilesView::rowClicked(int row, RowDelegate::Part part)
 {
-    if (part == RowDelegate::Part::Reveal) {
-        reveal(m_model.revealPath(row));
-        return;
-    }
-    if (part != RowDelegate::Part::Row)
-        return;
-    {
-        RecordWatcher::Pause pause(*watcher());
-        m_model.toggle(row);
-    }
-    refreshTotals();
-    list()->viewport()->update();
+    itemRowClicked(m_model, row, part);
 }
 
 void LargeFilesView::watchRows(int first, int last)
 {
-    watcher()->watch(m_model.items().mid(first, std::max(0, last - first + 1)));
+    watchModelRows(m_model, first, last);
 }

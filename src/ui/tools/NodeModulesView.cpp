@@ -78,22 +78,10 @@ void NodeModulesView::walk(bool select)
 
 void NodeModulesView::rowClicked(int row, RowDelegate::Part part)
 {
-    if (part == RowDelegate::Part::Reveal) {
-        reveal(m_model.revealPath(row));
-        return;
-    }
-    if (part != RowDelegate::Part::Row)
-        return;
-    {
-        RecordWatcher::Pause pause(*watcher());
-        m_model.toggle(row);
-    }
-    refreshTotals();
-    list()->viewport()->update();
+    itemRowClicked(m_model, row, part);
 }
 
 void NodeModulesView::watchRows(int first, int last)
 {
-    const auto &items = m_model.items();
-    watcher()->watch(items.mid(first, std::max(0, last - first + 1)));
+    watchModelRows(m_model, first, last);
 }

@@ -23,102 +23,47 @@ struct PreviewFlow
     int cleanRequests = 0;
 };
 
-class PreviewNodeModulesSource final : public NodeModulesSource
+// The flow members of a preview source over any section's source interface `Base`, with `List`
+// the section's record list.
+template <typename Base, typename List> class PreviewFlowSource : public Base
 {
-    Q_OBJECT
 public:
-    explicit PreviewNodeModulesSource(QObject *parent = nullptr);
-
     PreviewFlow flow;
-    // Sets a flow value and sends the signal of its group.
-    void setState(const ScanFlowState &state);
-    void setItems(NodeModulesItemList items);
-    void setFoundCount(std::int64_t count);
-    void setCleaning(const QString &itemName, double progress);
-    void setStoppedEarly(bool stopped);
 
-    ScanFlowState state() const override { return flow.state; }
-    std::int64_t foundCount() const override { return flow.foundCount; }
-    double scanProgress() const override { return -1; }
-    QString cleaningItemName() const override { return flow.cleaningItemName; }
-    double cleaningProgress() const override { return flow.cleaningProgress; }
-    bool isStoppedEarly() const override { return flow.isStoppedEarly; }
-    void start() override { ++flow.starts; }
-    void stop() override { ++flow.stops; }
-    void dismissCompletion() override { ++flow.dismissals; }
-    void requestCleanConfirmation() override { ++flow.cleanRequests; }
-    NodeModulesSortOrder sortOrder() const override { return flow.sortOrder; }
-    void setSortOrder(NodeModulesSortOrder order) override;
-
-    NodeModulesItemList items() const override { return m_items; }
-    NodeModulesItemList visibleItems() const override;
-    NodeModulesItemList selectedItems() const override;
-    std::int64_t selectedSize() const override;
-    bool hideSmall() const override { return m_hideSmall; }
-    void setHideSmall(bool hide) override;
-    bool hideTooling() const override { return m_hideTooling; }
-    void setHideTooling(bool hide) override;
-
-private:
-    NodeModulesItemList m_items;
-    bool m_hideSmall = true;
-    bool m_hideTooling = true;
-};
-
-class PreviewProjectSource final : public ProjectSource
-{
-    Q_OBJECT
-public:
-    explicit PreviewProjectSource(QObject *parent = nullptr);
-
-    PreviewFlow flow;
-    void setState(const ScanFlowState &state);
-    void setItems(ProjectGarbageItemList items);
-    void setFoundCount(std::int64_t count);
-    void setCleaning(const QString &itemName, double progress);
-    void setStoppedEarly(bool stopped);
-
-    ScanFlowState state() const override { return flow.state; }
-    std::int64_t foundCount() const override { return flow.foundCount; }
-    double scanProgress() const override { return -1; }
-    QString cleaningItemName() const override { return flow.cleaningItemName; }
-    double cleaningProgress() const override { return flow.cleaningProgress; }
-    bool isStoppedEarly() const override { return flow.isStoppedEarly; }
-    void start() override { ++flow.starts; }
-    void stop() override { ++flow.stops; }
-    void dismissCompletion() override { ++flow.dismissals; }
-    void requestCleanConfirmation() override { ++flow.cleanRequests; }
-    NodeModulesSortOrder sortOrder() const override { return flow.sortOrder; }
-    void setSortOrder(NodeModulesSortOrder order) override;
-
-    ProjectGarbageItemList items() const override { return m_items; }
-    ProjectGarbageItemList visibleItems() const override;
-    ProjectGarbageItemList topItems() const override;
-    ProjectGarbageItemList selectedItems() const override;
-    std::int64_t selectedSize() const override;
-    bool hideSmall() const override { return m_hideSmall; }
-    void setHideSmall(bool hide) override;
-
-private:
-    ProjectGarbageItemList m_items;
-    bool m_hideSmall = true;
-};
-
-class PreviewLargeFilesSource final : public LargeFilesSource
-{
-    Q_OBJECT
-public:
-    explicit PreviewLargeFilesSource(QObject *parent = nullptr);
-
-    PreviewFlow flow;
-    std::int64_t currentMinSize = 100;
-    std::int64_t listedMinSize = 100;
-    void setState(const ScanFlowState &state);
-    void setItems(LargeFileItemList items);
-    void setFoundCount(std::int64_t count);
-    void setScanProgress(double progress);
-    void setCleaning(const QString &itemName, double progress);
-    void setStoppedEarly(bool stopped);
+    // Each setter stores its value and sends the signal of its group.
+    void setState(const ScanFlowState &state)
+    {
+        if (flow.state == state)
+            return;
+        flow.state = state;
+        emit this->stateChanged();
+    }
+    void setItems(List items)
+    {
+        m_items = std::move(items);
+        emit this->itemsChanged();
+    }
+    void setFoundCount(std::int64_t count)
+    {
+        flow.foundCount = count;
+        emit this->scanProgressChanged();
+    }
+    void setScanProgress(double progress)
+    {
+        flow.scanProgress = progress;
+        emit this->scanProgressChanged();
+    }
+    void setCleaning(const QString &itemName, double progress)
+    {
+        flow.cleaningItemName = itemName;
+        flow.cleaningProgress = progress;
+        emit this->cleaningChanged();
+    }
+    void setStoppedEarly(bool stopped)
+    {
+        flow.isStoppedEarly = stopped;
+        emit this->itemsChanged();
+    }
 
     ScanFlowState state() const override { return flow.state; }
     std::int64_t foundCount() const override { return flow.foundCount; }
@@ -131,16 +76,81 @@ public:
     void dismissCompletion() override { ++flow.dismissals; }
     void requestCleanConfirmation() override { ++flow.cleanRequests; }
     NodeModulesSortOrder sortOrder() const override { return flow.sortOrder; }
-    void setSortOrder(NodeModulesSortOrder order) override;
+    void setSortOrder(NodeModulesSortOrder order) override { setOption(flow.sortOrder, order); }
 
-    LargeFileItemList items() const override { return m_items; }
-    LargeFileItemList sortedItems() const override;
-    std::int64_t totalSize() const override;
-    LargeFileItemList selectedItems() const override;
-    std::int64_t selectedSize() const override;
-    std::int64_t currentMinSizeMB() const override { return currentMinSize; }
-    std::int64_t listedMinSizeMB() const override { return listedMinSize; }
+    List items() const override { return m_items; }
+    List selectedItems() const override
+    {
+        List selected = m_items;
+        selected.removeIf([](const auto &item) { return !item->isSelected(); });
+        return selected;
+    }
+    std::int64_t selectedSize() const override
+    {
+        std::int64_t sum = 0;
+        for (const auto &item : m_items)
+            sum += item->isSelected() ? item->size() : 0;
+        return sum;
+    }
+
+protected:
+    using Base::Base;
+
+    template <typename T> void setOption(T &option, T value)
+    {
+        if (option == value)
+            return;
+        option = value;
+        emit this->optionsChanged();
+    }
+
+    List m_items;
+};
+
+class PreviewNodeModulesSource final
+    : public PreviewFlowSource<NodeModulesSource, NodeModulesItemList>
+{
+    Q_OBJECT
+public:
+    explicit PreviewNodeModulesSource(QObject *parent = nullptr);
+
+    NodeModulesItemList visibleItems() const override;
+    bool hideSmall() const override { return m_hideSmall; }
+    void setHideSmall(bool hide) override { setOption(m_hideSmall, hide); }
+    bool hideTooling() const override { return m_hideTooling; }
+    void setHideTooling(bool hide) override { setOption(m_hideTooling, hide); }
 
 private:
-    LargeFileItemList m_items;
+    bool m_hideSmall = true;
+    bool m_hideTooling = true;
+};
+
+class PreviewProjectSource final : public PreviewFlowSource<ProjectSource, ProjectGarbageItemList>
+{
+    Q_OBJECT
+public:
+    explicit PreviewProjectSource(QObject *parent = nullptr);
+
+    ProjectGarbageItemList visibleItems() const override;
+    ProjectGarbageItemList topItems() const override;
+    bool hideSmall() const override { return m_hideSmall; }
+    void setHideSmall(bool hide) override { setOption(m_hideSmall, hide); }
+
+private:
+    bool m_hideSmall = true;
+};
+
+class PreviewLargeFilesSource final : public PreviewFlowSource<LargeFilesSource, LargeFileItemList>
+{
+    Q_OBJECT
+public:
+    explicit PreviewLargeFilesSource(QObject *parent = nullptr);
+
+    std::int64_t currentMinSize = 100;
+    std::int64_t listedMinSize = 100;
+
+    LargeFileItemList sortedItems() const override;
+    std::int64_t totalSize() const override;
+    std::int64_t currentMinSizeMB() const override { return currentMinSize; }
+    std::int64_t listedMinSizeMB() const override { return listedMinSize; }
 };

@@ -96,6 +96,19 @@ void ToolFlowRouter::onCleaningChanged()
     }
 }
 
+namespace {
+
+// The results screen a router builds, with what it needs.
+template <typename View, typename Source>
+std::function<QWidget *(QWidget *)> resultsScreen(
+    Source *source, FileManagerReveal *reveal, const std::string &home)
+{
+    return [source, reveal, home](
+               QWidget *parent) -> QWidget * { return new View(source, reveal, home, parent); };
+}
+
+} // namespace
+
 // ---- node_modules ----
 
 NodeModulesFlowView::NodeModulesFlowView(
@@ -113,12 +126,8 @@ NodeModulesFlowView::NodeModulesFlowView(
 
 NodeModulesFlowView::NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned,
     NodeModulesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(
-        ToolSection::NodeModules, owned ? owned.get() : source,
-        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-            return new NodeModulesView(results, reveal, home, screenParent);
-        },
-        parent)
+    : ToolFlowRouter(ToolSection::NodeModules, owned ? owned.get() : source,
+        resultsScreen<NodeModulesView>(owned ? owned.get() : source, reveal, home), parent)
     , m_owned(std::move(owned))
 {
     showCurrentState();
@@ -147,12 +156,8 @@ ProjectScannerFlowView::ProjectScannerFlowView(
 
 ProjectScannerFlowView::ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned,
     ProjectSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(
-        ToolSection::ProjectScanner, owned ? owned.get() : source,
-        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-            return new ProjectScannerView(results, reveal, home, screenParent);
-        },
-        parent)
+    : ToolFlowRouter(ToolSection::ProjectScanner, owned ? owned.get() : source,
+        resultsScreen<ProjectScannerView>(owned ? owned.get() : source, reveal, home), parent)
     , m_owned(std::move(owned))
 {
     showCurrentState();
@@ -180,12 +185,8 @@ LargeFilesFlowView::LargeFilesFlowView(
 
 LargeFilesFlowView::LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned,
     LargeFilesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(
-        ToolSection::LargeFiles, owned ? owned.get() : source,
-        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-            return new LargeFilesView(results, reveal, home, screenParent);
-        },
-        parent)
+    : ToolFlowRouter(ToolSection::LargeFiles, owned ? owned.get() : source,
+        resultsScreen<LargeFilesView>(owned ? owned.get() : source, reveal, home), parent)
     , m_owned(std::move(owned))
     , m_source(m_owned ? m_owned.get() : source)
 {

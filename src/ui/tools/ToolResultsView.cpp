@@ -6,6 +6,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
+#include "ui/tools/ItemListModels.h"
 #include "ui/tools/RecordWatcher.h"
 #include "ui/tools/ResultsParts.h"
 #include "ui/tools/ToolControls.h"
@@ -201,6 +202,22 @@ void ToolResultsView::reveal(const std::string &path)
 {
     if (m_reveal)
         m_reveal->selectItem(path);
+}
+
+void ToolResultsView::itemRowClicked(ItemRowModel &model, int row, RowDelegate::Part part)
+{
+    if (part == RowDelegate::Part::Reveal) {
+        reveal(model.revealPath(row));
+        return;
+    }
+    if (part != RowDelegate::Part::Row)
+        return;
+    {
+        RecordWatcher::Pause pause(*m_watcher);
+        model.toggle(row);
+    }
+    refreshTotals();
+    m_list->viewport()->update();
 }
 
 void ToolResultsView::showEvent(QShowEvent *event)

@@ -4,17 +4,21 @@
 #include "ui/tools/RowListView.h"
 #include "ui/tools/ToolSection.h"
 
+#include "ui/tools/RecordWatcher.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <string>
 
 class CleanStateView;
 class FileManagerReveal;
+class ItemRowModel;
 class PrimaryActionButton;
 class QAbstractItemModel;
 class QGraphicsOpacityEffect;
-class RecordWatcher;
 class ScanStoppedEmptyLayout;
 class SecondaryActionButton;
 class ToolFlowSource;
@@ -83,6 +87,11 @@ protected:
     // Shared pieces for the subclasses. Shows the amount and the selection's sums.
     void showSelection(std::int64_t amount);
     void reveal(const std::string &path);
+    // A click on a large-file or node_modules row: the row flips its record's selection (the sums
+    // recomputed once), the reveal button shows the record in the file manager.
+    void itemRowClicked(ItemRowModel &model, int row, RowDelegate::Part part);
+    // Follows the records of `model`'s rows `first` to `last`.
+    template <typename Model> void watchModelRows(const Model &model, int first, int last);
     RecordWatcher *watcher() const { return m_watcher; }
     const std::string &home() const { return m_home; }
     ToolFlowSource *flowSource() const { return m_source; }
@@ -113,3 +122,9 @@ private:
     ScanStoppedEmptyLayout *m_stopped = nullptr; // is m_body when shown
     CleanStateView *m_clean = nullptr; // is m_body when shown
 };
+
+template <typename Model>
+void ToolResultsView::watchModelRows(const Model &model, int first, int last)
+{
+    m_watcher->watch(model.items().mid(first, std::max(0, last - first + 1)));
+}

@@ -176,8 +176,8 @@ TEST_P(BottomBar, FollowsTheSelection)
     source.setHideSmall(false);
     const NodeModulesItemList found { nodeModules("/home/dev/a", 40 * MiB),
         nodeModules("/home/dev/b", 10 * MiB), nodeModules("/home/dev/empty", 0) };
-    for (std::size_t i = 0; i < found.size(); ++i)
-        found[static_cast<qsizetype>(i)]->setSelected(GetParam().selected[i]);
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found[i]->setSelected(GetParam().selected[static_cast<std::size_t>(i)]);
     source.setItems(found);
     NodeModulesView view(&source, nullptr, TestHome);
     show(view);
