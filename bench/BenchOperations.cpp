@@ -1,7 +1,8 @@
 #include "BenchOperations.h"
 
-#include "analysis/DuplicateHashCache.h"
 #include "analysis/DiskSpaceService.h"
+#include "analysis/DuplicateCandidateWalk.h"
+#include "analysis/DuplicateHashCache.h"
 #include "analysis/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
@@ -17,6 +18,7 @@
 #include <set>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <cstdio>
@@ -100,6 +102,67 @@ void canonicalGroups()
     std::sort(lines.begin(), lines.end());
     for (const auto &line : lines)
         std::printf("%s\n", line.c_str());
+}
+
+bool isNodeModulesName(std::string_view name)
+{
+    constexpr std::string_view NodeModules = "node_modules";
+    return name.size() == NodeModules.size()
+        && std::equal(name.begin(), name.end(), NodeModules.begin(),
+            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// Keeps, of groups read on stdin (format as above), the paths the duplicate scan's own walk of
+// `root` admits, so that a peer that reads every folder can be compared with it on a real tree.
+// The work items are listed by the scan's own listing; below an item, its walk skips hidden, tool
+// and build folders, node_modules and bundles, and files with skipped extensions.
+void admittedGroups(const std::string &root)
+{
+    using namespace DuplicateScanner;
+    std::vector<std::string> items;
+    for (const DirEntry &entry : listChildren(root, {})) {
+        std::vector<DirEntry> children;
+        if (entry.isDir)
+            children = listChildren(entry.path, {});
+        if (children.empty())
+            items.push_back(entry.path);
+        for (const DirEntry &child : children)
+            items.push_back(child.path);
+    }
+    std::sort(items.begin(), items.end());
+    const auto admitted = [&](const std::string &path) {
+        // The work item holding `path`: the last item sorted at or before it that is a prefix.
+        auto it = std::upper_bound(items.begin(), items.end(), path);
+        while (it != items.begin()) {
+            --it;
+            const std::string &item = *it;
+            if (path.compare(0, item.size(), item) != 0)
+                continue;
+            if (path.size() != item.size() && path[item.size()] != '/')
+                continue;
+            std::string_view below = std::string_view(path).substr(item.size());
+            const auto slash = item.rfind('/');
+            if (hasBundleSuffix(item.substr(slash == std::string::npos ? 0 : slash + 1)))
+                return false;
+            // Every folder between the item and the file.
+            while (!below.empty() && below.front() == '/')
+                below.remove_prefix(1);
+            for (auto next = below.find('/'); next != std::string_view::npos; next = below.find('/')) {
+                const std::string_view folder = below.substr(0, next);
+                if (folder.starts_with('.') || isSkippedDirectoryName(folder)
+                    || isNodeModulesName(folder) || hasBundleSuffix(folder))
+                    return false;
+                below.remove_prefix(next + 1);
+            }
+            return !isSkippedExtension(path);
+        }
+        return false;
+    };
+    std::string path;
+    while (std::getline(std::cin, path)) {
+        if (path.empty() || admitted(path))
+            std::printf("%s\n", path.c_str());
+    }
 }
 
 // Finds arrive from many threads; the answer is printed sorted once the scan has returned.
@@ -261,6 +324,10 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     }
     if (operation == "duplicates-rescan" && !argument.empty()) {
         timeRescan(path, argument);
+        return true;
+    }
+    if (operation == "admitted-groups") {
+        admittedGroups(path);
         return true;
     }
     if (operation == "canonical-groups") {

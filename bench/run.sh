@@ -1,141 +1,293 @@
 #!/usr/bin/env bash
-# Times Quillbay's engines against the tools developers would run instead, side by side on one
-# generated tree. Every pair is first checked to give the same answer; a disagreement stops the run.
+# Times Quillbay's engines against the tools developers would run instead, side by side on the
+# same trees: the generated developer home, /usr and a node_modules corpus installed from the npm
+# registry. Every pair is first checked to give the same answer; a disagreement stops the run
+# (with --keep-going it is reported, the pair is still timed, and the run ends non-zero).
 #
-#   bench/run.sh [--scale F] [--tree DIR] [--runs N] [--smoke]
+#   bench/run.sh [--trees LIST] [--runs N] [--cold-runs N] [--scale F] [--tree DIR]
+#                [--corpus DIR] [--out FILE] [--keep-going] [--smoke]
 #
-# --smoke: a tiny tree, the agreement checks only, no timing (CI keeps the harness working).
+# --trees: comma-separated, of generated, usr and npm (default: all three).
+# --cold-runs: runs with the page cache dropped before each (default 3; 0 leaves them out). They
+#   need root; elsewhere they are skipped with a message.
+# --smoke: the tiny generated tree only, the agreement checks only, no timing, no network and no
+#   root (CI keeps the harness working).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
 scale=1.0
 runs=10
+cold_runs=3
+warmup=2
 smoke=0
+keep_going=0
 tree=""
+corpus=${TMPDIR:-/tmp}/quillbay-npm-corpus
+trees=generated,usr,npm
+out=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --scale) scale=$2; shift 2 ;;
         --tree) tree=$2; shift 2 ;;
+        --trees) trees=$2; shift 2 ;;
+        --corpus) corpus=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
-        --smoke) smoke=1; scale=0.01; shift ;;
+        --cold-runs) cold_runs=$2; shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        --keep-going) keep_going=1; shift ;;
+        --smoke) smoke=1; scale=0.01; trees=generated; shift ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
 [ -n "$tree" ] || tree=${TMPDIR:-/tmp}/quillbay-bench-tree-$scale
+for name in ${trees//,/ }; do
+    case "$name" in
+        generated | usr | npm) ;;
+        *) echo "unknown tree: $name (generated, usr or npm)" >&2; exit 2 ;;
+    esac
+done
 
 scripts/setup.sh
 bench/install-peers.sh
-scripts/build.sh release >/dev/null
+# Only the two benchmark programs: the machine may be shared with other builds.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j4 --target quillbay-bench quillbay-treegen >/dev/null
 bin=$repo/build/release/bench
 export QT_LOGGING_RULES='com.wrenfold.*=false'
 
-if [ ! -f "$tree/.complete" ]; then
-    rm -rf "$tree"
-    "$bin/quillbay-treegen" "$tree" --scale "$scale" --seed 42
-    touch "$tree/.complete"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+disagreements=$work/disagreements.txt
+: >"$disagreements"
 
 agree() { # name, expected file, actual file
     if ! cmp -s "$2" "$3"; then
         echo "DISAGREE: $1" >&2
         diff "$2" "$3" | head -20 >&2
-        exit 1
+        [ "$keep_going" = 1 ] || exit 1
+        echo "$1" >>"$disagreements"
+        return 0
     fi
     echo "agree: $1 ($(wc -l <"$2") lines)"
 }
 
+# Allocated bytes of the regular files below a folder, every hard link counted, links not followed.
+find_size() { find "$1" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }'; }
+
+# --- The trees -----------------------------------------------------------------------------
+# Sets root (the tree), wide (a folder with many children, or empty), min (the large-file minimum)
+# dup_peers (1 when the duplicate peers are compared) and dup_filter (1 when the peers' groups are
+# first narrowed to the files the scan's own walk admits: on trees nobody wrote for the benchmark,
+# where folders the scan never enters hold duplicates too).
+select_tree() {
+    wide=""
+    min=10485760
+    dup_peers=1
+    dup_filter=1
+    case "$1" in
+        generated)
+            if [ ! -f "$tree/.complete" ]; then
+                rm -rf "$tree"
+                "$bin/quillbay-treegen" "$tree" --scale "$scale" --seed 42
+                touch "$tree/.complete"
+            fi
+            root=$tree
+            wide=$tree/projects
+            # The generated tree keeps its duplicates where the scan looks: the peers must agree whole.
+            dup_filter=0
+            # The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
+            if [ "$smoke" = 1 ]; then min=1048576; fi
+            ;;
+        usr)
+            root=/usr
+            ;;
+        npm)
+            [ -f "$corpus/.complete" ] || bench/make-npm-corpus.sh "$corpus"
+            root=$corpus
+            # The duplicate scan never enters node_modules, which holds the whole corpus: there is
+            # nothing to compare with peers that read it all.
+            dup_peers=0
+            ;;
+    esac
+}
+
 # --- Answers -------------------------------------------------------------------------------
-# Sizing: allocated bytes of regular files, every hard link counted, links not followed.
-find "$tree" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }' >"$work/size.expected"
-"$bin/quillbay-bench" size "$tree" >"$work/size.ours"
-agree "size (single walk) = find" "$work/size.expected" "$work/size.ours"
-"$bin/quillbay-bench" parallel-size "$tree" >"$work/psize.ours"
-agree "size (parallel) = find" "$work/size.expected" "$work/psize.ours"
-# The parallel form measures each direct child with one walk: it is timed on the folder with
-# many children, where that spreads the work.
-wide=$tree/projects
-find "$wide" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }' >"$work/wide.expected"
-"$bin/quillbay-bench" parallel-size "$wide" >"$work/wide.ours"
-agree "size of a folder with many children (parallel) = find" "$work/wide.expected" "$work/wide.ours"
+check_answers() { # tree name
+    local name=$1
+    echo "== answers on $name: $root"
+    find_size "$root" >"$work/size.expected"
+    "$bin/quillbay-bench" size "$root" >"$work/size.ours"
+    agree "$name: size (single walk) = find" "$work/size.expected" "$work/size.ours"
+    "$bin/quillbay-bench" parallel-size "$root" >"$work/psize.ours"
+    agree "$name: size (parallel) = find" "$work/size.expected" "$work/psize.ours"
+    if [ -n "$wide" ]; then
+        find_size "$wide" >"$work/wide.expected"
+        "$bin/quillbay-bench" parallel-size "$wide" >"$work/wide.ours"
+        agree "$name: size of a folder with many children (parallel) = find" \
+            "$work/wide.expected" "$work/wide.ours"
+    fi
 
-# node_modules folders and large files: the same rule written for find by the engine itself.
-# The tree's large files hold 8 to 40 MiB; the smoke tree's duplicate sets start at 1 MiB.
-min=10485760
-[ "$smoke" = 1 ] && min=1048576
-eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$tree" "$min")"
-find "$@" | sort >"$work/nm.expected"
-"$bin/quillbay-bench" node-modules "$tree" | cut -f2 | sort >"$work/nm.ours"
-agree "node_modules folders = find with the same rule" "$work/nm.expected" "$work/nm.ours"
-eval "set -- $("$bin/quillbay-bench" find-rule-large-files "$tree" "$min")"
-find "$@" | sort >"$work/lf.expected"
-"$bin/quillbay-bench" large-files "$tree" "$min" | sort >"$work/lf.ours"
-agree "large files and their sizes = find with the same rule" "$work/lf.expected" "$work/lf.ours"
+    # node_modules folders and large files: the same rule written for find by the engine itself.
+    eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$root" "$min")"
+    find "$@" | sort >"$work/nm.expected"
+    "$bin/quillbay-bench" node-modules "$root" | cut -f2 | sort >"$work/nm.ours"
+    agree "$name: node_modules folders = find with the same rule" "$work/nm.expected" "$work/nm.ours"
+    eval "set -- $("$bin/quillbay-bench" find-rule-large-files "$root" "$min")"
+    find "$@" | sort >"$work/lf.expected"
+    "$bin/quillbay-bench" large-files "$root" "$min" | sort >"$work/lf.ours"
+    agree "$name: large files and their sizes = find with the same rule" "$work/lf.expected" "$work/lf.ours"
 
-# Duplicates: groups compared as sets of distinct files (hard links are one file).
-canon() { "$bin/quillbay-bench" canonical-groups - ; }
-rm -f "$work/cache.json"
-"$bin/quillbay-bench" duplicates "$tree" "$work/cache.json" 2>"$work/dups.stderr" | canon >"$work/dups.ours"
-jdupes -r -q -X size+=:1048576 "$tree" | canon >"$work/dups.jdupes"
-rmlint -T df -L -o fdupes:stdout --size 1048576 "$tree" 2>/dev/null | canon >"$work/dups.rmlint"
-fdupes -r -q -G 1048576 "$tree" | canon >"$work/dups.fdupes"
-agree "duplicates = jdupes" "$work/dups.jdupes" "$work/dups.ours"
-agree "duplicates = rmlint" "$work/dups.rmlint" "$work/dups.ours"
-agree "duplicates = fdupes" "$work/dups.fdupes" "$work/dups.ours"
+    # Duplicates: groups compared as sets of distinct files (hard links are one file).
+    canon() {
+        if [ "$dup_filter" = 1 ]; then
+            "$bin/quillbay-bench" admitted-groups "$root" | "$bin/quillbay-bench" canonical-groups -
+        else
+            "$bin/quillbay-bench" canonical-groups -
+        fi
+    }
+    rm -f "$work/cache.json"
+    "$bin/quillbay-bench" duplicates "$root" "$work/cache.json" 2>"$work/dups.stderr" | canon >"$work/dups.ours"
+    if [ "$dup_peers" = 1 ]; then
+        jdupes -r -q -X size+=:1048576 "$root" | canon >"$work/dups.jdupes"
+        rmlint -T df -L -o fdupes:stdout --size 1048576 "$root" 2>/dev/null | canon >"$work/dups.rmlint"
+        fdupes -r -q -G 1048576 "$root" | canon >"$work/dups.fdupes"
+        agree "$name: duplicates = jdupes" "$work/dups.jdupes" "$work/dups.ours"
+        agree "$name: duplicates = rmlint" "$work/dups.rmlint" "$work/dups.ours"
+        agree "$name: duplicates = fdupes" "$work/dups.fdupes" "$work/dups.ours"
+    else
+        echo "duplicates: $(wc -l <"$work/dups.ours") groups, not compared (the scan never enters node_modules)"
+    fi
 
-"$bin/quillbay-bench" disk "$tree" >"$work/disk.ours"
-echo "disk analysis: $(wc -l <"$work/disk.ours") categories"
-
-[ "$smoke" = 1 ] && { echo "smoke run: answers agree, no timing"; exit 0; }
+    if [ "$name" = generated ]; then
+        "$bin/quillbay-bench" disk "$root" >"$work/disk.ours"
+        echo "disk analysis: $(wc -l <"$work/disk.ours") categories"
+    fi
+}
 
 # --- Timing --------------------------------------------------------------------------------
-echo "cores: $(nproc); tree: $tree ($(find "$tree" -type f | wc -l) files)"
 results=$work/results.txt
-: >"$results"
-compare() { # label, quillbay command, peer command...
-    local label=$1 ours=$2
-    shift 2
-    local args=(-N --warmup 2 --runs "$runs" --export-csv "$work/h.csv" "$ours")
-    for peer in "$@"; do args+=("$peer"); done
-    hyperfine "${args[@]}" >/dev/null 2>&1
-    # CSV columns: command,mean,stddev,median,user,system,min,max
-    local ourmedian
-    ourmedian=$(awk -F, 'NR == 2 { print $4 }' "$work/h.csv")
-    awk -F, -v label="$label" -v ours="$ourmedian" 'NR > 2 {
-        printf "| %s | %s | %.3f s | %.3f s | %.2fx |\n", label, $1, ours, $4, ours / $4 }' \
-        "$work/h.csv" | tee -a "$results"
+cold_ok=0
+if [ "$cold_runs" -gt 0 ] && [ "$smoke" = 0 ]; then
+    printf 'sync\necho 3 >/proc/sys/vm/drop_caches\n' >"$work/drop-caches.sh"
+    if [ "$(id -u)" -eq 0 ] && bash "$work/drop-caches.sh" 2>/dev/null; then
+        cold_ok=1
+    else
+        echo "cold runs skipped: dropping the page cache needs root and a writable /proc/sys/vm/drop_caches"
+    fi
+fi
+
+peak_kb() { # command line (split like hyperfine -N does, through bash words)
+    eval "set -- $1"
+    /usr/bin/time -f '%M' -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+    tail -1 "$work/time.txt"
 }
-echo "| operation | peer | Quillbay median | peer median | ratio |"
-compare "directory size, one walk" "$bin/quillbay-bench size $tree" "du -s -B1 $tree"
-compare "directory size, parallel, $(find "$wide" -mindepth 1 -maxdepth 1 | wc -l) children" \
-    "$bin/quillbay-bench parallel-size $wide" "du -s -B1 $wide" "gdu -n -s $wide"
-# The scans measure what they find: node_modules folders by their allocated bytes (so find is
-# also paired with du on each find), large files by their length (which find prints itself).
-eval "set -- $("$bin/quillbay-bench" find-rule-node-modules "$tree" "$min")"
-printf '%q ' find "$@" >"$work/find-nm.sh"
-printf '%q ' find "$@" >"$work/find-nm-du.sh"
-printf "| xargs -d '\\n' du -s -B1\n" >>"$work/find-nm-du.sh"
-compare "node_modules scan" "$bin/quillbay-bench node-modules $tree" \
-    "bash $work/find-nm.sh" "bash $work/find-nm-du.sh"
-eval "set -- $("$bin/quillbay-bench" find-rule-large-files "$tree" "$min")"
-printf '%q ' find "$@" >"$work/find-lf.sh"
-compare "large-file scan" "$bin/quillbay-bench large-files $tree $min" "bash $work/find-lf.sh"
-compare "duplicates, empty hash cache" \
-    "bash -c 'rm -f $work/c.json; $bin/quillbay-bench duplicates $tree $work/c.json'" \
-    "jdupes -r -q -X size+=:1048576 $tree" \
-    "rmlint -T df -L -o fdupes:stdout --size 1048576 $tree" \
-    "fdupes -r -q -G 1048576 $tree"
-"$bin/quillbay-bench" duplicates "$tree" "$work/warm.json" >/dev/null 2>&1
-# Inside the program both scans run in one process; the engine's own times, median of the runs.
-for _ in $(seq "$runs"); do "$bin/quillbay-bench" duplicates-rescan "$tree" "$work/r.json"; done >"$work/rescan.txt"
-sort -n -k2 "$work/rescan.txt" | awk -v n="$runs" 'NR == int((n + 1) / 2) {
-    printf "| duplicates, warm rescan in one process | its own first scan | %.1f ms | %.1f ms | %.2fx |\n",
-        $2, $1, $2 / $1 }' | tee -a "$results"
-compare "duplicates, warm cache vs its own first scan (whole process)" \
-    "$bin/quillbay-bench duplicates $tree $work/warm.json" \
-    "bash -c 'rm -f $work/c.json; $bin/quillbay-bench duplicates $tree $work/c.json'"
+
+# label, Quillbay command, peer commands... Times the commands warm, then cold when allowed, and
+# measures each one's peak resident memory once (warm).
+compare() {
+    local label=$1
+    shift
+    local cache n prepare
+    local -a memory=()
+    for command in "$@"; do memory+=("$(peak_kb "$command")"); done
+    for cache in warm cold; do
+        prepare=()
+        n=$runs
+        if [ "$cache" = cold ]; then
+            [ "$cold_ok" = 1 ] || continue
+            prepare=(--prepare "bash $work/drop-caches.sh")
+            n=$cold_runs
+        fi
+        hyperfine -N --warmup "$([ "$cache" = cold ] && echo 1 || echo "$warmup")" --runs "$n" \
+            "${prepare[@]}" --export-csv "$work/h.csv" "$@" >/dev/null 2>&1
+        # CSV columns: command,mean,stddev,median,user,system,min,max; the first row is ours.
+        local ours
+        ours=$(awk -F, 'NR == 2 { print $4 }' "$work/h.csv")
+        local i=0
+        while IFS=, read -r _ _ _ median _; do
+            i=$((i + 1))
+            local peer_label=${peer_labels[$((i - 1))]}
+            printf '| %s | %s | %s | %s | %.3f s | %.3f s | %.2fx | %.0f MiB | %.0f MiB |\n' \
+                "$tree_name" "$cache" "$label" "$peer_label" "$ours" "$median" \
+                "$(awk -v a="$ours" -v b="$median" 'BEGIN { printf "%.4f", a / b }')" \
+                "$(awk -v k="${memory[0]}" 'BEGIN { print k / 1024 }')" \
+                "$(awk -v k="${memory[$i]}" 'BEGIN { print k / 1024 }')"
+        done < <(tail -n +3 "$work/h.csv") | tee -a "$results"
+    done
+}
+
+# The peer labels are Markdown: their backquotes are meant literally.
+# shellcheck disable=SC2016
+time_tree() { # tree name
+    tree_name=$1
+    local files
+    files=$(find "$root" -type f | wc -l)
+    echo "== timing on $tree_name: $root ($files files; cores: $(nproc))"
+    local q=$bin/quillbay-bench
+    peer_labels=('`du -s -B1`')
+    compare "size, one walk" "$q size $root" "du -s -B1 $root"
+    peer_labels=('`du -s -B1`' '`gdu -n -s`')
+    compare "size, parallel, tree root ($(find "$root" -mindepth 1 -maxdepth 1 | wc -l) children)" \
+        "$q parallel-size $root" "du -s -B1 $root" "gdu -n -s $root"
+    if [ -n "$wide" ]; then
+        compare "size, parallel, folder with $(find "$wide" -mindepth 1 -maxdepth 1 | wc -l) children" \
+            "$q parallel-size $wide" "du -s -B1 $wide" "gdu -n -s $wide"
+    fi
+    # The scans measure what they find: node_modules folders by their allocated bytes (so find is
+    # also paired with du on each find), large files by their length (which find prints itself).
+    eval "set -- $("$q" find-rule-node-modules "$root" "$min")"
+    printf '%q ' find "$@" >"$work/find-nm.sh"
+    printf '%q ' find "$@" >"$work/find-nm-du.sh"
+    printf "| xargs -r -d '\\n' du -s -B1\n" >>"$work/find-nm-du.sh"
+    peer_labels=('`find`, same rule, finding only' '`find`, same rule, plus `du -s` per find')
+    compare "node_modules scan" "$q node-modules $root" "bash $work/find-nm.sh" "bash $work/find-nm-du.sh"
+    eval "set -- $("$q" find-rule-large-files "$root" "$min")"
+    printf '%q ' find "$@" >"$work/find-lf.sh"
+    # Plain find: no skipped folders or extensions and no pattern matching, only the size test.
+    printf '%q ' find "$root" -type f -size "+$((min - 1))c" -printf '%s\t%p\n' >"$work/find-size.sh"
+    peer_labels=('`find`, same rule, printing sizes' '`find -size`, no rule, printing sizes')
+    compare "large-file scan ($((min / 1048576)) MiB)" "$q large-files $root $min" \
+        "bash $work/find-lf.sh" "bash $work/find-size.sh"
+    local first="bash -c 'rm -f $work/c.json; $q duplicates $root $work/c.json'"
+    if [ "$dup_peers" = 1 ]; then
+        peer_labels=('`jdupes -r`' '`rmlint -T df`' '`fdupes -r`')
+        compare "duplicates, empty hash cache (1 MiB minimum)" "$first" \
+            "jdupes -r -q -X size+=:1048576 $root" \
+            "rmlint -T df -L -o fdupes:stdout --size 1048576 $root" \
+            "fdupes -r -q -G 1048576 $root"
+    fi
+    "$q" duplicates "$root" "$work/warm.json" >/dev/null 2>&1
+    peer_labels=('its own first scan')
+    compare "duplicates, warm hash cache (whole process)" "$q duplicates $root $work/warm.json" "$first"
+    # Inside the program both scans run in one process; the engine's own times, median of the runs.
+    for _ in $(seq "$runs"); do "$q" duplicates-rescan "$root" "$work/r.json"; done >"$work/rescan.txt"
+    sort -n -k2 "$work/rescan.txt" | awk -v n="$runs" -v tree="$tree_name" 'NR == int((n + 1) / 2) {
+        printf "| %s | warm | duplicates, rescan in one process (engine time) | its own first scan | %.1f ms | %.1f ms | %.2fx | | |\n",
+            tree, $2, $1, $2 / $1 }' | tee -a "$results"
+}
+
+for name in ${trees//,/ }; do
+    select_tree "$name"
+    check_answers "$name"
+done
+if [ "$smoke" = 1 ]; then
+    if [ -s "$disagreements" ]; then
+        echo "smoke run: answers DISAGREE" >&2
+        exit 1
+    fi
+    echo "smoke run: answers agree, no timing"
+    exit 0
+fi
+
+{
+    echo "| tree | cache | operation | peer | Quillbay median | peer median | ratio | Quillbay peak RSS | peer peak RSS |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+} | tee "$results"
+for name in ${trees//,/ }; do
+    select_tree "$name"
+    time_tree "$name"
+done
 
 # Peak memory of a first duplicate scan per candidate file: a tree of 100,000 sparse candidates
 # against an empty folder, so the process's fixed cost is left out.
@@ -145,14 +297,21 @@ if [ ! -f "$sparse/.complete" ]; then
     "$bin/quillbay-treegen" "$sparse" --sparse 100000 >/dev/null
     touch "$sparse/.complete"
 fi
-peak_kb() { # folder
+dup_peak_kb() { # folder
     rm -f "$work/m.json"
     /usr/bin/time -v "$bin/quillbay-bench" duplicates "$1" "$work/m.json" >/dev/null 2>"$work/time.txt"
     awk -F: '/Maximum resident/ { gsub(/ /, "", $2); print $2 }' "$work/time.txt"
 }
 mkdir -p "$work/empty"
-base_kb=$(peak_kb "$work/empty")
-full_kb=$(peak_kb "$sparse")
+base_kb=$(dup_peak_kb "$work/empty")
+full_kb=$(dup_peak_kb "$sparse")
 candidates=$(awk '/^candidates:/ { print $2 }' "$work/time.txt")
 echo "duplicates peak memory: $(( (full_kb - base_kb) * 1024 / candidates )) bytes per candidate" \
     "($full_kb KiB for $candidates candidates, $base_kb KiB with none)" | tee -a "$results"
+
+[ -z "$out" ] || cp "$results" "$out"
+if [ -s "$disagreements" ]; then
+    echo "DISAGREEMENTS (timed all the same):" >&2
+    sed 's/^/  /' "$disagreements" >&2
+    exit 1
+fi

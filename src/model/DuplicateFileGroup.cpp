@@ -25,10 +25,9 @@ void DuplicateFileGroup::setItems(DuplicateFileItemList items)
 
 std::int64_t DuplicateFileGroup::wastedSize() const
 {
+    // The kept copy is never waste, whatever is selected: the cleaner always leaves one.
     const auto count = static_cast<std::int64_t>(m_items.size());
-    const auto selected = static_cast<std::int64_t>(std::count_if(
-        m_items.cbegin(), m_items.cend(), [](const auto &item) { return item->isSelected(); }));
-    return m_fileSize * std::max(selected, count - 1);
+    return m_fileSize * std::max<std::int64_t>(count - 1, 0);
 }
 
 std::string DuplicateFileGroup::displayName() const

@@ -31,8 +31,8 @@ public:
     const DuplicateFileItemList &items() const { return m_items; }
     void setItems(DuplicateFileItemList items);
 
-    // fileSize x max(selected copies, copies - 1): with nothing selected, the space every copy
-    // but the kept one takes; more only when the kept copy is selected too. Empty group: 0.
+    // fileSize x (copies - 1): the space every copy but the kept one takes, whatever is
+    // selected (a group always keeps one copy). Empty group: 0.
     std::int64_t wastedSize() const;
     // Name of the first (kept) copy, or "Unknown" for an empty group.
     std::string displayName() const;

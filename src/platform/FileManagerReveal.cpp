@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.FileManager1");
@@ -39,10 +42,44 @@ QUrl fileUrl(const std::string &path)
 
 } // namespace
 
+// What the connecting thread may touch. The reveal clears `receiver` when it goes away, so a
+// connection that arrives after it is dropped instead of delivered.
+struct DBusFileManagerReveal::Handoff
+{
+    std::mutex lock;
+    DBusFileManagerReveal *receiver = nullptr; // not owned; guarded by lock
+};
+
 DBusFileManagerReveal::DBusFileManagerReveal(OpenFolder openFolder, QObject *parent)
     : DBusFileManagerReveal(
-        QDBusConnection::sessionBus(), std::move(openFolder), DefaultTimeLimit, parent)
+        QDBusConnection(QStringLiteral("quillbay-reveal-not-connected")), std::move(openFolder),
+        DefaultTimeLimit, parent)
 {
+    connectInBackground();
+}
+
+DBusFileManagerReveal::~DBusFileManagerReveal()
+{
+    if (m_handoff) {
+        std::lock_guard lock(m_handoff->lock);
+        m_handoff->receiver = nullptr;
+    }
+}
+
+void DBusFileManagerReveal::connectInBackground()
+{
+    m_handoff = std::make_shared<Handoff>();
+    m_handoff->receiver = this;
+    // Detached: a bus that never answers may keep it for minutes, and nothing waits for it.
+    std::thread([handoff = m_handoff] {
+        const QDBusConnection connection = QDBusConnection::sessionBus();
+        std::lock_guard lock(handoff->lock);
+        if (DBusFileManagerReveal *receiver = handoff->receiver) {
+            QMetaObject::invokeMethod(
+                receiver, [receiver, connection] { receiver->m_connection = connection; },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 }
 
 DBusFileManagerReveal::DBusFileManagerReveal(const QDBusConnection &connection,

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Shows files and folders in the desktop's file manager. Two requests: select an item in its
@@ -26,7 +27,8 @@ public:
 // it, or without an answer within the time limit, it opens a folder with the desktop's handler
 // instead: the item's parent folder, or the folder itself. A file is never opened, and nothing
 // goes through a shell. GUI thread; calls are asynchronous, so a slow file manager never stalls
-// the window. Failures cost one log line (lcPlatform) and the fallback; callers learn nothing.
+// the window, and the session bus is reached on a background thread (a stalled bus would
+// otherwise freeze the window at construction); until it answers, requests take the fallback. Failures cost one log line (lcPlatform) and the fallback; callers learn nothing.
 class DBusFileManagerReveal : public QObject, public FileManagerReveal
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     using OpenFolder = std::function<void(const QUrl &folder)>;
 
     explicit DBusFileManagerReveal(OpenFolder openFolder, QObject *parent = nullptr);
+    ~DBusFileManagerReveal() override;
     // Tests talk to a private bus and use short limits.
     DBusFileManagerReveal(const QDBusConnection &connection, OpenFolder openFolder,
         std::chrono::milliseconds timeLimit, QObject *parent = nullptr);
@@ -49,9 +52,13 @@ signals:
     void requestFinished(const QUrl &item, bool shownByFileManager);
 
 private:
+    struct Handoff;
+
+    void connectInBackground();
     void ask(const QString &method, const QUrl &item, const QUrl &fallbackFolder);
 
     QDBusConnection m_connection;
     OpenFolder m_openFolder;
     std::chrono::milliseconds m_timeLimit;
+    std::shared_ptr<Handoff> m_handoff; // shared with the connecting thread
 };

@@ -143,6 +143,8 @@ class ScannerViewModelState : public QObject
             lfCancellationTokenChanged)
     Q_PROPERTY(bool largeFilesScanStoppedEarly READ largeFilesScanStoppedEarly NOTIFY
             largeFilesScanStoppedEarlyChanged)
+    Q_PROPERTY(std::int64_t largeFilesResultsMinSizeMB READ largeFilesResultsMinSizeMB NOTIFY
+            largeFilesResultsMinSizeMBChanged)
     // duplicates
     Q_PROPERTY(ScanFlowState dupState READ dupState NOTIFY dupStateChanged)
     Q_PROPERTY(
@@ -242,6 +244,9 @@ public:
     const TaskHandle &lfScanTask() const { return m_lfScanTask; }
     const CancellationTokenRef &lfCancellationToken() const { return m_lfCancellationToken; }
     bool largeFilesScanStoppedEarly() const { return m_largeFilesScanStoppedEarly; }
+    // The minimum, in MiB, that the listed files were found with (the setting may have changed
+    // since); the default until a scan starts.
+    std::int64_t largeFilesResultsMinSizeMB() const { return m_largeFilesResultsMinSizeMB; }
     // duplicates
     const ScanFlowState &dupState() const { return m_dupState; }
     const DuplicateFileGroupList &duplicateGroups() const { return m_duplicateGroups; }
@@ -365,6 +370,7 @@ signals:
     void lfScanTaskChanged();
     void lfCancellationTokenChanged();
     void largeFilesScanStoppedEarlyChanged();
+    void largeFilesResultsMinSizeMBChanged();
     // duplicates
     void dupStateChanged();
     void duplicateGroupsChanged();
@@ -500,6 +506,8 @@ protected:
         &ScannerViewModelState::lfCancellationTokenChanged };
     Property<bool> m_largeFilesScanStoppedEarly { this,
         &ScannerViewModelState::largeFilesScanStoppedEarlyChanged, false };
+    Property<std::int64_t> m_largeFilesResultsMinSizeMB { this,
+        &ScannerViewModelState::largeFilesResultsMinSizeMBChanged, 100 };
     // duplicates
     Property<ScanFlowState> m_dupState { this, &ScannerViewModelState::dupStateChanged };
     Property<DuplicateFileGroupList> m_duplicateGroups { this,

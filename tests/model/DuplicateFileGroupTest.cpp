@@ -40,7 +40,7 @@ class WastedSize : public ::testing::TestWithParam<WastedCase>
 {
 };
 
-TEST_P(WastedSize, CountsEveryCopyButOneUnlessMoreAreSelected)
+TEST_P(WastedSize, NeverCountsTheKeptCopy)
 {
     EXPECT_EQ(groupOf(GetParam().copies, GetParam().selected)->wastedSize(), GetParam().wasted);
 }
@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, WastedSize,
     ::testing::Values(WastedCase { "ThreeNoneSelected", 3, 0, 2000 },
         WastedCase { "ThreeOneSelected", 3, 1, 2000 },
         WastedCase { "ThreeTwoSelected", 3, 2, 2000 },
-        WastedCase { "ThreeAllSelected", 3, 3, 3000 }, WastedCase { "SingleCopy", 1, 0, 0 },
-        WastedCase { "SingleCopySelected", 1, 1, 1000 }, WastedCase { "Empty", 0, 0, 0 }),
+        WastedCase { "ThreeAllSelected", 3, 3, 2000 }, WastedCase { "SingleCopy", 1, 0, 0 },
+        WastedCase { "SingleCopySelected", 1, 1, 0 }, WastedCase { "Empty", 0, 0, 0 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DuplicateFileGroup, DisplayNameFollowsTheFirstCopyOfTheCurrentList)

@@ -192,7 +192,7 @@ TEST(ViewModelState, EveryPropertyHasItsOwnChangeSignal)
 {
     ScannerViewModelState state;
     const QMetaObject *meta = state.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 79);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 80);
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         ASSERT_TRUE(property.hasNotifySignal()) << property.name();

@@ -1,5 +1,6 @@
 #include "ViewModelFakes.h"
 
+#include "analysis/DuplicateHashCache.h"
 #include "engines/ScannerService.h"
 #include "model/PathConstants.h"
 #include "platform/ProcessRunner.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -45,12 +47,16 @@ protected:
             settings.caches.docker.runner = std::make_shared<SystemProcessRunner>();
             settings.caches.threadCount = 2;
             settings.workerCount = 2;
+            settings.disk.home = home();
+            settings.disk.systemRoot = tree.path("root");
+            settings.disk.volumePath = home();
+            settings.disk.workerCount = 2;
             CleanerEnvironment cleaning = CleanerEnvironment::system();
             cleaning.home = home();
             cleaning.xdg = {}; // the tools' own defaults under the home, as the scan uses
 
             ScannerServices services;
-            services.scans = std::make_shared<EngineScans>(settings, nullptr);
+            services.scans = std::make_shared<EngineScans>(settings, hashCache);
             services.cleaner = std::make_shared<EngineCleaner>(cleaning);
             services.notifier = &notifier;
             services.usageEvents = &analytics;
@@ -82,6 +88,8 @@ protected:
     SystemClock clock;
     MapSettings storedSettings;
     ThreadPoolExecutor executor { 2 };
+    std::shared_ptr<DuplicateHashCache> hashCache = std::make_shared<DuplicateHashCache>(
+        QString::fromStdString(tree.path("data/duplicate-hash-cache.json")));
 
 private:
     std::unique_ptr<ScannerViewModel> m_viewModel;
@@ -167,6 +175,118 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
     EXPECT_GT(vm.cacheState().freed(), 0);
     EXPECT_FALSE(exists(targets[0].path));
     EXPECT_TRUE(exists(targets[1].path + "/data.bin"));
+}
+
+// The identity of a file as the test can compare it: a rewrite gives a new inode or times.
+std::pair<ino_t, std::int64_t> stamp(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return { 0, 0 };
+    return { info.st_ino, info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec };
+}
+
+TEST_F(RealEngines, LargeFileScanAndCleanRemoveExactlyTheSelection)
+{
+    tree.fileOfSize("home/video/big.mkv", 3 * 1024 * 1024);
+    tree.fileOfSize("home/video/other.mkv", 2 * 1024 * 1024);
+    tree.fileOfSize("home/disk.img", 2 * 1024 * 1024);
+    tree.fileOfSize("home/small.bin", 512 * 1024);
+    storedSettings.values[QStringLiteral("largeFilesMinSizeMB")] = SettingsValue(std::int64_t(1));
+    ScannerViewModel &vm = viewModel();
+
+    vm.startLargeFilesScan();
+    waitFor([&] { return vm.largeFilesState().isResults(); });
+    ASSERT_EQ(vm.largeFileItems().size(), 3);
+    EXPECT_EQ(vm.largeFileItems().at(0)->name(), "big.mkv");
+    EXPECT_EQ(vm.largeFilesResultsMinSizeMB(), 1);
+    for (const auto &item : vm.largeFileItems())
+        item->setSelected(item->name() != "other.mkv");
+    // Rewritten after the scan: no longer the file the user chose, so it stays.
+    tree.append("home/disk.img", "more");
+
+    vm.cleanSelectedLargeFiles();
+    waitFor([&] { return vm.largeFilesState().isComplete(); });
+
+    EXPECT_GT(vm.largeFilesState().freed(), 0);
+    EXPECT_FALSE(exists(tree.path("home/video/big.mkv")));
+    EXPECT_TRUE(exists(tree.path("home/video/other.mkv")));
+    EXPECT_TRUE(exists(tree.path("home/disk.img")));
+    EXPECT_TRUE(exists(tree.path("home/small.bin")));
+    vm.dismissLargeFilesCompletion();
+    std::set<std::string> listed;
+    for (const auto &item : vm.largeFileItems())
+        listed.insert(item->path());
+    EXPECT_EQ(listed,
+        (std::set<std::string> { tree.path("home/video/other.mkv"), tree.path("home/disk.img") }));
+}
+
+TEST_F(RealEngines, DuplicateScanAndCleanKeepACopyOfEveryGroup)
+{
+    const off_t size = 1536 * 1024;
+    for (const char *name : { "home/a/one.bin", "home/b/one.bin", "home/c/one.bin" })
+        tree.fileOfSize(name, size, 'a');
+    for (const char *name : { "home/a/two.bin", "home/b/two.bin" })
+        tree.fileOfSize(name, size, 'b');
+    tree.fileOfSize("home/a/unique.bin", size, 'c');
+    ScannerViewModel &vm = viewModel();
+
+    vm.startDuplicateScan();
+    waitFor([&] { return vm.dupState().isResults(); });
+    ASSERT_EQ(vm.duplicateGroups().size(), 2);
+    const std::string cacheFile = tree.path("data/duplicate-hash-cache.json");
+    const auto written = stamp(cacheFile);
+    ASSERT_TRUE(exists(cacheFile));
+    EXPECT_EQ(vm.totalWastedSize(), 3 * size);
+    // Every copy of one group and the second copy of the other.
+    for (const auto &group : vm.duplicateGroups()) {
+        for (const auto &item : group->items())
+            item->setSelected(
+                group->items().size() == 3 || item->path() == tree.path("home/b/two.bin"));
+    }
+    EXPECT_EQ(vm.totalWastedSize(), 3 * size);
+
+    vm.cleanSelectedDuplicates();
+    waitFor([&] { return vm.dupState().isComplete(); });
+
+    EXPECT_GT(vm.dupState().freed(), 0);
+    EXPECT_TRUE(exists(tree.path("home/a/one.bin")));
+    EXPECT_FALSE(exists(tree.path("home/b/one.bin")));
+    EXPECT_FALSE(exists(tree.path("home/c/one.bin")));
+    EXPECT_TRUE(exists(tree.path("home/a/two.bin")));
+    EXPECT_FALSE(exists(tree.path("home/b/two.bin")));
+    EXPECT_TRUE(exists(tree.path("home/a/unique.bin")));
+    vm.dismissDuplicatesCompletion();
+    EXPECT_TRUE(vm.duplicateGroups().isEmpty());
+
+    // The scan wrote the cache once; the view model never writes it, and a scan with nothing new
+    // to store leaves it alone.
+    vm.startDuplicateScan();
+    waitFor([&] { return vm.dupState().isResults(); });
+    EXPECT_TRUE(vm.duplicateGroups().isEmpty());
+    EXPECT_EQ(stamp(cacheFile), written);
+    EXPECT_GT(hashCache->entryCount(), 0u);
+}
+
+TEST_F(RealEngines, DiskAnalysisPublishesItsCategories)
+{
+    tree.fileOfSize("home/Documents/report.pdf", 256 * 1024);
+    tree.fileOfSize("home/.npm/_cacache/blob", 128 * 1024);
+    ScannerViewModel &vm = viewModel();
+
+    vm.startDiskAnalysis();
+    waitFor([&] { return vm.diskState().isResults(); });
+
+    ASSERT_TRUE(vm.diskSpaceInfo());
+    std::vector<std::string> names;
+    for (const DiskSpaceCategory &category : vm.diskSpaceInfo()->categories)
+        names.push_back(category.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Documents"), names.end());
+    EXPECT_GE(names.size(), 2u);
+    EXPECT_EQ(vm.diskScanProgress(), 1.0);
+    EXPECT_EQ(analytics.names(), (std::vector<QString> { "scan_started", "scan_completed" }));
 }
 
 } // namespace

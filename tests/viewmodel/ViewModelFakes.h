@@ -166,9 +166,12 @@ public:
     {
         return remove(path, size, {});
     }
+    // Removes the selected copies as asked, with no keep-one-copy rule of its own: the real
+    // cleaner's rule is tested on real files. Each call's copies are recorded.
     std::vector<CleanOutcome> deleteDuplicateCopies(
         const std::vector<CleanerService::DuplicateCopy> &copies) override
     {
+        duplicateCalls.push_back(copies);
         std::vector<CleanOutcome> outcomes;
         for (const CleanerService::DuplicateCopy &copy : copies) {
             if (copy.isSelected) {
@@ -182,6 +185,7 @@ public:
         }
         return outcomes;
     }
+    std::vector<std::vector<CleanerService::DuplicateCopy>> duplicateCalls;
 
 private:
     CleanOutcome remove(
@@ -314,7 +318,7 @@ public:
         if (!m_viewModel) {
             ScannerServices services;
             services.scans = scans;
-            services.cleaner = cleaner;
+            services.cleaner = realCleaner ? realCleaner : std::shared_ptr<CleanerEngine>(cleaner);
             services.notifier = &notifier;
             services.usageEvents = &analytics;
             services.clock = &clock;
@@ -349,6 +353,7 @@ public:
     DiskAccessManager diskAccess;
     std::shared_ptr<FakeScans> scans = std::make_shared<FakeScans>();
     std::shared_ptr<FakeCleaner> cleaner = std::make_shared<FakeCleaner>();
+    std::shared_ptr<CleanerEngine> realCleaner; // used instead of the fake when set
     RecordingNotifier notifier;
     RecordingAnalytics analytics;
     FakeClock clock;

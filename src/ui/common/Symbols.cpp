@@ -71,6 +71,7 @@ constexpr std::pair<const char *, char16_t> SymbolTable[] = {
     { "shippingbox.fill", 0xe1a1 }, // inventory_2
     { "sidebar.left", 0xf114 }, // view_sidebar
     { "slider.horizontal.3", 0xe429 }, // tune
+    { "sparkles", 0xe65f }, // auto_awesome
     { "stop.fill", 0xe047 }, // stop
     { "trash", 0xe92e }, // delete_outline
     { "trash.fill", 0xe872 }, // delete

@@ -1,0 +1,439 @@
+#include "ui/caches/ResultsView.h"
+
+#include "platform/ByteCountFormatter.h"
+#include "ui/caches/CachesPresentation.h"
+#include "ui/caches/CachesWidgets.h"
+#include "ui/caches/CategoryRow.h"
+#include "ui/caches/MiniBarChart.h"
+#include "ui/common/ActionButtons.h"
+#include "ui/common/AnimatedCountUp.h"
+#include "ui/common/CategoryTheme.h"
+#include "ui/common/DarkBottomBar.h"
+#include "ui/common/Drawing.h"
+#include "ui/common/GlassCard.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Motion.h"
+#include "ui/common/Palette.h"
+#include "ui/common/ScanStoppedEmptyLayout.h"
+#include "viewmodel/ScannerViewModel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BlockGap = 20;
+
+// Stacks blocks top to bottom with BlockGap between what each block shows: a block's widget may
+// be larger than what it draws (room for a shadow), so each comes with its visual margins.
+class BlockStack
+{
+public:
+    explicit BlockStack(QVBoxLayout *layout)
+        : m_layout(layout)
+    {
+    }
+    void add(QWidget *block, const QMargins &visual, int extraInset = 0)
+    {
+        if (m_hasBlock)
+            m_layout->addSpacing(std::max(0, BlockGap - m_previousBottom - visual.top()));
+        if (extraInset > 0) {
+            auto *inset = new QHBoxLayout;
+            inset->setContentsMargins(extraInset, 0, extraInset, 0);
+            inset->addWidget(block);
+            m_layout->addLayout(inset);
+        } else {
+            m_layout->addWidget(block);
+        }
+        m_previousBottom = visual.bottom();
+        m_hasBlock = true;
+    }
+
+private:
+    QVBoxLayout *m_layout; // not owned
+    int m_previousBottom = 0;
+    bool m_hasBlock = false;
+};
+
+// The inset of the scroll content: cards and rows keep 12 points of their own for their shadows,
+// so everything they draw starts 24 points from the edge.
+constexpr int ContentInset = 12;
+
+// The clean-system state's emblem: a soft green glow behind a check-mark tile.
+class CleanEmblem : public QWidget
+{
+public:
+    explicit CleanEmblem(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(120, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        QRadialGradient glow(centre, 60);
+        QColor clear = Palette::accentGreen();
+        clear.setAlpha(0);
+        glow.setColorAt(0, withOpacity(Palette::accentGreen(), 0.12));
+        glow.setColorAt(10.0 / 60.0, withOpacity(Palette::accentGreen(), 0.12));
+        glow.setColorAt(1, clear);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, 60, 60);
+        paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
+            QStringLiteral("checkmark.circle.fill"),
+            { Palette::accentGreen(), systemColor(SystemColor::Mint) });
+    }
+};
+
+} // namespace
+
+ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_home(home)
+    , m_stack(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("resultsView"));
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    connect(m_viewModel, &ScannerViewModelState::categoriesChanged, this, &ResultsView::rebuild);
+    connect(m_viewModel, &ScannerViewModelState::cacheScanStoppedEarlyChanged, this,
+        &ResultsView::rebuild);
+    rebuild();
+}
+
+QStringList ResultsView::safetyPoints()
+{
+    // Every deletion is permanent: nothing goes to a trash folder, so the card promises no way
+    // back.
+    return { tr("No source code will be removed"), tr("Only build caches and package caches"),
+        tr("Deleted items are removed permanently") };
+}
+
+std::int64_t ResultsView::total() const
+{
+    std::int64_t sum = 0;
+    for (const auto &category : m_viewModel->categories())
+        sum += category->totalSize();
+    return sum;
+}
+
+void ResultsView::rebuild()
+{
+    if (m_content) {
+        // A click on one of the content's own buttons may have led here: let it return first.
+        m_stack->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_total = nullptr;
+    m_categoryCount = nullptr;
+    m_chart = nullptr;
+    m_rows.clear();
+    m_totalLine = m_selectedLine = m_estimateLine = nullptr;
+    m_cleanButton = nullptr;
+
+    auto *vm = m_viewModel;
+    if (!vm->categories().isEmpty()) {
+        m_layout = Layout::Results;
+        m_content = buildResults();
+    } else if (vm->cacheScanStoppedEarly()) {
+        m_layout = Layout::Stopped;
+        m_content = new ScanStoppedEmptyLayout(CachesPresentation::sectionSymbol(),
+            CachesPresentation::sectionColors(),
+            tr("Run a full scan to search for developer caches."), tr("Scan Caches"),
+            CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
+        m_content->setParent(this);
+    } else {
+        m_layout = Layout::Clean;
+        m_content = buildCleanState();
+    }
+    m_stack->addWidget(m_content);
+    setOpacity(m_opacity);
+    refreshTotals();
+}
+
+QWidget *ResultsView::buildResults()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("resultsLayout"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("resultsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(ContentInset, 24, ContentInset, 18);
+    column->setSpacing(0);
+    BlockStack blocks(column);
+    blocks.add(buildHeader(), QMargins(0, 0, 0, 4), ContentInset);
+    blocks.add(buildSafetyCard(), GlassCard::visualMargins());
+
+    const CleanupCategoryList &categories = m_viewModel->categories();
+    if (categories.size() >= 2) {
+        auto *card = new GlassCard(14, 14);
+        card->setObjectName(QStringLiteral("categoryChart"));
+        m_chart = new MiniBarChart({}, card);
+        card->contentLayout()->addWidget(m_chart);
+        blocks.add(card, GlassCard::visualMargins());
+    }
+    // The capsules keep a few points of their own around them.
+    blocks.add(buildSelectionBar(), QMargins(4, 2, 4, 2), ContentInset - 4);
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("categoryList"));
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const auto &category : categories) {
+        auto *row = new CategoryRow(category, m_home, list);
+        rows->addWidget(row);
+        m_rows.append(row);
+        // The list is the context: a rebuilt layout leaves no connection of the old one behind.
+        connect(category.get(), &CleanupCategory::allSelectedChanged, list, [this] {
+            if (!m_batching)
+                refreshTotals();
+        });
+        connect(category.get(), &CleanupCategory::totalSizeChanged, list, [this] {
+            if (!m_batching)
+                refreshTotals();
+        });
+    }
+    blocks.add(list, CategoryRow::visualMargins());
+    column->addStretch(1);
+    scroll->setWidget(body);
+    body->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    pageLayout->addWidget(scroll, 1);
+    pageLayout->addWidget(buildBottomBar());
+    return page;
+}
+
+QWidget *ResultsView::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("resultsHeader"));
+    auto *layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(8);
+    QLabel *found
+        = makePlainLabel(tr("Found Junk"), uiFont(14, QFont::Medium), Palette::textSecondary());
+    layout->addWidget(found, 0, Qt::AlignHCenter);
+    m_total = new AnimatedCountUp(total(), uiFont(34, QFont::Bold),
+        { Palette::accentBlue(), Palette::accentLightBlue() }, 0.8, header);
+    m_total->setObjectName(QStringLiteral("totalFound"));
+    layout->addWidget(m_total, 0, Qt::AlignHCenter);
+    m_categoryCount = makePlainLabel(QString(), uiFont(13), Palette::textTertiary());
+    m_categoryCount->setObjectName(QStringLiteral("categoryCount"));
+    layout->addWidget(m_categoryCount, 0, Qt::AlignHCenter);
+    return header;
+}
+
+QWidget *ResultsView::buildSafetyCard()
+{
+    auto *card = new GlassCard(12, 10);
+    card->setObjectName(QStringLiteral("safetyCard"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(new SymbolView(QStringLiteral("shield.checkered"), 18, Palette::accentGreen()),
+        0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(makePlainLabel(tr("Safe cleanup"), uiFont(13, QFont::DemiBold), Qt::white));
+    for (const QString &point : safetyPoints()) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(5);
+        line->addWidget(new SymbolView(QStringLiteral("checkmark"), 9, Palette::accentGreen()), 0,
+            Qt::AlignVCenter);
+        QLabel *text = makePlainLabel(point, uiFont(12), Palette::textSecondary());
+        text->setObjectName(QStringLiteral("safetyPoint"));
+        line->addWidget(text, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        texts->addLayout(line);
+    }
+    row->addLayout(texts);
+    row->addStretch(1);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+QWidget *ResultsView::buildSelectionBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("selectionBar"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Each capsule keeps 4 points beside it, so the capsules stand 8 apart.
+    layout->setSpacing(0);
+    auto *all = new SecondaryActionButton(
+        tr("Select All"), QStringLiteral("checkmark.circle"), [this] { selectAll(); }, bar);
+    all->setObjectName(QStringLiteral("selectAllButton"));
+    auto *none = new SecondaryActionButton(
+        tr("Deselect All"), QStringLiteral("circle"), [this] { deselectAll(); }, bar);
+    none->setObjectName(QStringLiteral("deselectAllButton"));
+    layout->addWidget(all);
+    layout->addWidget(none);
+    layout->addStretch(1);
+    return bar;
+}
+
+QWidget *ResultsView::buildBottomBar()
+{
+    auto *bar = new DarkBottomBar;
+    bar->setObjectName(QStringLiteral("resultsBottomBar"));
+    auto *summary = new QWidget;
+    summary->setObjectName(QStringLiteral("sizeSummary"));
+    auto *lines = new QVBoxLayout(summary);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    m_totalLine = makePlainLabel(QString(), uiFont(13, QFont::DemiBold), Qt::white);
+    m_totalLine->setObjectName(QStringLiteral("totalLine"));
+    m_selectedLine = makePlainLabel(QString(), uiFont(12), Palette::textSecondary());
+    m_selectedLine->setObjectName(QStringLiteral("selectedLine"));
+    m_estimateLine = makePlainLabel(QString(), uiFont(11), Palette::textTertiary());
+    m_estimateLine->setObjectName(QStringLiteral("estimateLine"));
+    lines->addWidget(m_totalLine);
+    lines->addWidget(m_selectedLine);
+    lines->addWidget(m_estimateLine);
+    bar->addWidget(summary);
+    bar->addStretch();
+    auto *vm = m_viewModel;
+    auto *again = new SecondaryActionButton(
+        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); });
+    again->setObjectName(QStringLiteral("scanAgainButton"));
+    bar->addWidget(again);
+    m_cleanButton = new PrimaryActionButton(tr("Clean Selected"), QStringLiteral("sparkles"),
+        { Palette::accentBlue(), Palette::accentLightBlue() }, PrimaryActionButton::Style::Normal,
+        [this] { cleanSelected(); });
+    m_cleanButton->setObjectName(QStringLiteral("cleanSelectedButton"));
+    bar->addWidget(m_cleanButton);
+    return bar;
+}
+
+QWidget *ResultsView::buildCleanState()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("cleanState"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    layout->addWidget(new CleanEmblem(page), 0, Qt::AlignHCenter);
+    layout->addWidget(
+        makePlainLabel(tr("Your system is clean!"), uiFont(22, QFont::Bold), Qt::white, page), 0,
+        Qt::AlignHCenter);
+    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."), uiFont(14),
+                          Palette::textSecondary(), page),
+        0, Qt::AlignHCenter);
+    layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
+    auto *vm = m_viewModel;
+    auto *again = new SecondaryActionButton(
+        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); }, page);
+    again->setObjectName(QStringLiteral("scanAgainButton"));
+    layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+void ResultsView::refreshTotals()
+{
+    if (m_layout != Layout::Results)
+        return;
+    const CleanupCategoryList &categories = m_viewModel->categories();
+    const std::int64_t sum = total();
+    const std::int64_t selected = m_viewModel->selectedCacheSize();
+    const qsizetype selectedCount = m_viewModel->selectedCacheItems().size();
+
+    m_total->setTargetBytes(sum);
+    m_categoryCount->setText(tr("%1 categories found").arg(categories.size()));
+    if (m_chart) {
+        QList<MiniBarChart::Item> bars;
+        for (const auto &category : categories)
+            bars.append({ CachesPresentation::shortLabel(category->name()), category->totalSize(),
+                categoryTheme(category->name()).colors });
+        m_chart->setItems(std::move(bars));
+    }
+    m_totalLine->setText(tr("Total: ") + formatByteCount(sum));
+    m_selectedLine->setText(tr("Selected: ") + formatByteCount(selected));
+    m_selectedLine->setVisible(selected != sum);
+    m_estimateLine->setText(tr("Cleanup will take about %1 seconds")
+                                .arg(CachesPresentation::cleanupEstimateSeconds(selectedCount)));
+    m_estimateLine->setVisible(selectedCount > 0);
+    m_totalLine->parentWidget()->adjustSize();
+    // Nothing to clean: the button dims and ignores clicks.
+    m_cleanButton->setOpacity(selectedCount > 0 ? 1.0 : 0.5);
+    m_cleanButton->setEnabled(selectedCount > 0);
+    if (auto *bar = m_cleanButton->parentWidget())
+        bar->updateGeometry();
+}
+
+void ResultsView::selectAll()
+{
+    setEverySelected(true);
+}
+
+void ResultsView::deselectAll()
+{
+    setEverySelected(false);
+}
+
+void ResultsView::setEverySelected(bool selected)
+{
+    // Each item that changes notifies its row; the totals are counted once, at the end.
+    m_batching = true;
+    for (const auto &category : m_viewModel->categories()) {
+        for (const auto &item : category->items())
+            item->setSelected(selected);
+    }
+    m_batching = false;
+    refreshTotals();
+}
+
+void ResultsView::cleanSelected()
+{
+    if (!m_viewModel->selectedCacheItems().isEmpty())
+        m_viewModel->setShowCleanConfirmation(true);
+}
+
+void ResultsView::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    if (!m_content)
+        return;
+    if (opacity >= 1) {
+        m_content->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_content);
+        m_content->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void ResultsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    setOpacity(0);
+    Motion::animate(this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1,
+        [this](double value) { setOpacity(value); });
+}

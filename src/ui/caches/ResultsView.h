@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class AnimatedCountUp;
+class CategoryRow;
+class MiniBarChart;
+class PrimaryActionButton;
+class QLabel;
+class QVBoxLayout;
+class ScannerViewModel;
+class SecondaryActionButton;
+
+// The developer-caches screen of the results state. With findings: the total found, the safety
+// note, a bar chart of the categories (two or more), Select All / Deselect All, one CategoryRow per
+// category, and a bottom bar with the totals, the time estimate, "Scan Again" and "Clean Selected".
+// Without: the stopped layout after a stopped scan, else the clean-system state. It writes only
+// the items' selection and showCleanConfirmation (the window's alert then cleans) and starts scans
+// through the view model. Fades in each time it is created. GUI thread only.
+class ResultsView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Layout { Results, Stopped, Clean };
+
+    // `viewModel` is not owned and outlives the screen; `home` is the folder shown as "~".
+    ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent = nullptr);
+
+    Layout layout() const { return m_layout; }
+    qreal contentOpacity() const { return m_opacity; }
+
+    void selectAll();
+    void deselectAll();
+    void cleanSelected();
+
+    // The pieces of the results layout, for tests and the gallery; null in the other layouts.
+    AnimatedCountUp *totalAmount() const { return m_total; }
+    QLabel *categoryCountLabel() const { return m_categoryCount; }
+    MiniBarChart *chart() const { return m_chart; }
+    QList<CategoryRow *> categoryRows() const { return m_rows; }
+    QLabel *totalLabel() const { return m_totalLine; }
+    QLabel *selectedLabel() const { return m_selectedLine; }
+    QLabel *estimateLabel() const { return m_estimateLine; }
+    PrimaryActionButton *cleanButton() const { return m_cleanButton; }
+    QWidget *content() const { return m_content; }
+
+    // The texts of the safety card, in order.
+    static QStringList safetyPoints();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *buildResults();
+    QWidget *buildCleanState();
+    QWidget *buildHeader();
+    QWidget *buildSafetyCard();
+    QWidget *buildSelectionBar();
+    QWidget *buildBottomBar();
+    void refreshTotals();
+    void setEverySelected(bool selected);
+    void setOpacity(qreal opacity);
+    std::int64_t total() const;
+
+    ScannerViewModel *m_viewModel; // not owned; outlives the screen
+    std::string m_home;
+    QVBoxLayout *m_stack; // owned by this widget
+    QWidget *m_content = nullptr; // owned by this widget
+    Layout m_layout = Layout::Clean;
+    qreal m_opacity = 0;
+    bool m_batching = false;
+
+    // Parts of the results layout, owned through m_content; null in the other layouts.
+    AnimatedCountUp *m_total = nullptr;
+    QLabel *m_categoryCount = nullptr;
+    MiniBarChart *m_chart = nullptr;
+    QList<CategoryRow *> m_rows;
+    QLabel *m_totalLine = nullptr;
+    QLabel *m_selectedLine = nullptr;
+    QLabel *m_estimateLine = nullptr;
+    PrimaryActionButton *m_cleanButton = nullptr;
+};

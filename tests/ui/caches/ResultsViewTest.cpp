@@ -1,0 +1,201 @@
+#include "CachesHarness.h"
+
+#include "platform/ByteCountFormatter.h"
+#include "ui/caches/CachesWidgets.h"
+#include "ui/caches/CategoryRow.h"
+#include "ui/caches/CleanupItemRow.h"
+#include "ui/caches/MiniBarChart.h"
+#include "ui/caches/ResultsView.h"
+#include "ui/common/AnimatedCountUp.h"
+#include "ui/common/ScanStoppedEmptyLayout.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::int64_t MB = 1'000'000;
+
+class ResultsScreen : public ::testing::Test
+{
+protected:
+    // Rust (9 MB, 1 MB), Go (4 MB) and container data (2 MB, a "docker:" item).
+    void SetUp() override
+    {
+        caches.scanTo({ caches.category("Rust", { { "registry", 9 * MB }, { "git", 1 * MB } }),
+            caches.category("Go", { { "mod", 4 * MB } }),
+            caches.category("Docker", { { "Images", 2 * MB, "docker:images" } }) });
+    }
+
+    std::unique_ptr<ResultsView> show()
+    {
+        auto view = std::make_unique<ResultsView>(&caches.vm(), caches.home);
+        view->resize(880, 600);
+        view->show();
+        QCoreApplication::sendPostedEvents();
+        return view;
+    }
+
+    std::vector<std::shared_ptr<CleanupItem>> items()
+    {
+        std::vector<std::shared_ptr<CleanupItem>> all;
+        for (const auto &category : caches.vm().categories())
+            for (const auto &item : category->items())
+                all.push_back(item);
+        return all;
+    }
+
+    CachesHarness caches;
+};
+
+// What the bottom bar says for one selection: the lines shown and the clean button's state.
+struct SelectionCase
+{
+    const char *name;
+    std::vector<int> selected; // indexes into registry, git, mod, images
+    QString selectedLine; // empty: the line is hidden
+    QString estimateLine; // empty: the line is hidden
+    bool canClean;
+};
+
+class ResultsBottomBar : public ResultsScreen, public ::testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(ResultsBottomBar, SaysWhatIsSelectedAndHowLongItTakes)
+{
+    const SelectionCase &c = GetParam();
+    auto view = show();
+    const auto all = items();
+    for (int index : c.selected)
+        all.at(static_cast<std::size_t>(index))->setSelected(true);
+
+    EXPECT_EQ(view->totalLabel()->text(), "Total: " + formatByteCount(16 * MB));
+    EXPECT_EQ(view->selectedLabel()->isVisible(), !c.selectedLine.isEmpty());
+    if (!c.selectedLine.isEmpty()) {
+        EXPECT_EQ(view->selectedLabel()->text(), c.selectedLine);
+    }
+    EXPECT_EQ(view->estimateLabel()->isVisible(), !c.estimateLine.isEmpty());
+    if (!c.estimateLine.isEmpty()) {
+        EXPECT_EQ(view->estimateLabel()->text(), c.estimateLine);
+    }
+    EXPECT_EQ(view->cleanButton()->isEnabled(), c.canClean);
+    EXPECT_DOUBLE_EQ(view->cleanButton()->opacity(), c.canClean ? 1.0 : 0.5);
+
+    // The button asks the window for the confirmation only when there is something to clean.
+    clickCapsule(view->cleanButton());
+    EXPECT_EQ(caches.vm().showCleanConfirmation(), c.canClean);
+    view->cleanSelected();
+    EXPECT_EQ(caches.vm().showCleanConfirmation(), c.canClean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, ResultsBottomBar,
+    ::testing::Values(SelectionCase { "None", {}, "Selected: " + formatByteCount(0), "", false },
+        SelectionCase { "One", { 1 }, "Selected: " + formatByteCount(MB),
+            "Cleanup will take about 3 seconds", true },
+        SelectionCase { "Two", { 0, 3 }, "Selected: " + formatByteCount(11 * MB),
+            "Cleanup will take about 6 seconds", true },
+        SelectionCase { "All", { 0, 1, 2, 3 }, "", "Cleanup will take about 12 seconds", true }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ResultsScreen, HeaderChartAndSafetyCardDescribeTheFindings)
+{
+    auto view = show();
+    EXPECT_EQ(view->layout(), ResultsView::Layout::Results);
+    EXPECT_EQ(view->totalAmount()->targetBytes(), 16 * MB);
+    EXPECT_EQ(view->categoryCountLabel()->text(), "3 categories found");
+    ASSERT_NE(view->chart(), nullptr);
+    const QList<MiniBarChart::Item> &bars = view->chart()->items();
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars[0].label, "Rust");
+    EXPECT_EQ(bars[0].value, 10 * MB);
+    EXPECT_EQ(bars[2].label, "Docker");
+    const auto columns = view->chart()->columnsFor(view->chart()->size());
+    EXPECT_DOUBLE_EQ(columns[0].bar.height(), 60);
+
+    QStringList points;
+    for (const QLabel *label : view->findChildren<QLabel *>(QStringLiteral("safetyPoint")))
+        points.append(label->text());
+    EXPECT_EQ(points,
+        QStringList({ "No source code will be removed", "Only build caches and package caches",
+            "Deleted items are removed permanently" }));
+    EXPECT_FALSE(points.join(' ').contains("Trash")) << "nothing is recoverable after a cleaning";
+}
+
+TEST_F(ResultsScreen, SelectAllThenDeselectAllReachesEveryItemContainerDataIncluded)
+{
+    auto view = show();
+    clickCapsule(view->findChild<SecondaryActionButton *>(QStringLiteral("selectAllButton")));
+    for (const auto &item : items())
+        EXPECT_TRUE(item->isSelected()) << item->name();
+    for (CategoryRow *row : view->categoryRows())
+        EXPECT_TRUE(row->checkBox()->isChecked());
+    EXPECT_FALSE(view->selectedLabel()->isVisible());
+
+    clickCapsule(view->findChild<SecondaryActionButton *>(QStringLiteral("deselectAllButton")));
+    for (const auto &item : items())
+        EXPECT_FALSE(item->isSelected()) << item->name();
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+}
+
+TEST_F(ResultsScreen, ClickingOneItemRowSelectsOnlyThatItem)
+{
+    auto view = show();
+    CategoryRow *rust = view->categoryRows().at(0);
+    ASSERT_EQ(rust->itemRows().size(), 2);
+    CleanupItemRow *git = rust->itemRows().at(1);
+    QTest::mouseClick(git, Qt::LeftButton, {}, git->hitArea().center());
+    const auto all = items();
+    EXPECT_FALSE(all[0]->isSelected());
+    EXPECT_TRUE(all[1]->isSelected());
+    EXPECT_TRUE(git->checkBox()->isChecked());
+    EXPECT_FALSE(rust->checkBox()->isChecked()) << "a partial selection shows off";
+    EXPECT_EQ(view->selectedLabel()->text(), "Selected: " + formatByteCount(MB));
+    EXPECT_TRUE(view->cleanButton()->isEnabled());
+
+    // A click on the leading padding (left of the checkbox's inset) does nothing.
+    QTest::mouseClick(git, Qt::LeftButton, {}, QPoint(2, git->height() / 2));
+    EXPECT_TRUE(all[1]->isSelected());
+}
+
+TEST_F(ResultsScreen, OneCategoryHasNoChartAndStillSaysCategories)
+{
+    caches.scanTo({ caches.category("Go", { { "mod", MB } }) });
+    auto view = show();
+    EXPECT_EQ(view->chart(), nullptr);
+    EXPECT_EQ(view->categoryCountLabel()->text(), "1 categories found");
+}
+
+TEST_F(ResultsScreen, EmptyResultsShowTheStoppedLayoutOrTheCleanState)
+{
+    caches.scanTo({});
+    auto clean = show();
+    EXPECT_EQ(clean->layout(), ResultsView::Layout::Clean);
+    QStringList texts;
+    for (const QLabel *label : clean->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Your system is clean!"));
+    EXPECT_TRUE(texts.contains("No reclaimable developer caches were found."));
+
+    caches.vm().startCacheScan();
+    caches.vm().stopCacheScan();
+    auto stopped = show();
+    EXPECT_EQ(stopped->layout(), ResultsView::Layout::Stopped);
+    auto *layout = stopped->findChild<ScanStoppedEmptyLayout *>();
+    ASSERT_NE(layout, nullptr);
+    clickCapsule(layout->button());
+    EXPECT_TRUE(caches.vm().cacheState().isScanning());
+    settle();
+}
+
+TEST_F(ResultsScreen, ChartBarsFollowTheirShareOfTheLargest)
+{
+    EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(10, 10), 60);
+    EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(5, 10), 30);
+    EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(0, 10), 4);
+    EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(0, 0), 4);
+    EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(1, 1'000'000), 4);
+}
+
+} // namespace
