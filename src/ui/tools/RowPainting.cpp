@@ -6,7 +6,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 QColor mixColors(const QColor &from, const QColor &to, qreal amount)
 {
@@ -18,27 +17,19 @@ QColor mixColors(const QColor &from, const QColor &to, qreal amount)
 
 void paintCheckbox(QPainter &painter, const QRectF &box, bool isChecked)
 {
+    // The same checkbox the developer-caches rows draw.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF square = box.adjusted(0.5, 0.5, -0.5, -0.5);
     if (isChecked) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::accentBlue());
-        painter.drawRoundedRect(square, 3.5, 3.5);
-        QPainterPath check;
-        check.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
-        check.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
-        check.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
-        QPen pen(Qt::white, 1.8);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(check);
+        painter.drawRoundedRect(box, 4, 4);
+        painter.setBrush(Qt::white);
+        painter.drawPath(symbolPath(QStringLiteral("checkmark"), 11).translated(box.center()));
     } else {
         painter.setPen(QPen(whiteAt(0.35), 1));
         painter.setBrush(whiteAt(0.06));
-        painter.drawRoundedRect(square, 3.5, 3.5);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
     painter.restore();
 }

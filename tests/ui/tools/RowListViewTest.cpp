@@ -78,8 +78,9 @@ TEST_F(RowListViewTest, PaintsOnlyTheRowsInView)
             ASSERT_FALSE(delegate.painted.empty());
             EXPECT_LE(delegate.painted.size(), 400u / 50 + 4) << rows << " rows at " << y;
             const int top = view.rowAt(QPoint(10, 30));
-            if (top >= 0)
+            if (top >= 0) {
                 EXPECT_TRUE(delegate.painted.count(top));
+            }
         }
     }
 }
