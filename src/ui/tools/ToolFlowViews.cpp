@@ -49,7 +49,7 @@ void ToolFlowRouter::onStateChanged()
     m_stateKind = kind;
     m_freed = state.freed();
 
-    delete m_screen;
+    retireScreen(m_screen);
     const ToolSectionLook &look = toolSectionLook(m_section);
     ToolFlowSource *source = m_source;
     const auto start = [source] { source->start(); };
@@ -78,6 +78,13 @@ void ToolFlowRouter::onStateChanged()
     }
     layout()->addWidget(m_screen);
     m_screen->show();
+}
+
+void ToolFlowRouter::deleteScreens()
+{
+    // Retired screens waiting for the event loop go too.
+    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    m_screen = nullptr;
 }
 
 void ToolFlowRouter::onScanProgress()
@@ -136,7 +143,7 @@ NodeModulesFlowView::NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owne
 NodeModulesFlowView::~NodeModulesFlowView()
 {
     // The screens hold the source: they go first.
-    delete currentScreen();
+    deleteScreens();
 }
 
 // ---- project folders ----
@@ -165,7 +172,7 @@ ProjectScannerFlowView::ProjectScannerFlowView(std::unique_ptr<ProjectSource> ow
 
 ProjectScannerFlowView::~ProjectScannerFlowView()
 {
-    delete currentScreen();
+    deleteScreens();
 }
 
 // ---- large files ----
@@ -195,7 +202,7 @@ LargeFilesFlowView::LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned,
 
 LargeFilesFlowView::~LargeFilesFlowView()
 {
-    delete currentScreen();
+    deleteScreens();
 }
 
 QString LargeFilesFlowView::welcomeSubtitle() const

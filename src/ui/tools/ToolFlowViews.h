@@ -38,6 +38,8 @@ protected:
         ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent);
     // Shows the screen of the current state; subclasses call it once their source is set.
     void showCurrentState();
+    // Deletes every screen now; subclasses call it before their source goes.
+    void deleteScreens();
 
 private:
     void onStateChanged();

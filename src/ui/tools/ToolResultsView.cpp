@@ -17,6 +17,16 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+void retireScreen(QWidget *screen)
+{
+    if (!screen)
+        return;
+    screen->hide();
+    if (QWidget *parent = screen->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(screen);
+    screen->deleteLater();
+}
+
 ToolResultsView::ToolResultsView(ToolSection section, ToolFlowSource *source,
     FileManagerReveal *reveal, std::string home, QWidget *parent)
     : QWidget(parent)
@@ -49,16 +59,16 @@ QString ToolResultsView::cleanMessage() const
     return toolSectionLook(m_section).cleanMessage;
 }
 
-void ToolResultsView::switchContent()
+bool ToolResultsView::switchContent()
 {
     const Content next = hasFindings() ? Content::Results
         : m_source->isStoppedEarly()   ? Content::StoppedEarly
                                        : Content::CleanState;
     if (m_hasContent && next == m_content)
-        return;
+        return false;
     m_hasContent = true;
     m_content = next;
-    delete m_body;
+    retireScreen(m_body);
     m_header = nullptr;
     m_list = nullptr;
     m_totals = nullptr;
@@ -90,6 +100,7 @@ void ToolResultsView::switchContent()
         showOptions();
         refreshTotals();
     }
+    return true;
 }
 
 QWidget *ToolResultsView::buildResults()
@@ -142,8 +153,8 @@ QWidget *ToolResultsView::buildResults()
 
 void ToolResultsView::onItemsChanged()
 {
-    switchContent();
-    if (m_content != Content::Results)
+    // New content reads everything itself.
+    if (switchContent() || m_content != Content::Results)
         return;
     refreshList();
     refreshTotals();

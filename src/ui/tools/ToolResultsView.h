@@ -24,6 +24,11 @@ class SecondaryActionButton;
 class ToolFlowSource;
 class TotalsLabel;
 
+// Takes a screen off at once and deletes it once control is back in the event loop: the screen
+// may be the sender of the click that replaced it (a start, stop or dismiss runs inside its
+// button's click handler, and the view model changes state before the handler returns).
+void retireScreen(QWidget *screen);
+
 // The frame of the three tool results screens. It fades in each time it comes on screen and
 // shows one of three contents, chosen afresh whenever the found list or the stopped flag
 // changes: the results (the scrolling list with its header over the dark bottom bar) while
@@ -99,7 +104,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void switchContent();
+    // Shows the content the found list and the stopped flag call for; true when it built one.
+    bool switchContent();
     QWidget *buildResults();
     void onItemsChanged();
     void onOptionsChanged();

@@ -78,7 +78,11 @@ TEST_P(RouteTable, ShowsTheStatesScreen)
         EXPECT_TRUE(qobject_cast<ProjectScannerView *>(projectView.currentScreen()));
         EXPECT_TRUE(qobject_cast<LargeFilesView *>(fileView.currentScreen()));
     }
-    EXPECT_EQ(nmView.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    int shown = 0;
+    for (const QWidget *child :
+        nmView.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        shown += child->isHidden() ? 0 : 1;
+    EXPECT_EQ(shown, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RouteTable,

@@ -87,6 +87,14 @@ TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)
     };
     ScannerViewModel &vm = harness.viewModel();
     ProjectScannerFlowView view(&vm, &reveal);
+    // A stop from the scanning screen replaces that screen inside its own button's click.
+    vm.startProjectScan();
+    auto *scanning = qobject_cast<ToolScanningView *>(view.currentScreen());
+    ASSERT_TRUE(scanning);
+    scanning->stopButton()->click();
+    EXPECT_TRUE(vm.projState().isResults());
+    EXPECT_TRUE(qobject_cast<ProjectScannerView *>(view.currentScreen()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     vm.startProjectScan();
     finishScan();
     auto *results = qobject_cast<ProjectScannerView *>(view.currentScreen());
