@@ -127,22 +127,26 @@ QSize MiniSwitch::sizeHint() const
 
 void MiniSwitch::checkStateSet()
 {
-    // A value set from outside (the view model's) shows at once.
+    // A value set from outside shows at once; the same value set again (the view model echoing
+    // a click) leaves a running slide alone.
+    const qreal target = isChecked() ? 1.0 : 0.0;
+    if (target == m_target)
+        return;
+    m_target = target;
     Motion::stop(this, QStringLiteral("knob"));
-    m_knob = isChecked() ? 1 : 0;
+    m_knob = target;
     update();
 }
 
 void MiniSwitch::nextCheckState()
 {
+    // The flip below puts the knob at its end at once (checkStateSet); the slide starts from
+    // where it stood instead.
+    const qreal from = m_knob;
     QAbstractButton::nextCheckState();
-    animateKnob();
-}
-
-void MiniSwitch::animateKnob()
-{
-    Motion::animate(this, QStringLiteral("knob"), Motion::easeInOut(0.15), m_knob,
-        isChecked() ? 1.0 : 0.0, [this](double value) {
+    m_knob = from;
+    Motion::animate(this, QStringLiteral("knob"), Motion::easeInOut(0.15), from, m_target,
+        [this](double value) {
             m_knob = value;
             update();
         });

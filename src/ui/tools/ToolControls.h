@@ -51,7 +51,6 @@ protected:
     void nextCheckState() override;
 
 private:
-    void animateKnob();
-
-    qreal m_knob = 0; // 0 off, 1 on
+    qreal m_knob = 0; // 0 off, 1 on; animated in between
+    qreal m_target = 0; // where the knob rests or heads
 };

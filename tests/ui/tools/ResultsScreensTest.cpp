@@ -12,6 +12,7 @@
 #include "ui/tools/ToolControls.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -370,6 +371,28 @@ TEST_F(Screens, RecordChangesInViewReachTheSums)
     EXPECT_EQ(
         view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 73.4 MB")));
     EXPECT_TRUE(view.deleteButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A click slides the knob; the view model echoing the same value back does not cut the slide
+// short, while a value set from elsewhere shows at once.
+TEST(MiniSwitchTest, EchoOfAClickLeavesTheSlideRunning)
+{
+    Motion::setEnabled(true);
+    MiniSwitch filter(QStringLiteral("Hide < 1 MB"));
+    QSignalSpy toggled(&filter, &QAbstractButton::toggled);
+    filter.click();
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(filter.isChecked());
+    EXPECT_LT(filter.knobPosition(), 1.0);
+    filter.setChecked(true);
+    EXPECT_LT(filter.knobPosition(), 1.0);
+    filter.setChecked(false);
+    EXPECT_EQ(filter.knobPosition(), 0.0);
+    Motion::setEnabled(false);
 }
 
 } // namespace
