@@ -42,9 +42,18 @@ std::vector<ProjectGroup> projectGroups(const ProjectGarbageItemList &visible)
         group.items.append(item);
         group.totalSize += item->size();
     }
+    const auto larger = [](const auto &a, const auto &b) { return a->size() > b->size(); };
     for (ProjectGroup &group : groups) {
-        std::stable_sort(group.items.begin(), group.items.end(),
-            [](const auto &a, const auto &b) { return a->size() > b->size(); });
+        // Most cards hold a handful of folders: an insertion sort (stable) needs no buffer,
+        // where std::stable_sort would allocate one per card.
+        if (group.items.size() <= 16) {
+            for (qsizetype i = 1; i < group.items.size(); ++i) {
+                for (qsizetype j = i; j > 0 && larger(group.items[j], group.items[j - 1]); --j)
+                    std::swap(group.items[j], group.items[j - 1]);
+            }
+        } else {
+            std::stable_sort(group.items.begin(), group.items.end(), larger);
+        }
     }
     std::stable_sort(groups.begin(), groups.end(),
         [](const ProjectGroup &a, const ProjectGroup &b) { return a.totalSize > b.totalSize; });

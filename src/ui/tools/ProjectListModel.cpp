@@ -34,7 +34,11 @@ void ProjectListModel::setGroups(std::vector<ProjectGroup> groups)
 
 void ProjectListModel::flatten()
 {
+    std::size_t rows = m_groups.size();
+    for (const ProjectGroup &group : m_groups)
+        rows += static_cast<std::size_t>(group.items.size());
     m_segments.clear();
+    m_segments.reserve(rows);
     m_firstRows.clear();
     m_firstRows.reserve(m_groups.size());
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
