@@ -184,3 +184,98 @@ void ViewModelProjectSource::setHideSmall(bool hide)
 {
     m_viewModel->setProjHideSmall(hide);
 }
+
+ViewModelLargeFilesSource::ViewModelLargeFilesSource(ScannerViewModel *viewModel, QObject *parent)
+    : LargeFilesSource(parent)
+    , m_viewModel(viewModel)
+{
+    using VM = ScannerViewModelState;
+    connect(viewModel, &VM::largeFilesStateChanged, this, &ToolFlowSource::stateChanged);
+    connect(
+        viewModel, &VM::largeFilesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
+    connect(viewModel, &VM::lfScanProgressChanged, this, &ToolFlowSource::scanProgressChanged);
+    connect(viewModel, &VM::lfCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
+    connect(viewModel, &VM::lfCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);
+    connect(viewModel, &VM::largeFileItemsChanged, this, &ToolFlowSource::itemsChanged);
+    connect(viewModel, &VM::largeFilesScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
+    // The listed threshold is part of what the results say about the list.
+    connect(viewModel, &VM::largeFilesResultsMinSizeMBChanged, this, &ToolFlowSource::itemsChanged);
+    connect(viewModel, &VM::lfSortOrderChanged, this, &ToolFlowSource::optionsChanged);
+}
+
+ScanFlowState ViewModelLargeFilesSource::state() const
+{
+    return m_viewModel->largeFilesState();
+}
+std::int64_t ViewModelLargeFilesSource::foundCount() const
+{
+    return m_viewModel->largeFilesFoundCount();
+}
+double ViewModelLargeFilesSource::scanProgress() const
+{
+    return m_viewModel->lfScanProgress();
+}
+QString ViewModelLargeFilesSource::cleaningItemName() const
+{
+    return m_viewModel->lfCleaningItemName();
+}
+double ViewModelLargeFilesSource::cleaningProgress() const
+{
+    return m_viewModel->lfCleaningProgress();
+}
+bool ViewModelLargeFilesSource::isStoppedEarly() const
+{
+    return m_viewModel->largeFilesScanStoppedEarly();
+}
+void ViewModelLargeFilesSource::start()
+{
+    m_viewModel->startLargeFilesScan();
+}
+void ViewModelLargeFilesSource::stop()
+{
+    m_viewModel->stopLargeFilesScan();
+}
+void ViewModelLargeFilesSource::dismissCompletion()
+{
+    m_viewModel->dismissLargeFilesCompletion();
+}
+void ViewModelLargeFilesSource::requestCleanConfirmation()
+{
+    m_viewModel->setShowLargeFilesCleanConfirmation(true);
+}
+NodeModulesSortOrder ViewModelLargeFilesSource::sortOrder() const
+{
+    return m_viewModel->lfSortOrder();
+}
+void ViewModelLargeFilesSource::setSortOrder(NodeModulesSortOrder order)
+{
+    m_viewModel->setLfSortOrder(order);
+}
+LargeFileItemList ViewModelLargeFilesSource::items() const
+{
+    return m_viewModel->largeFileItems();
+}
+LargeFileItemList ViewModelLargeFilesSource::sortedItems() const
+{
+    return m_viewModel->sortedLargeFileItems();
+}
+std::int64_t ViewModelLargeFilesSource::totalSize() const
+{
+    return m_viewModel->totalLargeFilesSize();
+}
+LargeFileItemList ViewModelLargeFilesSource::selectedItems() const
+{
+    return m_viewModel->selectedLargeFileItems();
+}
+std::int64_t ViewModelLargeFilesSource::selectedSize() const
+{
+    return m_viewModel->selectedLargeFilesSize();
+}
+std::int64_t ViewModelLargeFilesSource::currentMinSizeMB() const
+{
+    return m_viewModel->largeFilesMinSizeMB();
+}
+std::int64_t ViewModelLargeFilesSource::listedMinSizeMB() const
+{
+    return m_viewModel->largeFilesResultsMinSizeMB();
+}

@@ -122,4 +122,31 @@ TEST_F(ViewModelScreens, LargeFileWelcomeReadsTheSetting)
         view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 100 MB ")));
 }
 
+// The mended texts over the real flow: a change of the setting after the scan leaves the header
+// naming the threshold the list was made with.
+TEST_F(ViewModelScreens, LargeFileHeaderKeepsTheListedThreshold)
+{
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(250);
+    harness.scans->largeFiles = [this](std::int64_t, const ScanScope &, const CancellationToken &,
+                                    const LargeFileScanner::FindCallback &onItem,
+                                    const LargeFileScanner::ProgressCallback &) {
+        onItem({ "disk.iso", root + "/disk.iso", 300 * MiB, 0, {} });
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    LargeFilesFlowView view(&vm, &reveal);
+    vm.startLargeFilesScan();
+    finishScan();
+    auto *results = qobject_cast<LargeFilesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(10);
+    LargeFilesFlowView rebuilt(&vm, &reveal); // the section shown again after the settings
+    auto *shown = qobject_cast<LargeFilesView *>(rebuilt.currentScreen());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->header()->counts(), QStringLiteral("1 files found (\u2265 250 MB)"));
+    EXPECT_TRUE(
+        rebuilt.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 10 MB ")));
+    shown->selectAll();
+    EXPECT_EQ(vm.selectedLargeFilesSize(), 300 * MiB);
+}
+
 } // namespace
