@@ -31,6 +31,8 @@ ToolFlowRouter::ToolFlowRouter(
 
 QString ToolFlowRouter::welcomeSubtitle() const
 {
+    if (const auto *files = qobject_cast<const LargeFilesSource *>(m_source))
+        return largeFilesWelcomeSubtitle(files->currentMinSizeMB());
     return toolSectionLook(m_section).welcomeSubtitle;
 }
 
@@ -103,109 +105,46 @@ void ToolFlowRouter::onCleaningChanged()
     }
 }
 
-namespace {
-
-// The results screen a router builds, with what it needs.
-template <typename View, typename Source>
-std::function<QWidget *(QWidget *)> resultsScreen(
-    Source *source, FileManagerReveal *reveal, const std::string &home)
-{
-    return [source, reveal, home](
-               QWidget *parent) -> QWidget * { return new View(source, reveal, home, parent); };
-}
-
-} // namespace
-
-// ---- node_modules ----
-
-NodeModulesFlowView::NodeModulesFlowView(
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : NodeModulesFlowView(std::make_unique<ViewModelNodeModulesSource>(viewModel), nullptr, reveal,
+    : SectionFlowView(std::make_unique<ViewModelSource>(viewModel), nullptr, reveal,
         PathConstants::homeDirectory(), parent)
 {
 }
 
-NodeModulesFlowView::NodeModulesFlowView(
-    NodeModulesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : NodeModulesFlowView(nullptr, source, reveal, std::move(home), parent)
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
+    Source *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
+    : SectionFlowView(nullptr, source, reveal, std::move(home), parent)
 {
 }
 
-NodeModulesFlowView::NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned,
-    NodeModulesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::NodeModules, owned ? owned.get() : source,
-        resultsScreen<NodeModulesView>(owned ? owned.get() : source, reveal, home), parent)
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
+    std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal, std::string home,
+    QWidget *parent)
+    : ToolFlowRouter(
+        Section, owned ? owned.get() : source,
+        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
+            return new ResultsView(results, reveal, home, screenParent);
+        },
+        parent)
     , m_owned(std::move(owned))
 {
     showCurrentState();
 }
 
-NodeModulesFlowView::~NodeModulesFlowView()
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+SectionFlowView<Source, ViewModelSource, ResultsView, Section>::~SectionFlowView()
 {
     // The screens hold the source: they go first.
     deleteScreens();
 }
 
-// ---- project folders ----
-
-ProjectScannerFlowView::ProjectScannerFlowView(
-    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : ProjectScannerFlowView(std::make_unique<ViewModelProjectSource>(viewModel), nullptr, reveal,
-        PathConstants::homeDirectory(), parent)
-{
-}
-
-ProjectScannerFlowView::ProjectScannerFlowView(
-    ProjectSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ProjectScannerFlowView(nullptr, source, reveal, std::move(home), parent)
-{
-}
-
-ProjectScannerFlowView::ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned,
-    ProjectSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::ProjectScanner, owned ? owned.get() : source,
-        resultsScreen<ProjectScannerView>(owned ? owned.get() : source, reveal, home), parent)
-    , m_owned(std::move(owned))
-{
-    showCurrentState();
-}
-
-ProjectScannerFlowView::~ProjectScannerFlowView()
-{
-    deleteScreens();
-}
-
-// ---- large files ----
-
-LargeFilesFlowView::LargeFilesFlowView(
-    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : LargeFilesFlowView(std::make_unique<ViewModelLargeFilesSource>(viewModel), nullptr, reveal,
-        PathConstants::homeDirectory(), parent)
-{
-}
-
-LargeFilesFlowView::LargeFilesFlowView(
-    LargeFilesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : LargeFilesFlowView(nullptr, source, reveal, std::move(home), parent)
-{
-}
-
-LargeFilesFlowView::LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned,
-    LargeFilesSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : ToolFlowRouter(ToolSection::LargeFiles, owned ? owned.get() : source,
-        resultsScreen<LargeFilesView>(owned ? owned.get() : source, reveal, home), parent)
-    , m_owned(std::move(owned))
-    , m_source(m_owned ? m_owned.get() : source)
-{
-    showCurrentState();
-}
-
-LargeFilesFlowView::~LargeFilesFlowView()
-{
-    deleteScreens();
-}
-
-QString LargeFilesFlowView::welcomeSubtitle() const
-{
-    return largeFilesWelcomeSubtitle(m_source->currentMinSizeMB());
-}
+template class SectionFlowView<NodeModulesSource, ViewModelNodeModulesSource, NodeModulesView,
+    ToolSection::NodeModules>;
+template class SectionFlowView<ProjectSource, ViewModelProjectSource, ProjectScannerView,
+    ToolSection::ProjectScanner>;
+template class SectionFlowView<LargeFilesSource, ViewModelLargeFilesSource, LargeFilesView,
+    ToolSection::LargeFiles>;

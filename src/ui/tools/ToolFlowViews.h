@@ -11,10 +11,16 @@
 
 class FileManagerReveal;
 class LargeFilesSource;
+class LargeFilesView;
 class NodeModulesSource;
+class NodeModulesView;
+class ProjectScannerView;
 class ProjectSource;
 class ScannerViewModel;
 class ToolFlowSource;
+class ViewModelLargeFilesSource;
+class ViewModelNodeModulesSource;
+class ViewModelProjectSource;
 
 // A tool section's router: shows exactly one screen for the section's flow state (welcome,
 // scanning, results, cleaning, completion) and replaces it at once when the state changes, each
@@ -28,7 +34,7 @@ public:
     QWidget *currentScreen() const { return m_screen; }
     // The welcome subtitle as the welcome screen is built with it now; large files builds it
     // from the minimum-size setting as it is at that moment.
-    virtual QString welcomeSubtitle() const;
+    QString welcomeSubtitle() const;
 
 protected:
     using ResultsFactory = std::function<QWidget *(QWidget *parent)>;
@@ -55,60 +61,49 @@ private:
     std::int64_t m_freed = 0;
 };
 
-// The three section routers the main window's detail area shows. Each is built with the
-// window's view model and the file-manager reveal (neither owned; both outlive the router), or,
-// for the gallery and tests, with a source of its own kind. `home` is the folder shown as "~"
-// (the user's real home by default).
-class NodeModulesFlowView final : public ToolFlowRouter
+// The router of one section: its kind of source, the source over the view model and its
+// results screen. Built with the window's view model and the file-manager reveal (neither owned;
+// both outlive the router), or, for the gallery and tests, with a source of the section's kind
+// (not owned) and the folder to show as "~". Instantiated for the three sections below only.
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+class SectionFlowView : public ToolFlowRouter
 {
-    Q_OBJECT
 public:
-    NodeModulesFlowView(
+    SectionFlowView(
         ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
-    NodeModulesFlowView(NodeModulesSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent = nullptr);
-    ~NodeModulesFlowView() override;
+    SectionFlowView(
+        Source *source, FileManagerReveal *reveal, std::string home, QWidget *parent = nullptr);
+    ~SectionFlowView() override;
 
 private:
-    NodeModulesFlowView(std::unique_ptr<NodeModulesSource> owned, NodeModulesSource *source,
-        FileManagerReveal *reveal, std::string home, QWidget *parent);
+    SectionFlowView(std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal,
+        std::string home, QWidget *parent);
 
-    std::unique_ptr<NodeModulesSource> m_owned;
+    std::unique_ptr<Source> m_owned;
 };
 
-class ProjectScannerFlowView final : public ToolFlowRouter
+// The three routers the main window's detail area shows.
+class NodeModulesFlowView final
+    : public SectionFlowView<NodeModulesSource, ViewModelNodeModulesSource, NodeModulesView,
+          ToolSection::NodeModules>
 {
     Q_OBJECT
 public:
-    ProjectScannerFlowView(
-        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
-    ProjectScannerFlowView(ProjectSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent = nullptr);
-    ~ProjectScannerFlowView() override;
-
-private:
-    ProjectScannerFlowView(std::unique_ptr<ProjectSource> owned, ProjectSource *source,
-        FileManagerReveal *reveal, std::string home, QWidget *parent);
-
-    std::unique_ptr<ProjectSource> m_owned;
+    using SectionFlowView::SectionFlowView;
 };
 
-class LargeFilesFlowView final : public ToolFlowRouter
+class ProjectScannerFlowView final : public SectionFlowView<ProjectSource, ViewModelProjectSource,
+                                         ProjectScannerView, ToolSection::ProjectScanner>
 {
     Q_OBJECT
 public:
-    LargeFilesFlowView(
-        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
-    LargeFilesFlowView(LargeFilesSource *source, FileManagerReveal *reveal, std::string home,
-        QWidget *parent = nullptr);
-    ~LargeFilesFlowView() override;
+    using SectionFlowView::SectionFlowView;
+};
 
-    QString welcomeSubtitle() const override;
-
-private:
-    LargeFilesFlowView(std::unique_ptr<LargeFilesSource> owned, LargeFilesSource *source,
-        FileManagerReveal *reveal, std::string home, QWidget *parent);
-
-    std::unique_ptr<LargeFilesSource> m_owned;
-    LargeFilesSource *m_source; // m_owned, or the caller's
+class LargeFilesFlowView final : public SectionFlowView<LargeFilesSource, ViewModelLargeFilesSource,
+                                     LargeFilesView, ToolSection::LargeFiles>
+{
+    Q_OBJECT
+public:
+    using SectionFlowView::SectionFlowView;
 };
