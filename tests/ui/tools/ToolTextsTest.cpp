@@ -116,8 +116,9 @@ TEST_P(HiddenCountLine, AppearsOnlyWhenSomethingIsHidden)
 {
     const auto line = hiddenCountLine(GetParam().shown, GetParam().found);
     ASSERT_EQ(line.has_value(), GetParam().line.has_value());
-    if (line)
+    if (line) {
         EXPECT_EQ(*line, QString::fromUtf8(*GetParam().line));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HiddenCountLine,
@@ -142,8 +143,9 @@ TEST_P(SelectedLine, ShowsOnlyAPartOfTheAmount)
 {
     const auto line = selectedLine(GetParam().selected, GetParam().amount);
     ASSERT_EQ(line.has_value(), GetParam().line.has_value());
-    if (line)
+    if (line) {
         EXPECT_EQ(*line, QString::fromUtf8(*GetParam().line));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SelectedLine,
