@@ -244,7 +244,7 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     column->addWidget(new CapsuleSlot(m_grant, content), 0, Qt::AlignHCenter);
     column->addSpacing(10);
     QLabel *hint = makeTextLabel(
-        QStringLiteral("You will be asked to select the system disk (/) in a folder dialog."), 11,
+        QStringLiteral("You will be asked to select the system disk (/) in a system dialog."), 11,
         QFont::Normal, Palette::textTertiary(), content);
     hint->setObjectName(QStringLiteral("onboardingHint"));
     column->addWidget(hint, 0, Qt::AlignHCenter);

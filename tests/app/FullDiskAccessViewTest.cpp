@@ -124,7 +124,7 @@ TEST_F(Onboarding, TheTextsSayWhatIsTrueHere)
     EXPECT_TRUE(
         texts.contains(QStringLiteral("Asks before every deletion and never follows links")));
     EXPECT_TRUE(texts.contains(
-        QStringLiteral("You will be asked to select the system disk (/) in a folder dialog.")));
+        QStringLiteral("You will be asked to select the system disk (/) in a system dialog.")));
     EXPECT_FALSE(all.contains(QStringLiteral("Sandbox"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("Macintosh"))) << all.toStdString();
 
