@@ -50,12 +50,6 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
     };
     const SplitWalk::Outcome outcome = SplitWalk::run(root, walkThreads, token, visit,
         [&errors](const char *path, int error) { errors.record(path, error); });
-    if (!outcome.opened) {
-        qCCritical(lcNodeModulesScanner, "fts_open failed for: %s (errno=%d)", root.c_str(),
-            outcome.openError);
-        issues.record(root, outcome.openError);
-        return;
-    }
     if (outcome.cancelled) {
         qCInfo(
             lcNodeModulesScanner, "Directory walk cancelled after finding %ld paths", found.load());

@@ -97,12 +97,6 @@ void RootWalk::run(int walkThreads, WalkIssues &issues)
             return visitDirectory(entry, isRoot);
         },
         [&errors](const char *path, int error) { errors.record(path, error); });
-    if (!outcome.opened) {
-        qCCritical(lcProjectScanner, "fts_open failed for: %s (errno=%d)", m_root.c_str(),
-            outcome.openError);
-        issues.record(m_root, outcome.openError);
-        return;
-    }
     if (outcome.cancelled) {
         qCInfo(lcProjectScanner, "Project walk cancelled after finding %ld items", m_found.load());
         return;

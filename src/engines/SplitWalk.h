@@ -18,11 +18,9 @@ namespace SplitWalk {
 
 enum class Step { Enter, Skip };
 
+// A root that cannot be walked reaches the error handler, like any other unreadable folder.
 struct Outcome
 {
-    // A root that cannot be walked reaches the error handler, like any other unreadable folder.
-    bool opened = true;
-    int openError = 0;
     bool cancelled = false; // some walk stopped at the token
 };
 

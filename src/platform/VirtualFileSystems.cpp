@@ -64,14 +64,4 @@ bool isVirtual(const char *path)
     return false;
 }
 
-bool shouldSkip(const FTSENT *entry)
-{
-    if (entry->fts_info != FTS_D)
-        return false;
-    const bool crossesDevice = entry->fts_level == FTS_ROOTLEVEL || entry->fts_parent == nullptr
-        || entry->fts_parent->fts_statp == nullptr
-        || entry->fts_parent->fts_statp->st_dev != entry->fts_statp->st_dev;
-    return crossesDevice && isVirtual(entry->fts_accpath);
-}
-
 } // namespace VirtualFileSystems

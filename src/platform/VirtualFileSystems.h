@@ -1,7 +1,5 @@
 #pragma once
 
-#include <fts.h>
-
 // Linux mounts kernel and device views (proc, sysfs, devtmpfs, cgroups, ...) inside the ordinary
 // tree. They hold no user data, report absurd sizes (/proc/kcore) and some never end, so every walk
 // stops at their top. The decision is by file-system type; tmpfs counts only under /dev and /run,
@@ -10,9 +8,5 @@ namespace VirtualFileSystems {
 
 // True when the directory at `path` lies on a virtual file system. One statfs call.
 bool isVirtual(const char *path);
-
-// For fts walks: true when this pre-order directory entry is a walk root or crosses onto another
-// device and that device is virtual. Costs a statfs only at mount boundaries, never per entry.
-bool shouldSkip(const FTSENT *entry);
 
 } // namespace VirtualFileSystems

@@ -44,7 +44,6 @@ TEST_P(SplitWalkThreads, VisitsEveryFolderOnceAndNothingBelowASkippedOne)
             return entry.name.starts_with("skip") ? SplitWalk::Step::Skip : SplitWalk::Step::Enter;
         },
         [](const char *, int) { ADD_FAILURE() << "unexpected access error"; });
-    EXPECT_TRUE(outcome.opened);
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(roots, 1);
     const auto expected = FindOracle::lines(
@@ -79,7 +78,7 @@ TEST(SplitWalk, MissingRootIsReportedNotWalked)
     CancellationToken token;
     int visits = 0;
     std::vector<int> errors;
-    const auto outcome = SplitWalk::run(
+    const SplitWalk::Outcome outcome = SplitWalk::run(
         tree.path("missing"), 2, token,
         [&](const DirectoryWalk::Entry &, bool) {
             ++visits;
@@ -87,9 +86,9 @@ TEST(SplitWalk, MissingRootIsReportedNotWalked)
         },
         [&](const char *, int error) { errors.push_back(error); });
     // A missing root is handed back as an entry without stat data.
-    EXPECT_TRUE(outcome.opened);
     EXPECT_EQ(visits, 0);
     EXPECT_EQ(errors, std::vector<int> { ENOENT });
+    EXPECT_FALSE(outcome.cancelled);
 }
 
 } // namespace
