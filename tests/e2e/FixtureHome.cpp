@@ -224,3 +224,9 @@ void FixtureHome::makeStuckFile(const std::string &relative)
     if (setImmutable(path(relative), true))
         m_stuckFile = path(relative);
 }
+
+void FixtureHome::replaceWithLink(std::string_view relative, const std::string &target)
+{
+    m_tree.remove(relative);
+    m_tree.symlink(target, relative);
+}

@@ -48,6 +48,10 @@ public:
     const std::string &stuckFile() const { return m_stuckFile; }
     bool hasStuckFile() const { return !m_stuckFile.empty(); }
 
+    // Swaps the folder at `relative` for a link to `target`, as a tool or the user might between
+    // a scan and its cleaning.
+    void replaceWithLink(std::string_view relative, const std::string &target);
+
     // The project whose name is not UTF-8 ("caf" then byte 0xE9).
     std::string nonUtf8Project() const { return path("home/code/caf\xe9"); }
 

@@ -100,19 +100,19 @@ TEST_F(WholeProgramRun, DeveloperCachesCleanExactlyTheSelection)
 
     // The npm cache and the Cargo registry hold links out of the home; the Go build cache is
     // itself one (selected when the scan lists it).
-    const std::vector<std::string> chosen = { at("home/.npm"), at("home/.cargo/registry"),
-        at("home/.cache/pip"), at("home/.cache/go-build") };
+    // The Maven repository becomes a link to the folder outside after the scan: it now resolves
+    // outside every granted folder, so the cleaning refuses it and leaves link and target alone.
+    const std::string swapped = at("home/.m2/repository");
+    const std::vector<std::string> gone
+        = { at("home/.npm"), at("home/.cargo/registry"), at("home/.cache/pip") };
     for (const auto &category : vm().categories()) {
-        for (const auto &item : category->items())
-            item->setSelected(std::count(chosen.begin(), chosen.end(), item->path()) > 0);
+        for (const auto &item : category->items()) {
+            item->setSelected(
+                std::count(gone.begin(), gone.end(), item->path()) > 0 || item->path() == swapped);
+        }
     }
-    const std::vector<std::string> gone = [&] {
-        std::vector<std::string> paths;
-        for (const auto &item : vm().selectedCacheItems())
-            paths.push_back(item->path());
-        return paths;
-    }();
-    ASSERT_GE(gone.size(), 3u);
+    ASSERT_EQ(vm().selectedCacheItems().size(), 4);
+    home.replaceWithLink("home/.m2/repository", home.outside() + "/keep");
     const DiskState before = takeDiskState(home.root());
 
     vm().cleanSelectedCaches();
@@ -127,6 +127,7 @@ TEST_F(WholeProgramRun, DeveloperCachesCleanExactlyTheSelection)
     for (const std::string &path : gone)
         left.erase(path);
     EXPECT_EQ(cachePaths(), left);
+    left.erase(swapped);
 
     vm().startCacheScan();
     ASSERT_TRUE(waitUntil([&] { return vm().cacheState().isResults(); }));
@@ -187,11 +188,15 @@ TEST_F(WholeProgramRun, ProjectFoldersCleanExactlyTheSelection)
         EXPECT_FALSE(path.starts_with(home.outside())) << path;
     }
 
-    // The virtual environment holds a link to an interpreter outside the home.
-    const std::vector<std::string> gone
-        = { at("home/code/web/dist"), at("home/code/rusty/target"), at("home/code/pyapp/.venv") };
-    for (const auto &item : vm().projectGarbageItems())
-        item->setSelected(std::count(gone.begin(), gone.end(), item->folderPath()) > 0);
+    // The virtual environment holds a link to an interpreter outside the home; the Rust build
+    // folder becomes a link to the folder outside after the scan, and is refused.
+    const std::string swapped = at("home/code/rusty/target");
+    const std::vector<std::string> gone = { at("home/code/web/dist"), at("home/code/pyapp/.venv") };
+    for (const auto &item : vm().projectGarbageItems()) {
+        item->setSelected(std::count(gone.begin(), gone.end(), item->folderPath()) > 0
+            || item->folderPath() == swapped);
+    }
+    home.replaceWithLink("home/code/rusty/target", home.outside() + "/keep");
     const DiskState before = takeDiskState(home.root());
 
     vm().cleanSelectedProjectGarbage();
@@ -204,6 +209,7 @@ TEST_F(WholeProgramRun, ProjectFoldersCleanExactlyTheSelection)
     for (const std::string &path : gone)
         left.erase(path);
     EXPECT_EQ(projectPaths(), left);
+    left.erase(swapped);
 
     vm().startProjectScan();
     ASSERT_TRUE(waitUntil([&] { return vm().projState().isResults(); }));
