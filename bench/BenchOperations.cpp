@@ -6,7 +6,7 @@
 #include "analysis/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
-#include "model/CancellationToken.h"
+#include "engines/WalkRules.h"
 #include "model/FileSizeCalculator.h"
 
 #include <QFile>
@@ -104,29 +104,21 @@ void canonicalGroups()
         std::printf("%s\n", line.c_str());
 }
 
-bool isNodeModulesName(std::string_view name)
-{
-    constexpr std::string_view NodeModules = "node_modules";
-    return name.size() == NodeModules.size()
-        && std::equal(name.begin(), name.end(), NodeModules.begin(),
-            [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
 // Keeps, of groups read on stdin (format as above), the paths the duplicate scan's own walk of
 // `root` admits, so that a peer that reads every folder can be compared with it on a real tree.
 // The work items are listed by the scan's own listing; below an item, its walk skips hidden, tool
 // and build folders, node_modules and bundles, and files with skipped extensions.
 void admittedGroups(const std::string &root)
 {
-    using namespace DuplicateScanner;
+    using namespace WalkRules;
     std::vector<std::string> items;
-    for (const DirEntry &entry : listChildren(root, {})) {
-        std::vector<DirEntry> children;
+    for (const ListedEntry &entry : listTopLevel(root, {})) {
+        std::vector<ListedEntry> children;
         if (entry.isDir)
-            children = listChildren(entry.path, {});
+            children = listTopLevel(entry.path, {});
         if (children.empty())
             items.push_back(entry.path);
-        for (const DirEntry &child : children)
+        for (const ListedEntry &child : children)
             items.push_back(child.path);
     }
     std::sort(items.begin(), items.end());
@@ -154,7 +146,7 @@ void admittedGroups(const std::string &root)
                     return false;
                 below.remove_prefix(next + 1);
             }
-            return !isSkippedExtension(path);
+            return !hasSkippedExtension(path);
         }
         return false;
     };
@@ -236,15 +228,15 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
     static const std::set<std::string> bundleSuffixes { ".app", ".framework", ".xcarchive",
         ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
     std::set<std::string> extensions;
-    for (const auto &extension : LargeFileScanner::skippedExtensions())
+    for (const auto &extension : WalkRules::skippedExtensions())
         extensions.insert("*." + extension);
     // find's -maxdepth is global, so "a top-level entry" is a path with no further "/" below root.
     std::vector<std::string> words { root, "-mindepth", "1", "(", "!", "-path", root + "/*/*",
         "(", "-name", ".*", "-o", "-name", "*.app", "-o", "-iname", "node_modules", "-o" };
-    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    appendNameTest(words, WalkRules::skippedDirectoryNames());
     words.insert(words.end(), { ")", "-prune", ")", "-o", "(", "-type", "d", "(", "-name", ".*",
                                   "-o", "-iname", "node_modules", "-o" });
-    appendNameTest(words, LargeFileScanner::skippedDirectoryNames());
+    appendNameTest(words, WalkRules::skippedDirectoryNames());
     words.push_back("-o");
     std::set<std::string> bundles;
     for (const auto &suffix : bundleSuffixes)

@@ -1,6 +1,6 @@
 #include "analysis/ContentHasher.h"
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -2,7 +2,7 @@
 
 #include "analysis/DiskSpaceService.h"
 
-#include "engines/PathComponents.h"
+#include "platform/PathComponents.h"
 
 #include <dirent.h>
 

@@ -1,13 +1,14 @@
 #include "analysis/DiskSpaceService.h"
 
-#include "engines/PathComponents.h"
-#include "engines/WorkQueue.h"
+#include "concurrency/WorkQueue.h"
+#include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"
 #include "model/TimedMeasurements.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -78,11 +79,11 @@ public:
         m_changed.notify_one();
     }
 
-    // Blocks until some category has finished.
+    // Blocks until some category has finished; a pool thread gives its slot to the measuring.
     std::pair<std::size_t, std::int64_t> takeFinished()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_finished.empty(); });
+        WorkerPool::waitUntil(lock, m_changed, [this] { return !m_finished.empty(); });
         const auto finished = m_finished.front();
         m_finished.pop_front();
         return finished;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "platform/XdgEnvironment.h"
 
 #include <QUuid>
@@ -38,7 +38,7 @@ struct DiskSpaceInfo
 
 // Breaks the start-up disk down into its volume figures and nine fixed categories of well-known
 // locations, each location measured under a time limit. analyze() blocks its (worker) caller,
-// measures on its own bounded set of threads and sends nothing after it returns. Cancelling the
+// measures on the shared WorkerPool and sends nothing after it returns. Cancelling the
 // token stops every walk at its next entry; analyze() then returns what it had measured.
 // Unreadable, missing or timed-out locations count what they measured (often 0); nothing throws.
 namespace DiskSpaceService {
@@ -70,7 +70,7 @@ struct Options
     std::string volumePath = "/"; // whose volume the capacity figures describe
     std::chrono::milliseconds locationLimit { std::chrono::seconds(60) };
     std::chrono::milliseconds childLimit { std::chrono::seconds(60) }; // per child, parallel form
-    int workerCount = 0; // 0: one per CPU
+    int workerCount = 0; // most locations measured at once; 0: the pool's budget
 };
 
 DiskSpaceInfo analyze(const std::vector<std::string> &allowedRoots,

@@ -1,88 +1,24 @@
 #include "analysis/DuplicateCandidateWalk.h"
 
-#include "engines/LargeFileScanner.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "engines/WalkRules.h"
 #include "model/SizeAccumulator.h"
+#include "model/VisitedFolders.h"
+#include "model/WalkIssue.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
-#include <dirent.h>
 #include <fts.h>
 
-#include <array>
-#include <unordered_set>
+#include <cerrno>
 
 namespace {
 
 constexpr std::int64_t ProgressInterval = 50'000;
 constexpr double IndexingShare = 0.4;
 constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data/";
-
-// The large-file scan's name and extension sets, viewed without copies so that a test costs no
-// allocation; both sets live as long as the process.
-const std::unordered_set<std::string_view> &skippedNames()
-{
-    static const std::unordered_set<std::string_view> names = [] {
-        const auto &source = LargeFileScanner::skippedDirectoryNames();
-        return std::unordered_set<std::string_view>(source.begin(), source.end());
-    }();
-    return names;
-}
-
-const std::vector<std::string_view> &skippedExtensions()
-{
-    static const std::vector<std::string_view> extensions = [] {
-        const auto &source = LargeFileScanner::skippedExtensions();
-        return std::vector<std::string_view>(source.begin(), source.end());
-    }();
-    return extensions;
-}
-
-constexpr std::array<std::string_view, 9> BundleSuffixes { ".app", ".framework", ".xcarchive",
-    ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i])
-            return false;
-    }
-    return true;
-}
-
-bool isNodeModules(std::string_view name)
-{
-    return equalsIgnoringCase(name, "node_modules");
-}
-
-// The last component, ignoring trailing slashes; "/" stays "/".
-std::string_view lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos || path.size() == 1)
-        return path;
-    return path.substr(slash + 1);
-}
-
-std::string joinPath(const std::string &directory, std::string_view name)
-{
-    std::string_view base = directory;
-    while (base.size() > 1 && base.back() == '/')
-        base.remove_suffix(1);
-    std::string path(base);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
 
 // Walked paths lose the data-volume prefix before any exclusion test; almost none carry it, so
 // the common case costs one comparison and no copy.
@@ -97,63 +33,6 @@ const std::string &withoutDataVolumePrefix(std::string &path)
 
 namespace DuplicateScanner {
 
-bool isSkippedDirectoryName(std::string_view name)
-{
-    return skippedNames().contains(name);
-}
-
-bool isSkippedExtension(std::string_view fileName)
-{
-    // A leading dot starts a hidden name, not an extension.
-    const std::string_view name = lastComponent(fileName);
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    const std::string_view extension = name.substr(dot + 1);
-    for (std::string_view skipped : skippedExtensions()) {
-        if (equalsIgnoringCase(extension, skipped))
-            return true;
-    }
-    return false;
-}
-
-bool hasBundleSuffix(std::string_view name)
-{
-    for (std::string_view suffix : BundleSuffixes) {
-        if (name.ends_with(suffix))
-            return true;
-    }
-    return false;
-}
-
-std::vector<DirEntry> listChildren(const std::string &path, const PathSet &excluded)
-{
-    std::vector<DirEntry> entries;
-    forEachChild(path, excluded, [&entries](std::string &&child, bool isDir) {
-        entries.push_back({ std::move(child), isDir });
-    });
-    return entries;
-}
-
-void forEachChild(const std::string &path, const PathSet &excluded,
-    const std::function<void(std::string &&child, bool isDir)> &onChild)
-{
-    DIR *directory = ::opendir(path.c_str());
-    if (!directory)
-        return;
-    while (const dirent *entry = ::readdir(directory)) {
-        const std::string_view name = entry->d_name;
-        if (name.starts_with('.') || isSkippedDirectoryName(name) || isNodeModules(name)
-            || name.ends_with(".app"))
-            continue;
-        std::string child = joinPath(path, name);
-        if (!excluded.empty() && isPathExcluded(child, excluded))
-            continue;
-        onChild(std::move(child), entry->d_type == DT_DIR);
-    }
-    ::closedir(directory);
-}
-
 std::size_t indexTree(
     const std::string &root, const WalkContext &context, std::deque<FileRecord> &out)
 {
@@ -163,9 +42,11 @@ std::size_t indexTree(
     if (!fts) {
         if (!context.failedOpens || context.failedOpens->admit())
             qCCritical(lcDuplicateScanner, "fts_open failed for: %s", root.c_str());
+        if (context.issues)
+            context.issues->record(root, errno);
         return 0;
     }
-    const std::string rootName(lastComponent(root));
+    const std::string rootName = PathComponents::last(root);
     const bool hasExclusions = !context.excluded.empty();
     long long visited = 0;
     long long skippedBySize = 0;
@@ -195,7 +76,7 @@ std::size_t indexTree(
                     root.c_str(), visited, static_cast<long>(found));
             }
             const std::string_view name(entry->fts_name, entry->fts_namelen);
-            if (isSkippedExtension(name)) {
+            if (WalkRules::hasSkippedExtension(name)) {
                 ++skippedByExtension;
                 continue;
             }
@@ -235,15 +116,18 @@ std::size_t indexTree(
                 }
             }
             const std::string_view name(entry->fts_name, entry->fts_namelen);
-            const bool isRoot = entry->fts_level == FTS_ROOTLEVEL;
-            if ((!isRoot
-                    && (name.starts_with('.') || isSkippedDirectoryName(name)
-                        || isNodeModules(name)))
-                || hasBundleSuffix(lastComponent(name)))
+            if (!WalkRules::entersDirectory(name, entry->fts_level == FTS_ROOTLEVEL)
+                || (context.visited
+                    && !context.visited->claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)))
                 ::fts_set(fts, entry, FTS_SKIP);
+        } else if (entry->fts_info == FTS_DNR || entry->fts_info == FTS_ERR) {
+            if (context.issues) {
+                path.assign(entry->fts_path, entry->fts_pathlen);
+                context.issues->record(withoutDataVolumePrefix(path), entry->fts_errno);
+            }
         }
         // Everything else is passed over: directories after their contents, links (never
-        // followed), unreadable directories, stat failures and cycles.
+        // followed), stat failures and cycles.
     }
 
     if (!cancelled) {

@@ -77,7 +77,6 @@ DuplicateHashCache::DuplicateHashCache(const QString &filePath, Limits limits, Q
 {
     // A folder that cannot be made shows up later as a failed save.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    load();
 }
 
 DuplicateHashCache::~DuplicateHashCache() = default;
@@ -86,6 +85,12 @@ QString DuplicateHashCache::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Pebblemark/duplicate-hash-cache.json");
+}
+
+void DuplicateHashCache::load() const
+{
+    // The table is filled once, on whichever thread needs it first; the others wait for it.
+    std::call_once(m_loadOnce, [this] { const_cast<DuplicateHashCache *>(this)->readFile(); });
 }
 
 std::int64_t DuplicateHashCache::now() const
@@ -97,7 +102,7 @@ std::int64_t DuplicateHashCache::now() const
         .count();
 }
 
-void DuplicateHashCache::load()
+void DuplicateHashCache::readFile()
 {
     const QByteArray fileName = QFileInfo(m_filePath).fileName().toUtf8();
     const SavedFile::ReadResult file
@@ -149,13 +154,17 @@ void DuplicateHashCache::load()
         qCCritical(lcDuplicateHashCache, "Failed to load hash cache: %s", error.c_str());
         return;
     }
-    m_records = std::move(records);
+    {
+        std::lock_guard lock(m_mutex);
+        m_records = std::move(records);
+    }
     qCInfo(lcDuplicateHashCache, "Hash cache loaded: %ld entries from %s", count,
         fileName.constData());
 }
 
 std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, HashKind kind) const
 {
+    load();
     std::lock_guard lock(m_mutex);
     const auto found = m_records.find(key);
     if (found == m_records.end())
@@ -169,6 +178,7 @@ std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, Has
 
 void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256Digest &hash)
 {
+    load();
     std::lock_guard lock(m_mutex);
     auto found = m_records.find(key);
     if (found == m_records.end()) {
@@ -193,6 +203,7 @@ void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256
 
 std::size_t DuplicateHashCache::entryCount() const
 {
+    load();
     std::lock_guard lock(m_mutex);
     return m_records.size();
 }
@@ -289,6 +300,7 @@ std::string DuplicateHashCache::encode(long &written, std::size_t &trimmed)
 
 bool DuplicateHashCache::save()
 {
+    load();
     // The encoded text is the snapshot; the write happens outside the table's lock.
     std::string text;
     long written = 0;

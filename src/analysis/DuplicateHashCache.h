@@ -18,8 +18,10 @@
 // The persistent table of content hashes: for each file seen (path, size, modification and
 // status-change times to the nanosecond, inode) its partial and full SHA-256. Owned by the GUI
 // thread, created once and handed to every duplicate scan; hashing workers look up and store under
-// its own lock and never wait for the GUI thread. A missing, unreadable or malformed file loads as
-// an empty table (one error line) and is replaced only by the next save that has something to
+// its own lock and never wait for the GUI thread. Constructing it reads nothing: the file (up to
+// hundreds of MiB) is loaded by the first call that needs the table, which is a scan's worker (or
+// load() on one), so the window never waits for it. A missing, unreadable or malformed file loads
+// as an empty table (one error line) and is replaced only by the next save that has something to
 // write. Anything but a regular file at the path (a link, FIFO, device) is never read, and a save
 // replaces a link itself, never its target.
 //
@@ -76,6 +78,9 @@ public:
     static QString defaultFilePath();
     const QString &filePath() const { return m_filePath; }
 
+    // Thread-safe; blocks until the file is read. Every call below loads it first if need be, so
+    // calling this beforehand on a worker only moves the wait there.
+    void load() const;
     // Thread-safe. The stored hash of that kind, if any.
     std::optional<Sha256Digest> lookup(const LookupKey &key, HashKind kind) const;
     // Thread-safe. Keeps the entry's other hash.
@@ -135,7 +140,7 @@ private:
     };
     using Table = std::unordered_map<StoredKey, Hashes, KeyHash, KeyEqual>;
 
-    void load();
+    void readFile();
     std::int64_t now() const;
     // Under m_mutex: drops gone, changed and long-unseen entries; returns how many.
     std::size_t dropStaleEntries();
@@ -145,6 +150,7 @@ private:
 
     const QString m_filePath;
     const Limits m_limits;
+    mutable std::once_flag m_loadOnce;
     mutable std::mutex m_mutex; // guards m_records, m_isDirty and m_snapshotCount
     Table m_records;
     bool m_isDirty = false;

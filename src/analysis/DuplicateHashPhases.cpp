@@ -1,8 +1,8 @@
 #include "analysis/DuplicateHashPhases.h"
 
 #include "analysis/DuplicateHashCache.h"
-#include "analysis/WorkerThreads.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "concurrency/WorkerPool.h"
 #include "platform/Logging.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ std::vector<HashedFile> runPhase(const PhaseRules &rules, const std::vector<File
     std::atomic<std::size_t> next { 0 };
     std::atomic<std::int64_t> finished { processed };
     std::vector<std::vector<HashedFile>> perWorker(static_cast<std::size_t>(workers));
-    runOnWorkerThreads(workers, [&](int index) {
+    WorkerPool::shared().runParallel(workers, [&](int index) {
         ContentHasher hasher(context.source, context.token);
         std::vector<HashedFile> &hashed = perWorker[static_cast<std::size_t>(index)];
         while (!context.token.isCancelled()) {

@@ -11,9 +11,10 @@ class CancellationToken;
 class DuplicateHashCache;
 
 // The two hashing phases of the duplicate scan: the sampled hash of every candidate, then the
-// full hash of those whose samples matched. Each phase hashes on up to `workers` threads of its
-// own, asks the cache first and stores what it computes. A file that yields no hash (vanished,
-// changed, unreadable) is left out; a stop request ends the phase at the next file or chunk.
+// full hash of those whose samples matched. Each phase hashes on the calling thread and up to
+// `workers` - 1 threads of the shared WorkerPool, asks the cache first and stores what it
+// computes. A file that yields no hash (vanished, changed, unreadable) is left out; a stop request
+// ends the phase at the next file or chunk.
 namespace DuplicateScanner {
 
 struct HashedFile

@@ -4,15 +4,18 @@
 #include "analysis/DuplicateCandidateWalk.h"
 #include "analysis/DuplicateHashCache.h"
 #include "analysis/DuplicateHashPhases.h"
-#include "analysis/WorkerThreads.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "concurrency/WorkerPool.h"
+#include "engines/WalkRules.h"
 #include "model/PathList.h"
 #include "model/SizeAccumulator.h"
+#include "model/VisitedFolders.h"
+#include "model/WalkIssue.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
-#include <QThread>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,27 +45,42 @@ std::string joined(const std::vector<std::string> &parts, const char *separator)
     return text;
 }
 
+// Claims a listed folder the walks will not enter themselves; false when it was claimed before.
+bool claimListed(const std::string &path, VisitedFolders &visited)
+{
+    struct stat info = {};
+    return ::lstat(path.c_str(), &info) != 0 || visited.claim(info.st_dev, info.st_ino);
+}
+
 // The first two levels below each root, each directory child listed in turn: a child that lists
 // nothing is walked itself. Virtual file systems are left out before they are listed. Entries
-// go straight into the packed list as they are read.
-PathList listWorkItems(const std::vector<std::string> &roots, const PathSet &excluded)
+// go straight into the packed list as they are read. The folders listed here are claimed, so that
+// a walk leading back into one (a bind-mount loop) stops there, and one shown twice is listed once.
+PathList listWorkItems(
+    const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
     PathList items;
     for (const std::string &root : roots) {
-        if (VirtualFileSystems::isVirtual(root.c_str()))
+        if (VirtualFileSystems::isVirtual(root.c_str()) || !claimListed(root, visited))
             continue;
-        forEachChild(root, excluded, [&](std::string &&entry, bool isDir) {
+        WalkRules::forEachTopLevelEntry(root, excluded, [&](std::string &&entry, bool isDir) {
             if (!isDir) {
                 items.push(entry);
                 return;
             }
             if (VirtualFileSystems::isVirtual(entry.c_str()))
                 return;
+            struct stat info = {};
+            const bool known = ::lstat(entry.c_str(), &info) == 0;
+            if (known && visited.contains(info.st_dev, info.st_ino))
+                return; // a folder listed before, shown again
             const std::size_t before = items.size();
-            forEachChild(
+            WalkRules::forEachTopLevelEntry(
                 entry, excluded, [&items](std::string &&child, bool) { items.push(child); });
             if (items.size() == before)
-                items.push(entry);
+                items.push(entry); // walked itself: its walk claims it
+            else if (known)
+                visited.claim(info.st_dev, info.st_ino);
         });
     }
     return items;
@@ -159,10 +177,10 @@ int hashWorkers(int processorCount)
 
 std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &excludedPaths,
     const ProgressCallback &progress, const CancellationToken &token, DuplicateHashCache *cache,
-    const Options &options)
+    const Options &options, std::vector<WalkIssue> *issues)
 {
     const int processors
-        = options.processorCount > 0 ? options.processorCount : QThread::idealThreadCount();
+        = options.processorCount > 0 ? options.processorCount : WorkerPool::shared().budget();
     const int walkers = enumerationWorkers(processors);
     const int hashers = hashWorkers(processors);
     const FileContentSource &source
@@ -179,8 +197,10 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     const std::vector<std::string> resolved = resolveExcludedPaths(excludedPaths);
     const PathSet excluded(resolved.begin(), resolved.end());
 
-    // Phase 0: work items.
-    const PathList items = listWorkItems(scanRoots, excluded);
+    // Phase 0: work items. Bind mounts and overlapping roots can show one folder under several
+    // paths: the listing and the walks enter each folder once.
+    VisitedFolders visited;
+    const PathList items = listWorkItems(scanRoots, excluded, visited);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -199,9 +219,10 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     std::atomic<std::size_t> nextItem { 0 };
     LogLimiter walkLines;
     LogLimiter failedOpens;
+    WalkIssues unreadable;
     const WalkContext walkContext { excluded, token, candidateCounter, completedWalks, itemCount,
-        progress, &walkLines, &failedOpens };
-    runOnWorkerThreads(walkerCount, [&](int index) {
+        progress, &walkLines, &failedOpens, &visited, &unreadable };
+    WorkerPool::shared().runParallel(walkerCount, [&](int index) {
         while (!token.isCancelled()) {
             const std::size_t item = nextItem.fetch_add(1);
             if (item >= items.size())
@@ -220,6 +241,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     });
     walkLines.logSummary(lcDuplicateScanner, "work items scanned");
     failedOpens.logSummary(lcDuplicateScanner, "work items that fts_open could not open");
+    if (issues)
+        *issues = unreadable.take();
     if (token.isCancelled())
         return {};
 

@@ -2,6 +2,7 @@
 
 #include "model/FileRecord.h"
 #include "model/ScanPaths.h"
+#include "model/WalkIssue.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,9 @@ class FileContentSource;
 // Finds the groups of byte-identical files of at least 1 MiB under the scan roots: a parallel
 // walk collects candidates, equal sizes (without hard links) are compared by a sampled hash, and
 // matching samples by the SHA-256 of the whole content. A blocking call for a worker thread: it
-// runs its walks and hashes on bounded worker threads of its own and never touches a QObject or
-// waits for the GUI thread. A stop request ends it promptly with an empty result.
+// runs its walks and hashes on the calling thread and the shared WorkerPool, and never touches a
+// QObject or waits for the GUI thread. No folder is walked twice, whatever bind mounts show it
+// again. A stop request ends it promptly with an empty result.
 namespace DuplicateScanner {
 
 // What the scan is doing, for the progress display. Sent from the scan's threads, several at
@@ -51,7 +53,7 @@ struct Group
 // What the scan takes from outside the process.
 struct Options
 {
-    // Sizes the worker counts; 0 means the machine's.
+    // Sizes the worker counts; 0 means the pool's budget (the CPUs the process may use).
     int processorCount = 0;
     // How file content is read; null means the file system.
     const FileContentSource *contentSource = nullptr;
@@ -65,9 +67,10 @@ int hashWorkers(int processorCount);
 // Scans `roots` in order, leaving out `excludedPaths`. With a cache (not owned; it must outlive
 // the call) hashes of unchanged files are reused, new ones stored, and the cache saved when the
 // scan ran to its end. Returns the groups, the most wasted space first; empty when there is
-// nothing to scan, no duplicate, or the token was cancelled.
+// nothing to scan, no duplicate, or the token was cancelled. `issues` (when given) receives the
+// folders the walks could not read, also when the scan was cancelled.
 std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &excludedPaths,
     const ProgressCallback &progress, const CancellationToken &token, DuplicateHashCache *cache,
-    const Options &options = {});
+    const Options &options = {}, std::vector<WalkIssue> *issues = nullptr);
 
 } // namespace DuplicateScanner

@@ -7,6 +7,7 @@
 #include "model/ProjectGarbageItem.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <sys/stat.h>
 
@@ -26,15 +27,6 @@ QByteArray formatted(std::int64_t bytes)
 std::string shown(const std::string &path)
 {
     return printablePath(path);
-}
-
-// The last path component; one trailing "/" is no component of its own.
-std::string lastComponent(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string parentOf(std::string_view path)
@@ -235,7 +227,7 @@ CleanOutcome deleteNodeModules(
 CleanOutcome deleteProjectGarbage(
     const ProjectGarbageData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
-    const std::string component = lastComponent(item.folderPath);
+    const std::string component = PathComponents::last(item.folderPath);
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         qCCritical(lcCleaner, "Blocked deletion — not a recognized garbage folder: %s",
             shown(item.folderPath).c_str());

@@ -38,6 +38,7 @@ void logScanStart(const QLoggingCategory &category, const char *startText,
 
 void AccessErrors::record(const char *path, int error)
 {
+    m_issues.record(path, error);
     if (++m_count <= 5)
         qCCritical(m_category, "Access denied: %s (errno=%d)", path, error);
 }

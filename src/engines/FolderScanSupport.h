@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "model/WalkIssue.h"
 
 #include <QLoggingCategory>
 
@@ -11,22 +12,23 @@
 #include <string>
 #include <vector>
 
-// The pieces the node_modules and project-folder scans share: their opening log lines, the count
-// of unreadable directories and the measuring of one found folder. Every
-// function is safe on any thread; logging goes to the category the scan names.
+// The pieces the node_modules and project-folder scans share: their opening log lines, the
+// unreadable directories and the measuring of one found folder. Every function is safe on any
+// thread; logging goes to the category the scan names.
 namespace FolderScanSupport {
 
 // "<startText> <roots joined by ", ">", then the exclusion summary line.
 void logScanStart(const QLoggingCategory &category, const char *startText,
     const std::vector<std::string> &roots, const std::set<std::string> &excluded);
 
-// Counts the unreadable entries of one root's walk and logs the first five one by one. Safe on
-// any number of walking threads.
+// Counts the unreadable entries of one root's walk, logs the first five one by one and keeps
+// them all (up to its limit) in `issues` for the screens. Safe on any number of walking threads.
 class AccessErrors
 {
 public:
-    explicit AccessErrors(const QLoggingCategory &category)
+    AccessErrors(const QLoggingCategory &category, WalkIssues &issues)
         : m_category(category)
+        , m_issues(issues)
     {
     }
     void record(const char *path, int error);
@@ -35,6 +37,7 @@ public:
 
 private:
     const QLoggingCategory &m_category;
+    WalkIssues &m_issues; // not owned; the scan's, outlives the walk
     std::atomic<long> m_count { 0 };
 };
 

@@ -1,50 +1,26 @@
 #include "engines/LargeFileScanner.h"
 
-#include "engines/PathComponents.h"
-#include "engines/WorkQueue.h"
+#include "concurrency/WorkerPool.h"
+#include "engines/WalkRules.h"
 #include "model/LargeFileItem.h"
 #include "model/PathList.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
+#include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
 #include "platform/VirtualFileSystems.h"
 
-#include <dirent.h>
 #include <fts.h>
-#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 namespace {
-
-const std::vector<std::string_view> &bundleSuffixes()
-{
-    static const std::vector<std::string_view> suffixes = { ".app", ".framework", ".xcarchive",
-        ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
-    return suffixes;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool isBundleName(std::string_view name)
-{
-    return std::any_of(bundleSuffixes().begin(), bundleSuffixes().end(),
-        [name](std::string_view suffix) { return endsWith(name, suffix); });
-}
-
-bool isNodeModulesName(const char *name)
-{
-    return ::strcasecmp(name, "node_modules") == 0;
-}
 
 // Roots without the data-volume prefix, each once: "/a" and "/a/" are one root, so no two roots
 // list the same child.
@@ -61,28 +37,20 @@ std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
 }
 
 // Packed, and without a set of what was listed: distinct roots never list the same path, and a
-// folder of a million entries would otherwise be held twice as strings.
-PathList listTopLevelChildren(const std::vector<std::string> &roots, const PathSet &excluded)
+// folder of a million entries would otherwise be held twice as strings. The roots are listed, not
+// walked: each is claimed here, so that a top-level entry leading back to its root (a bind-mount
+// loop) is not walked as a second copy of it.
+PathList listTopLevelChildren(
+    const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
-    const std::set<std::string> &skipped = LargeFileScanner::skippedDirectoryNames();
     PathList entries;
     for (const std::string &root : roots) {
-        // Listing a kernel view would hand its files (/proc/kcore) to the walks as entries.
-        if (VirtualFileSystems::isVirtual(root.c_str()))
+        struct stat info = {};
+        if (::lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+            && !visited.claim(info.st_dev, info.st_ino))
             continue;
-        DIR *dir = ::opendir(root.c_str());
-        if (!dir)
-            continue;
-        while (const dirent *entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.starts_with('.') || skipped.count(name) || isNodeModulesName(name.c_str())
-                || endsWith(name, ".app"))
-                continue;
-            const std::string path = PathComponents::join(root, name);
-            if (!isPathExcluded(path, excluded))
-                entries.push(path);
-        }
-        ::closedir(dir);
+        WalkRules::forEachTopLevelEntry(
+            root, excluded, [&entries](std::string &&path, bool) { entries.push(path); });
     }
     return entries;
 }
@@ -107,6 +75,8 @@ struct Scan
     const LargeFileScanner::FindCallback &onItem;
     const LargeFileScanner::ProgressCallback &onProgress;
     std::size_t entryCount = 0;
+    VisitedFolders visited;
+    WalkIssues issues;
     std::atomic<std::int64_t> found { 0 };
     std::atomic<std::int64_t> finished { 0 };
     std::mutex reportedLock;
@@ -140,10 +110,9 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
         if (scan.failedOpens.admit())
             qCCritical(
                 lcLargeFileScanner, "fts_open failed for: %s (errno=%d)", top.c_str(), errno);
+        scan.issues.record(top, errno);
         return;
     }
-    const std::set<std::string> &skipped = LargeFileScanner::skippedDirectoryNames();
-    const std::set<std::string> &extensions = LargeFileScanner::skippedExtensions();
     long found = 0;
     long long visited = 0, skippedBySize = 0, skippedByExtension = 0, directories = 0;
     while (FTSENT *entry = fts_read(walk)) {
@@ -152,14 +121,11 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             return;
         }
         if (entry->fts_info == FTS_D) {
-            const std::string_view name = entry->fts_name;
             const bool isTop = entry->fts_level == FTS_ROOTLEVEL;
             const std::string path = stripDataVolumePrefix(entry->fts_path);
             if (VirtualFileSystems::shouldSkip(entry) || isPathExcluded(path, scan.excluded)
-                || (!isTop
-                    && (name.starts_with('.') || skipped.count(std::string(name))
-                        || isNodeModulesName(entry->fts_name)))
-                || isBundleName(name)) {
+                || !WalkRules::entersDirectory(entry->fts_name, isTop)
+                || !scan.visited.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)) {
                 fts_set(walk, entry, FTS_SKIP);
                 continue;
             }
@@ -167,7 +133,7 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
                 scan.report(path);
         } else if (entry->fts_info == FTS_F) {
             ++visited;
-            if (extensions.count(LargeFileScanner::lowercaseExtension(entry->fts_name))) {
+            if (WalkRules::hasSkippedExtension(entry->fts_name)) {
                 ++skippedByExtension;
                 continue;
             }
@@ -191,6 +157,8 @@ void walkLargeFileTree(const std::string &top, Scan &scan)
             if (scan.onItem)
                 scan.onItem(find);
             scan.report(find.path);
+        } else if (entry->fts_info == FTS_DNR || entry->fts_info == FTS_ERR) {
+            scan.issues.record(stripDataVolumePrefix(entry->fts_path), entry->fts_errno);
         }
     }
     if (scan.walkLines.admit())
@@ -207,58 +175,10 @@ namespace LargeFileScanner {
 
 int defaultMaxConcurrentWalks()
 {
-    return std::max(4, defaultWorkerCount());
+    return WorkerPool::shared().budget();
 }
 
-const std::set<std::string> &skippedDirectoryNames()
-{
-    // clang-format off
-    static const std::set<std::string> names = {
-        "Library", "Applications", "System", "usr", "bin", "sbin", "etc", "var", "tmp", "private",
-        ".Trash", ".Spotlight-V100", ".DocumentRevisions-V100", ".fseventsd", ".TemporaryItems",
-        ".vol", "Public", "Contacts", "Application Support", "Containers", "Group Containers",
-        "Caches", "Logs", "SavedApplicationState", "Preferences", "Cookies", "WebKit", "PlugIns",
-        "Extensions", "Frameworks", "Developer", ".git", ".svn", ".hg", "node_modules", ".npm",
-        ".nvm", ".pnpm-store", ".yarn", ".bun", "bower_components", "jspm_packages", ".conda",
-        ".pyenv", ".virtualenvs", "miniconda3", "anaconda3", "__pycache__", ".venv", "venv",
-        "site-packages", ".pytest_cache", ".mypy_cache", ".tox", "tox", ".cargo", ".rustup",
-        ".gradle", ".m2", ".android", "Android", ".gem", ".rbenv", ".rvm", ".bundle", ".pub-cache",
-        ".dart_tool", ".go", "go", ".nuget", ".dotnet", ".docker", ".colima", ".lima",
-        "DerivedData", "CoreSimulator", "Simulators", "iOS DeviceSupport", "watchOS DeviceSupport",
-        "tvOS DeviceSupport", "xcuserdata", "Carthage", "Pods", ".cache", ".ccache", ".expo",
-        ".turbo", ".parcel-cache", ".platformio", ".pio", ".next", ".nuxt", ".output",
-        ".docusaurus", ".vuepress", ".vite", "build", "Build", "dist", "target", "bazel-bin",
-        "bazel-out", "bazel-testlogs", "buck-out", ".buckd", ".swiftpm", "__MACOSX", "vendor",
-    };
-    // clang-format on
-    return names;
-}
-
-const std::set<std::string> &skippedExtensions()
-{
-    // clang-format off
-    static const std::set<std::string> extensions = {
-        "dylib", "so", "o", "a", "plist", "nib", "storyboardc", "db", "sqlite", "sqlite-wal",
-        "sqlite-shm", "log", "lock", "car", "metallib", "strings", "lproj",
-    };
-    // clang-format on
-    return extensions;
-}
-
-std::string lowercaseExtension(std::string_view name)
-{
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    std::string extension(name.substr(dot + 1));
-    for (char &c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
-void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
+std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
     const std::set<std::string> &excluded, const CancellationToken &token,
     const FindCallback &onItem, const ProgressCallback &onProgress, int maxConcurrentWalks)
 {
@@ -272,10 +192,11 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
 
     const std::vector<std::string> resolved = resolveExcludedPaths(excluded);
     Scan scan(minSize, PathSet(resolved.begin(), resolved.end()), token, onItem, onProgress);
-    const PathList entries = listTopLevelChildren(distinctRoots(roots), scan.excluded);
+    const PathList entries
+        = listTopLevelChildren(distinctRoots(roots), scan.excluded, scan.visited);
     if (entries.empty()) {
         qCInfo(lcLargeFileScanner, "No scannable children found in roots");
-        return;
+        return {};
     }
     scan.entryCount = entries.size();
     const int limit = maxConcurrentWalks > 0 ? maxConcurrentWalks : defaultMaxConcurrentWalks();
@@ -284,7 +205,7 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
 
     // A sliding window: each walker takes the next entry in list order when its walk ends.
     std::atomic<std::size_t> next { 0 };
-    auto walker = [&] {
+    auto walker = [&](int) {
         for (;;) {
             if (token.isCancelled())
                 return;
@@ -297,22 +218,14 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
             scan.report(entry);
         }
     };
-    const std::size_t threadCount
-        = std::min<std::size_t>(static_cast<std::size_t>(limit), entries.size());
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t i = 1; i < threadCount; ++i)
-            threads.emplace_back(walker);
-    } catch (const std::system_error &) {
-        // Out of threads: the walks run on fewer.
-    }
-    walker();
-    for (std::thread &thread : threads)
-        thread.join();
+    WorkerPool::shared().runParallel(
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(limit), entries.size())),
+        walker);
     scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
     scan.failedOpens.logSummary(lcLargeFileScanner, "walks that fts_open could not open");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
+    return scan.issues.take();
 }
 
 std::shared_ptr<LargeFileItem> makeItem(const LargeFileFind &find)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "model/FileIdentity.h"
+#include "model/WalkIssue.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class LargeFileItem;
@@ -24,11 +24,12 @@ struct LargeFileFind
 };
 
 // Finds every regular file at or above a minimum size under the scan roots, skipping system, tool
-// and cache folders, bundles and file kinds not worth deleting by hand. The roots' top-level
-// entries are walked in parallel, each by one physical walk on the scan's own threads (a bounded
-// window). scanLargeFiles() blocks until every walk has ended: no callback runs after it returns.
-// Cancelling the token starts no further walk and stops running walks at their next entry; each
-// started walk still sends its final progress event. Nothing throws.
+// and cache folders, bundles and file kinds not worth deleting by hand (WalkRules). The roots'
+// top-level entries are walked in parallel, each by one physical walk, on the calling thread and
+// threads of the shared WorkerPool (a bounded window); no folder is entered twice, whatever bind
+// mounts show it again. scanLargeFiles() blocks until every walk has ended: no callback runs after
+// it returns. Cancelling the token starts no further walk and stops running walks at their next
+// entry; each started walk still sends its final progress event. Nothing throws.
 namespace LargeFileScanner {
 
 struct ScanProgress
@@ -42,9 +43,9 @@ struct ScanProgress
 using FindCallback = std::function<void(const LargeFileFind &)>;
 using ProgressCallback = std::function<void(const ScanProgress &)>;
 
-// `excluded`: the user's exclusions (resolved here once). `maxConcurrentWalks` 0: the CPU count,
-// at least 4.
-void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
+// `excluded`: the user's exclusions (resolved here once). `maxConcurrentWalks` 0: the pool's
+// budget. Returns the folders the walks could not read.
+std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
     const std::set<std::string> &excluded, const CancellationToken &token,
     const FindCallback &onItem, const ProgressCallback &onProgress, int maxConcurrentWalks = 0);
 
@@ -52,11 +53,5 @@ void scanLargeFiles(std::int64_t minSize, const std::vector<std::string> &roots,
 std::shared_ptr<LargeFileItem> makeItem(const LargeFileFind &find);
 
 int defaultMaxConcurrentWalks();
-const std::set<std::string> &skippedDirectoryNames();
-const std::set<std::string> &skippedExtensions();
-
-// The extension of a file name, lower-cased: the text after the last ".", empty when there is
-// none or the only "." starts the name (".profile").
-std::string lowercaseExtension(std::string_view name);
 
 } // namespace LargeFileScanner

@@ -1,16 +1,16 @@
 #include "engines/NodeModulesScanner.h"
 
+#include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "engines/PathComponents.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
-#include "engines/WorkQueue.h"
 #include "model/NodeModulesItem.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <atomic>
 #include <cstring>
@@ -22,11 +22,11 @@ constexpr const char *FolderName = "node_modules";
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
 void walkRoot(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
     WorkQueue<std::string> &queue, const NodeModulesScanner::ProgressCallback &onProgress,
-    int walkThreads)
+    int walkThreads, WalkIssues &issues)
 {
     exclusions.beginRoot(root);
     const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
-    FolderScanSupport::AccessErrors errors(lcNodeModulesScanner());
+    FolderScanSupport::AccessErrors errors(lcNodeModulesScanner(), issues);
     std::atomic<long> found { 0 };
     const auto visit = [&](const FTSENT &entry, bool isRoot) {
         if (!exclusions.isEmpty() && exclusions.isExcluded(entry.fts_path)) {
@@ -53,6 +53,7 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
     if (!outcome.opened) {
         qCCritical(lcNodeModulesScanner, "fts_open failed for: %s (errno=%d)", root.c_str(),
             outcome.openError);
+        issues.record(root, outcome.openError);
         return;
     }
     if (outcome.cancelled) {
@@ -83,12 +84,13 @@ const std::set<std::string> &skipNames()
     return names;
 }
 
-void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount)
+std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
+    WalkIssues issues;
     LogLimiter findLines;
     {
         WorkQueue<std::string> queue(workerCount, [&](std::string &path) {
@@ -114,13 +116,14 @@ void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            walkRoot(root, exclusions, token, queue, onProgress, workerCount);
+            walkRoot(root, exclusions, token, queue, onProgress, workerCount, issues);
         }
         queue.finish();
     }
     findLines.logSummary(lcNodeModulesScanner, "node_modules folders found");
     qCInfo(lcNodeModulesScanner, "node_modules scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
+    return issues.take();
 }
 
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "model/WalkIssue.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,25 +23,29 @@ struct NodeModulesFind
     std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
 };
 
-// Finds the node_modules folders under the scan roots: one physical walk per root, one root after
-// another on the calling thread, never entering a found folder, tool caches or media libraries.
-// Each find is queued (the walk never waits) and measured on the scan's own worker threads while
-// the walk goes on. scanNodeModules() blocks until every worker has finished: no callback runs
-// after it returns. Cancelling the token stops the walk at its next entry, drops the queued finds
-// and stops measurements under way; finds delivered before stay delivered. Nothing throws.
+// Finds the node_modules folders under the scan roots, one root after another; each root is walked
+// by a SplitWalk (the calling thread and threads of the shared WorkerPool at once), never entering
+// a found folder, tool caches, media libraries or a folder already entered. Each find is queued
+// (the walk never waits) and measured on the pool while the walk goes on. scanNodeModules() blocks
+// until every measurement has finished: no callback runs after it returns. Cancelling the token
+// stops the walk at its next entry, drops the queued finds and stops measurements under way;
+// finds delivered before stay delivered. Nothing throws.
 namespace NodeModulesScanner {
 
 // Called from the measuring threads, several at once.
 using FindCallback = std::function<void(const NodeModulesFind &)>;
-// Called synchronously from the walk for every find, before it is measured: the project folder
-// and the number of node_modules folders found so far in the current root (starting at 1 per root).
+// Called from the walking threads, several at once, for every find before it is measured: the
+// project folder and the number of node_modules folders found so far in the current root
+// (starting at 1 per root; the counts of one root may arrive slightly out of order).
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into (see isExcludedFromWalk). `workerCount` 0: one per CPU.
-void scanNodeModules(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
-    int workerCount = 0);
+// `excluded`: paths never walked into (see isExcludedFromWalk). `workerCount`: the most walking
+// and the most measuring jobs at once; 0: the pool's budget, which bounds both together anyway.
+// Returns the folders the walks could not read.
+std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const CancellationToken &token,
+    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount = 0);
 
 // The record the view model lists; GUI thread only.
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);

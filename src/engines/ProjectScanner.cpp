@@ -1,15 +1,15 @@
 #include "engines/ProjectScanner.h"
 
+#include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "engines/PathComponents.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
-#include "engines/WorkQueue.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -69,7 +69,7 @@ public:
     {
     }
 
-    void run(int walkThreads);
+    void run(int walkThreads, WalkIssues &issues);
 
 private:
     SplitWalk::Step visitDirectory(const FTSENT &entry, bool isRoot);
@@ -87,10 +87,10 @@ private:
     std::atomic<long> m_found { 0 };
 };
 
-void RootWalk::run(int walkThreads)
+void RootWalk::run(int walkThreads, WalkIssues &issues)
 {
     m_exclusions.beginRoot(m_root);
-    FolderScanSupport::AccessErrors errors(lcProjectScanner());
+    FolderScanSupport::AccessErrors errors(lcProjectScanner(), issues);
     const SplitWalk::Outcome outcome = SplitWalk::run(
         m_root, walkThreads, m_token,
         [this](const FTSENT &entry, bool isRoot) { return visitDirectory(entry, isRoot); },
@@ -98,6 +98,7 @@ void RootWalk::run(int walkThreads)
     if (!outcome.opened) {
         qCCritical(lcProjectScanner, "fts_open failed for: %s (errno=%d)", m_root.c_str(),
             outcome.openError);
+        issues.record(m_root, outcome.openError);
         return;
     }
     if (outcome.cancelled) {
@@ -252,12 +253,14 @@ bool isProjectDirectory(const std::string &path)
     return found;
 }
 
-void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const ProjectGuard &guard, const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const ProjectGuard &guard,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcProjectScanner(), "Starting project scan in:", roots, excluded);
+    WalkIssues issues;
     LogLimiter findLines;
     {
         WorkQueue<FoundFolder> queue(workerCount, [&](FoundFolder &folder) {
@@ -280,13 +283,14 @@ void scanProjects(const std::vector<std::string> &roots, const std::set<std::str
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, guard, token, queue, onProgress).run(workerCount);
+            RootWalk(root, exclusions, guard, token, queue, onProgress).run(workerCount, issues);
         }
         queue.finish();
     }
     findLines.logSummary(lcProjectScanner, "project garbage folders found");
     qCInfo(lcProjectScanner, "Project scan finished (cancelled: %s)",
         FolderScanSupport::boolText(token.isCancelled()));
+    return issues.take();
 }
 
 std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find)

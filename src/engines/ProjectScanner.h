@@ -1,7 +1,8 @@
 #pragma once
 
+#include "concurrency/CancellationToken.h"
 #include "engines/ProjectGuard.h"
-#include "model/CancellationToken.h"
+#include "model/WalkIssue.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,22 +28,26 @@ struct ProjectGarbageFind
 // Finds build output, dependency and cache folders sitting directly inside project folders: the
 // walk looks for a project only where it meets a folder named like garbage, never enters such a
 // folder, and then reports every garbage folder of that project that is not excluded. Threads,
-// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, measures on its
-// own workers and sends nothing after it returns. The name rules are shared with the cleaner,
-// which applies them again before it deletes a project folder. Nothing throws.
+// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and
+// measures on the shared WorkerPool and sends nothing after it returns. The name rules are shared
+// with the cleaner, which applies them again before it deletes a project folder. Nothing throws.
 namespace ProjectScanner {
 
 // Called from the measuring threads, several at once.
 using FindCallback = std::function<void(const ProjectGarbageFind &)>;
-// Called synchronously from the walk for every find: its project folder and the number of garbage
-// folders found so far in the current root (starting at 1 per root).
+// Called from the walking threads, several at once, for every find: its project folder and the
+// number of garbage folders found so far in the current root (starting at 1 per root; the counts
+// of one root may arrive slightly out of order).
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
 // `excluded`: paths never walked into and never reported. `guard`: folders never taken as a
-// project or offered as garbage (built for the same roots). `workerCount` 0: one per CPU.
-void scanProjects(const std::vector<std::string> &roots, const std::set<std::string> &excluded,
-    const ProjectGuard &guard, const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+// project or offered as garbage (built for the same roots). `workerCount`: the most walking and
+// the most measuring jobs at once; 0: the pool's budget. Returns the folders the walks could not
+// read.
+std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
+    const std::set<std::string> &excluded, const ProjectGuard &guard,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount = 0);
 
 // The record the view model lists; GUI thread only.

@@ -1,18 +1,17 @@
 #include "engines/ScannerService.h"
 
+#include "concurrency/WorkQueue.h"
+#include "concurrency/WorkerPool.h"
 #include "engines/CacheItemDescriptions.h"
 #include "model/FileSizeCalculator.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
-#include <QThread>
-#include <QThreadPool>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -44,9 +43,10 @@ void sortBySizeDescending(std::vector<CacheItemData> &items)
         [](const CacheItemData &a, const CacheItemData &b) { return a.size > b.size; });
 }
 
-// One scan in flight. Every category becomes a task on the scan's pool; a catalogue category
-// queues one task per target and is finished by whichever target task ends last, so no pool
-// thread ever waits for another task. The calling thread waits until every category is done.
+// One scan in flight. Every category becomes a job on the shared pool; a catalogue category
+// queues one job per target and is finished by whichever target job ends last, so no job waits
+// for another. At most threadCount of the scan's jobs run at once; the calling thread waits until
+// every category is done.
 class CacheScan
 {
 public:
@@ -59,7 +59,6 @@ public:
         , m_token(token)
         , m_environment(environment)
     {
-        m_pool.setMaxThreadCount(std::max(1, environment.threadCount));
     }
 
     std::vector<CacheCategoryData> run(const std::vector<CategoryDefinition> &kept);
@@ -83,7 +82,6 @@ private:
     std::optional<CacheItemData> scanTarget(
         const ScanTarget &target, const CategoryDefinition &definition);
     void finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category);
-    void categoryEnded();
     bool isReadable(const std::string &path) const
     {
         return m_environment.isReadable ? m_environment.isReadable(path)
@@ -96,12 +94,12 @@ private:
     const CancellationToken &m_token;
     const CacheScanEnvironment &m_environment;
 
-    std::mutex m_mutex; // guards the three members below
-    std::condition_variable m_allEnded;
-    std::size_t m_runningCategories = 0;
+    std::mutex m_mutex; // guards m_collected
     std::vector<CacheCategoryData> m_collected; // in the order the categories finished
 
-    QThreadPool m_pool; // declared last: destroyed (and joined) first
+    // Categories and targets, at most threadCount at once; declared last: waited for first.
+    WorkQueue<std::function<void()>> m_jobs { m_environment.threadCount,
+        [](std::function<void()> &job) { job(); } };
 };
 
 std::vector<CacheCategoryData> CacheScan::run(const std::vector<CategoryDefinition> &kept)
@@ -111,14 +109,9 @@ std::vector<CacheCategoryData> CacheScan::run(const std::vector<CategoryDefiniti
         runs.push_back(std::make_unique<CategoryRun>());
         runs.back()->definition = &definition;
     }
-    m_runningCategories = runs.size();
     for (const auto &run : runs)
-        m_pool.start([this, category = run.get()] { scanCategory(*category); });
-    {
-        std::unique_lock lock(m_mutex);
-        m_allEnded.wait(lock, [this] { return m_runningCategories == 0; });
-    }
-    m_pool.waitForDone();
+        m_jobs.push([this, category = run.get()] { scanCategory(*category); });
+    m_jobs.finish();
 
     // Catalogue order first, so that the stable sort keeps it among equal totals.
     std::vector<CacheCategoryData> ordered;
@@ -139,8 +132,7 @@ void CacheScan::scanCategory(CategoryRun &run)
 {
     const CategoryDefinition &definition = *run.definition;
     if (m_token.isCancelled()) {
-        categoryEnded(); // never started: no line, no event
-        return;
+        return; // never started: no line, no event
     }
     qCInfo(lcScanner, "Scanning category: %s", definition.name.c_str());
 
@@ -150,7 +142,6 @@ void CacheScan::scanCategory(CategoryRun &run)
         CacheCategoryData category = ScannerService::buildDockerCategory(definition, usage);
         if (category.items.empty()) {
             send({ definition.name, std::nullopt, std::nullopt, true });
-            categoryEnded();
             return;
         }
         finishCategory(run, std::move(category));
@@ -162,7 +153,7 @@ void CacheScan::scanCategory(CategoryRun &run)
     }
     run.pendingTargets = definition.targets.size();
     for (const ScanTarget &target : definition.targets)
-        m_pool.start([this, &run, &target] { scanTargetOf(run, target); });
+        m_jobs.push([this, &run, &target] { scanTargetOf(run, target); });
 }
 
 void CacheScan::scanTargetOf(CategoryRun &run, const ScanTarget &target)
@@ -234,7 +225,6 @@ void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData
     if (!category) {
         qCInfo(lcScanner, "%s: no reclaimable items found", name.c_str());
         send({ name, std::nullopt, std::nullopt, true });
-        categoryEnded();
         return;
     }
     qCInfo(lcScanner, "%s: %ld items, total %s", name.c_str(),
@@ -246,14 +236,6 @@ void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData
         if (!m_token.isCancelled())
             m_collected.push_back(std::move(*category));
     }
-    categoryEnded();
-}
-
-void CacheScan::categoryEnded()
-{
-    std::lock_guard lock(m_mutex);
-    if (--m_runningCategories == 0)
-        m_allEnded.notify_all();
 }
 
 } // namespace
@@ -263,7 +245,7 @@ CacheScanEnvironment CacheScanEnvironment::system()
     CacheScanEnvironment environment;
     environment.tools = ToolLocations::system();
     environment.docker = DockerEnvironment::system();
-    environment.threadCount = QThread::idealThreadCount();
+    environment.threadCount = WorkerPool::shared().budget();
     return environment;
 }
 

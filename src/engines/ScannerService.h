@@ -3,7 +3,7 @@
 #include "engines/CacheCategoryData.h"
 #include "engines/DockerService.h"
 #include "engines/ToolDetection.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"
 
@@ -18,12 +18,12 @@ struct CacheScanEnvironment
 {
     ToolLocations tools; // the home and XDG folders (also the catalogue's) and the machine's root
     DockerEnvironment docker;
-    int threadCount = 1; // the scan's own pool; targets and categories share it
+    int threadCount = 1; // most of the scan's categories and targets at once on the shared pool
     std::chrono::milliseconds childLimit { std::chrono::seconds(30) };
     // Whether a target folder may be read; empty means access(R_OK). Any thread.
     std::function<bool(const std::string &)> isReadable;
 
-    // The real home folder and machine, the real container tool, one thread per CPU.
+    // The real home folder and machine, the real container tool, the pool's whole budget.
     static CacheScanEnvironment system();
 };
 
@@ -31,7 +31,7 @@ struct CacheScanEnvironment
 // target (under a scan root, not excluded, readable), measures the admitted folders, asks the
 // container tool for its data, and returns the categories that found something, largest total
 // first. Blocks its calling thread (a worker, never the GUI thread) while categories and targets
-// run on a pool of its own; no state survives a call. Results and events are plain values: the
+// run on the shared WorkerPool; no state survives a call. Results and events are plain values: the
 // view model builds the records on the GUI thread (CacheRecords). Cancelling the token stops
 // what has not started; the scan then returns the categories collected before it noticed.
 namespace ScannerService {

@@ -1,16 +1,16 @@
 #include "engines/SplitWalk.h"
 
-#include "engines/WorkQueue.h"
+#include "concurrency/WorkerPool.h"
+#include "model/VisitedFolders.h"
 #include "platform/VirtualFileSystems.h"
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -28,16 +28,8 @@ public:
     SplitWalk::Outcome run(const std::string &root, int threadCount)
     {
         m_pending.push_back({ root, true });
-        std::vector<std::thread> threads;
-        try {
-            for (int i = 1; i < threadCount; ++i)
-                threads.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            // Fewer threads: the walks still all run.
-        }
-        work();
-        for (std::thread &thread : threads)
-            thread.join();
+        // Walkers that join late find the walk ended and return at once.
+        WorkerPool::shared().runParallel(threadCount, [this](int) { work(); });
         return { m_rootOpenError == 0, m_rootOpenError, m_cancelled.load() };
     }
 
@@ -66,8 +58,10 @@ private:
                 m_changed.notify_all(); // nothing left anywhere: everyone may go
                 return;
             }
+            // A waiting walker gives its pool slot back; a handed-over folder wakes it.
             ++m_waiting;
-            m_changed.wait(lock);
+            WorkerPool::waitUntil(
+                lock, m_changed, [this] { return !m_pending.empty() || m_active == 0; });
             --m_waiting;
         }
     }
@@ -108,8 +102,11 @@ private:
             case FTS_D:
                 if (entry->fts_level == FTS_ROOTLEVEL && !subtree.isRoot)
                     break; // decided where it was handed over
+                // Claimed once the visitor lets it in: a folder that a bind mount shows again is
+                // not entered a second time.
                 if (VirtualFileSystems::shouldSkip(entry)
                     || m_visit(*entry, entry->fts_level == FTS_ROOTLEVEL) == SplitWalk::Step::Skip
+                    || !m_visited.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)
                     || (entry->fts_level > FTS_ROOTLEVEL && handOver(entry->fts_path)))
                     fts_set(fts, entry, FTS_SKIP);
                 break;
@@ -132,6 +129,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
     int m_active = 0; // guarded by m_mutex
+    VisitedFolders m_visited;
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere
     int m_rootOpenError = 0; // written by the root's walk only, read after the joins
     std::atomic<bool> m_cancelled { false };
@@ -144,7 +142,7 @@ namespace SplitWalk {
 Outcome run(const std::string &root, int threadCount, const CancellationToken &token,
     const DirectoryVisitor &visitDirectory, const ErrorHandler &onError)
 {
-    const int threads = threadCount > 0 ? threadCount : defaultWorkerCount();
+    const int threads = threadCount > 0 ? threadCount : WorkerPool::shared().budget();
     return Walkers(token, visitDirectory, onError).run(root, threads);
 }
 

@@ -1,9 +1,11 @@
 #include "model/FileSizeCalculator.h"
 
 #include "model/TimedMeasurements.h"
+#include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
 #include <dirent.h>
@@ -61,16 +63,6 @@ std::mutex observerLock;
 std::shared_ptr<FileSizeCalculator::WalkObserver> installedObserver;
 std::atomic<bool> hasObserver { false };
 
-// `folder` + "/" + `name`, without doubling a trailing "/".
-std::string childPath(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
 } // namespace
 
 namespace FileSizeCalculator {
@@ -99,8 +91,8 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
     hasObserver.store(installedObserver != nullptr, std::memory_order_release);
 }
 
-std::int64_t walkSize(
-    const std::string &path, SizeAccumulator *accumulator, const CancellationToken &token)
+std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
+    const CancellationToken &token, VisitedFolders *visited)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -119,6 +111,8 @@ std::int64_t walkSize(
         return 0;
     }
 
+    VisitedFolders ownVisited;
+    VisitedFolders &entered = visited ? *visited : ownVisited;
     const auto observer = currentWalkObserver();
     std::int64_t total = 0;
     std::int64_t pending = 0;
@@ -135,7 +129,9 @@ std::int64_t walkSize(
         case FTS_D:
             // The root's name is the whole path given, so an absolute root is always entered
             // unless it lies on a virtual file system.
-            if (isSystemFolderName(*entry) || VirtualFileSystems::shouldSkip(entry)) {
+            // A folder shown again by a bind mount (or a mount loop) counts once.
+            if (isSystemFolderName(*entry) || VirtualFileSystems::shouldSkip(entry)
+                || !entered.claim(entry->fts_statp->st_dev, entry->fts_statp->st_ino)) {
                 fts_set(fts, entry, FTS_SKIP);
                 continue;
             }
@@ -189,8 +185,8 @@ std::int64_t directorySize(const std::string &path, const CancellationToken &tok
     return walkSize(path, nullptr, token);
 }
 
-std::int64_t measurePath(
-    const std::string &path, SizeAccumulator &accumulator, const CancellationToken &token)
+std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
+    const CancellationToken &token, VisitedFolders *visited)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
@@ -201,7 +197,7 @@ std::int64_t measurePath(
         accumulator.add(bytes);
         return bytes;
     }
-    return walkSize(path, &accumulator, token);
+    return walkSize(path, &accumulator, token, visited);
 }
 
 std::int64_t sizeWithTimeout(
@@ -222,6 +218,12 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 0;
+    // The children's walks share one record of the folders they entered, starting with this
+    // one: a child that a bind mount makes the folder itself, or another child, counts once.
+    const auto visited = std::make_shared<VisitedFolders>();
+    struct stat self = {};
+    if (fstat(fd, &self) == 0)
+        visited->claim(self.st_dev, self.st_ino);
     DIR *folder = fdopendir(fd);
     if (!folder) {
         close(fd);
@@ -234,9 +236,9 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (name == "." || name == "..")
             continue;
         if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
-            folders.push_back(childPath(path, name));
+            folders.push_back(PathComponents::join(path, name));
         else
-            others.push_back(childPath(path, name));
+            others.push_back(PathComponents::join(path, name));
     }
     closedir(folder);
 
@@ -247,7 +249,7 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         static_cast<long>(childCount));
 
     // Every folder is queued at once; the pool bounds how many walk together.
-    TimedMeasurements walks(folders, limitPerChild);
+    TimedMeasurements walks(folders, limitPerChild, visited);
     // Files, links and other entries need one lstat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
@@ -258,7 +260,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (lstat(other.c_str(), &info) != 0)
             continue;
         // Became a folder since it was listed: walk it here rather than lose it.
-        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token) : allocatedBytes(info);
+        sum += S_ISDIR(info.st_mode) ? walkSize(other, nullptr, token, visited.get())
+                                     : allocatedBytes(info);
     }
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
     if (timedOut)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "model/SizeAccumulator.h"
 
 #include <fts.h>
@@ -10,40 +10,45 @@
 #include <memory>
 #include <string>
 
+class VisitedFolders;
+
 // The one way directory trees are measured: allocated bytes (st_blocks * 512) of the regular files
-// in a physical walk that never follows links, never enters a virtual file system and skips five
-// system folder names. Every function blocks its calling thread, which must be a worker (never the
-// GUI thread, never a thread of SizingPool), and returns a number: failures give 0 or a partial
-// total plus a log line. Every walk polls its token before each entry and returns what it counted.
+// in a physical walk that never follows links, never enters a virtual file system or a folder it
+// entered before (by device and inode: bind mounts, mount loops) and skips five system folder
+// names. Every function blocks its calling thread, which must be a worker (never the GUI thread;
+// a thread of the shared WorkerPool may call any of them, its waits give its slot back), and
+// returns a number: failures give 0 or a partial total plus a log line. Every walk polls its
+// token before each entry and returns what it counted.
 namespace FileSizeCalculator {
 
 // The walk itself, on the calling thread. Adds to `accumulator` (may be null) in portions of at
 // least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
-// path that is not a directory.
-std::int64_t walkSize(
-    const std::string &path, SizeAccumulator *accumulator, const CancellationToken &token);
+// path that is not a directory. `visited` (may be null: the walk keeps its own) is shared by the
+// walks that measure one tree together.
+std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
+    const CancellationToken &token, VisitedFolders *visited = nullptr);
 
 // walkSize without a limit; a cancelled caller gets the partial total.
 std::int64_t directorySize(const std::string &path, const CancellationToken &token);
 
-// Measures a tree, or a single entry of another kind, on SizingPool and waits at most `limit` from
-// the moment the walk starts. When the limit passes first the walk is told to stop and abandoned,
-// and the caller gets what the walk had handed to its accumulator by then. A cancelled caller gets
-// the walk's own partial total.
+// Measures a tree, or a single entry of another kind, on the shared WorkerPool and waits at most
+// `limit` from the moment the walk starts. When the limit passes first the walk is told to stop and
+// abandoned, and the caller gets what the walk had handed to its accumulator by then. A cancelled
+// caller gets the walk's own partial total.
 std::int64_t sizeWithTimeout(
     const std::string &path, std::chrono::milliseconds limit, const CancellationToken &token);
 
-// Sums the sizes of the direct children of `path`, all queued on SizingPool at once, each under
-// its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled caller
-// gets the sum of the children finished so far. `timedOut`, when given, tells whether some
+// Sums the sizes of the direct children of `path`, all queued on the shared WorkerPool at once,
+// each under its own `limitPerChild`. 0 for a folder that cannot be listed or is empty. A cancelled
+// caller gets the sum of the children finished so far. `timedOut`, when given, tells whether some
 // child's walk ran out of its own time (time spent waiting in the queue never counts).
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
     const CancellationToken &token, bool *timedOut = nullptr);
 
 // The body of one time-limited measurement: a non-directory counts its own allocated size (added
 // to `accumulator` at once), a directory is walked.
-std::int64_t measurePath(
-    const std::string &path, SizeAccumulator &accumulator, const CancellationToken &token);
+std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
+    const CancellationToken &token, VisitedFolders *visited = nullptr);
 
 // Test seam, installed for the whole process; walks started afterwards call it. A hook that
 // blocks stands for a walk stuck in a slow system call.

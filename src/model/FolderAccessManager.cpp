@@ -4,6 +4,7 @@
 #include "platform/Bookmark.h"
 #include "platform/FolderPicker.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/SettingsStore.h"
 
 #include <QJsonArray>
@@ -20,15 +21,6 @@ std::string folderPath(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::string lastComponent(const std::string &path)
-{
-    const std::string trimmed = folderPath(path);
-    if (trimmed == "/")
-        return trimmed;
-    const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 // Removes "." and ".." segments and repeated slashes without touching the file system.
@@ -194,7 +186,8 @@ void FolderAccessManager::addGrantedFolder(const std::string &chosen)
         existing->isReachable = true;
         qCInfo(lcFolderAccess, "Refreshed bookmark for: %s", text(path));
     } else {
-        m_grantedFolders.push_back({ QUuid::createUuid(), *bookmark, lastComponent(path), path });
+        m_grantedFolders.push_back(
+            { QUuid::createUuid(), *bookmark, PathComponents::last(path), path });
         qCInfo(lcFolderAccess, "Added bookmark for: %s", text(path));
     }
     emit grantedFoldersChanged();
@@ -227,7 +220,7 @@ void FolderAccessManager::excludeDirectories()
             [&path](const ExcludedPath &e) { return e.path == path; });
         if (known)
             continue;
-        m_excludedPaths.push_back({ QUuid::createUuid(), path, lastComponent(choice) });
+        m_excludedPaths.push_back({ QUuid::createUuid(), path, PathComponents::last(choice) });
         added = true;
         qCInfo(lcFolderAccess, "Added exclusion: %s", text(path));
     }

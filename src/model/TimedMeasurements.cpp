@@ -1,8 +1,8 @@
 #include "model/TimedMeasurements.h"
 
+#include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
 #include "model/SizeAccumulator.h"
-#include "model/SizingPool.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
@@ -40,6 +40,7 @@ struct Group
     std::vector<std::size_t> running; // started and not yet settled
     std::vector<std::size_t> finished; // results not yet taken by the caller
     std::chrono::milliseconds limit { 0 };
+    std::shared_ptr<VisitedFolders> visited;
 };
 
 } // namespace TimedMeasurementsDetail
@@ -77,8 +78,8 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     }
     group->changed.notify_all();
 
-    const std::int64_t result
-        = FileSizeCalculator::measurePath(child.path, child.accumulator, child.stop);
+    const std::int64_t result = FileSizeCalculator::measurePath(
+        child.path, child.accumulator, child.stop, group->visited.get());
 
     bool wasAbandoned = false;
     {
@@ -94,30 +95,26 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     }
     group->changed.notify_all();
     if (wasAbandoned)
-        SizingPool::shared().reclaimSlot();
+        WorkerPool::shared().reclaimSlot();
     else if (const auto observer = FileSizeCalculator::currentWalkObserver())
         observer->measured(child.path, result);
 }
 
 } // namespace
 
-TimedMeasurements::TimedMeasurements(
-    const std::vector<std::string> &paths, std::chrono::milliseconds limit)
+TimedMeasurements::TimedMeasurements(const std::vector<std::string> &paths,
+    std::chrono::milliseconds limit, std::shared_ptr<VisitedFolders> visited)
     : m_limit(limit)
 {
-    // A pool thread waiting for its own pool could wait forever: measure inline instead.
-    if (SizingPool::isPoolThread()) {
-        m_inlinePaths = paths;
-        return;
-    }
     if (paths.empty())
         return;
     m_group = std::make_shared<Group>(paths.size());
     m_group->limit = limit;
+    m_group->visited = std::move(visited);
     for (std::size_t i = 0; i < paths.size(); ++i)
         m_group->children[i].path = paths[i];
     for (std::size_t i = 0; i < paths.size(); ++i)
-        SizingPool::shared().start([group = m_group, i] { runChild(group, i); });
+        WorkerPool::shared().start([group = m_group, i] { runChild(group, i); });
 }
 
 TimedMeasurements::~TimedMeasurements()
@@ -140,19 +137,17 @@ TimedMeasurements::~TimedMeasurements()
         m_group->running.clear();
     }
     for (std::size_t i = 0; i < abandoned.size(); ++i)
-        SizingPool::shared().releaseSlot();
+        WorkerPool::shared().releaseSlot();
 }
 
 std::int64_t TimedMeasurements::wait(const CancellationToken &token, OnCancel onCancel)
 {
     std::int64_t sum = 0;
-    for (const std::string &path : m_inlinePaths) {
-        SizeAccumulator accumulator;
-        sum += FileSizeCalculator::measurePath(path, accumulator, token);
-    }
     if (!m_group)
         return sum;
 
+    // A pool thread waiting here lets the walks it queued (or anyone's) run in its slot.
+    const WorkerPool::WaitScope waiting;
     Group &group = *m_group;
     std::size_t open = group.children.size();
     bool cancelled = false;
@@ -203,7 +198,7 @@ std::int64_t TimedMeasurements::wait(const CancellationToken &token, OnCancel on
                         std::chrono::duration_cast<std::chrono::seconds>(m_limit).count()),
                     child.path.c_str(), qUtf8Printable(formatByteCount(partial)));
                 sum += partial;
-                SizingPool::shared().releaseSlot();
+                WorkerPool::shared().releaseSlot();
             }
             expired.clear();
             lock.lock();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 
 #include <chrono>
 #include <cstdint>
@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+class VisitedFolders;
+
 namespace TimedMeasurementsDetail {
 struct Group;
 }
 
-// A batch of FileSizeCalculator::measurePath runs on SizingPool, each under its own time limit
-// counted from the moment its walk starts. The constructor queues every path at once; wait()
-// blocks the calling worker with deadlines until each one has finished or timed out. The batch's
-// state is shared with the pool jobs, so a walk that ends after its caller has gone touches
-// nothing freed. Timed-out or abandoned walks are told to stop and give their pool slot back.
+// A batch of FileSizeCalculator::measurePath runs on the shared WorkerPool, each under its own
+// time limit counted from the moment its walk starts. The constructor queues every path at once;
+// wait() blocks the calling worker with deadlines until each one has finished or timed out, giving
+// its pool slot back meanwhile, so a pool thread may wait here. The batch's state is shared with
+// the pool jobs, so a walk that ends after its caller has gone touches nothing freed. Timed-out or
+// abandoned walks are told to stop and their slots are lent to other work until they end.
 class TimedMeasurements
 {
 public:
@@ -25,7 +28,9 @@ public:
         KeepFinishedOnly, // stop every walk and return at once with what has finished
     };
 
-    TimedMeasurements(const std::vector<std::string> &paths, std::chrono::milliseconds limit);
+    // `visited` (may be null) is shared by the walks, so no folder is counted twice across them.
+    TimedMeasurements(const std::vector<std::string> &paths, std::chrono::milliseconds limit,
+        std::shared_ptr<VisitedFolders> visited = nullptr);
     // Stops whatever a caller left running without waiting for it.
     ~TimedMeasurements();
     TimedMeasurements(const TimedMeasurements &) = delete;
@@ -38,7 +43,6 @@ public:
 
 private:
     std::shared_ptr<TimedMeasurementsDetail::Group> m_group;
-    std::vector<std::string> m_inlinePaths; // measured by wait() itself on a pool thread
     std::chrono::milliseconds m_limit;
     bool m_timedOut = false;
 };

@@ -1,18 +1,19 @@
 #include "viewmodel/Executor.h"
 
-#include <QThread>
+#include "concurrency/WorkerPool.h"
 
 ThreadPoolExecutor::ThreadPoolExecutor(int maxThreads)
+    : m_maxThreads(maxThreads > 0 ? maxThreads : WorkerPool::shared().budget())
+    , m_jobs(m_maxThreads, [](std::function<void()> &job) { job(); })
 {
-    m_pool.setMaxThreadCount(maxThreads > 0 ? maxThreads : QThread::idealThreadCount());
 }
 
 ThreadPoolExecutor::~ThreadPoolExecutor()
 {
-    m_pool.waitForDone();
+    m_jobs.finish();
 }
 
 void ThreadPoolExecutor::post(std::function<void()> job)
 {
-    m_pool.start(std::move(job));
+    m_jobs.push(std::move(job));
 }

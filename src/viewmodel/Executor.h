@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QThreadPool>
+#include "concurrency/WorkQueue.h"
 
 #include <functional>
 
@@ -14,9 +14,10 @@ public:
     virtual void post(std::function<void()> job) = 0;
 };
 
-// The production executor: a thread pool of its own with at most `maxThreads` workers (the CPU
-// count when 0). Owned by the application and shared by its windows. Its destructor waits for the
-// jobs that are running; a job stuck in the kernel keeps its worker until it returns.
+// The production executor: jobs on the process's one WorkerPool, at most `maxThreads` of them at
+// once (the pool's budget when 0), so flows and the engines they call share one thread budget.
+// Owned by the application and shared by its windows. Its destructor waits for the jobs posted;
+// a job stuck in the kernel keeps its thread until it returns.
 class ThreadPoolExecutor : public Executor
 {
 public:
@@ -24,8 +25,9 @@ public:
     ~ThreadPoolExecutor() override;
 
     void post(std::function<void()> job) override;
-    int maxThreads() const { return m_pool.maxThreadCount(); }
+    int maxThreads() const { return m_maxThreads; }
 
 private:
-    QThreadPool m_pool;
+    const int m_maxThreads;
+    WorkQueue<std::function<void()>> m_jobs; // declared last: waited for first
 };

@@ -1,6 +1,6 @@
 #include "analysis/ContentHasher.h"
 #include "DuplicateTestSupport.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "analysis/DiskSpaceService.h"
+#include "concurrency/WorkerPool.h"
 #include "engines/FindOracle.h"
 #include "model/FileSizeCalculator.h"
-#include "model/SizingPool.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
@@ -429,11 +429,11 @@ TEST(DiskSpaceService, LimitRunsFromTheStartOfTheWalkNotFromTheQueue)
     TempTree tree;
     tree.fileOfSize("home/Documents/a/letter.pdf", 9000);
     tree.fileOfSize("home/Android/Sdk/platform.jar", 7000); // parallel form, queued as well
-    const int poolLimit = SizingPool::shared().threadLimit();
-    SizingPool::shared().setThreadLimit(1);
+    const int poolLimit = WorkerPool::shared().budget();
+    WorkerPool::shared().setBudget(1);
     std::promise<void> occupied;
     std::promise<void> release;
-    SizingPool::shared().start([&occupied, released = release.get_future().share()] {
+    WorkerPool::shared().start([&occupied, released = release.get_future().share()] {
         occupied.set_value();
         released.wait();
     });
@@ -451,8 +451,8 @@ TEST(DiskSpaceService, LimitRunsFromTheStartOfTheWalkNotFromTheQueue)
     std::this_thread::sleep_for(300ms);
     release.set_value();
     const DiskSpaceInfo info = analysis.get();
-    EXPECT_TRUE(SizingPool::shared().waitForIdle(60s));
-    SizingPool::shared().setThreadLimit(poolLimit);
+    EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
+    WorkerPool::shared().setBudget(poolLimit);
 
     const DiskSpaceCategory *documents = category(info, "Documents");
     ASSERT_NE(documents, nullptr);

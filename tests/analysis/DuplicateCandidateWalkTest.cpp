@@ -1,6 +1,7 @@
 #include "analysis/DuplicateCandidateWalk.h"
 #include "DuplicateTestSupport.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
+#include "engines/WalkRules.h"
 #include "model/SizeAccumulator.h"
 #include "support/TempTree.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-using DuplicateScanner::DirEntry;
+using DirEntry = WalkRules::ListedEntry;
 
 struct Walk
 {
@@ -180,7 +181,7 @@ TEST(CandidateListing, DropsHiddenToolAndAppEntriesAndTakesTheTypeFromTheListing
     tree.symlink("dir", "dirlink");
     tree.dir("excluded");
 
-    auto entries = DuplicateScanner::listChildren(tree.root(), { tree.path("excluded") });
+    auto entries = WalkRules::listTopLevel(tree.root(), { tree.path("excluded") });
 
     std::sort(entries.begin(), entries.end(),
         [](const DirEntry &a, const DirEntry &b) { return a.path < b.path; });
@@ -190,7 +191,7 @@ TEST(CandidateListing, DropsHiddenToolAndAppEntriesAndTakesTheTypeFromTheListing
     EXPECT_EQ(seen,
         (std::vector<std::pair<std::string, bool>> {
             { "Foo.App", true }, { "dir", true }, { "dirlink", false }, { "normal.bin", false } }));
-    EXPECT_TRUE(DuplicateScanner::listChildren(tree.path("missing"), {}).empty());
+    EXPECT_TRUE(WalkRules::listTopLevel(tree.path("missing"), {}).empty());
 }
 
 } // namespace

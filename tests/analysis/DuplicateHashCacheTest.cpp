@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -564,3 +566,31 @@ TEST(DuplicateHashCache, TableFilledPastTheLoadLimitStillLoadsBack)
 }
 
 } // namespace
+
+// The window builds the cache on the GUI thread: building it must not read the file, which a
+// scan's worker loads on first use.
+TEST(DuplicateHashCache, ReadsItsFileOnlyAtFirstUse)
+{
+    TempTree tree;
+    const std::string file = tree.path("cache.json");
+    const Key key { "/x", 1, 1, 0, 1 };
+    {
+        DuplicateHashCache::Limits keepAll;
+        keepAll.isUnchanged = [](const DuplicateHashCache::LookupKey &) { return true; };
+        DuplicateHashCache writer(qpath(file), keepAll);
+        writer.store(key, Kind::Full, digestOf(7));
+        writer.save();
+    }
+    LogCapture log("DuplicateHashCache");
+
+    DuplicateHashCache cache(qpath(file));
+    EXPECT_TRUE(log.texts().empty());
+
+    std::optional<Sha256Digest> found;
+    std::thread([&] { found = cache.lookup(key, Kind::Full); }).join();
+    EXPECT_EQ(found, digestOf(7));
+    ASSERT_EQ(log.texts().size(), 1u);
+    EXPECT_TRUE(log.texts()[0].starts_with("Hash cache loaded: 1 entries")) << log.texts()[0];
+    EXPECT_EQ(cache.entryCount(), 1u);
+    EXPECT_EQ(log.texts().size(), 1u);
+}

@@ -1,7 +1,7 @@
 #include "analysis/DuplicateScanner.h"
 #include "DuplicateTestSupport.h"
 #include "analysis/DuplicateHashCache.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "platform/LogLimiter.h"
 #include "support/TempTree.h"
 
@@ -518,9 +518,10 @@ TEST(DuplicateScanner, OverlappingRootsNeverMakeAFileItsOwnDuplicate)
     ASSERT_EQ(run.groups.size(), 1u);
     EXPECT_EQ(relative(tree, run.groups)[0].paths,
         (std::vector<std::string> { "a/sub/x.bin", "b/y.bin" }));
+    // The second root lies inside the first: its folder is walked once, so x.bin is met once.
     EXPECT_EQ(log.startingWith("Phase 1 done: "),
         std::vector<std::string> {
-            "Phase 1 done: 3 files, 1 size groups, 1 hardlinks eliminated" });
+            "Phase 1 done: 2 files, 1 size groups, 0 hardlinks eliminated" });
 }
 
 TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)

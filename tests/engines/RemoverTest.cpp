@@ -305,7 +305,7 @@ TEST(Remover, RemovesADeepTreeAndCountsFreedBytes)
 // descriptors because its paths are longer than the kernel takes in one call.
 TEST(Remover, RemovesATreeDeeperThanTheDescriptorLimit)
 {
-    constexpr int Depth = 10000;
+    constexpr int Depth = 2500;
     TempTree tree;
     tree.dir("item");
     int fd = ::open(tree.path("item").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 #include "model/FileSizeCalculator.h"
-#include "model/SizingPool.h"
+#include "concurrency/WorkerPool.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +84,9 @@ protected:
         if (m_stuck)
             m_stuck->release.open();
         // Walks told to stop or abandoned may still be ending; none may outlive the test.
-        EXPECT_TRUE(SizingPool::shared().waitForIdle(60s));
+        EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
         FileSizeCalculator::setWalkObserver(nullptr);
-        SizingPool::shared().setThreadLimit(m_poolLimit);
+        WorkerPool::shared().setBudget(m_poolLimit);
     }
 
     std::shared_ptr<StuckWalk> installStuck(const std::string &root, int ftsInfo)
@@ -98,7 +98,7 @@ protected:
 
     TempTree tree;
     std::shared_ptr<StuckWalk> m_stuck;
-    int m_poolLimit = SizingPool::shared().threadLimit();
+    int m_poolLimit = WorkerPool::shared().budget();
 };
 
 struct StuckCase
@@ -142,8 +142,8 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
 INSTANTIATE_TEST_SUITE_P(Cases, StuckSizing,
     ::testing::Values(StuckCase { "StuckBeforeCounting", FTS_D, 12 << 20, false, 100ms },
         // Counted bytes below 10 MiB are still pending in the walk, not handed over.
-        StuckCase { "StuckWithLessThanAPortion", FTS_DP, 1 << 20, false, 2000ms },
-        StuckCase { "StuckAfterAWholePortion", FTS_DP, 12 << 20, true, 2000ms }),
+        StuckCase { "StuckWithLessThanAPortion", FTS_DP, 1 << 20, false, 300ms },
+        StuckCase { "StuckAfterAWholePortion", FTS_DP, 12 << 20, true, 300ms }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
@@ -154,7 +154,7 @@ TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
     installStuck(tree.path("stuck"), FTS_DP);
     CancellationToken token;
 
-    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 2000ms, token),
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 300ms, token),
         allocated(tree.path("fast/f.bin")) + allocated(tree.path("stuck/blob.bin"))
             + allocated(tree.path("plain.bin")));
 }
@@ -259,7 +259,7 @@ private:
 
 TEST_F(SizingLimits, CancelledParallelCallerKeepsTheFinishedChildren)
 {
-    SizingPool::shared().setThreadLimit(3);
+    WorkerPool::shared().setBudget(3);
     tree.fileOfSize("fast1/f.bin", 16384);
     tree.fileOfSize("fast2/f.bin", 32768);
     tree.fileOfSize("slow/f.bin", 65536);
@@ -283,10 +283,10 @@ TEST_F(SizingLimits, PoolThreadsNeverWaitForTheirOwnPool)
         tree.fileOfSize(name, 10000);
     CancellationToken token;
     const std::int64_t expected = FileSizeCalculator::walkSize(tree.root(), nullptr, token);
-    SizingPool::shared().setThreadLimit(1);
+    WorkerPool::shared().setBudget(1);
 
     std::promise<std::pair<std::int64_t, std::int64_t>> measured;
-    SizingPool::shared().start([&] {
+    WorkerPool::shared().start([&] {
         CancellationToken inner;
         measured.set_value({ FileSizeCalculator::sizeWithTimeout(tree.root(), 10min, inner),
             FileSizeCalculator::parallelDirectorySize(tree.root(), 10min, inner) });
@@ -302,7 +302,7 @@ TEST_F(SizingLimits, ConcurrentCallersShareTheBoundedPool)
         tree.fileOfSize("child" + std::to_string(i) + "/f.bin", 4096 * (i + 1));
     CancellationToken token;
     const std::int64_t expected = FileSizeCalculator::walkSize(tree.root(), nullptr, token);
-    SizingPool::shared().setThreadLimit(2);
+    WorkerPool::shared().setBudget(2);
 
     std::vector<std::future<std::int64_t>> callers;
     for (int i = 0; i < 6; ++i)

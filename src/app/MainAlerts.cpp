@@ -1,0 +1,105 @@
+#include "app/MainAlerts.h"
+
+#include "platform/ByteCountFormatter.h"
+
+namespace {
+
+// Counts are plain integers with no digit grouping, as in the confirmations' format texts.
+QString countText(std::int64_t count)
+{
+    return QString::number(count);
+}
+
+// "s" for every count but exactly 1 (0 files, 1 file, 2 files).
+QString pluralS(std::int64_t count)
+{
+    return count == 1 ? QString() : QStringLiteral("s");
+}
+
+AlertContent confirmation(const QString &title, const QString &message, const QString &action)
+{
+    return AlertContent { title, message,
+        { AlertButton { QStringLiteral("Cancel"), AlertButtonRole::Cancel, AlertAction::None },
+            AlertButton { action, AlertButtonRole::Destructive, AlertAction::RunClean } } };
+}
+
+} // namespace
+
+namespace MainAlerts {
+
+const std::array<MainAlert, 6> &order()
+{
+    static const std::array<MainAlert, 6> alerts { MainAlert::CleanCaches,
+        MainAlert::CleanNodeModules, MainAlert::CleanProjects, MainAlert::CleanLargeFiles,
+        MainAlert::CleanDuplicates, MainAlert::NoDiskAccess };
+    return alerts;
+}
+
+std::optional<MainAlert> firstRaised(const std::array<bool, 6> &raised)
+{
+    for (std::size_t i = 0; i < raised.size(); ++i) {
+        if (raised[i])
+            return order()[i];
+    }
+    return std::nullopt;
+}
+
+AlertContent content(MainAlert alert, const CleanSelection &selection)
+{
+    const QString count = countText(selection.count);
+    const QString bytes = formatByteCount(selection.bytes);
+    switch (alert) {
+    case MainAlert::CleanCaches:
+        return confirmation(QStringLiteral("Confirm Cleanup"),
+            QStringLiteral("You are about to delete ") + bytes
+                + QStringLiteral(" of developer cache.\n\nThis will not affect your source code "
+                                 "or projects."),
+            QStringLiteral("Clean"));
+    case MainAlert::CleanNodeModules:
+        return confirmation(QStringLiteral("Delete node_modules"),
+            QStringLiteral("You are about to delete node_modules from ") + count
+                + QStringLiteral(" project") + pluralS(selection.count)
+                + QStringLiteral(", freeing ") + bytes
+                + QStringLiteral(".\n\nYou can restore them by running npm install / yarn install "
+                                 "in each project."),
+            QStringLiteral("Delete"));
+    case MainAlert::CleanProjects:
+        return confirmation(QStringLiteral("Clean project caches"),
+            QStringLiteral("You are about to delete ") + count + QStringLiteral(" build artifact")
+                + pluralS(selection.count) + QStringLiteral(", freeing ") + bytes
+                + QStringLiteral(".\n\nThese can be rebuilt by your build tools."),
+            QStringLiteral("Clean"));
+    case MainAlert::CleanLargeFiles:
+        return confirmation(QStringLiteral("Delete large files"),
+            QStringLiteral("You are about to permanently delete ") + count + QStringLiteral(" file")
+                + pluralS(selection.count) + QStringLiteral(", freeing ") + bytes
+                + QStringLiteral(".\n\nThis action cannot be undone."),
+            QStringLiteral("Delete"));
+    case MainAlert::CleanDuplicates:
+        return confirmation(QStringLiteral("Delete duplicate files"),
+            QStringLiteral("You are about to permanently delete ") + count
+                + QStringLiteral(" duplicate file") + pluralS(selection.count)
+                + QStringLiteral(", freeing ") + bytes
+                + QStringLiteral(".\n\nThis action cannot be undone."),
+            QStringLiteral("Delete"));
+    case MainAlert::NoDiskAccess:
+        break;
+    }
+    return noDiskAccess();
+}
+
+AlertContent noDiskAccess()
+{
+    return AlertContent { QStringLiteral("No Disk Access"),
+        QStringLiteral(
+            "Quillbay needs access to scan your files.\n\nGrant full disk access to scan "
+            "everything, or add specific folders you want to scan."),
+        { AlertButton { QStringLiteral("Grant Disk Access"), AlertButtonRole::Plain,
+              AlertAction::GrantDiskAccess },
+            AlertButton { QStringLiteral("Add Folder"), AlertButtonRole::Plain,
+                AlertAction::ShowFolderAccess },
+            AlertButton {
+                QStringLiteral("Cancel"), AlertButtonRole::Cancel, AlertAction::None } } };
+}
+
+} // namespace MainAlerts

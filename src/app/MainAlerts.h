@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The six alerts of the main layout: the five clean confirmations and "No Disk Access". Each is
+// shown while its flag in the view model is raised; when several are raised at once they show one
+// at a time in this order (the order they hang on the main layout).
+enum class MainAlert {
+    CleanCaches,
+    CleanNodeModules,
+    CleanProjects,
+    CleanLargeFiles,
+    CleanDuplicates,
+    NoDiskAccess,
+};
+
+// What a button does once its alert has closed and its flag is cleared.
+enum class AlertAction {
+    None, // Cancel: nothing else
+    RunClean, // the section's clean operation
+    GrantDiskAccess, // the disk dialog, then the granted folders restored when it succeeded
+    ShowFolderAccess, // select the Folder Access section
+};
+
+enum class AlertButtonRole { Cancel, Destructive, Plain };
+
+struct AlertButton
+{
+    QString title;
+    AlertButtonRole role = AlertButtonRole::Plain;
+    AlertAction action = AlertAction::None;
+};
+
+// One alert as it is shown: the texts are plain text, never markup. Buttons in display order.
+struct AlertContent
+{
+    QString title;
+    QString message;
+    std::vector<AlertButton> buttons;
+};
+
+// What a confirmation names: the number of selected items and their total size in bytes, read
+// from the view model's current selection each time the alert is shown.
+struct CleanSelection
+{
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+};
+
+namespace MainAlerts {
+
+// Every alert, in the order they show.
+const std::array<MainAlert, 6> &order();
+
+// The first raised alert in display order; `raised` is indexed by that order.
+std::optional<MainAlert> firstRaised(const std::array<bool, 6> &raised);
+
+// The alert as shown now. A confirmation is built from the selection it would delete (the caches'
+// confirmation names only the size); NoDiskAccess ignores `selection`.
+AlertContent content(MainAlert alert, const CleanSelection &selection);
+
+AlertContent noDiskAccess();
+
+} // namespace MainAlerts

@@ -1,0 +1,107 @@
+#include "app/SectionDetail.h"
+
+#include "app/Sidebar.h"
+#include "app/TextLabel.h"
+#include "ui/analysis/DiskAnalyzerView.h"
+#include "ui/analysis/DuplicatesFlowView.h"
+#include "ui/caches/CachesFlowView.h"
+#include "ui/common/Drawing.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Palette.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// A system symbol in one colour, centred in a square of its layout extent.
+class SymbolMark : public QWidget
+{
+public:
+    SymbolMark(QString name, qreal pointSize, QColor color, QWidget *parent)
+        : QWidget(parent)
+        , m_name(std::move(name))
+        , m_pointSize(pointSize)
+        , m_color(std::move(color))
+    {
+        const int side = qCeil(symbolExtent(pointSize));
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path = symbolPath(m_name, m_pointSize);
+        path.translate(QRectF(rect()).center());
+        painter.fillPath(path, m_color);
+    }
+
+private:
+    QString m_name;
+    qreal m_pointSize;
+    QColor m_color;
+};
+
+QVBoxLayout *centredColumn(QWidget *page, int spacing)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(spacing);
+    column->addStretch(1);
+    return column;
+}
+
+} // namespace
+
+QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, QWidget *parent)
+{
+    Q_UNUSED(diskAccess);
+    if (!section)
+        return new DetailPlaceholder(parent);
+    // Each section's screen joins here as it is built; until then its placeholder shows.
+    switch (*section) {
+    case SidebarSection::caches:
+        return new CachesFlowView(&viewModel, parent);
+    case SidebarSection::duplicates:
+        return new DuplicatesFlowView(&viewModel, reveal, parent);
+    case SidebarSection::diskAnalyzer:
+        return new DiskAnalyzerView(&viewModel, reveal, parent);
+    default:
+        return new SectionPlaceholder(*section, parent);
+    }
+}
+
+DetailPlaceholder::DetailPlaceholder(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("detailPlaceholder"));
+    QVBoxLayout *column = centredColumn(this, 16);
+    column->addWidget(
+        new SymbolMark(QStringLiteral("sidebar.left"), 40, Palette::textTertiary(), this), 0,
+        Qt::AlignHCenter);
+    column->addWidget(makeTextLabel(QStringLiteral("Select a section"), 16, QFont::Medium,
+                          Palette::textSecondary(), this),
+        0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+SectionPlaceholder::SectionPlaceholder(SidebarSection section, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sectionPlaceholder-") + SidebarAppearance::key(section));
+    QVBoxLayout *column = centredColumn(this, 16);
+    column->addWidget(new GradientIcon(SidebarAppearance::symbol(section),
+                          SidebarAppearance::gradient(section), 64, this),
+        0, Qt::AlignHCenter);
+    column->addWidget(
+        makeTextLabel(SidebarSections::rawValue(section), 22, QFont::Bold, Qt::white, this), 0,
+        Qt::AlignHCenter);
+    column->addWidget(makeTextLabel(QStringLiteral("This section is not available yet."), 14,
+                          QFont::Normal, Palette::textSecondary(), this),
+        0, Qt::AlignHCenter);
+    column->addStretch(1);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "viewmodel/SidebarSection.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class DiskAccessManager;
+class FileManagerReveal;
+class ScannerViewModel;
+
+// The screen of the selected section, built anew each time the section is chosen; none selected
+// gives the "Select a section" page. Sections whose screens are not built yet show a placeholder
+// naming the section. Transparent over the detail area's background. GUI thread.
+// `reveal` (not owned, may be null) shows rows in the file manager.
+QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, QWidget *parent);
+
+// What the detail area shows when no section is selected: the sidebar symbol over
+// "Select a section".
+class DetailPlaceholder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DetailPlaceholder(QWidget *parent = nullptr);
+};
+
+// Stands in for a section screen that is not built yet: the section's icon and title.
+class SectionPlaceholder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SectionPlaceholder(SidebarSection section, QWidget *parent = nullptr);
+};

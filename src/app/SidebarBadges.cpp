@@ -1,0 +1,82 @@
+#include "app/SidebarBadges.h"
+
+#include "model/CleanupCategory.h"
+#include "model/FolderAccessManager.h"
+#include "platform/ByteCountFormatter.h"
+#include "viewmodel/ScannerViewModel.h"
+
+namespace {
+
+SidebarBadge toolBadge(const SectionActivity &activity)
+{
+    if (activity.isScanning)
+        return { SidebarBadge::Kind::Spinner, {} };
+    if (activity.foundBytes > 0)
+        return { SidebarBadge::Kind::Size, formatByteCount(activity.foundBytes) };
+    return {};
+}
+
+template <typename List> std::int64_t sumOfSizes(const List &items)
+{
+    std::int64_t sum = 0;
+    for (const auto &item : items)
+        sum += item->size();
+    return sum;
+}
+
+} // namespace
+
+namespace SidebarBadges {
+
+SidebarBadge badge(SidebarSection section, const SidebarFacts &facts)
+{
+    switch (section) {
+    case SidebarSection::caches:
+        return toolBadge(facts.caches);
+    case SidebarSection::nodeModules:
+        return toolBadge(facts.nodeModules);
+    case SidebarSection::projectScanner:
+        return toolBadge(facts.projectScanner);
+    case SidebarSection::largeFiles:
+        return toolBadge(facts.largeFiles);
+    case SidebarSection::duplicates:
+        return toolBadge(facts.duplicates);
+    case SidebarSection::diskAnalyzer:
+        if (facts.isDiskScanning)
+            return { SidebarBadge::Kind::Spinner, {} };
+        if (facts.diskUsedSpace)
+            return { SidebarBadge::Kind::Size, formatByteCount(*facts.diskUsedSpace) };
+        return {};
+    case SidebarSection::folderAccess:
+        if (facts.grantedFolderCount > 0)
+            return { SidebarBadge::Kind::Size, QString::number(facts.grantedFolderCount) };
+        return {};
+    case SidebarSection::settings:
+        return {};
+    }
+    return {};
+}
+
+SidebarFacts factsOf(const ScannerViewModel &viewModel)
+{
+    SidebarFacts facts;
+    std::int64_t cacheBytes = 0;
+    for (const auto &category : viewModel.categories())
+        cacheBytes += sumOfSizes(category->items());
+    facts.caches = { viewModel.cacheState().isScanning(), cacheBytes };
+    facts.nodeModules
+        = { viewModel.nmState().isScanning(), sumOfSizes(viewModel.nodeModulesItems()) };
+    facts.projectScanner
+        = { viewModel.projState().isScanning(), sumOfSizes(viewModel.projectGarbageItems()) };
+    facts.largeFiles
+        = { viewModel.largeFilesState().isScanning(), viewModel.totalLargeFilesSize() };
+    facts.duplicates = { viewModel.dupState().isScanning(), viewModel.totalWastedSize() };
+    facts.isDiskScanning = viewModel.diskState().isScanning();
+    if (viewModel.diskSpaceInfo())
+        facts.diskUsedSpace = viewModel.diskSpaceInfo()->usedSpace;
+    if (const FolderAccessManager *folders = viewModel.folderAccessManager())
+        facts.grantedFolderCount = static_cast<std::int64_t>(folders->grantedFolders().size());
+    return facts;
+}
+
+} // namespace SidebarBadges

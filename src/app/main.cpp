@@ -1,0 +1,9 @@
+#include "app/QuillbayMain.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return runQuillbay(app);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Path-component arithmetic on byte paths, the one place every engine names a path's last
+// component, its parent or a child. Trailing slashes never make a component of their own:
+// "/a/b/" and "/a/b//" name "b" as "/a/b" does. Nothing touches the file system.
+namespace PathComponents {
+
+// The path without trailing slashes; "/" (and "//") stays "/".
+std::string_view trimmed(std::string_view path);
+
+// The last component: "b" for "/a/b/", "/" for "/", the name itself for a bare name, "" for "".
+std::string last(std::string_view path);
+
+// The path without its last component: "/" for a child of "/", "." for a bare name.
+std::string parent(std::string_view path);
+
+// `folder` and `name` joined by exactly one "/", whatever slashes `folder` ends with.
+std::string join(std::string_view folder, std::string_view name);
+
+} // namespace PathComponents

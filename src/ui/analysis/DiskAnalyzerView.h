@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/analysis/AnalysisActions.h"
+
+#include <QWidget>
+
+#include <string>
+
+class CategoryHighlight;
+class FileManagerReveal;
+class ScannerViewModel;
+class ScannerViewModelState;
+
+// The Disk Analyzer section's screen: by the view model's diskState, the welcome screen, the
+// analysis's progress screen, the dashboard of the last result, or (results without one: the
+// analysis was stopped) the stopped layout. It keeps no state of its own; the one thing it writes
+// is the shared hovered category, through the view model's diskHoveredCategory. GUI thread.
+class DiskAnalyzerView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The program's form. `viewModel` and `reveal` are not owned and outlive the view.
+    DiskAnalyzerView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
+    // Reads `state`, calls `actions`; `home` shortens the paths it shows.
+    DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
+        FileManagerReveal *reveal, std::string home, QWidget *parent = nullptr);
+
+    enum class Screen { Welcome, Scanning, Dashboard, Stopped, Nothing };
+    Screen screen() const { return m_screen; }
+    QWidget *currentScreen() const { return m_current; }
+    CategoryHighlight *highlight() const { return m_highlight; }
+
+private:
+    void showState();
+    QWidget *buildScreen(Screen screen);
+
+    ScannerViewModelState *m_state; // not owned; the window's view model
+    AnalysisActions m_actions;
+    FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
+    std::string m_home;
+    CategoryHighlight *m_highlight; // owned by this widget
+    Screen m_screen = Screen::Nothing;
+    QWidget *m_current = nullptr; // owned by this widget
+};

@@ -1,0 +1,137 @@
+#include "ui/analysis/DuplicateSelection.h"
+
+#include "platform/ByteCountFormatter.h"
+
+#include <algorithm>
+
+namespace {
+
+std::int64_t selectedIn(const DuplicateFileGroup &group)
+{
+    const DuplicateFileItemList &items = group.items();
+    return std::count_if(
+        items.cbegin(), items.cend(), [](const auto &item) { return item->isSelected(); });
+}
+
+QString number(std::int64_t value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+void selectAllExtras(const DuplicateGroups &groups)
+{
+    for (const auto &group : groups) {
+        const DuplicateFileItemList &items = group->items();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i]->setSelected(i > 0);
+    }
+}
+
+void deselectAllDuplicates(const DuplicateGroups &groups)
+{
+    for (const auto &group : groups) {
+        for (const auto &item : group->items())
+            item->setSelected(false);
+    }
+}
+
+bool canSelect(const DuplicateFileGroup &group, const DuplicateFileItem &item)
+{
+    if (item.isSelected())
+        return true;
+    const DuplicateFileItemList &items = group.items();
+    const auto unselected = std::count_if(
+        items.cbegin(), items.cend(), [](const auto &copy) { return !copy->isSelected(); });
+    return unselected > 1;
+}
+
+bool toggleSelection(const DuplicateFileGroup &group, DuplicateFileItem &item)
+{
+    if (!canSelect(group, item))
+        return false;
+    item.setSelected(!item.isSelected());
+    return true;
+}
+
+DuplicateTotals duplicateTotals(const DuplicateGroups &groups)
+{
+    DuplicateTotals totals;
+    totals.groupCount = groups.size();
+    for (const auto &group : groups) {
+        totals.wastedSize += group->wastedSize();
+        for (const auto &item : group->items()) {
+            ++totals.fileCount;
+            if (item->isSelected()) {
+                ++totals.selectedCount;
+                totals.selectedSize += item->size();
+            }
+        }
+    }
+    return totals;
+}
+
+std::int64_t copiesThatStay(const DuplicateGroups &groups)
+{
+    std::int64_t stay = 0;
+    for (const auto &group : groups) {
+        const auto count = static_cast<std::int64_t>(group->items().size());
+        const std::int64_t unselected = count - selectedIn(*group);
+        stay += count > 0 && unselected == 0 ? 1 : unselected;
+    }
+    return stay;
+}
+
+QString groupsFoundText(std::int64_t groupCount)
+{
+    return number(groupCount) + QStringLiteral(" duplicate groups found");
+}
+
+QString filesInGroupsText(std::int64_t fileCount, std::int64_t groupCount)
+{
+    return number(fileCount) + QStringLiteral(" files in ") + number(groupCount)
+        + QStringLiteral(" groups");
+}
+
+QString wastedLineText(std::int64_t wastedSize)
+{
+    return QStringLiteral("Wasted: ") + formatByteCount(wastedSize);
+}
+
+QString selectedLineText(std::int64_t selectedSize)
+{
+    return selectedSize >= 1 ? QStringLiteral("Selected: ") + formatByteCount(selectedSize)
+                             : QString();
+}
+
+QString copiesEachText(std::int64_t copyCount, std::int64_t fileSize)
+{
+    return number(copyCount) + QStringLiteral(" copies \u00b7 ") + formatByteCount(fileSize)
+        + QStringLiteral(" each");
+}
+
+QString duplicatesConfirmationMessage(const DuplicateGroups &groups)
+{
+    // What the cleaning will really delete: a group selected whole keeps its first copy.
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+    for (const auto &group : groups) {
+        const DuplicateFileItemList &items = group->items();
+        const bool whole = !items.isEmpty() && selectedIn(*group) == items.size();
+        for (qsizetype i = whole ? 1 : 0; i < items.size(); ++i) {
+            if (items[i]->isSelected()) {
+                ++count;
+                bytes += items[i]->size();
+            }
+        }
+    }
+    const std::int64_t stay = copiesThatStay(groups);
+    return QStringLiteral("You are about to permanently delete ") + number(count)
+        + QStringLiteral(" duplicate ")
+        + (count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        + QStringLiteral(", freeing ") + formatByteCount(bytes) + QStringLiteral(". ")
+        + number(stay)
+        + (stay == 1 ? QStringLiteral(" copy stays.") : QStringLiteral(" copies stay."))
+        + QStringLiteral("\n\nThis action cannot be undone.");
+}

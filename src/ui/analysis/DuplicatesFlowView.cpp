@@ -1,0 +1,103 @@
+#include "ui/analysis/DuplicatesFlowView.h"
+
+#include "ui/analysis/DuplicatesScanningView.h"
+#include "ui/analysis/DuplicatesView.h"
+#include "ui/common/CleaningView.h"
+#include "ui/common/CompletionView.h"
+#include "ui/common/Palette.h"
+#include "ui/common/WelcomeView.h"
+#include "viewmodel/ScannerViewModelState.h"
+
+#include <QVBoxLayout>
+
+DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
+    FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_actions(std::move(actions))
+    , m_reveal(reveal)
+    , m_home(std::move(home))
+    , m_now(std::move(now))
+{
+    setObjectName(QStringLiteral("duplicatesFlowView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(m_state, &ScannerViewModelState::dupStateChanged, this, &DuplicatesFlowView::showState);
+    showState();
+}
+
+void DuplicatesFlowView::showState()
+{
+    const ScanFlowState state = m_state->dupState();
+    if (m_current && state == m_shown)
+        return;
+    m_shown = state;
+    // The change may come from a button of the old screen: let it finish before it goes.
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    m_current = buildScreen(state);
+    layout()->addWidget(m_current);
+    m_current->show();
+}
+
+QWidget *DuplicatesFlowView::buildScreen(const ScanFlowState &state)
+{
+    const QList<QColor> tealMint { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
+    const auto call = [](const std::function<void()> &action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+    switch (state.kind()) {
+    case ScanFlowState::Case::Idle:
+        return new WelcomeView(QStringLiteral("Duplicates"),
+            QStringLiteral(
+                "Find duplicate files wasting disk space by comparing file content hashes."),
+            QStringLiteral("Find Duplicates"), QStringLiteral("doc.on.doc.fill"), tealMint,
+            call(m_actions.startDuplicateScan));
+    case ScanFlowState::Case::Scanning: {
+        auto *view = new DuplicatesScanningView(call(m_actions.stopDuplicateScan));
+        const auto feed = [this, view] {
+            view->setProgress(m_state->dupScanProgress());
+            view->setPhase(m_state->dupScanPhase());
+            view->setFilesScanned(m_state->dupFilesScanned());
+        };
+        feed();
+        connect(m_state, &ScannerViewModelState::dupScanProgressChanged, view, feed);
+        connect(m_state, &ScannerViewModelState::dupScanPhaseChanged, view, feed);
+        connect(m_state, &ScannerViewModelState::dupFilesScannedChanged, view, feed);
+        return view;
+    }
+    case ScanFlowState::Case::Results: {
+        ScannerViewModelState *model = m_state;
+        auto *view
+            = new DuplicatesView(DuplicatesView::Actions { call(m_actions.startDuplicateScan),
+                                     [model] { model->setShowDuplicatesCleanConfirmation(true); } },
+                m_reveal, m_home, m_now);
+        view->setStoppedEarly(m_state->dupScanStoppedEarly());
+        view->setGroups(m_state->duplicateGroups());
+        connect(m_state, &ScannerViewModelState::duplicateGroupsChanged, view,
+            [this, view] { view->setGroups(m_state->duplicateGroups()); });
+        connect(m_state, &ScannerViewModelState::dupScanStoppedEarlyChanged, view,
+            [this, view] { view->setStoppedEarly(m_state->dupScanStoppedEarly()); });
+        return view;
+    }
+    case ScanFlowState::Case::Cleaning: {
+        auto *view
+            = new CleaningView(m_state->dupCleaningItemName(), m_state->dupCleaningProgress());
+        connect(m_state, &ScannerViewModelState::dupCleaningItemNameChanged, view,
+            [this, view] { view->setItemName(m_state->dupCleaningItemName()); });
+        connect(m_state, &ScannerViewModelState::dupCleaningProgressChanged, view,
+            [this, view] { view->setProgress(m_state->dupCleaningProgress()); });
+        return view;
+    }
+    case ScanFlowState::Case::Complete:
+        return new CompletionView(state.freed(), call(m_actions.startDuplicateScan),
+            call(m_actions.dismissDuplicatesCompletion));
+    }
+    return new QWidget;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/analysis/AnalysisActions.h"
+#include "viewmodel/ScanFlowState.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class FileManagerReveal;
+class ScannerViewModel;
+class ScannerViewModelState;
+
+// The Duplicates section's screen: shows exactly one screen for the view model's dupState (the
+// welcome screen, the scanning screen, the results, the cleaning screen or the completion screen)
+// and feeds it from the view model's observed values. It keeps no state of its own and adds no
+// transition: a new state replaces the screen. Every action goes to the view model. GUI thread.
+class DuplicatesFlowView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The program's form. `viewModel` and `reveal` are not owned and outlive the view.
+    DuplicatesFlowView(
+        ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent = nullptr);
+    // Reads `state`, calls `actions`; `home` shortens paths and `now` dates the copies.
+    DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
+        FileManagerReveal *reveal, std::string home,
+        std::function<QDateTime()> now = &QDateTime::currentDateTime, QWidget *parent = nullptr);
+
+    // The screen shown now (a WelcomeView, DuplicatesScanningView, DuplicatesView, CleaningView
+    // or CompletionView).
+    QWidget *currentScreen() const { return m_current; }
+
+private:
+    void showState();
+    QWidget *buildScreen(const ScanFlowState &state);
+
+    ScannerViewModelState *m_state; // not owned; the window's view model
+    AnalysisActions m_actions;
+    FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
+    std::string m_home;
+    std::function<QDateTime()> m_now;
+    ScanFlowState m_shown;
+    QWidget *m_current = nullptr; // owned by this widget
+};

@@ -1,0 +1,30 @@
+# Installs the build into a scratch prefix and checks the program, its desktop entry and its icon
+# land where the desktop looks for them. Run with -DBUILD_DIR=... -DPREFIX=...
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(file bin/quillbay share/applications/quillbay.desktop
+        share/icons/hicolor/scalable/apps/quillbay.svg)
+    if(NOT EXISTS "${PREFIX}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/quillbay.desktop" entry)
+foreach(line "Exec=quillbay" "Icon=quillbay" "Type=Application" "Name=Quillbay")
+    if(NOT line IN_LIST entry)
+        message(FATAL_ERROR "the desktop entry lacks '${line}'")
+    endif()
+endforeach()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/quillbay.desktop"
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate rejects the entry")
+    endif()
+endif()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,167 @@
+#include "app/MainAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct AlertTextCase
+{
+    const char *name;
+    MainAlert alert;
+    std::int64_t count;
+    std::int64_t bytes;
+    const char *title;
+    const char *message;
+    const char *action; // the destructive button
+};
+
+class AlertTexts : public ::testing::TestWithParam<AlertTextCase>
+{
+};
+
+TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
+{
+    const AlertTextCase &c = GetParam();
+    const AlertContent content = MainAlerts::content(c.alert, { c.count, c.bytes });
+    EXPECT_EQ(content.title.toStdString(), c.title);
+    EXPECT_EQ(content.message.toStdString(), c.message);
+    ASSERT_EQ(content.buttons.size(), 2u);
+    EXPECT_EQ(content.buttons[0].title.toStdString(), "Cancel");
+    EXPECT_EQ(content.buttons[0].role, AlertButtonRole::Cancel);
+    EXPECT_EQ(content.buttons[0].action, AlertAction::None);
+    EXPECT_EQ(content.buttons[1].title.toStdString(), c.action);
+    EXPECT_EQ(content.buttons[1].role, AlertButtonRole::Destructive);
+    EXPECT_EQ(content.buttons[1].action, AlertAction::RunClean);
+}
+
+constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(CountsAndSizes, AlertTexts,
+    ::testing::Values(
+        // The caches' confirmation names no count, only the size.
+        AlertTextCase { "CachesNothing", MainAlert::CleanCaches, 0, 0, "Confirm Cleanup",
+            "You are about to delete Zero KB of developer cache.\n\nThis will not affect your "
+            "source code or projects.",
+            "Clean" },
+        AlertTextCase { "CachesOneByteIgnoresCount", MainAlert::CleanCaches, 7, 1,
+            "Confirm Cleanup",
+            "You are about to delete 1 byte of developer cache.\n\nThis will not affect your "
+            "source code or projects.",
+            "Clean" },
+        AlertTextCase { "NodeModulesNone", MainAlert::CleanNodeModules, 0, 0, "Delete node_modules",
+            "You are about to delete node_modules from 0 projects, freeing Zero KB.\n\nYou can "
+            "restore them by running npm install / yarn install in each project.",
+            "Delete" },
+        AlertTextCase { "NodeModulesOne", MainAlert::CleanNodeModules, 1, 1'500'000,
+            "Delete node_modules",
+            "You are about to delete node_modules from 1 project, freeing 1.5 MB.\n\nYou can "
+            "restore them by running npm install / yarn install in each project.",
+            "Delete" },
+        AlertTextCase { "NodeModulesTwo", MainAlert::CleanNodeModules, 2, 1'234'567'890,
+            "Delete node_modules",
+            "You are about to delete node_modules from 2 projects, freeing 1.23 GB.\n\nYou can "
+            "restore them by running npm install / yarn install in each project.",
+            "Delete" },
+        AlertTextCase { "ProjectsNone", MainAlert::CleanProjects, 0, 0, "Clean project caches",
+            "You are about to delete 0 build artifacts, freeing Zero KB.\n\nThese can be rebuilt "
+            "by your build tools.",
+            "Clean" },
+        AlertTextCase { "ProjectsOne", MainAlert::CleanProjects, 1, 999, "Clean project caches",
+            "You are about to delete 1 build artifact, freeing 999 bytes.\n\nThese can be rebuilt "
+            "by your build tools.",
+            "Clean" },
+        // Counts are plain integers, without digit grouping.
+        AlertTextCase { "ProjectsManyUngrouped", MainAlert::CleanProjects, 1'234'567,
+            2'345'678'901'234, "Clean project caches",
+            "You are about to delete 1234567 build artifacts, freeing 2.35 TB.\n\nThese can be "
+            "rebuilt by your build tools.",
+            "Clean" },
+        AlertTextCase { "LargeFilesNone", MainAlert::CleanLargeFiles, 0, 0, "Delete large files",
+            "You are about to permanently delete 0 files, freeing Zero KB.\n\nThis action cannot "
+            "be undone.",
+            "Delete" },
+        AlertTextCase { "LargeFilesOne", MainAlert::CleanLargeFiles, 1, 7'000'000,
+            "Delete large files",
+            "You are about to permanently delete 1 file, freeing 7 MB.\n\nThis action cannot be "
+            "undone.",
+            "Delete" },
+        AlertTextCase { "LargeFilesTwo", MainAlert::CleanLargeFiles, 2, 12'500'000'000,
+            "Delete large files",
+            "You are about to permanently delete 2 files, freeing 12.5 GB.\n\nThis action cannot "
+            "be undone.",
+            "Delete" },
+        AlertTextCase { "DuplicatesOne", MainAlert::CleanDuplicates, 1, 1000,
+            "Delete duplicate files",
+            "You are about to permanently delete 1 duplicate file, freeing 1 KB.\n\nThis action "
+            "cannot be undone.",
+            "Delete" },
+        AlertTextCase { "DuplicatesTwo", MainAlert::CleanDuplicates, 2, 2000,
+            "Delete duplicate files",
+            "You are about to permanently delete 2 duplicate files, freeing 2 KB.\n\nThis action "
+            "cannot be undone.",
+            "Delete" },
+        AlertTextCase { "DuplicatesLargest", MainAlert::CleanDuplicates, Huge, Huge,
+            "Delete duplicate files",
+            "You are about to permanently delete 9223372036854775807 duplicate files, freeing "
+            "9,223,372.04 TB.\n\nThis action cannot be undone.",
+            "Delete" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NoDiskAccessAlert, OffersTheDiskTheFoldersOrNothingInThatOrder)
+{
+    // The selection plays no part in this alert.
+    const AlertContent content = MainAlerts::content(MainAlert::NoDiskAccess, { 3, 3000 });
+    EXPECT_EQ(content.title.toStdString(), "No Disk Access");
+    EXPECT_EQ(content.message.toStdString(),
+        "Quillbay needs access to scan your files.\n\nGrant full disk access to scan everything, "
+        "or add specific folders you want to scan.");
+    ASSERT_EQ(content.buttons.size(), 3u);
+    EXPECT_EQ(content.buttons[0].title.toStdString(), "Grant Disk Access");
+    EXPECT_EQ(content.buttons[0].action, AlertAction::GrantDiskAccess);
+    EXPECT_EQ(content.buttons[1].title.toStdString(), "Add Folder");
+    EXPECT_EQ(content.buttons[1].action, AlertAction::ShowFolderAccess);
+    EXPECT_EQ(content.buttons[2].title.toStdString(), "Cancel");
+    EXPECT_EQ(content.buttons[2].role, AlertButtonRole::Cancel);
+    for (const AlertButton &button : content.buttons)
+        EXPECT_NE(button.role, AlertButtonRole::Destructive);
+}
+
+struct RaisedCase
+{
+    const char *name;
+    std::array<bool, 6> raised;
+    std::optional<MainAlert> shown;
+};
+
+class FirstRaisedAlert : public ::testing::TestWithParam<RaisedCase>
+{
+};
+
+TEST_P(FirstRaisedAlert, FollowsTheOrderTheAlertsHangOnTheLayout)
+{
+    EXPECT_EQ(MainAlerts::firstRaised(GetParam().raised), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, FirstRaisedAlert,
+    ::testing::Values(RaisedCase { "None", { false, false, false, false, false, false }, {} },
+        RaisedCase {
+            "NoAccessAlone", { false, false, false, false, false, true }, MainAlert::NoDiskAccess },
+        RaisedCase { "ConfirmationBeforeNoAccess", { false, false, false, true, false, true },
+            MainAlert::CleanLargeFiles },
+        RaisedCase { "CachesBeforeDuplicates", { true, false, false, false, true, false },
+            MainAlert::CleanCaches },
+        RaisedCase { "ProjectsBeforeLargeFiles", { false, false, true, true, false, false },
+            MainAlert::CleanProjects }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MainAlertOrder, IsTheFiveConfirmationsThenNoDiskAccess)
+{
+    const std::array<MainAlert, 6> expected { MainAlert::CleanCaches, MainAlert::CleanNodeModules,
+        MainAlert::CleanProjects, MainAlert::CleanLargeFiles, MainAlert::CleanDuplicates,
+        MainAlert::NoDiskAccess };
+    EXPECT_EQ(MainAlerts::order(), expected);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "AnalysisTestSupport.h"
+
+#include "analysis/DuplicateHashCache.h"
+#include "engines/CleanerService.h"
+#include "ui/analysis/DiskAnalyzerView.h"
+#include "ui/analysis/DiskCategoryCard.h"
+#include "ui/analysis/DiskDashboardView.h"
+#include "ui/analysis/DuplicateGroupListView.h"
+#include "ui/analysis/DuplicatesFlowView.h"
+#include "ui/analysis/DuplicatesView.h"
+#include "ui/common/ActionButtons.h"
+#include "ui/common/Motion.h"
+#include "ui/common/WelcomeView.h"
+#include "viewmodel/EngineAdapters.h"
+#include "viewmodel/ViewModelFakes.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The two routers as the window builds them, over a view model on the real engines and a real
+// thread pool, on a temporary home that is granted.
+class ScreensOnRealEngines : public ::testing::Test
+{
+protected:
+    ScreensOnRealEngines()
+    {
+        Motion::setEnabled(false);
+        tree.dir("home");
+        tree.dir("root");
+    }
+
+    ScannerViewModel &viewModel()
+    {
+        if (!m_viewModel) {
+            EngineScans::Settings settings;
+            settings.caches.tools = { home(), tree.path("root"), XdgEnvironment {} };
+            settings.caches.threadCount = 2;
+            settings.workerCount = 2;
+            settings.disk.home = home();
+            settings.disk.systemRoot = tree.path("root");
+            settings.disk.volumePath = home();
+            settings.disk.workerCount = 2;
+            CleanerEnvironment cleaning = CleanerEnvironment::system();
+            cleaning.home = home();
+            cleaning.xdg = {};
+            ScannerServices services;
+            services.scans = std::make_shared<EngineScans>(settings, hashCache);
+            services.cleaner = std::make_shared<EngineCleaner>(cleaning);
+            services.notifier = &notifier;
+            services.usageEvents = &analytics;
+            services.clock = &clock;
+            services.settings = &storedSettings;
+            services.access = &bookmarks;
+            services.executor = &executor;
+            folderAccess.addGrantedFolder(home());
+            m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
+        }
+        return *m_viewModel;
+    }
+
+    std::string home() const { return tree.path("home"); }
+
+    static void waitFor(const std::function<bool()> &done)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(done, 20'000));
+    }
+
+    TempTree tree;
+    SettingsStore settingsStore { QString::fromStdString(tree.path("settings.json")) };
+    Bookmark bookmarks;
+    SilentPicker picker;
+    FolderAccessManager folderAccess { &settingsStore, &bookmarks, &picker };
+    RecordingNotifier notifier;
+    RecordingAnalytics analytics;
+    SystemClock clock;
+    MapSettings storedSettings;
+    ThreadPoolExecutor executor { 2 };
+    std::shared_ptr<DuplicateHashCache> hashCache = std::make_shared<DuplicateHashCache>(
+        QString::fromStdString(tree.path("data/duplicate-hash-cache.json")));
+    RecordingReveal reveal;
+
+private:
+    std::unique_ptr<ScannerViewModel> m_viewModel;
+};
+
+TEST_F(ScreensOnRealEngines, DuplicatesScreenNeverLetsTheLastCopyGo)
+{
+    const off_t size = 1536 * 1024; // above the smallest size the scan compares
+    for (const char *name : { "home/a/one.bin", "home/b/one.bin", "home/c/one.bin" })
+        tree.fileOfSize(name, size, 'a');
+    ScannerViewModel &vm = viewModel();
+    DuplicatesFlowView router(&vm, &reveal);
+    router.resize(880, 600);
+    router.show();
+
+    qobject_cast<WelcomeView *>(router.currentScreen())->scanButton()->click();
+    waitFor([&] { return vm.dupState().isResults(); });
+    QApplication::processEvents(); // the old screen goes
+    auto *results = qobject_cast<DuplicatesView *>(router.currentScreen());
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->content(), DuplicatesView::Content::List);
+    DuplicateGroupListView *list = results->list();
+    // A click on every copy's row, the kept one last: the last copy left is never selected.
+    for (int row : { 2, 3, 1 }) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const DuplicateSegmentGeometry g
+            = list->groupDelegate()->segmentGeometry(row, list->visualRect(index));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.path.center().toPoint());
+    }
+    ASSERT_EQ(vm.selectedDuplicateItems().size(), 2);
+    EXPECT_FALSE(vm.duplicateGroups()[0]->items()[0]->isSelected());
+    results->deleteButton()->click();
+    EXPECT_TRUE(vm.showDuplicatesCleanConfirmation());
+
+    vm.cleanSelectedDuplicates(); // what the confirmation's "Delete" does
+    waitFor([&] { return vm.dupState().isComplete(); });
+    EXPECT_TRUE(exists(tree.path("home/a/one.bin")));
+    EXPECT_FALSE(exists(tree.path("home/b/one.bin")));
+    EXPECT_FALSE(exists(tree.path("home/c/one.bin")));
+}
+
+TEST_F(ScreensOnRealEngines, DiskAnalyzerShowsTheResultAndSharesTheHover)
+{
+    tree.fileOfSize("home/Documents/report.pdf", 256 * 1024);
+    ScannerViewModel &vm = viewModel();
+    DiskAnalyzerView router(&vm, &reveal);
+    router.resize(880, 600);
+    router.show();
+
+    qobject_cast<WelcomeView *>(router.currentScreen())->scanButton()->click();
+    waitFor([&] { return router.screen() == DiskAnalyzerView::Screen::Dashboard; });
+    auto *dashboard = qobject_cast<DiskDashboardView *>(router.currentScreen());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_FALSE(dashboard->cards().isEmpty());
+    sendEnter(*dashboard->cards()[0]);
+    EXPECT_EQ(
+        vm.diskHoveredCategory(), QString::fromStdString(dashboard->cards()[0]->category().name));
+}
+
+} // namespace
