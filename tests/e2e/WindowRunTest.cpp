@@ -1,0 +1,303 @@
+#include "FixtureHome.h"
+#include "ProgramSession.h"
+#include "RunChecks.h"
+#include "WindowDriver.h"
+
+#include "app/AppFixture.h"
+#include "app/AppServices.h"
+#include "app/MainView.h"
+#include "app/MainWindow.h"
+#include "app/QuillbayApp.h"
+#include "platform/HomeDirectory.h"
+#include "ui/caches/CategoryRow.h"
+#include "ui/caches/CleanupItemRow.h"
+#include "ui/common/AnimatedCountUp.h"
+#include "ui/common/CompletionView.h"
+#include "ui/common/Motion.h"
+#include "viewmodel/ScannerViewModel.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using WindowDriver::alertText;
+using WindowDriver::answerAlert;
+using WindowDriver::click;
+using WindowDriver::clickAt;
+using WindowDriver::clickNamed;
+using WindowDriver::picture;
+using WindowDriver::settle;
+using WindowDriver::visibleOne;
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The real program on the fixture home: its settings, data and cache folders pointed at the
+// fixture through the environment, the home through the home override, its folder dialog
+// scripted, its engines and cleaner the real ones set up for the fixture (its machine root holds
+// no container tool, so nothing of this machine is run). Driven by clicks only. Pictures go to
+// $QB_E2E_PICTURES when it is set.
+class WindowRun : public ::testing::Test
+{
+protected:
+    WindowRun()
+        : m_homeOverride(home.home())
+    {
+        Motion::setEnabled(false);
+        for (const auto &[name, value] : std::vector<std::pair<const char *, std::string>> {
+                 { "HOME", home.home() }, { "XDG_CONFIG_HOME", home.xdg().configHome },
+                 { "XDG_DATA_HOME", home.xdg().dataHome },
+                 { "XDG_CACHE_HOME", home.xdg().cacheHome } }) {
+            m_savedEnvironment.emplace_back(name, qgetenv(name));
+            qputenv(name, QByteArray::fromStdString(value));
+        }
+        m_pictures = qEnvironmentVariable("QB_E2E_PICTURES");
+        launch();
+    }
+
+    ~WindowRun() override
+    {
+        m_app.reset();
+        m_services.reset();
+        for (const auto &[name, value] : m_savedEnvironment) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+    // A new process on the same folders.
+    void launch()
+    {
+        m_app.reset();
+        m_services.reset();
+        auto picker = std::make_unique<ScriptedPicker>();
+        m_picker = picker.get();
+        m_services = std::make_unique<AppServices>(
+            AppFiles {}, std::move(picker), nullptr, std::make_unique<SilentNotifier>());
+        m_services->useEngines(std::make_shared<EngineScans>(
+                                   ProgramSession::scanSettings(home), m_services->hashCache()),
+            std::make_shared<EngineCleaner>(ProgramSession::cleanerEnvironment(home)), &m_executor);
+        m_app = std::make_unique<QuillbayApp>(*m_services, &m_prompter, offlineUpdateController);
+        m_app->launch();
+        m_window = m_app->windows().front();
+        m_window->resize(MainWindow::DefaultSize);
+        settle();
+    }
+
+    ScannerViewModel &vm() { return m_window->mainView()->viewModel(); }
+    void snap(const QString &step) { picture(m_window, m_pictures, step); }
+
+    void openSection(const char *key)
+    {
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("sidebarRow-") + QLatin1String(key)))
+            << key;
+    }
+
+    // The category row called `name` on the caches results, opened.
+    CategoryRow *openCategory(const QString &name)
+    {
+        for (CategoryRow *row : m_window->findChildren<CategoryRow *>()) {
+            if (!row->isVisible() || row->category()->name() != name)
+                continue;
+            if (auto *scroll = m_window->findChild<QScrollArea *>(QStringLiteral("resultsScroll")))
+                scroll->ensureWidgetVisible(row);
+            settle();
+            if (!row->isExpanded())
+                clickAt(row, row->headerLayout(row->width()).chevron.center().toPoint());
+            return row;
+        }
+        return nullptr;
+    }
+
+    // Clicks the item row of `category` whose path is `path`.
+    bool clickItemRow(CategoryRow *category, const std::string &path)
+    {
+        for (CleanupItemRow *row : category->itemRows()) {
+            if (row->item()->path() == path) {
+                if (auto *scroll
+                    = m_window->findChild<QScrollArea *>(QStringLiteral("resultsScroll")))
+                    scroll->ensureWidgetVisible(row);
+                settle();
+                click(row);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::int64_t shownFreedBytes()
+    {
+        for (CompletionView *view : m_window->findChildren<CompletionView *>()) {
+            if (view->isVisible())
+                return view->amount()->targetBytes();
+        }
+        return -1;
+    }
+
+    std::string at(std::string_view relative) const { return home.path(relative); }
+
+    FixtureHome home;
+    ThreadPoolExecutor m_executor { 4 };
+    ScriptedPicker *m_picker = nullptr; // owned by m_services
+    RecordingPrompter m_prompter;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QuillbayApp> m_app;
+    MainWindow *m_window = nullptr; // owned by m_app's windows
+    QString m_pictures;
+
+private:
+    ScopedHomeOverride m_homeOverride;
+    std::vector<std::pair<const char *, QByteArray>> m_savedEnvironment;
+};
+
+TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
+{
+    // Onboarding: grant access, choosing the home in the folder dialog.
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("grantDiskAccessButton")); }));
+    snap(QStringLiteral("01-onboarding"));
+    m_picker->answers.push_back(std::vector<std::string> { home.home() });
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("grantDiskAccessButton")));
+    ASSERT_TRUE(
+        WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
+    snap(QStringLiteral("02-main-layout"));
+
+    // Developer caches: scan, open two categories, pick three items, clean, back, scan again.
+    openSection("caches");
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
+    snap(QStringLiteral("03-caches-welcome"));
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("resultsView")); }));
+    snap(QStringLiteral("04-caches-results"));
+    CategoryRow *node = openCategory(QStringLiteral("Node.js"));
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(clickItemRow(node, at("home/.npm")));
+    CategoryRow *rust = openCategory(QStringLiteral("Rust"));
+    ASSERT_TRUE(rust);
+    ASSERT_TRUE(clickItemRow(rust, at("home/.cargo/registry")));
+    CategoryRow *python = openCategory(QStringLiteral("Python"));
+    ASSERT_TRUE(python);
+    ASSERT_TRUE(clickItemRow(python, at("home/.cache/pip")));
+    ASSERT_EQ(vm().selectedCacheItems().size(), 3);
+    snap(QStringLiteral("05-caches-selected"));
+    const std::vector<std::string> cacheGone
+        = { at("home/.npm"), at("home/.cargo/registry"), at("home/.cache/pip") };
+    DiskState before = takeDiskState(home.root());
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("cleanSelectedButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+    snap(QStringLiteral("06-caches-confirm"));
+    ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Clean")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("backToResultsButton")); }));
+    snap(QStringLiteral("07-caches-complete"));
+    std::int64_t released = checkCleaning(home, before, { cacheGone, {} });
+    EXPECT_EQ(shownFreedBytes(), released);
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("backToResultsButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("resultsView")); }));
+    snap(QStringLiteral("08-caches-back"));
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("scanAgainButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().cacheState().isResults(); }));
+    for (const auto &category : vm().categories()) {
+        for (const auto &item : category->items())
+            EXPECT_FALSE(std::count(cacheGone.begin(), cacheGone.end(), item->path()))
+                << item->path();
+    }
+
+    // Duplicates: scan, select every extra copy, delete, back, scan again.
+    openSection("duplicates");
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
+    snap(QStringLiteral("09-duplicates-welcome"));
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("duplicateGroupList")); }));
+    snap(QStringLiteral("10-duplicates-results"));
+    ASSERT_EQ(vm().duplicateGroups().size(), 2);
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("selectAllExtrasButton")));
+    std::vector<std::string> dupGone;
+    for (const auto &item : vm().selectedDuplicateItems())
+        dupGone.push_back(item->path());
+    std::size_t extras = 0;
+    for (const auto &group : vm().duplicateGroups())
+        extras += std::size_t(group->items().size() - 1);
+    ASSERT_EQ(dupGone.size(), extras);
+    snap(QStringLiteral("11-duplicates-selected"));
+    before = takeDiskState(home.root());
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("deleteSelectedButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+    snap(QStringLiteral("12-duplicates-confirm"));
+    ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Delete")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("backToResultsButton")); }));
+    snap(QStringLiteral("13-duplicates-complete"));
+    released = checkCleaning(home, before, { dupGone, {} });
+    EXPECT_EQ(shownFreedBytes(), released);
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("backToResultsButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
+    snap(QStringLiteral("14-duplicates-back"));
+
+    // Disk analyzer: scan and look.
+    openSection("diskAnalyzer");
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
+    snap(QStringLiteral("15-disk-welcome"));
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().diskState().isResults(); }));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("refreshButton")); }));
+    snap(QStringLiteral("16-disk-results"));
+
+    // A new launch on the same folders: the grant holds, so the main layout shows at once, and
+    // the duplicate scan finds every remaining file in the hash cache.
+    const std::string cacheFile = home.xdg().dataHome + "/Pebblemark/duplicate-hash-cache.json";
+    ASSERT_TRUE(exists(cacheFile));
+    launch();
+    ASSERT_TRUE(
+        WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
+    snap(QStringLiteral("17-restart"));
+}
+
+TEST_F(WindowRun, SkippedOnboardingShowsTheNoAccessAlert)
+{
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("continueWithoutAccessButton")); }));
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("continueWithoutAccessButton")));
+    ASSERT_TRUE(
+        WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
+    snap(QStringLiteral("51-skipped-main-layout"));
+    openSection("caches");
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+    EXPECT_TRUE(alertText(m_window).startsWith(QStringLiteral("No Disk Access")));
+    snap(QStringLiteral("52-skipped-no-access"));
+    ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Cancel")));
+    EXPECT_TRUE(vm().cacheState().isIdle());
+
+    // The skip is not remembered: the next launch asks again.
+    launch();
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("continueWithoutAccessButton")); }));
+}
+
+} // namespace
