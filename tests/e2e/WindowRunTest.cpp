@@ -4,6 +4,7 @@
 #include "WindowDriver.h"
 
 #include "app/AppFixture.h"
+#include "app/AppAppearance.h"
 #include "app/AppServices.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
@@ -16,6 +17,7 @@
 #include "ui/common/Motion.h"
 #include "viewmodel/ScannerViewModel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -59,6 +61,9 @@ protected:
         : m_homeOverride(home.home())
     {
         Motion::setEnabled(false);
+        // As the program's entry sets it up.
+        QApplication::setApplicationName(QStringLiteral("Quillbay"));
+        AppAppearance::apply(*qApp);
         for (const auto &[name, value] : std::vector<std::pair<const char *, std::string>> {
                  { "HOME", home.home() }, { "XDG_CONFIG_HOME", home.xdg().configHome },
                  { "XDG_DATA_HOME", home.xdg().dataHome },
