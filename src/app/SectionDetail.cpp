@@ -5,6 +5,7 @@
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DuplicatesFlowView.h"
 #include "ui/caches/CachesFlowView.h"
+#include "ui/tools/ToolFlowViews.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -66,6 +67,12 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
     switch (*section) {
     case SidebarSection::caches:
         return new CachesFlowView(&viewModel, parent);
+    case SidebarSection::nodeModules:
+        return new NodeModulesFlowView(&viewModel, reveal, parent);
+    case SidebarSection::projectScanner:
+        return new ProjectScannerFlowView(&viewModel, reveal, parent);
+    case SidebarSection::largeFiles:
+        return new LargeFilesFlowView(&viewModel, reveal, parent);
     case SidebarSection::duplicates:
         return new DuplicatesFlowView(&viewModel, reveal, parent);
     case SidebarSection::diskAnalyzer:

@@ -5,6 +5,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesFlowView.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/tools/ToolFlowViews.h"
 
 #include <QDir>
 
@@ -28,7 +29,7 @@ TEST(SidebarBinding, ARowClickSelectsItsSectionAndTheDetailFollows)
     EXPECT_EQ(viewModel.selectedSection(), SidebarSection::largeFiles);
     EXPECT_TRUE(layout->sidebar()->row(SidebarSection::largeFiles)->isSelected());
     EXPECT_FALSE(layout->sidebar()->row(SidebarSection::caches)->isSelected());
-    EXPECT_EQ(layout->detail()->objectName(), QStringLiteral("sectionPlaceholder-largeFiles"));
+    EXPECT_NE(qobject_cast<LargeFilesFlowView *>(layout->detail()), nullptr);
     EXPECT_EQ(selection.count(), 1);
 
     QWidget *detail = layout->detail();

@@ -1,0 +1,257 @@
+// quillbay-listbench: the tool lists at scale. For 1,000, 10,000 and 100,000 rows it times
+// filling a list (model, record watcher, row table), "Select All" (the walk and one sum), and one
+// paint of the visible rows at positions spread over the list; each figure is the median of
+// several runs. The record watcher follows the rows in view, as the screens use it. Rows are
+// node_modules folders and project folders (four per project card).
+//
+// Each timed run starts, by default, after 256 MB of unrelated writes, more than the caches hold:
+// every run then reads the records from memory, at every list size alike, instead of from the
+// cache at small sizes only (10,000 records fit in it, 100,000 do not). `--warm` leaves the
+// caches as the previous run left them.
+#include "model/NodeModulesItem.h"
+#include "model/ProjectGarbageItem.h"
+#include "model/Record.h"
+#include "ui/common/Motion.h"
+#include "ui/tools/ItemListModels.h"
+#include "ui/tools/ItemRowDelegate.h"
+#include "ui/tools/NodeModulesView.h"
+#include "ui/tools/PreviewSources.h"
+#include "ui/tools/ProjectCardDelegate.h"
+#include "ui/tools/ProjectGroups.h"
+#include "ui/tools/ProjectListModel.h"
+#include "ui/tools/RecordWatcher.h"
+#include "ui/tools/RowListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 15;
+constexpr int ScrollPositions = 40;
+const std::string Home = "/home/dev";
+
+bool g_warm = false;
+
+// Writes a buffer larger than the caches, so the next run reads the records from memory.
+void evictCoreCache()
+{
+    static std::vector<char> buffer(256 << 20);
+    static char value = 0;
+    ++value;
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        buffer[i] = value;
+}
+
+double medianMs(const std::function<void()> &setUp, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < Runs; ++run) {
+        setUp();
+        if (!g_warm)
+            evictCoreCache();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+NodeModulesItemList makeFolders(int count)
+{
+    NodeModulesItemList items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string project = Home + "/code/client-" + std::to_string(i) + "/web-app";
+        auto item = makeRecord<NodeModulesItem>("web-app-" + std::to_string(i), project,
+            project + "/node_modules", std::int64_t(count - i) * 1'048'576);
+        item->setLastModified(1'700'000'000 + i);
+        items.append(item);
+    }
+    return items;
+}
+
+ProjectGarbageItemList makeProjectFolders(int count)
+{
+    static const char *const Names[] = { "node_modules", "target", "build", ".cache" };
+    ProjectGarbageItemList items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string project = Home + "/code/project-" + std::to_string(i / 4);
+        const std::string name = Names[i % 4];
+        auto item = makeRecord<ProjectGarbageItem>("project-" + std::to_string(i / 4), project,
+            name, project + "/" + name, std::int64_t(count - i) * 4096);
+        item->setLastModified(1'700'000'000 + i);
+        items.append(item);
+    }
+    return items;
+}
+
+template <typename List> std::int64_t selectedSize(const List &items)
+{
+    std::int64_t sum = 0;
+    for (const auto &item : items)
+        sum += item->isSelected() ? item->size() : 0;
+    return sum;
+}
+
+// The cost of one paint of the view at positions spread over the whole list, in ms per paint.
+double scrollPaintMs(RowListView &view)
+{
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const int range = std::max(1, view.contentHeight() - view.viewport()->height());
+    // One paint first, so the cached shadows exist before timing, as they do on screen.
+    view.viewport()->render(&image);
+    return medianMs([] {},
+               [&] {
+                   for (int i = 0; i < ScrollPositions; ++i) {
+                       view.scrollToContentY(range * i / (ScrollPositions - 1));
+                       view.viewport()->render(&image);
+                   }
+               })
+        / ScrollPositions;
+}
+
+struct Figures
+{
+    double fill;
+    double selectAll;
+    double paint;
+};
+
+Figures benchNodeModules(int count)
+{
+    const NodeModulesItemList items = makeFolders(count);
+    NodeModulesListModel model(Home);
+    ItemRowDelegate delegate(&model, ItemRowDelegate::nodeModulesLook());
+    RecordWatcher watcher;
+    RowListView view;
+    view.resize(880, 600);
+    view.setDelegate(&delegate);
+    view.setModel(&model);
+    view.show();
+    std::int64_t sink = 0;
+    Figures figures {};
+    figures.fill = medianMs(
+        [&] {
+            model.setItems({});
+            watcher.watch(NodeModulesItemList {});
+        },
+        [&] {
+            model.setItems(items);
+            watcher.watch(items.mid(0, 16)); // the rows in view
+            sink += selectedSize(items);
+        });
+    figures.selectAll = medianMs([&] { setAllSelected(items, false); },
+        [&] {
+            RecordWatcher::Pause pause(watcher);
+            setAllSelected(items, true);
+            sink += selectedSize(items);
+            view.viewport()->update();
+        });
+    figures.paint = scrollPaintMs(view);
+    if (sink == 42)
+        std::puts("");
+    return figures;
+}
+
+Figures benchProjects(int count)
+{
+    const ProjectGarbageItemList items = makeProjectFolders(count);
+    ProjectListModel model;
+    ProjectCardDelegate delegate(&model, Home);
+    RecordWatcher watcher;
+    RowListView view;
+    view.resize(880, 600);
+    view.setDelegate(&delegate);
+    view.setModel(&model);
+    view.show();
+    std::int64_t sink = 0;
+    Figures figures {};
+    figures.fill = medianMs(
+        [&] {
+            model.setGroups({});
+            watcher.watch(ProjectGarbageItemList {});
+        },
+        [&] {
+            model.setGroups(projectGroups(items));
+            watcher.watch(items.mid(0, 16)); // the rows in view
+            sink += selectedSize(items);
+        });
+    figures.selectAll = medianMs([&] { setAllSelected(items, false); },
+        [&] {
+            RecordWatcher::Pause pause(watcher);
+            setAllSelected(items, true);
+            sink += selectedSize(items);
+            view.viewport()->update();
+        });
+    figures.paint = scrollPaintMs(view);
+    if (sink == 42)
+        std::puts("");
+    return figures;
+}
+
+// The whole node_modules screen over a source that filters and sorts as the view model does:
+// filling is the found list arriving (the sorted visible list, the rows, the counts and sums),
+// Select All is the walk with the sums recomputed once.
+Figures benchNodeModulesScreen(int count)
+{
+    const NodeModulesItemList items = makeFolders(count);
+    PreviewNodeModulesSource source;
+    source.setHideSmall(false);
+    NodeModulesView view(&source, nullptr, Home);
+    view.resize(880, 600);
+    view.show();
+    Figures figures {};
+    figures.fill
+        = medianMs([&] { source.setItems(items.mid(0, 1)); }, [&] { source.setItems(items); });
+    figures.selectAll = medianMs([&] { view.deselectAll(); }, [&] { view.selectAll(); });
+    figures.paint = scrollPaintMs(*view.list());
+    return figures;
+}
+
+void printTable(const char *title, const std::function<Figures(int)> &bench)
+{
+    const int sizes[] = { 1'000, 10'000, 100'000 };
+    Figures results[3];
+    for (int i = 0; i < 3; ++i)
+        results[i] = bench(sizes[i]);
+    std::printf("\n%s\n", title);
+    std::printf("| rows | fill (ms) | Select All (ms) | one paint while scrolling (ms) |\n");
+    std::printf("|---:|---:|---:|---:|\n");
+    for (int i = 0; i < 3; ++i) {
+        std::printf("| %d | %.2f | %.2f | %.3f |\n", sizes[i], results[i].fill,
+            results[i].selectAll, results[i].paint);
+    }
+    std::printf("| 100,000 / 10,000 | %.1fx | %.1fx | %.2fx |\n", results[2].fill / results[1].fill,
+        results[2].selectAll / results[1].selectAll, results[2].paint / results[1].paint);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    Motion::setEnabled(false);
+    g_warm = app.arguments().contains(QStringLiteral("--warm"));
+    std::printf("%s caches\n", g_warm ? "warm" : "evicted");
+    printTable("node_modules list (one row per folder)", benchNodeModules);
+    printTable("project list (cards of four folders, flattened)", benchProjects);
+    printTable(
+        "node_modules screen (sorted visible list, rows, counts and sums)", benchNodeModulesScreen);
+    return 0;
+}

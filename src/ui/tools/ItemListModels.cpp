@@ -1,0 +1,118 @@
+#include "ui/tools/ItemListModels.h"
+
+#include "platform/HomePath.h"
+#include "ui/tools/ToolTexts.h"
+
+#include <QFile>
+
+namespace {
+
+QString decoded(const std::string &text)
+{
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+} // namespace
+
+std::string parentFolder(const std::string &path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    if (slash == 0)
+        return "/";
+    return trimmed.substr(0, slash);
+}
+
+ItemRowModel::ItemRowModel(std::string home, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_home(std::move(home))
+{
+}
+
+int ItemRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant ItemRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return {};
+    if (role == Qt::DisplayRole)
+        return rowData(index.row()).title;
+    if (role == Qt::CheckStateRole)
+        return rowData(index.row()).isSelected ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+void ItemRowModel::resetCount(int count)
+{
+    m_count = count;
+}
+
+LargeFileListModel::LargeFileListModel(std::string home, QObject *parent)
+    : ItemRowModel(std::move(home), parent)
+{
+}
+
+void LargeFileListModel::setItems(LargeFileItemList items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    resetCount(static_cast<int>(m_items.size()));
+    endResetModel();
+}
+
+ItemRowData LargeFileListModel::rowData(int row) const
+{
+    const LargeFileItem &item = *m_items.at(row);
+    const QString name = decoded(item.name());
+    return { name, abbreviateHome(parentFolder(item.path()), m_home), item.size(),
+        item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)) };
+}
+
+void LargeFileListModel::toggle(int row)
+{
+    LargeFileItem &item = *m_items.at(row);
+    item.setSelected(!item.isSelected());
+}
+
+std::string LargeFileListModel::revealPath(int row) const
+{
+    return m_items.at(row)->path();
+}
+
+NodeModulesListModel::NodeModulesListModel(std::string home, QObject *parent)
+    : ItemRowModel(std::move(home), parent)
+{
+}
+
+void NodeModulesListModel::setItems(NodeModulesItemList items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    resetCount(static_cast<int>(m_items.size()));
+    endResetModel();
+}
+
+ItemRowData NodeModulesListModel::rowData(int row) const
+{
+    const NodeModulesItem &item = *m_items.at(row);
+    return { decoded(item.projectName()), abbreviateHome(item.projectPath(), m_home), item.size(),
+        item.lastModified(), item.isSelected(), QStringLiteral("folder.fill") };
+}
+
+void NodeModulesListModel::toggle(int row)
+{
+    NodeModulesItem &item = *m_items.at(row);
+    item.setSelected(!item.isSelected());
+}
+
+std::string NodeModulesListModel::revealPath(int row) const
+{
+    return m_items.at(row)->nodeModulesPath();
+}

@@ -1,0 +1,176 @@
+#include "ui/tools/ItemRowDelegate.h"
+
+#include "platform/ByteCountFormatter.h"
+#include "ui/common/Drawing.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Palette.h"
+#include "ui/common/RelativeDate.h"
+#include "ui/tools/ItemListModels.h"
+#include "ui/tools/RowPainting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal PadX = 12;
+constexpr qreal PadY = 8;
+constexpr qreal Spacing = 10;
+constexpr qreal IconSize = 28;
+constexpr qreal RevealSide = 20;
+constexpr qreal LineGap = 2;
+constexpr qreal CornerRadius = 10;
+constexpr int RowGap = 6;
+
+QFont titleFont()
+{
+    return uiFont(13, QFont::DemiBold);
+}
+
+QFont locationFont()
+{
+    return uiFont(11);
+}
+
+QFont sizeFont()
+{
+    return uiFont(13, QFont::DemiBold);
+}
+
+QFont dateFont()
+{
+    return uiFont(10);
+}
+
+qreal lineHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}
+
+qreal textBlockHeight()
+{
+    return lineHeight(titleFont()) + LineGap + lineHeight(locationFont());
+}
+
+} // namespace
+
+ItemRowDelegate::ItemRowDelegate(const ItemRowModel *model, Look look)
+    : m_model(model)
+    , m_look(std::move(look))
+{
+}
+
+ItemRowDelegate::Look ItemRowDelegate::largeFileLook()
+{
+    return { { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) },
+        systemColor(SystemColor::Red) };
+}
+
+ItemRowDelegate::Look ItemRowDelegate::nodeModulesLook()
+{
+    return { { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) },
+        systemColor(SystemColor::Orange) };
+}
+
+int ItemRowDelegate::height()
+{
+    static const int value
+        = static_cast<int>(std::ceil(std::max(IconSize, textBlockHeight()) + 2 * PadY));
+    return value;
+}
+
+ItemRowDelegate::Geometry ItemRowDelegate::geometry(const QRectF &rowRect)
+{
+    Geometry g;
+    g.card = rowRect;
+    g.stack = rowRect.adjusted(PadX, PadY, -PadX, -PadY);
+    const qreal centreY = g.stack.center().y();
+    g.checkbox = QRectF(g.stack.left(), centreY - CheckboxSide / 2, CheckboxSide, CheckboxSide);
+    g.icon = QRectF(g.checkbox.right() + Spacing, centreY - IconSize / 2, IconSize, IconSize);
+    g.textLeft = g.icon.right() + Spacing;
+    g.reveal
+        = QRectF(g.stack.right() - RevealSide, centreY - RevealSide / 2, RevealSide, RevealSide);
+    return g;
+}
+
+int ItemRowDelegate::rowHeight(int) const
+{
+    return height();
+}
+
+int ItemRowDelegate::gapAfter(int) const
+{
+    return RowGap;
+}
+
+void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
+{
+    const ItemRowData data = m_model->rowData(context.row);
+    const Geometry g = geometry(context.rect);
+    const qreal hover = context.hover;
+
+    paintHoverCard(painter, g.card, CornerRadius, hover, Palette::cardBackground(),
+        Palette::cardBackgroundHover(), { 0.1, 4 }, { 0.2, 8 }, 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(
+        QPen(mixColors(Palette::hairline(), withOpacity(m_look.hoverBorder, 0.2), hover), 1));
+    painter.drawRoundedRect(g.card.adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius, CornerRadius);
+    painter.restore();
+
+    paintCheckbox(painter, g.checkbox, data.isSelected);
+    paintGradientIcon(painter, g.icon, data.symbol, m_look.colors);
+
+    // The size column takes what its texts need; the title column the rest.
+    const QString size = formatByteCount(data.size);
+    const QString date = data.lastModified
+        ? formatRelativeDate(QDateTime::fromSecsSinceEpoch(*data.lastModified), context.now)
+        : QString();
+    const qreal sizeWidth = textWidth(size, sizeFont(), Digits::Monospaced);
+    const qreal columnWidth = std::max(
+        sizeWidth, date.isEmpty() ? 0.0 : QFontMetricsF(dateFont()).horizontalAdvance(date));
+    const qreal columnRight = g.reveal.left() - Spacing;
+    const qreal textWidthLimit = std::max(0.0, columnRight - columnWidth - Spacing - g.textLeft);
+
+    const qreal centreY = g.stack.center().y();
+    const qreal textTop = centreY - textBlockHeight() / 2;
+    paintTextLine(painter, data.title, titleFont(), Qt::white, g.textLeft, textTop, textWidthLimit);
+    paintTextLine(painter, data.location, locationFont(), Palette::textTertiary(), g.textLeft,
+        textTop + lineHeight(titleFont()) + LineGap, textWidthLimit);
+
+    const qreal sizeBlock
+        = lineHeight(sizeFont()) + (date.isEmpty() ? 0 : LineGap + lineHeight(dateFont()));
+    const qreal sizeTop = centreY - sizeBlock / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetricsF sizeMetrics(sizeFont());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::textSecondary());
+    painter.drawPath(textPath(size, sizeFont(), Digits::Monospaced)
+                         .translated(columnRight - sizeWidth, sizeTop + sizeMetrics.ascent()));
+    painter.restore();
+    if (!date.isEmpty()) {
+        paintTextLineRight(painter, date, dateFont(), Palette::textTertiary(), columnRight,
+            sizeTop + lineHeight(sizeFont()) + LineGap);
+    }
+
+    if (hover > 0) {
+        painter.save();
+        painter.setOpacity(hover);
+        paintSymbol(painter, g.reveal, QStringLiteral("folder"), 11, Palette::textTertiary());
+        painter.restore();
+    }
+}
+
+RowDelegate::Part ItemRowDelegate::hitTest(const QRect &rowRect, int, const QPoint &pos) const
+{
+    const Geometry g = geometry(rowRect);
+    if (g.reveal.contains(pos))
+        return Part::Reveal;
+    if (g.stack.contains(pos))
+        return Part::Row;
+    return Part::None;
+}

@@ -1,0 +1,69 @@
+#include "ui/tools/PreviewSources.h"
+
+#include "viewmodel/ListOrder.h"
+#include "viewmodel/ScannerViewModel.h"
+
+namespace {
+
+constexpr std::int64_t SmallFolderLimit = 1'048'576;
+
+template <typename List> List withoutSmall(List items)
+{
+    items.removeIf([](const auto &item) { return item->size() < SmallFolderLimit; });
+    return items;
+}
+
+} // namespace
+
+PreviewNodeModulesSource::PreviewNodeModulesSource(QObject *parent)
+    : PreviewFlowSource(parent)
+{
+    flow.scanProgress = -1; // the node_modules scan reports no fraction
+}
+
+NodeModulesItemList PreviewNodeModulesSource::visibleItems() const
+{
+    NodeModulesItemList items = m_hideSmall ? withoutSmall(m_items) : m_items;
+    if (m_hideTooling) {
+        items.removeIf(
+            [](const auto &item) { return ScannerViewModel::isToolingPath(item->projectPath()); });
+    }
+    return ListOrder::sorted(std::move(items), flow.sortOrder);
+}
+
+PreviewProjectSource::PreviewProjectSource(QObject *parent)
+    : PreviewFlowSource(parent)
+{
+    flow.scanProgress = -1; // the project scan reports no fraction
+}
+
+ProjectGarbageItemList PreviewProjectSource::visibleItems() const
+{
+    return ListOrder::sorted(m_hideSmall ? withoutSmall(m_items) : m_items, flow.sortOrder);
+}
+
+ProjectGarbageItemList PreviewProjectSource::topItems() const
+{
+    ProjectGarbageItemList items = ListOrder::sorted(m_items, NodeModulesSortOrder::size);
+    if (items.size() > 10)
+        items.resize(10);
+    return items;
+}
+
+PreviewLargeFilesSource::PreviewLargeFilesSource(QObject *parent)
+    : PreviewFlowSource(parent)
+{
+}
+
+LargeFileItemList PreviewLargeFilesSource::sortedItems() const
+{
+    return ListOrder::sorted(m_items, flow.sortOrder);
+}
+
+std::int64_t PreviewLargeFilesSource::totalSize() const
+{
+    std::int64_t sum = 0;
+    for (const auto &item : m_items)
+        sum += item->size();
+    return sum;
+}

@@ -1,0 +1,152 @@
+// The tool screens over the real view model, driven by scripted scans: the sources pass the
+// view model's state, lists and operations through unchanged.
+#include "ToolFixtures.h"
+
+#include "ui/common/ActionButtons.h"
+#include "ui/common/Motion.h"
+#include "ui/common/WelcomeView.h"
+#include "ui/tools/LargeFilesView.h"
+#include "ui/tools/NodeModulesView.h"
+#include "ui/tools/ProjectScannerView.h"
+#include "ui/tools/ToolControls.h"
+#include "ui/tools/ToolFlowViews.h"
+#include "ui/tools/ToolScanningView.h"
+#include "viewmodel/ViewModelFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewModelScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Motion::setEnabled(false);
+        harness.grant("work");
+        root = harness.tree.path("work");
+    }
+
+    void finishScan()
+    {
+        harness.executor.runAll();
+        deliverPosted();
+    }
+
+    ViewModelHarness harness;
+    std::string root;
+    RecordingReveal reveal;
+};
+
+TEST_F(ViewModelScreens, NodeModulesFlowFromWelcomeToConfirmation)
+{
+    harness.scans->nodeModules = [this](const ScanScope &, const CancellationToken &,
+                                     const NodeModulesScanner::FindCallback &onItem,
+                                     const NodeModulesScanner::ProgressCallback &) {
+        for (const auto &[name, size] : std::vector<std::pair<std::string, std::int64_t>> {
+                 { "web", 50 * MiB }, { "api", 20 * MiB }, { "tiny", 1000 } }) {
+            const std::string project = root + "/" + name;
+            onItem({ name, project, project + "/node_modules", size, std::nullopt });
+        }
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    NodeModulesFlowView view(&vm, &reveal);
+    auto *welcome = qobject_cast<WelcomeView *>(view.currentScreen());
+    ASSERT_TRUE(welcome);
+    welcome->scanButton()->click();
+    EXPECT_TRUE(qobject_cast<ToolScanningView *>(view.currentScreen()));
+    finishScan();
+    auto *results = qobject_cast<NodeModulesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->rows().rowCount(), 2);
+    EXPECT_EQ(results->header()->countLine(),
+        std::optional<QString>(QStringLiteral("2 of 3 shown (1 hidden)")));
+
+    results->selectAll();
+    EXPECT_EQ(vm.selectedNodeModulesItems().size(), 2); // the hidden folder stays unselected
+    results->deleteSelected();
+    EXPECT_TRUE(vm.showNodeModulesCleanConfirmation());
+
+    vm.setNmHideSmall(false);
+    EXPECT_EQ(results->rows().rowCount(), 3);
+    vm.nodeModulesItems().back()->setSelected(true);
+    vm.setNmHideSmall(true);
+    results->deselectAll();
+    EXPECT_TRUE(vm.selectedNodeModulesItems().isEmpty());
+}
+
+TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)
+{
+    harness.scans->projects = [this](const ScanScope &, const CancellationToken &,
+                                  const ProjectScanner::FindCallback &onItem,
+                                  const ProjectScanner::ProgressCallback &) {
+        const std::string web = root + "/web";
+        onItem({ "web", web, "node_modules", web + "/node_modules", 90 * MiB, std::nullopt });
+        onItem({ "web", web, ".cache", web + "/.cache", 100, std::nullopt });
+        onItem({ "api", root + "/api", "target", root + "/api/target", 30 * MiB, std::nullopt });
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    ProjectScannerFlowView view(&vm, &reveal);
+    // A stop from the scanning screen replaces that screen inside its own button's click.
+    vm.startProjectScan();
+    auto *scanning = qobject_cast<ToolScanningView *>(view.currentScreen());
+    ASSERT_TRUE(scanning);
+    scanning->stopButton()->click();
+    EXPECT_TRUE(vm.projState().isResults());
+    EXPECT_TRUE(qobject_cast<ProjectScannerView *>(view.currentScreen()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    vm.startProjectScan();
+    finishScan();
+    auto *results = qobject_cast<ProjectScannerView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->header()->counts(), QStringLiteral("2 projects, 2 folders"));
+    EXPECT_EQ(results->header()->offenders().size(), 3u);
+    vm.setProjHideSmall(false);
+    EXPECT_EQ(results->header()->counts(), QStringLiteral("2 projects, 3 folders"));
+    vm.setProjHideSmall(true);
+    results->selectAll();
+    EXPECT_EQ(vm.selectedProjectGarbageItems().size(), 2);
+    results->header()->filterSwitch(0)->click();
+    EXPECT_FALSE(vm.projHideSmall());
+}
+
+TEST_F(ViewModelScreens, LargeFileWelcomeReadsTheSetting)
+{
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(1024);
+    ScannerViewModel &vm = harness.viewModel();
+    LargeFilesFlowView view(&vm, &reveal);
+    EXPECT_TRUE(
+        view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 1024 MB ")));
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = QStringLiteral("big");
+    EXPECT_TRUE(
+        view.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 100 MB ")));
+}
+
+// The mended texts over the real flow: a change of the setting after the scan leaves the header
+// naming the threshold the list was made with.
+TEST_F(ViewModelScreens, LargeFileHeaderKeepsTheListedThreshold)
+{
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(250);
+    harness.scans->largeFiles = [this](std::int64_t, const ScanScope &, const CancellationToken &,
+                                    const LargeFileScanner::FindCallback &onItem,
+                                    const LargeFileScanner::ProgressCallback &) {
+        onItem({ "disk.iso", root + "/disk.iso", 300 * MiB, 0, {} });
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    LargeFilesFlowView view(&vm, &reveal);
+    vm.startLargeFilesScan();
+    finishScan();
+    auto *results = qobject_cast<LargeFilesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    harness.settings.values[QStringLiteral("largeFilesMinSizeMB")] = std::int64_t(10);
+    LargeFilesFlowView rebuilt(&vm, &reveal); // the section shown again after the settings
+    auto *shown = qobject_cast<LargeFilesView *>(rebuilt.currentScreen());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->header()->counts(), QStringLiteral("1 files found (\u2265 250 MB)"));
+    EXPECT_TRUE(
+        rebuilt.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 10 MB ")));
+    shown->selectAll();
+    EXPECT_EQ(vm.selectedLargeFilesSize(), 300 * MiB);
+}
+
+} // namespace
