@@ -3,8 +3,8 @@
 #include "RunChecks.h"
 #include "WindowDriver.h"
 
-#include "app/AppFixture.h"
 #include "app/AppAppearance.h"
+#include "app/AppFixture.h"
 #include "app/AppServices.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
@@ -15,16 +15,25 @@
 #include "ui/common/AnimatedCountUp.h"
 #include "ui/common/CompletionView.h"
 #include "ui/common/Motion.h"
+#include "ui/tools/ItemListModels.h"
+#include "ui/tools/LargeFilesView.h"
+#include "ui/tools/NodeModulesView.h"
+#include "ui/tools/ProjectListModel.h"
+#include "ui/tools/ProjectScannerView.h"
+#include "ui/tools/RowListView.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -147,6 +156,108 @@ protected:
         return false;
     }
 
+    // The path of each row of the tool list on screen ("" for a project card's header).
+    std::vector<std::string> listedRowPaths()
+    {
+        std::vector<std::string> paths;
+        if (auto *view = visibleScreen<NodeModulesView>()) {
+            for (const auto &item : view->rows().items())
+                paths.push_back(item->nodeModulesPath());
+        } else if (auto *view = visibleScreen<LargeFilesView>()) {
+            for (const auto &item : view->rows().items())
+                paths.push_back(item->path());
+        } else if (auto *view = visibleScreen<ProjectScannerView>()) {
+            const ProjectListModel &model = view->cards();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                paths.push_back(model.segment(row).kind == ProjectListModel::Kind::Folder
+                        ? model.folder(row)->folderPath()
+                        : std::string());
+            }
+        }
+        return paths;
+    }
+
+    template <typename Screen> Screen *visibleScreen()
+    {
+        for (Screen *screen : m_window->findChildren<Screen *>()) {
+            if (screen->isVisible())
+                return screen;
+        }
+        return nullptr;
+    }
+
+    // Scrolls the row showing `path` into view and clicks it where its text is.
+    bool clickListRow(const std::string &path)
+    {
+        auto *list
+            = qobject_cast<RowListView *>(visibleOne(m_window, QStringLiteral("resultsList")));
+        const std::vector<std::string> paths = listedRowPaths();
+        const auto found = std::find(paths.begin(), paths.end(), path);
+        if (!list || found == paths.end())
+            return false;
+        const int row = int(found - paths.begin());
+        QRect rect = list->rowRect(row);
+        if (!list->viewport()->rect().contains(rect)) {
+            list->verticalScrollBar()->setValue(
+                list->verticalScrollBar()->value() + rect.top() - 60);
+            settle();
+            rect = list->rowRect(row);
+        }
+        clickAt(list->viewport(), QPoint(rect.left() + 80, rect.center().y()));
+        return true;
+    }
+
+    // One tool section as a person uses it: scan from the welcome screen, click the rows of
+    // `chosen`, delete through the confirmation, check the disk and the amount shown, go back to
+    // the results and scan again. `partly`: chosen items holding the fixture's unremovable file.
+    void runToolSection(const char *key, const QString &step,
+        const std::function<ScanFlowState()> &state, const std::vector<std::string> &chosen,
+        const std::vector<std::string> &partly, const QString &confirmButton)
+    {
+        openSection(key);
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
+        snap(step + QStringLiteral("a-welcome"));
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil([&] {
+            return state().isResults() && visibleOne(m_window, QStringLiteral("resultsList"));
+        }));
+        snap(step + QStringLiteral("b-results"));
+        for (const std::string &path : chosen)
+            ASSERT_TRUE(clickListRow(path)) << path;
+        snap(step + QStringLiteral("c-selected"));
+        const DiskState before = takeDiskState(home.root());
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("deleteSelectedButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+        snap(step + QStringLiteral("d-confirm"));
+        ASSERT_TRUE(answerAlert(m_window, confirmButton));
+        ASSERT_TRUE(WindowDriver::waitUntil(
+            [&] { return visibleOne(m_window, QStringLiteral("backToResultsButton")); }));
+        snap(step + QStringLiteral("e-complete"));
+        CleanRequest request;
+        for (const std::string &path : chosen) {
+            const bool stuck
+                = std::count(partly.begin(), partly.end(), path) && home.hasStuckFile();
+            (stuck ? request.partly : request.gone).push_back(path);
+        }
+        EXPECT_EQ(shownFreedBytes(), checkCleaning(home, before, request));
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("backToResultsButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil([&] { return state().isResults(); }));
+        snap(step + QStringLiteral("f-back"));
+        std::vector<std::string> listed = listedRowPaths();
+        for (const std::string &path : request.gone)
+            EXPECT_FALSE(std::count(listed.begin(), listed.end(), path)) << path;
+        ASSERT_TRUE(clickNamed(m_window, QStringLiteral("scanAgainButton")));
+        ASSERT_TRUE(WindowDriver::waitUntil([&] {
+            return state().isResults() && visibleOne(m_window, QStringLiteral("resultsList"));
+        }));
+        listed = listedRowPaths();
+        for (const std::string &path : request.gone)
+            EXPECT_FALSE(std::count(listed.begin(), listed.end(), path)) << path;
+        for (const std::string &path : request.partly)
+            EXPECT_TRUE(std::count(listed.begin(), listed.end(), path)) << path;
+    }
+
     std::int64_t shownFreedBytes()
     {
         for (CompletionView *view : m_window->findChildren<CompletionView *>()) {
@@ -227,6 +338,21 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
             EXPECT_FALSE(std::count(cacheGone.begin(), cacheGone.end(), item->path()))
                 << item->path();
     }
+
+    // The three tool sections: node_modules (one holding the unremovable file, one whose name
+    // is not UTF-8), project build folders (a virtual environment holding a link out of the
+    // home), large files.
+    runToolSection(
+        "nodeModules", QStringLiteral("20"), [&] { return vm().nmState(); },
+        { at("home/code/web/node_modules"), home.nonUtf8Project() + "/node_modules",
+            at("home/code/stuck/node_modules") },
+        { at("home/code/stuck/node_modules") }, QStringLiteral("Delete"));
+    runToolSection(
+        "projectScanner", QStringLiteral("21"), [&] { return vm().projState(); },
+        { at("home/code/web/dist"), at("home/code/pyapp/.venv") }, {}, QStringLiteral("Clean"));
+    runToolSection(
+        "largeFiles", QStringLiteral("22"), [&] { return vm().largeFilesState(); },
+        { at("home/media/disk.iso") }, {}, QStringLiteral("Delete"));
 
     // Duplicates: scan, select every extra copy, delete, back, scan again.
     openSection("duplicates");
