@@ -3,6 +3,7 @@
 #include "analysis/DuplicateHashCache.h"
 #include "app/FileDialogFolderPicker.h"
 #include "model/FolderAccessManager.h"
+#include "platform/FileManagerReveal.h"
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsageAnalytics.h"
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 
 #include <QDateTime>
+#include <QDesktopServices>
 
 AppServices::AppServices(AppFiles files, std::unique_ptr<FolderPicker> picker,
     std::unique_ptr<UsageAnalytics> analytics, std::unique_ptr<Notifier> notifier, QObject *parent)

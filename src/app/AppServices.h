@@ -13,6 +13,7 @@
 #include <memory>
 
 class DuplicateHashCache;
+class FileManagerReveal;
 class FolderAccessManager;
 class SettingsStore;
 

@@ -52,7 +52,24 @@ void FileDialogFolderPicker::configure(QFileDialog &dialog, const FolderPickerRe
             label->setObjectName(QStringLiteral("folderPickerMessage"));
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+            // Above the folder list, where it is read before choosing: every row moves down one.
+            struct Placed
+            {
+                QLayoutItem *item;
+                int row, column, rowSpan, columnSpan;
+            };
+            std::vector<Placed> placed;
+            const int columns = grid->columnCount();
+            for (int i = grid->count() - 1; i >= 0; --i) {
+                Placed cell {};
+                grid->getItemPosition(i, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+                cell.item = grid->takeAt(i);
+                placed.push_back(cell);
+            }
+            for (const Placed &cell : placed)
+                grid->addItem(cell.item, cell.row + 1, cell.column, cell.rowSpan, cell.columnSpan,
+                    cell.item->alignment());
+            grid->addWidget(label, 0, 0, 1, columns);
         }
     }
 }

@@ -13,11 +13,12 @@
 #include <QVBoxLayout>
 
 MainLayout::MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
-    FileManagerReveal *reveal, QWidget *parent)
+    FileManagerReveal *reveal, QWidget *parent, SectionServices services)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_diskAccess(diskAccess)
     , m_reveal(reveal)
+    , m_services(std::move(services))
     , m_sidebar(new Sidebar(this))
     , m_binding(new SidebarBinding(viewModel, m_sidebar, this))
     , m_detailArea(new AnimatedMeshBackground(this))
@@ -55,8 +56,8 @@ void MainLayout::rebuildDetail()
         m_detailLayout->removeWidget(m_detail);
         m_detail->deleteLater();
     }
-    m_detail = buildSectionDetail(
-        m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess, m_reveal, m_detailArea);
+    m_detail = buildSectionDetail(m_viewModel->selectedSection(), *m_viewModel, *m_diskAccess,
+        m_reveal, m_services, m_detailArea);
     m_detailLayout->addWidget(m_detail);
     m_detail->show();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SectionServices.h"
+
 #include <QWidget>
 
 class AlertPresenter;
@@ -24,7 +26,8 @@ public:
     static constexpr QSize MinimumSize { 800, 540 };
 
     MainLayout(ScannerViewModel *viewModel, DiskAccessManager *diskAccess,
-        FileManagerReveal *reveal = nullptr, QWidget *parent = nullptr);
+        FileManagerReveal *reveal = nullptr, QWidget *parent = nullptr,
+        SectionServices services = {});
 
     Sidebar *sidebar() const { return m_sidebar; }
     SidebarBinding *sidebarBinding() const { return m_binding; }
@@ -40,6 +43,7 @@ private:
     ScannerViewModel *m_viewModel; // not owned
     DiskAccessManager *m_diskAccess; // not owned
     FileManagerReveal *m_reveal; // not owned; may be null
+    SectionServices m_services;
     Sidebar *m_sidebar; // owned by the Qt parent
     SidebarBinding *m_binding; // owned by the Qt parent
     AnimatedMeshBackground *m_detailArea; // owned by the Qt parent

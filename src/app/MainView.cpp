@@ -1,10 +1,11 @@
 #include "app/MainView.h"
 
 #include "app/AppServices.h"
+#include "app/FullDiskAccessView.h"
 #include "app/MainLayout.h"
-#include "app/OnboardingPlaceholder.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
+#include "platform/BuildInfo.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -116,11 +117,14 @@ QWidget *MainView::buildPage(GatePage page)
     case GatePage::Background:
         return nullptr;
     case GatePage::Onboarding:
-        return new OnboardingPlaceholder(
-            [this] { m_diskAccessManager->requestAccess(); }, [this] { skipOnboarding(); }, this);
+        // The gate follows the grant itself, so a successful grant needs no action of its own.
+        return new FullDiskAccessView(
+            *m_diskAccessManager, folderAccessManager(), m_services.analytics(), [] {},
+            [this] { skipOnboarding(); }, this);
     case GatePage::MainLayout:
-        return new MainLayout(
-            m_viewModel.get(), m_diskAccessManager.get(), &m_services.fileManagerReveal(), this);
+        return new MainLayout(m_viewModel.get(), m_diskAccessManager.get(),
+            &m_services.fileManagerReveal(), this,
+            { &m_services.settings(), BuildInfo::current().version, BuildInfo::current().build });
     }
     return nullptr;
 }

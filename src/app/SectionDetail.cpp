@@ -1,7 +1,10 @@
 #include "app/SectionDetail.h"
 
+#include "app/FolderAccessView.h"
+#include "app/SettingsView.h"
 #include "app/Sidebar.h"
 #include "app/TextLabel.h"
+#include "platform/HomeDirectory.h"
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DuplicatesFlowView.h"
 #include "ui/caches/CachesFlowView.h"
@@ -9,6 +12,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "viewmodel/ScannerViewModel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -58,12 +62,13 @@ QVBoxLayout *centredColumn(QWidget *page, int spacing)
 } // namespace
 
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, FileManagerReveal *reveal, QWidget *parent)
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, const SectionServices &services,
+    QWidget *parent)
 {
-    Q_UNUSED(diskAccess);
     if (!section)
         return new DetailPlaceholder(parent);
     // Each section's screen joins here as it is built; until then its placeholder shows.
+    FolderAccessManager &folderAccess = *viewModel.folderAccessManager();
     switch (*section) {
     case SidebarSection::caches:
         return new CachesFlowView(&viewModel, parent);
@@ -77,9 +82,19 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
         return new DuplicatesFlowView(&viewModel, reveal, parent);
     case SidebarSection::diskAnalyzer:
         return new DiskAnalyzerView(&viewModel, reveal, parent);
+    case SidebarSection::folderAccess:
+        if (reveal)
+            return new FolderAccessView(folderAccess, *reveal, HomeDirectory::path(), parent);
+        break;
+    case SidebarSection::settings:
+        if (services.settings)
+            return new SettingsView(diskAccess, folderAccess, *services.settings, services.version,
+                services.build, parent);
+        break;
     default:
-        return new SectionPlaceholder(*section, parent);
+        break;
     }
+    return new SectionPlaceholder(*section, parent);
 }
 
 DetailPlaceholder::DetailPlaceholder(QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SectionServices.h"
 #include "viewmodel/SidebarSection.h"
 
 #include <QWidget>
@@ -15,7 +16,8 @@ class ScannerViewModel;
 // naming the section. Transparent over the detail area's background. GUI thread.
 // `reveal` (not owned, may be null) shows rows in the file manager.
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
-    DiskAccessManager &diskAccess, FileManagerReveal *reveal, QWidget *parent);
+    DiskAccessManager &diskAccess, FileManagerReveal *reveal, const SectionServices &services,
+    QWidget *parent);
 
 // What the detail area shows when no section is selected: the sidebar symbol over
 // "Select a section".

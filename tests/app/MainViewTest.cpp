@@ -1,6 +1,6 @@
 #include "WindowHelpers.h"
 
-#include "app/OnboardingPlaceholder.h"
+#include "app/FullDiskAccessView.h"
 #include "ui/common/ActionButtons.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST(MainViewGate, AFirstLaunchShowsTheCanvasThenOnboardingThenAfterSkipTheMainL
     EXPECT_EQ(view.currentPage(), GatePage::Onboarding);
     EXPECT_EQ(view.minimumSize(), QSize(0, 0));
 
-    auto *onboarding = qobject_cast<OnboardingPlaceholder *>(view.currentPageWidget());
+    auto *onboarding = qobject_cast<FullDiskAccessView *>(view.currentPageWidget());
     ASSERT_NE(onboarding, nullptr);
     onboarding->skipButton()->click();
     settle();
@@ -83,14 +83,14 @@ TEST(MainViewGate, GrantingFromOnboardingLeavesForTheMainLayout)
     AppFixture fixture;
     fixture.app->launch();
     MainView *view = fixture.app->windows().front()->mainView();
-    auto *onboarding = qobject_cast<OnboardingPlaceholder *>(view->currentPageWidget());
+    auto *onboarding = qobject_cast<FullDiskAccessView *>(view->currentPageWidget());
     ASSERT_NE(onboarding, nullptr);
 
     onboarding->grantButton()->click(); // the dialog is cancelled: nothing changes
     settle();
     EXPECT_EQ(view->currentPage(), GatePage::Onboarding);
 
-    onboarding = qobject_cast<OnboardingPlaceholder *>(view->currentPageWidget());
+    onboarding = qobject_cast<FullDiskAccessView *>(view->currentPageWidget());
     ASSERT_NE(onboarding, nullptr);
     fixture.picker->answers.push_back(std::vector<std::string> { tree.root() });
     onboarding->grantButton()->click();

@@ -1,12 +1,12 @@
-// The program's own pages: the access gate's onboarding stand-in, the main layout with the
+// The program's own pages: the access gate's onboarding screen, the main layout with the
 // sidebar's badges in each state, and every alert over the main layout.
 #include "GalleryRegistry.h"
 
 #include "app/AlertPresenter.h"
 #include "app/AppAppearance.h"
+#include "app/FullDiskAccessView.h"
 #include "app/MainAlerts.h"
 #include "app/MainLayout.h"
-#include "app/OnboardingPlaceholder.h"
 #include "app/Sidebar.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
@@ -198,7 +198,9 @@ void registerAppPages(GalleryRegistry &registry)
 {
     registry.add(QStringLiteral("app-gate-onboarding"), [](const QSize &) {
         QWidget *page = programPage();
-        page->layout()->addWidget(new OnboardingPlaceholder([] {}, [] {}));
+        auto *state = new WindowState(page);
+        page->layout()->addWidget(new FullDiskAccessView(
+            state->disk, state->folders, state->analytics, [] {}, [] {}));
         return page;
     });
     registry.add(QStringLiteral("app-main-never-scanned"),
