@@ -1,7 +1,9 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -67,7 +69,8 @@ namespace {
 
 QMessageBox *openAlert(QWidget *window)
 {
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("mainAlert"))) {
+    // The main window's alerts and the screens' own confirmations alike.
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
         if (box->isVisible())
             return box;
     }
@@ -94,6 +97,21 @@ QString alertText(QWidget *window)
 {
     QMessageBox *box = openAlert(window);
     return box ? box->text() + QLatin1Char('\n') + box->informativeText() : QString();
+}
+
+bool chooseInComboBox(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    if (index < 0)
+        return false;
+    click(box); // opens the list
+    QAbstractItemView *list = box->view();
+    if (!list->isVisible())
+        return false;
+    const QModelIndex item = list->model()->index(index, box->modelColumn(), box->rootModelIndex());
+    list->scrollTo(item);
+    clickAt(list->viewport(), list->visualRect(item).center());
+    return box->currentIndex() == index;
 }
 
 void picture(QMainWindow *window, const QString &folder, const QString &step)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QMainWindow;
 
 // Drives a real window as a person would: finds what is on screen by object name and clicks it.
@@ -28,10 +29,14 @@ void click(QWidget *widget);
 void clickAt(QWidget *widget, const QPoint &point);
 // Clicks the visible widget called `name`; false when there is no such one.
 bool clickNamed(QWidget *root, const QString &name);
-// Clicks the button titled `title` in the window's open alert; false when there is none.
+// Clicks the button titled `title` in the window's open alert or confirmation; false when there is
+// none.
 bool answerAlert(QWidget *window, const QString &title);
 // The text of the window's open alert (title and message), or empty.
 QString alertText(QWidget *window);
+
+// Opens the combo box with a click and clicks the entry reading `text` in its list.
+bool chooseInComboBox(QComboBox *box, const QString &text);
 
 // Saves the window as drawn at 880 x 600 and at 800 x 540 as "<folder>/<step>-880x600.png" and
 // "...-800x540.png", then puts the size back. Does nothing without a folder.

@@ -10,6 +10,8 @@
 #include "app/MainWindow.h"
 #include "app/QuillbayApp.h"
 #include "platform/HomeDirectory.h"
+#include "ui/analysis/DuplicateGroupListModel.h"
+#include "ui/analysis/DuplicateGroupListView.h"
 #include "ui/caches/CategoryRow.h"
 #include "ui/caches/CleanupItemRow.h"
 #include "ui/common/AnimatedCountUp.h"
@@ -24,9 +26,11 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +50,20 @@ using WindowDriver::clickAt;
 using WindowDriver::clickNamed;
 using WindowDriver::picture;
 using WindowDriver::settle;
+using WindowDriver::visibleNamed;
 using WindowDriver::visibleOne;
 
 namespace {
+
+std::pair<ino_t, std::int64_t> fileStamp(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return { 0, 0 };
+    return { info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec };
+}
 
 bool exists(const std::string &path)
 {
@@ -258,6 +273,55 @@ protected:
             EXPECT_TRUE(std::count(listed.begin(), listed.end(), path)) << path;
     }
 
+    // Hovers the row of `rowName` whose path reads `pathPart` and clicks its remove button.
+    bool removeEntryShowing(const QString &rowName, const QString &pathPart)
+    {
+        for (QWidget *row : visibleNamed(m_window, rowName)) {
+            QWidget *path = row->findChild<QWidget *>(QStringLiteral("shownPath"));
+            if (!path || !path->toolTip().contains(pathPart))
+                continue;
+            QTest::mouseMove(row, row->rect().center());
+            settle();
+            QWidget *remove = row->findChild<QWidget *>(QStringLiteral("removeButton"));
+            if (!remove)
+                return false;
+            click(remove);
+            return true;
+        }
+        return false;
+    }
+
+    // Clicks the row of the duplicates list that shows `path`.
+    bool clickDuplicateRow(const std::string &path)
+    {
+        auto *list = qobject_cast<DuplicateGroupListView *>(
+            visibleOne(m_window, QStringLiteral("duplicateGroupList")));
+        auto *model = list ? qobject_cast<DuplicateGroupListModel *>(list->model()) : nullptr;
+        if (!model)
+            return false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const DuplicateFileItem *item = model->itemAt(row);
+            if (!item || item->path() != path)
+                continue;
+            const QModelIndex index = model->index(row);
+            list->scrollTo(index);
+            settle();
+            // Where the row's content lies is the delegate's business: find a point on it.
+            const QRect rect = list->visualRect(index);
+            for (int y = rect.top(); y <= rect.bottom(); y += 4) {
+                for (int x = rect.left(); x <= rect.right(); x += 8) {
+                    if (list->targetAt(QPoint(x, y)) == DuplicateGroupListView::ClickTarget::Row) {
+                        clickAt(list->viewport(), QPoint(x, y));
+                        return true;
+                    }
+                }
+            }
+            return false;
+            return true;
+        }
+        return false;
+    }
+
     std::int64_t shownFreedBytes()
     {
         for (CompletionView *view : m_window->findChildren<CompletionView *>()) {
@@ -295,15 +359,51 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
         WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
     snap(QStringLiteral("02-main-layout"));
 
+    // Folder Access: grant the work folder (through its link in the home) and Downloads, exclude
+    // the private folder, then take Downloads away again.
+    openSection("folderAccess");
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("grantFolderAccessButton")); }));
+    snap(QStringLiteral("03-folder-access-empty"));
+    m_picker->answers.push_back(
+        std::vector<std::string> { home.home(), home.grantedLink(), at("home/Downloads") });
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("grantFolderAccessButton")));
+    m_picker->answers.push_back(std::vector<std::string> { home.excludedFolder() });
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("excludeDirectoryButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] {
+        return visibleNamed(m_window, QStringLiteral("folderRow")).size() == 3
+            && visibleNamed(m_window, QStringLiteral("excludedRow")).size() == 1;
+    }));
+    snap(QStringLiteral("04-folder-access-granted"));
+    ASSERT_TRUE(removeEntryShowing(QStringLiteral("folderRow"), QStringLiteral("Downloads")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+    snap(QStringLiteral("05-folder-access-remove"));
+    ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Remove")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleNamed(m_window, QStringLiteral("folderRow")).size() == 2; }));
+    snap(QStringLiteral("06-folder-access-removed"));
+    ASSERT_EQ(m_services->folderAccessManager().grantedFolders().size(), 2u);
+    ASSERT_EQ(m_services->folderAccessManager().excludedPaths().size(), 1u);
+
+    // Settings: the smallest large-file minimum.
+    openSection("settings");
+    auto *minimum = qobject_cast<QComboBox *>(
+        visibleOne(m_window, QStringLiteral("largeFilesMinimumSizePicker")));
+    ASSERT_TRUE(minimum);
+    snap(QStringLiteral("07-settings"));
+    ASSERT_TRUE(WindowDriver::chooseInComboBox(minimum, QStringLiteral("10 MB")));
+    EXPECT_EQ(m_services->settings().integer(QStringLiteral("largeFilesMinSizeMB")), 10);
+    snap(QStringLiteral("08-settings-minimum"));
+
     // Developer caches: scan, open two categories, pick three items, clean, back, scan again.
     openSection("caches");
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
-    snap(QStringLiteral("03-caches-welcome"));
+    snap(QStringLiteral("10-caches-welcome"));
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("resultsView")); }));
-    snap(QStringLiteral("04-caches-results"));
+    snap(QStringLiteral("11-caches-results"));
     CategoryRow *node = openCategory(QStringLiteral("Node.js"));
     ASSERT_TRUE(node);
     ASSERT_TRUE(clickItemRow(node, at("home/.npm")));
@@ -314,23 +414,23 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     ASSERT_TRUE(python);
     ASSERT_TRUE(clickItemRow(python, at("home/.cache/pip")));
     ASSERT_EQ(vm().selectedCacheItems().size(), 3);
-    snap(QStringLiteral("05-caches-selected"));
+    snap(QStringLiteral("12-caches-selected"));
     const std::vector<std::string> cacheGone
         = { at("home/.npm"), at("home/.cargo/registry"), at("home/.cache/pip") };
     DiskState before = takeDiskState(home.root());
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("cleanSelectedButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
-    snap(QStringLiteral("06-caches-confirm"));
+    snap(QStringLiteral("13-caches-confirm"));
     ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Clean")));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("backToResultsButton")); }));
-    snap(QStringLiteral("07-caches-complete"));
+    snap(QStringLiteral("14-caches-complete"));
     std::int64_t released = checkCleaning(home, before, { cacheGone, {} });
     EXPECT_EQ(shownFreedBytes(), released);
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("backToResultsButton")));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("resultsView")); }));
-    snap(QStringLiteral("08-caches-back"));
+    snap(QStringLiteral("15-caches-back"));
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("scanAgainButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().cacheState().isResults(); }));
     for (const auto &category : vm().categories()) {
@@ -343,70 +443,106 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     // is not UTF-8), project build folders (a virtual environment holding a link out of the
     // home), large files.
     runToolSection(
-        "nodeModules", QStringLiteral("20"), [&] { return vm().nmState(); },
+        "nodeModules", QStringLiteral("20-node-modules-"), [&] { return vm().nmState(); },
         { at("home/code/web/node_modules"), home.nonUtf8Project() + "/node_modules",
             at("home/code/stuck/node_modules") },
         { at("home/code/stuck/node_modules") }, QStringLiteral("Delete"));
     runToolSection(
-        "projectScanner", QStringLiteral("21"), [&] { return vm().projState(); },
+        "projectScanner", QStringLiteral("21-projects-"), [&] { return vm().projState(); },
         { at("home/code/web/dist"), at("home/code/pyapp/.venv") }, {}, QStringLiteral("Clean"));
     runToolSection(
-        "largeFiles", QStringLiteral("22"), [&] { return vm().largeFilesState(); },
-        { at("home/media/disk.iso") }, {}, QStringLiteral("Delete"));
+        "largeFiles", QStringLiteral("22-large-files-"), [&] { return vm().largeFilesState(); },
+        { at("home/media/disk.iso"), home.grantedTarget() + "/video.mkv" }, {},
+        QStringLiteral("Delete"));
 
     // Duplicates: scan, select every extra copy, delete, back, scan again.
     openSection("duplicates");
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
-    snap(QStringLiteral("09-duplicates-welcome"));
+    snap(QStringLiteral("30-duplicates-welcome"));
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("duplicateGroupList")); }));
-    snap(QStringLiteral("10-duplicates-results"));
+    snap(QStringLiteral("31-duplicates-results"));
     ASSERT_EQ(vm().duplicateGroups().size(), 2);
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("selectAllExtrasButton")));
-    std::vector<std::string> dupGone;
-    for (const auto &item : vm().selectedDuplicateItems())
-        dupGone.push_back(item->path());
     std::size_t extras = 0;
     for (const auto &group : vm().duplicateGroups())
         extras += std::size_t(group->items().size() - 1);
-    ASSERT_EQ(dupGone.size(), extras);
-    snap(QStringLiteral("11-duplicates-selected"));
+    ASSERT_EQ(vm().selectedDuplicateItems().size(), qsizetype(extras));
+    // The photo's extra copy shares its data with a hard link: the user keeps it after all.
+    std::string photoExtra;
+    for (const auto &group : vm().duplicateGroups()) {
+        if (group->fileSize() == FixtureHome::PhotoSize)
+            photoExtra = group->items().at(1)->path();
+    }
+    ASSERT_TRUE(clickDuplicateRow(photoExtra));
+    std::vector<std::string> dupGone;
+    for (const auto &item : vm().selectedDuplicateItems())
+        dupGone.push_back(item->path());
+    ASSERT_EQ(dupGone.size(), extras - 1);
+    snap(QStringLiteral("32-duplicates-selected"));
     before = takeDiskState(home.root());
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("deleteSelectedButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
-    snap(QStringLiteral("12-duplicates-confirm"));
+    snap(QStringLiteral("33-duplicates-confirm"));
     ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Delete")));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("backToResultsButton")); }));
-    snap(QStringLiteral("13-duplicates-complete"));
+    snap(QStringLiteral("34-duplicates-complete"));
     released = checkCleaning(home, before, { dupGone, {} });
     EXPECT_EQ(shownFreedBytes(), released);
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("backToResultsButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
-    snap(QStringLiteral("14-duplicates-back"));
+    snap(QStringLiteral("35-duplicates-back"));
 
     // Disk analyzer: scan and look.
     openSection("diskAnalyzer");
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("welcomeScanButton")); }));
-    snap(QStringLiteral("15-disk-welcome"));
+    snap(QStringLiteral("40-disk-welcome"));
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().diskState().isResults(); }));
     ASSERT_TRUE(WindowDriver::waitUntil(
         [&] { return visibleOne(m_window, QStringLiteral("refreshButton")); }));
-    snap(QStringLiteral("16-disk-results"));
+    snap(QStringLiteral("41-disk-results"));
 
-    // A new launch on the same folders: the grant holds, so the main layout shows at once, and
-    // the duplicate scan finds every remaining file in the hash cache.
+    // A new launch on the same folders: the grants, the exclusion and the minimum hold, and the
+    // duplicate scan finds every remaining file in the hash cache (it hashes nothing, so stores
+    // nothing, so leaves the file as it was).
     const std::string cacheFile = home.xdg().dataHome + "/Pebblemark/duplicate-hash-cache.json";
-    ASSERT_TRUE(exists(cacheFile));
+    const auto cacheWritten = fileStamp(cacheFile);
+    ASSERT_NE(cacheWritten.first, 0u);
     launch();
     ASSERT_TRUE(
         WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
-    snap(QStringLiteral("17-restart"));
+    snap(QStringLiteral("50-restart"));
+    openSection("folderAccess");
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleNamed(m_window, QStringLiteral("folderRow")).size() == 2; }));
+    EXPECT_EQ(visibleNamed(m_window, QStringLiteral("excludedRow")).size(), 1);
+    snap(QStringLiteral("51-restart-folder-access"));
+    openSection("settings");
+    minimum = qobject_cast<QComboBox *>(
+        visibleOne(m_window, QStringLiteral("largeFilesMinimumSizePicker")));
+    ASSERT_TRUE(minimum);
+    EXPECT_EQ(minimum->currentText(), QStringLiteral("10 MB"));
+    openSection("duplicates");
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
+    EXPECT_EQ(fileStamp(cacheFile), cacheWritten);
+    snap(QStringLiteral("52-restart-duplicates"));
+
+    // Settings: revoke the disk grant; the window goes back to onboarding.
+    openSection("settings");
+    ASSERT_TRUE(clickNamed(m_window, QStringLiteral("revokeButton")));
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
+    snap(QStringLiteral("53-settings-revoke"));
+    ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Revoke")));
+    ASSERT_TRUE(WindowDriver::waitUntil(
+        [&] { return visibleOne(m_window, QStringLiteral("grantDiskAccessButton")); }));
+    snap(QStringLiteral("54-revoked-onboarding"));
 }
 
 TEST_F(WindowRun, SkippedOnboardingShowsTheNoAccessAlert)
@@ -416,12 +552,12 @@ TEST_F(WindowRun, SkippedOnboardingShowsTheNoAccessAlert)
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("continueWithoutAccessButton")));
     ASSERT_TRUE(
         WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
-    snap(QStringLiteral("51-skipped-main-layout"));
+    snap(QStringLiteral("60-skipped-main-layout"));
     openSection("caches");
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
     EXPECT_TRUE(alertText(m_window).startsWith(QStringLiteral("No Disk Access")));
-    snap(QStringLiteral("52-skipped-no-access"));
+    snap(QStringLiteral("61-skipped-no-access"));
     ASSERT_TRUE(answerAlert(m_window, QStringLiteral("Cancel")));
     EXPECT_TRUE(vm().cacheState().isIdle());
 
