@@ -56,11 +56,11 @@ public:
     std::string nonUtf8Project() const { return path("home/code/caf\xe9"); }
 
     // Sizes the scans must see, in bytes (large files have no two alike).
-    static constexpr off_t LargeIso = 150 * 1024 * 1024; // over the default minimum
-    static constexpr off_t LargeVideo = 120 * 1024 * 1024;
+    static constexpr off_t LargeIso = 120 * 1024 * 1024; // over the default minimum
+    static constexpr off_t LargeVideo = 105 * 1024 * 1024;
     static constexpr off_t LargeArchive = 30 * 1024 * 1024; // under it, over the smallest choice
     static constexpr off_t LargeGranted = 60 * 1024 * 1024;
-    static constexpr off_t LargeExcluded = 200 * 1024 * 1024;
+    static constexpr off_t LargeExcluded = 110 * 1024 * 1024;
 
     // The size groups of the duplicate sets.
     static constexpr off_t PhotoSize = 2 * 1024 * 1024;
