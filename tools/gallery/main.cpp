@@ -1,5 +1,6 @@
 #include "GalleryRegistry.h"
 
+#include "app/AppAppearance.h"
 #include "ui/common/AnimatedMeshBackground.h"
 #include "ui/common/Motion.h"
 
@@ -42,7 +43,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
         return 1;
     }
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The program's own look (style, dark palette, font), so scroll bars and dialogs match.
+    AppAppearance::apply(app);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Motion::setEnabled(false);
 
