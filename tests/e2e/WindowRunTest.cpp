@@ -65,14 +65,6 @@ std::pair<ino_t, std::int64_t> fileStamp(const std::string &path)
     return { info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec };
 }
 
-bool exists(const std::string &path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // The real program on the fixture home: its settings, data and cache folders pointed at the
 // fixture through the environment, the home through the home override, its folder dialog
 // scripted, its engines and cleaner the real ones set up for the fixture (its machine root holds
