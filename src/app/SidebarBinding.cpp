@@ -6,6 +6,8 @@
 #include "model/FolderAccessManager.h"
 #include "viewmodel/ScannerViewModel.h"
 
+#include <utility>
+
 SidebarBinding::SidebarBinding(ScannerViewModel *viewModel, Sidebar *sidebar, QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
@@ -20,11 +22,13 @@ SidebarBinding::SidebarBinding(ScannerViewModel *viewModel, Sidebar *sidebar, QO
              &VM::largeFilesStateChanged, &VM::dupStateChanged, &VM::diskStateChanged,
              &VM::diskSpaceInfoChanged, &VM::largeFileItemsChanged })
         connect(viewModel, signal, this, &SidebarBinding::scheduleRefresh);
-    // A new list brings new items whose sizes must be watched.
+    // A new list brings new items whose sizes must be watched. The watch is renewed once per
+    // burst, in the refresh: a scan that adds items one by one would otherwise remake every
+    // item's connection on each addition, quadratic over the scan.
     for (auto signal : { &VM::categoriesChanged, &VM::nodeModulesItemsChanged,
              &VM::projectGarbageItemsChanged, &VM::duplicateGroupsChanged })
         connect(viewModel, signal, this, [this] {
-            watchItems();
+            m_itemsChanged = true;
             scheduleRefresh();
         });
     if (FolderAccessManager *folders = viewModel->folderAccessManager())
@@ -37,7 +41,7 @@ SidebarBinding::SidebarBinding(ScannerViewModel *viewModel, Sidebar *sidebar, QO
         [viewModel](SidebarSection section) { viewModel->setSelectedSection(section); });
 
     m_sidebar->setSelectedSection(viewModel->selectedSection());
-    watchItems();
+    m_itemsChanged = true;
     refresh();
 }
 
@@ -50,6 +54,8 @@ void SidebarBinding::scheduleRefresh()
 void SidebarBinding::refresh()
 {
     m_pending.stop();
+    if (std::exchange(m_itemsChanged, false))
+        watchItems();
     m_sidebar->setFacts(SidebarBadges::factsOf(*m_viewModel));
 }
 

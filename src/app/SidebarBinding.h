@@ -31,4 +31,5 @@ private:
     Sidebar *m_sidebar; // not owned
     QTimer m_pending;
     QList<QMetaObject::Connection> m_itemConnections;
+    bool m_itemsChanged = false; // the watched lists changed since the last refresh
 };
