@@ -8,6 +8,7 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModelState.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
@@ -67,9 +68,18 @@ QWidget *DuplicatesFlowView::buildScreen(const ScanFlowState &state)
             view->setFilesScanned(m_state->dupFilesScanned());
         };
         feed();
-        connect(m_state, &ScannerViewModelState::dupScanProgressChanged, view, feed);
-        connect(m_state, &ScannerViewModelState::dupScanPhaseChanged, view, feed);
-        connect(m_state, &ScannerViewModelState::dupFilesScannedChanged, view, feed);
+        // The walk reports every file it sees; a burst of reports lays the screen out once.
+        auto *pending = new QTimer(view);
+        pending->setSingleShot(true);
+        pending->setInterval(0);
+        connect(pending, &QTimer::timeout, view, feed);
+        const auto schedule = [pending] {
+            if (!pending->isActive())
+                pending->start();
+        };
+        connect(m_state, &ScannerViewModelState::dupScanProgressChanged, view, schedule);
+        connect(m_state, &ScannerViewModelState::dupScanPhaseChanged, view, schedule);
+        connect(m_state, &ScannerViewModelState::dupFilesScannedChanged, view, schedule);
         return view;
     }
     case ScanFlowState::Case::Results: {

@@ -73,6 +73,8 @@ TEST_F(Routers, DuplicatesShowOneScreenPerState)
     state.setDupScanProgress(0.25);
     state.setDupScanPhase(QStringLiteral("Comparing"));
     state.setDupFilesScanned(12);
+    // A burst of reports reaches the screen once the event loop turns.
+    QApplication::processEvents();
     EXPECT_FALSE(scanning->ring()->isSpinning());
     EXPECT_EQ(scanning->capsuleText(), QStringLiteral("12 files processed"));
     scanning->stopButton()->click();
