@@ -7,6 +7,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/SymbolPulse.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -290,18 +291,13 @@ void ScanningView::showEvent(QShowEvent *event)
                 m_stop->setOpacity(value);
             update();
         });
-    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
-        0.35, 1.0, [this](double value) {
-            m_symbolOpacity = value;
-            const QPointF centre = layoutFor(size()).groupCentre;
-            update(QRectF(centre.x() - 30, centre.y() - 30, 60, 60).toAlignedRect());
-        });
+    SymbolPulse::start(this, &m_symbolOpacity, [this] { return layoutFor(size()).groupCentre; });
 }
 
 void ScanningView::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous())
-        Motion::stop(this, QStringLiteral("pulse"));
+        SymbolPulse::stop(this);
     QWidget::hideEvent(event);
 }
 

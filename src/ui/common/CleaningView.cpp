@@ -4,6 +4,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/SymbolPulse.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -130,21 +131,13 @@ void CleaningView::showEvent(QShowEvent *event)
             m_ring->setOpacity(value);
             update();
         });
-    // The trash symbol pulses for as long as the screen is shown; with motion off it rests at
-    // full strength.
-    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
-        0.35, 1.0, [this](double value) {
-            m_symbolOpacity = value;
-            const QPointF centre = layoutFor(size()).groupCentre;
-            update(QRectF(centre.x() - 30, centre.y() - 30, 60, 60).toAlignedRect());
-        });
+    SymbolPulse::start(this, &m_symbolOpacity, [this] { return layoutFor(size()).groupCentre; });
 }
 
 void CleaningView::hideEvent(QHideEvent *event)
 {
-    // The endless pulse has nothing to draw while the screen is away; showing it starts again.
     if (!event->spontaneous())
-        Motion::stop(this, QStringLiteral("pulse"));
+        SymbolPulse::stop(this);
     QWidget::hideEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/common/ProgressRing.h"
 #include "ui/tools/RowPainting.h"
 #include "ui/tools/ToolTexts.h"
+#include "ui/common/SymbolPulse.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -137,18 +138,13 @@ void ToolScanningView::showEvent(QShowEvent *event)
     if (event->spontaneous() || !showsRingSymbol())
         return;
     // The symbol in the ring pulses for as long as the scan is shown.
-    Motion::animate(this, QStringLiteral("pulse"), Motion::easeInOut(1.0).repeatingForever(true),
-        0.35, 1.0, [this](double value) {
-            m_symbolOpacity = value;
-            const QPointF c = layoutFor(size()).ringCentre;
-            update(QRectF(c.x() - 30, c.y() - 30, 60, 60).toAlignedRect());
-        });
+    SymbolPulse::start(this, &m_symbolOpacity, [this] { return layoutFor(size()).ringCentre; });
 }
 
 void ToolScanningView::hideEvent(QHideEvent *event)
 {
     if (!event->spontaneous())
-        Motion::stop(this, QStringLiteral("pulse"));
+        SymbolPulse::stop(this);
     QWidget::hideEvent(event);
 }
 
