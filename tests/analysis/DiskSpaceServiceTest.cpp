@@ -504,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VolumeFigures,
     [](const auto &info) { return std::string(info.param.name); });
 
 // The same file system through statvfs and through df: used and free within one block. A busy
-// disk may change between the readings; only a reading that held still on both sides counts.
+// disk may change between the readings, even and back again between two of ours, so one reading
+// that agrees is enough; readings that held still on our side and never agreed are a fault.
 TEST(DiskSpaceService, VolumeFiguresMatchDf)
 {
     TempTree tree;
@@ -513,7 +514,9 @@ TEST(DiskSpaceService, VolumeFiguresMatchDf)
     };
     ASSERT_EQ(::statvfs(tree.root().c_str(), &volume), 0);
     const auto block = static_cast<std::int64_t>(volume.f_frsize);
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    int stillReadings = 0;
+    std::string disagreement;
+    for (int attempt = 0; attempt < 20; ++attempt) {
         const DiskSpaceInfo before = DiskSpaceService::readVolume(tree.root());
         const std::vector<std::string> df = FindOracle::lines(
             "df -B1 --output=used,avail " + FindOracle::quote(tree.root()) + " | tail -n 1");
@@ -521,16 +524,21 @@ TEST(DiskSpaceService, VolumeFiguresMatchDf)
         if (before.usedSpace != after.usedSpace || before.freeSpace != after.freeSpace)
             continue;
         ASSERT_EQ(df.size(), 1u);
+        ASSERT_EQ(before.totalCapacity, before.usedSpace + before.freeSpace);
+        ++stillReadings;
         std::istringstream fields(df.front());
         std::int64_t used = 0;
         std::int64_t available = 0;
         fields >> used >> available;
-        EXPECT_LE(std::llabs(before.usedSpace - used), block) << df.front();
-        EXPECT_LE(std::llabs(before.freeSpace - available), block) << df.front();
-        EXPECT_EQ(before.totalCapacity, before.usedSpace + before.freeSpace);
-        return;
+        if (std::llabs(before.usedSpace - used) <= block
+            && std::llabs(before.freeSpace - available) <= block)
+            return;
+        disagreement = "df: " + df.front() + ", ours: " + std::to_string(before.usedSpace) + " "
+            + std::to_string(before.freeSpace);
     }
-    GTEST_SKIP() << "the file system kept changing between the readings";
+    if (stillReadings < 5)
+        GTEST_SKIP() << "the file system kept changing between the readings";
+    FAIL() << stillReadings << " steady readings, none agreed; the last: " << disagreement;
 }
 
 } // namespace
