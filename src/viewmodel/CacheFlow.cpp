@@ -76,6 +76,10 @@ struct CacheFlowSteps
     {
         FlowSupport::applyCleanReport(
             report, vm.m_cleaningItemName, vm.m_cleaningProgress, vm.m_lastCleanedCachePaths);
+        // Each category's total follows its items' sizes by itself.
+        for (const auto &category : vm.categories())
+            FlowSupport::applyRemainingSize(
+                report, category->items(), [](const CleanupItem &item) { return item.path(); });
     }
 
     static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
@@ -167,12 +171,16 @@ void ScannerViewModel::cleanSelectedCaches()
     for (const auto &item : items) {
         const CacheItemData data = CacheRecords::itemData(*item);
         FlowSupport::CleanStep step { CleanerService::label(data), data.path, !data.isDockerCommand,
-            {} };
+            {}, {} };
         step.remove
             = [cleaner = m_services.cleaner, data](const CleanerService::Progress &progress) {
                   return data.isDockerCommand ? cleaner->runDockerCleanup(data)
                                               : cleaner->deleteCacheItem(data, progress);
               };
+        if (!data.isDockerCommand)
+            step.measureRemains = [cleaner = m_services.cleaner, path = data.path] {
+                return cleaner->remainingSize(path);
+            };
         steps.push_back(std::move(step));
     }
     const FlowRunner::Run run = m_runner.begin(Lane::CacheCleaning);

@@ -122,7 +122,7 @@ struct DuplicateFlowSteps
                 const std::int64_t copyFreed = isGone ? results[*copy.position].freedBytes : 0;
                 freed += copyFreed;
                 CleanReport after { { copy.label, copyFreed, index++, total, 1.0 }, copy.path,
-                    isGone };
+                    isGone, std::nullopt };
                 events.post([report, after] { report(after); });
             }
         }

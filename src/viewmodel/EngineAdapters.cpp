@@ -2,6 +2,7 @@
 
 #include "analysis/DuplicateHashCache.h"
 #include "engines/ProjectGuard.h"
+#include "model/FileSizeCalculator.h"
 #include "platform/SettingsStore.h"
 
 EngineScans::EngineScans(Settings settings, std::shared_ptr<DuplicateHashCache> hashCache)
@@ -96,6 +97,14 @@ std::vector<CleanOutcome> EngineCleaner::deleteDuplicateCopies(
     const std::vector<CleanerService::DuplicateCopy> &copies)
 {
     return CleanerService::deleteDuplicateCopies(copies, m_environment);
+}
+
+std::int64_t EngineCleaner::remainingSize(const std::string &path)
+{
+    // A cleaning is never cancelled, and what is left is measured in full: the scans' one
+    // sizing rule, without the cache scan's per-folder time limit.
+    const CancellationToken never;
+    return FileSizeCalculator::directorySize(path, never);
 }
 
 QDateTime SystemClock::now() const

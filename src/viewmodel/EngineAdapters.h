@@ -67,6 +67,7 @@ public:
         const std::optional<FileIdentity> &expected) override;
     std::vector<CleanOutcome> deleteDuplicateCopies(
         const std::vector<CleanerService::DuplicateCopy> &copies) override;
+    std::int64_t remainingSize(const std::string &path) override;
 
 private:
     const CleanerEnvironment m_environment;

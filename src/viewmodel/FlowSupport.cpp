@@ -53,7 +53,8 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
                       if (fraction < 1.0 && fraction - lastShown->load() < ProgressStep)
                           return;
                       lastShown->store(fraction);
-                      CleanReport during { { step.label, 0, i, total, fraction }, {}, false };
+                      CleanReport during { { step.label, 0, i, total, fraction }, {}, false,
+                          std::nullopt };
                       events.post([report, during] { report(during); });
                   };
             result = step.remove(progress);
@@ -62,7 +63,10 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
         // not space freed.
         const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
         freed += itemFreed;
-        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, result.isGone() };
+        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, result.isGone(),
+            std::nullopt };
+        if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
+            after.remainingBytes = step.measureRemains();
         events.post([report, after] { report(after); });
     }
     return freed;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,14 @@ class UsageAnalytics;
 namespace FlowSupport {
 
 // One report of a cleaning run: the progress the cleaning screen shows, and for an after-item
-// report (subProgress 1.0) the item's path and whether the cleaner reported it gone.
+// report (subProgress 1.0) the item's path, whether the cleaner reported it gone and, for an item
+// it removed only partly, the bytes that remain of it.
 struct CleanReport
 {
     CleanerService::CleanProgress progress;
     std::string path;
     bool isGone = false;
+    std::optional<std::int64_t> remainingBytes;
 };
 
 // The share of a run done: the smaller of 1 and (completed + subProgress) / total.
@@ -54,12 +57,16 @@ struct CleanStep
     std::string path;
     bool isPathGuarded = true; // false for container data, which has no path
     std::function<CleanOutcome(const CleanerService::Progress &)> remove;
+    // Measures what a partial removal left of the item, as its scan measured it; empty for kinds
+    // that are removed whole or not at all.
+    std::function<std::int64_t()> measureRemains;
 };
 
 // Worker: removes the steps in order, each only when `scope` admits its path (otherwise skipped
 // with one log line, 0 freed). `report` (GUI thread, through `events`) gets the item's progress
 // while it is removed and one after-item report; the reports of one item come before the next
-// item starts. Returns the bytes freed by the items reported gone.
+// item starts. An item removed only partly is measured again right away (`measureRemains`), so
+// the lists stop offering bytes that are gone. Returns the bytes freed by the items reported gone.
 std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
 
@@ -103,6 +110,21 @@ QList<std::shared_ptr<Item>> selectedOf(const QList<std::shared_ptr<Item>> &item
             selected.append(item);
     }
     return selected;
+}
+
+// GUI thread: gives the listed items whose key is the report's path the size that remains of
+// them after a partial removal; nothing for any other report. An item that remains at 0 bytes
+// stays listed: it is still there.
+template <typename Item, typename Key>
+void applyRemainingSize(
+    const CleanReport &report, const QList<std::shared_ptr<Item>> &items, Key key)
+{
+    if (!report.remainingBytes)
+        return;
+    for (const auto &item : items) {
+        if (key(*item) == report.path)
+            item->setSize(*report.remainingBytes);
+    }
 }
 
 template <typename Item> std::int64_t totalSize(const QList<std::shared_ptr<Item>> &items)

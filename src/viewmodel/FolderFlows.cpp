@@ -244,6 +244,9 @@ struct FolderFlowSteps
                 [cleaner = vm.m_services.cleaner, data, roots](
                     const CleanerService::Progress &progress) {
                     return Kind::remove(*cleaner, data, *roots, progress);
+                },
+                [cleaner = vm.m_services.cleaner, path = Kind::path(data)] {
+                    return cleaner->remainingSize(path);
                 } });
         }
         ScannerViewModel *self = &vm;
@@ -262,6 +265,8 @@ struct FolderFlowSteps
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
         FlowSupport::applyCleanReport(
             report, f.cleaningItemName, f.cleaningProgress, f.lastCleanedPaths);
+        FlowSupport::applyRemainingSize(
+            report, f.items.get(), [](const typename Kind::Item &item) { return Kind::key(item); });
     }
 
     template <typename Kind> static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)

@@ -145,7 +145,8 @@ void ScannerViewModel::cleanSelectedLargeFiles()
             [cleaner = m_services.cleaner, path = item->path(), size = item->size(),
                 identity = item->identity()](const CleanerService::Progress &) {
                 return cleaner->deleteFile(path, size, identity);
-            } });
+            },
+            {} }); // a file is removed whole or not at all
     }
     runWithScopedAccess(m_runner.begin(Lane::LargeFileCleaning),
         [this, steps = std::move(steps),

@@ -91,6 +91,9 @@ public:
     virtual std::vector<CleanOutcome> deleteDuplicateCopies(
         const std::vector<CleanerService::DuplicateCopy> &copies)
         = 0;
+    // What a partial removal left of a folder item: its allocated bytes as the folder scans
+    // measure them, 0 when only empty folders or empty files remain.
+    virtual std::int64_t remainingSize(const std::string &path) = 0;
 };
 
 // The time of day, for scan durations.

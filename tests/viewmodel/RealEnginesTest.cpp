@@ -1,6 +1,7 @@
 #include "ViewModelFakes.h"
 
 #include "analysis/DuplicateHashCache.h"
+#include "engines/RemovalFixtures.h"
 #include "engines/ScannerService.h"
 #include "model/PathConstants.h"
 #include "platform/ProcessRunner.h"
@@ -25,6 +26,17 @@ bool exists(const std::string &path)
     {
     };
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Bytes the file occupies on disk, as the scans count it.
+std::int64_t allocated(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.st_blocks) * 512;
 }
 
 // A window's view model over the real engines and a real thread pool, on a temporary home whose
@@ -54,6 +66,7 @@ protected:
             CleanerEnvironment cleaning = CleanerEnvironment::system();
             cleaning.home = home();
             cleaning.xdg = {}; // the tools' own defaults under the home, as the scan uses
+            cleaning.calls = &calls;
 
             ScannerServices services;
             services.scans = std::make_shared<EngineScans>(settings, hashCache);
@@ -79,6 +92,8 @@ protected:
     }
 
     TempTree tree;
+    // Real calls; a test names a file the cleaner then cannot unlink.
+    FailingCalls calls;
     SettingsStore settingsStore { QString::fromStdString(tree.path("settings.json")) };
     Bookmark bookmarks;
     SilentPicker picker;
@@ -175,6 +190,91 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
     EXPECT_GT(vm.cacheState().freed(), 0);
     EXPECT_FALSE(exists(targets[0].path));
     EXPECT_TRUE(exists(targets[1].path + "/data.bin"));
+}
+
+TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
+{
+    std::vector<ScanTarget> targets;
+    for (const CategoryDefinition &category :
+        PathConstants::allCategories(home(), XdgEnvironment {})) {
+        if (category.name == "Rust")
+            targets = category.targets;
+    }
+    ASSERT_GE(targets.size(), 2u);
+    const std::string first = targets[0].path.substr(tree.root().size() + 1);
+    const std::string second = targets[1].path.substr(tree.root().size() + 1);
+    tree.fileOfSize(first + "/gone.bin", 256 * 1024);
+    tree.fileOfSize(first + "/sub/stuck.bin", 40 * 1024);
+    tree.fileOfSize(second + "/data.bin", 64 * 1024);
+    calls.failUnlinkOf = "stuck.bin";
+    const std::int64_t remains = allocated(tree.path(first + "/sub/stuck.bin"));
+    ScannerViewModel &vm = viewModel();
+
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    std::shared_ptr<CleanupCategory> rust;
+    for (const auto &category : vm.categories()) {
+        if (category->name() == "Rust")
+            rust = category;
+    }
+    ASSERT_TRUE(rust);
+    ASSERT_EQ(rust->items().size(), 2);
+    for (const auto &item : rust->items())
+        item->setSelected(item->path() == targets[0].path);
+    const std::int64_t untouched = rust->totalSize() - vm.selectedCacheSize();
+    ASSERT_GT(vm.selectedCacheSize(), remains);
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+
+    EXPECT_EQ(vm.cacheState().freed(), 0); // bytes went, but the item is not gone
+    EXPECT_FALSE(exists(tree.path(first + "/gone.bin")));
+    vm.dismissCacheCompletion();
+    ASSERT_EQ(rust->items().size(), 2);
+    for (const auto &item : rust->items()) {
+        if (item->path() == targets[0].path) {
+            EXPECT_EQ(item->size(), remains);
+        }
+    }
+    EXPECT_EQ(vm.selectedCacheSize(), remains);
+    EXPECT_EQ(rust->totalSize(), untouched + remains);
+}
+
+TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
+{
+    tree.file("home/web/package.json", "{}");
+    tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
+    tree.file("home/web/node_modules/.bin/stuck.bin", "");
+    tree.file("home/api/package.json", "{}");
+    tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
+    calls.failUnlinkOf = "stuck.bin";
+    ScannerViewModel &vm = viewModel();
+
+    vm.startNodeModulesScan();
+    waitFor([&] { return vm.nmState().isResults(); });
+    ASSERT_EQ(vm.nodeModulesItems().size(), 2);
+    std::int64_t untouched = 0;
+    for (const auto &item : vm.nodeModulesItems()) {
+        item->setSelected(item->projectName() == "web");
+        if (!item->isSelected())
+            untouched = item->size();
+    }
+    ASSERT_GT(vm.selectedNodeModulesSize(), 0);
+    vm.cleanSelectedNodeModules();
+    waitFor([&] { return vm.nmState().isComplete(); });
+
+    EXPECT_EQ(vm.nmState().freed(), 0);
+    EXPECT_TRUE(exists(tree.path("home/web/node_modules/.bin/stuck.bin")));
+    vm.dismissNodeModulesCompletion();
+    ASSERT_EQ(vm.nodeModulesItems().size(), 2);
+    std::int64_t total = 0;
+    for (const auto &item : vm.nodeModulesItems()) {
+        total += item->size();
+        if (item->projectName() == "web") {
+            EXPECT_EQ(item->size(), 0);
+        }
+    }
+    EXPECT_EQ(vm.selectedNodeModulesSize(), 0);
+    EXPECT_EQ(total, untouched);
 }
 
 // The identity of a file as the test can compare it: a rewrite gives a new inode or times.

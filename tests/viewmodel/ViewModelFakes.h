@@ -186,6 +186,12 @@ public:
         return outcomes;
     }
     std::vector<std::vector<CleanerService::DuplicateCopy>> duplicateCalls;
+    // What a failing path left behind: the half that did not go.
+    std::int64_t remainingSize(const std::string &path) override
+    {
+        const auto found = m_remaining.find(path);
+        return found == m_remaining.end() ? 0 : found->second;
+    }
 
 private:
     CleanOutcome remove(
@@ -205,9 +211,12 @@ private:
             // Half of it went: bytes released by an item that is not gone never count as freed.
             outcome.status = CleanOutcome::Status::PartlyRemoved;
             outcome.freedBytes = size / 2;
+            m_remaining[path] = size - size / 2;
         }
         return outcome;
     }
+
+    std::map<std::string, std::int64_t> m_remaining;
 };
 
 class RecordingAnalytics : public UsageAnalytics
