@@ -101,6 +101,7 @@ public:
     {
         return {};
     }
+    std::int64_t remainingSize(const std::string &) override { return 0; } // everything goes
 
 private:
     static CleanOutcome gone(const std::string &path, std::int64_t size)
