@@ -63,7 +63,10 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
         // not space freed.
         const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
         freed += itemFreed;
-        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, result.isGone(),
+        // An item that was gone before its turn leaves the list as well, but frees nothing.
+        const bool leavesList
+            = result.isGone() || result.status == CleanOutcome::Status::Missing;
+        CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, leavesList,
             std::nullopt };
         if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
             after.remainingBytes = step.measureRemains();

@@ -25,8 +25,8 @@ class UsageAnalytics;
 namespace FlowSupport {
 
 // One report of a cleaning run: the progress the cleaning screen shows, and for an after-item
-// report (subProgress 1.0) the item's path, whether the cleaner reported it gone and, for an item
-// it removed only partly, the bytes that remain of it.
+// report (subProgress 1.0) the item's path, whether it is gone (removed now, or found missing)
+// and, for an item the cleaner removed only partly, the bytes that remain of it.
 struct CleanReport
 {
     CleanerService::CleanProgress progress;

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -275,6 +276,31 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
     }
     EXPECT_EQ(vm.selectedNodeModulesSize(), 0);
     EXPECT_EQ(total, untouched);
+}
+
+// A folder deleted behind the program's back between the scan and the cleaning is not listed
+// again, and frees nothing.
+TEST_F(RealEngines, AnItemGoneBeforeItsCleaningLeavesTheListAndFreesNothing)
+{
+    tree.file("home/web/package.json", "{}");
+    tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
+    tree.file("home/api/package.json", "{}");
+    tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
+    ScannerViewModel &vm = viewModel();
+
+    vm.startNodeModulesScan();
+    waitFor([&] { return vm.nmState().isResults(); });
+    ASSERT_EQ(vm.nodeModulesItems().size(), 2);
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(item->projectName() == "web");
+    std::filesystem::remove_all(tree.path("home/web/node_modules"));
+    vm.cleanSelectedNodeModules();
+    waitFor([&] { return vm.nmState().isComplete(); });
+
+    EXPECT_EQ(vm.nmState().freed(), 0);
+    vm.dismissNodeModulesCompletion();
+    ASSERT_EQ(vm.nodeModulesItems().size(), 1);
+    EXPECT_EQ(vm.nodeModulesItems().at(0)->projectName(), "api");
 }
 
 // The identity of a file as the test can compare it: a rewrite gives a new inode or times.
