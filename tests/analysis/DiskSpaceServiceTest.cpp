@@ -444,15 +444,16 @@ TEST(DiskSpaceService, LimitRunsFromTheStartOfTheWalkNotFromTheQueue)
     occupied.get_future().wait();
 
     DiskSpaceService::Options options = optionsFor(tree);
-    options.locationLimit = 100ms;
-    options.childLimit = 100ms;
+    // Room for a loaded machine: the walks themselves take a few milliseconds.
+    options.locationLimit = 500ms;
+    options.childLimit = 500ms;
     LogCapture log;
     CancellationToken token;
     auto analysis = std::async(std::launch::async, [&] {
         return DiskSpaceService::analyze({ tree.path("home") }, {}, token, nullptr, options);
     });
     // Long enough past the limit that a limit counted from the queue would have expired.
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(1000ms);
     release.set_value();
     const DiskSpaceInfo info = analysis.get();
     EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));

@@ -131,14 +131,16 @@ TEST(DBusNotifier, StalledBusNeverHoldsUpTheCaller)
     ASSERT_FALSE(bus.address().isEmpty());
     LogCapture log("Platform");
     {
-        DBusNotifier notifier(bus.address(), { 100, 100 });
+        // Limits well above a scheduling hiccup of a loaded machine: the posts below must all
+        // land while the first connection attempt is still waiting.
+        DBusNotifier notifier(bus.address(), { 400, 400 });
         notifier.post(QStringLiteral("T"), QStringLiteral("old"), QStringLiteral("scan-complete"));
         notifier.post(QStringLiteral("T"), QStringLiteral("new"), QStringLiteral("scan-complete"));
         notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("clean-complete"));
         ASSERT_TRUE(waitUntil([&log] { return log.lines().size() >= 2; }));
         notifier.post(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("nm-scan-complete"));
 
-        const std::string tail = " not shown: the session bus did not answer within 100 ms";
+        const std::string tail = " not shown: the session bus did not answer within 400 ms";
         EXPECT_EQ(log.texts("Platform"),
             (std::vector<std::string> { "Notification scan-complete" + tail,
                 "Notification clean-complete" + tail, "Notification nm-scan-complete" + tail }));
