@@ -3,15 +3,61 @@
 #include "concurrency/WorkerPool.h"
 #include "model/VisitedFolders.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 using DirectoryWalk::Entry;
 using DirectoryWalk::Step;
+
+// A walker that spent less than half of a stretch this long on a CPU was waiting on the disk.
+constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
+constexpr int FoldersPerLook = 32; // folders a walker meets between two looks at its clocks
+
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// One walker's clocks since its current stretch began. Used by its own thread only, on a cache
+// line of its own.
+class alignas(64) CpuShare
+{
+public:
+    void restart()
+    {
+        m_wallStart = std::chrono::steady_clock::now();
+        m_cpuStart = threadCpuTime();
+        m_folders = 0;
+    }
+
+    // True once a whole stretch went by mostly off the CPU; looks at the clocks only now and then.
+    bool showsDiskWait()
+    {
+        if (++m_folders % FoldersPerLook != 0)
+            return false;
+        const auto wall = std::chrono::steady_clock::now() - m_wallStart;
+        if (wall < DiskWaitStretch)
+            return false;
+        const bool waited = 2 * (threadCpuTime() - m_cpuStart) < wall;
+        restart();
+        return waited;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_wallStart;
+    std::chrono::nanoseconds m_cpuStart {};
+    long m_folders = 0;
+};
 
 class Walkers
 {
@@ -27,6 +73,7 @@ public:
 
     bool run(int threads)
     {
+        m_clocks.resize(static_cast<std::size_t>(std::max(threads, 1)));
         // Walkers that join late find the walk ended and return at once.
         WorkerPool::shared().runParallel(threads, [this](int thread) { work(thread); });
         return !m_stopped.load();
@@ -78,9 +125,18 @@ private:
     }
 
     // Leaves `folder` to a waiting thread, when one still lacks work.
-    bool handOver(const Entry &folder)
+    bool handOver(const Entry &folder, int thread)
     {
+        if (!m_diskBound.load(std::memory_order_relaxed)
+            && m_clocks[static_cast<std::size_t>(thread)].showsDiskWait())
+            m_diskBound = true;
         if (m_waiting.load(std::memory_order_relaxed) == 0 || m_stopped.load())
+            return false;
+        // A folder without sub-folders (two links, on file systems that count them) is walked
+        // where it is found while the walk runs on the CPU: waking a thread for it costs more
+        // than walking it. While the walk waits on the disk, it is a read another thread can
+        // wait on meanwhile.
+        if (folder.info->st_nlink == 2 && !m_diskBound.load(std::memory_order_relaxed))
             return false;
         {
             std::lock_guard lock(m_mutex);
@@ -104,7 +160,9 @@ private:
         options.startDevice = subtree.device;
         options.startInode = subtree.inode;
         options.startDepth = subtree.depth;
-        options.handOver = [this](const Entry &folder) { return handOver(folder); };
+        m_clocks[static_cast<std::size_t>(thread)].restart();
+        options.handOver
+            = [this, thread](const Entry &folder) { return handOver(folder, thread); };
         if (!m_walkOne(subtree.path, options, thread, subtree.isListed))
             m_stopped = true;
     }
@@ -121,6 +179,8 @@ private:
     int m_active = 0; // guarded by m_mutex
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere
     std::atomic<bool> m_stopped { false };
+    std::atomic<bool> m_diskBound { false }; // some walker was seen waiting on the disk
+    std::vector<CpuShare> m_clocks; // one per thread
 };
 
 } // namespace

@@ -10,7 +10,8 @@ class VisitedFolders;
 // each running DirectoryWalks. A walk that is about to enter a folder while another thread of the
 // tree waits for work hands the folder over to it as the start of a new walk, so every thread
 // stays busy at any depth whatever the shape of the tree; a waiting thread gives its pool slot
-// back. The visitor runs on all the walking threads at once and is told which one calls
+// back. A folder without sub-folders is handed over only once the walk is seen waiting on the
+// disk: on a warm tree, waking a thread for it costs more than walking it. The visitor runs on all the walking threads at once and is told which one calls
 // (0 .. threads - 1), so each thread may keep state of its own. A handed-over folder was shown
 // and decided in the walk that handed it over and is not shown again; depths are those of the
 // whole tree. run() blocks until every walk of the tree has ended.
