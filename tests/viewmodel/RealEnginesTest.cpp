@@ -92,6 +92,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(done, 20'000));
     }
 
+    // The locations of the Rust toolchain's catalogue category, which its folders make detected.
+    std::vector<ScanTarget> rustTargets() const
+    {
+        for (const CategoryDefinition &category :
+            PathConstants::allCategories(home(), XdgEnvironment {})) {
+            if (category.name == "Rust")
+                return category.targets;
+        }
+        return {};
+    }
+
+    // Two projects with dependencies, web (64 KiB) and api (32 KiB), and a finished scan of them.
+    void scanTwoProjects()
+    {
+        tree.file("home/web/package.json", "{}");
+        tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
+        tree.file("home/api/package.json", "{}");
+        tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
+        ScannerViewModel &vm = viewModel();
+        vm.startNodeModulesScan();
+        waitFor([&] { return vm.nmState().isResults(); });
+    }
+
     TempTree tree;
     // Real calls; a test names a file the cleaner then cannot unlink.
     FailingCalls calls;
@@ -113,14 +136,8 @@ private:
 
 TEST_F(RealEngines, NodeModulesScanAndCleanRemoveExactlyTheSelection)
 {
-    tree.file("home/web/package.json", "{}");
-    tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
-    tree.file("home/api/package.json", "{}");
-    tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
+    scanTwoProjects();
     ScannerViewModel &vm = viewModel();
-
-    vm.startNodeModulesScan();
-    waitFor([&] { return vm.nmState().isResults(); });
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     for (const auto &item : vm.nodeModulesItems()) {
         if (item->projectName() == "web")
@@ -165,13 +182,7 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
 
 TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
 {
-    // Two locations of the Rust toolchain's catalogue category, which its folders make detected.
-    std::vector<ScanTarget> targets;
-    for (const CategoryDefinition &category :
-        PathConstants::allCategories(home(), XdgEnvironment {})) {
-        if (category.name == "Rust")
-            targets = category.targets;
-    }
+    const std::vector<ScanTarget> targets = rustTargets();
     ASSERT_GE(targets.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i)
         tree.fileOfSize(targets[i].path.substr(tree.root().size() + 1) + "/data.bin", 64 * 1024);
@@ -195,12 +206,7 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
 
 TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
 {
-    std::vector<ScanTarget> targets;
-    for (const CategoryDefinition &category :
-        PathConstants::allCategories(home(), XdgEnvironment {})) {
-        if (category.name == "Rust")
-            targets = category.targets;
-    }
+    const std::vector<ScanTarget> targets = rustTargets();
     ASSERT_GE(targets.size(), 2u);
     const std::string first = targets[0].path.substr(tree.root().size() + 1);
     const std::string second = targets[1].path.substr(tree.root().size() + 1);
@@ -242,16 +248,10 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
 
 TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
 {
-    tree.file("home/web/package.json", "{}");
-    tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
     tree.file("home/web/node_modules/.bin/stuck.bin", "");
-    tree.file("home/api/package.json", "{}");
-    tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
     calls.failUnlinkOf = "stuck.bin";
+    scanTwoProjects();
     ScannerViewModel &vm = viewModel();
-
-    vm.startNodeModulesScan();
-    waitFor([&] { return vm.nmState().isResults(); });
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     std::int64_t untouched = 0;
     for (const auto &item : vm.nodeModulesItems()) {
@@ -282,14 +282,8 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
 // again, and frees nothing.
 TEST_F(RealEngines, AnItemGoneBeforeItsCleaningLeavesTheListAndFreesNothing)
 {
-    tree.file("home/web/package.json", "{}");
-    tree.fileOfSize("home/web/node_modules/react/index.js", 64 * 1024);
-    tree.file("home/api/package.json", "{}");
-    tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
+    scanTwoProjects();
     ScannerViewModel &vm = viewModel();
-
-    vm.startNodeModulesScan();
-    waitFor([&] { return vm.nmState().isResults(); });
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     for (const auto &item : vm.nodeModulesItems())
         item->setSelected(item->projectName() == "web");
