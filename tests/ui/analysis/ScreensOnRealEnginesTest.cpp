@@ -1,6 +1,5 @@
 #include "AnalysisTestSupport.h"
 
-#include "analysis/DuplicateHashCache.h"
 #include "engines/CleanerService.h"
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DiskCategoryCard.h"
@@ -11,8 +10,7 @@
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/WelcomeView.h"
-#include "viewmodel/EngineAdapters.h"
-#include "viewmodel/ViewModelFakes.h"
+#include "viewmodel/RealEngineHome.h"
 
 #include <QTest>
 
@@ -32,68 +30,12 @@ bool exists(const std::string &path)
 
 // The two routers as the window builds them, over a view model on the real engines and a real
 // thread pool, on a temporary home that is granted.
-class ScreensOnRealEngines : public ::testing::Test
+class ScreensOnRealEngines : public ::testing::Test, protected RealEngineHome
 {
 protected:
-    ScreensOnRealEngines()
-    {
-        Motion::setEnabled(false);
-        tree.dir("home");
-        tree.dir("root");
-    }
+    ScreensOnRealEngines() { Motion::setEnabled(false); }
 
-    ScannerViewModel &viewModel()
-    {
-        if (!m_viewModel) {
-            EngineScans::Settings settings;
-            settings.caches.tools = { home(), tree.path("root"), XdgEnvironment {} };
-            settings.caches.threadCount = 2;
-            settings.workerCount = 2;
-            settings.disk.home = home();
-            settings.disk.systemRoot = tree.path("root");
-            settings.disk.volumePath = home();
-            settings.disk.workerCount = 2;
-            CleanerEnvironment cleaning = CleanerEnvironment::system();
-            cleaning.home = home();
-            cleaning.xdg = {};
-            ScannerServices services;
-            services.scans = std::make_shared<EngineScans>(settings, hashCache);
-            services.cleaner = std::make_shared<EngineCleaner>(cleaning);
-            services.notifier = &notifier;
-            services.usageEvents = &analytics;
-            services.clock = &clock;
-            services.settings = &storedSettings;
-            services.access = &bookmarks;
-            services.executor = &executor;
-            folderAccess.addGrantedFolder(home());
-            m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
-        }
-        return *m_viewModel;
-    }
-
-    std::string home() const { return tree.path("home"); }
-
-    static void waitFor(const std::function<bool()> &done)
-    {
-        ASSERT_TRUE(QTest::qWaitFor(done, 20'000));
-    }
-
-    TempTree tree;
-    SettingsStore settingsStore { QString::fromStdString(tree.path("settings.json")) };
-    Bookmark bookmarks;
-    SilentPicker picker;
-    FolderAccessManager folderAccess { &settingsStore, &bookmarks, &picker };
-    RecordingNotifier notifier;
-    RecordingAnalytics analytics;
-    SystemClock clock;
-    MapSettings storedSettings;
-    ThreadPoolExecutor executor { 2 };
-    std::shared_ptr<DuplicateHashCache> hashCache = std::make_shared<DuplicateHashCache>(
-        QString::fromStdString(tree.path("data/duplicate-hash-cache.json")));
     RecordingReveal reveal;
-
-private:
-    std::unique_ptr<ScannerViewModel> m_viewModel;
 };
 
 TEST_F(ScreensOnRealEngines, DuplicatesScreenNeverLetsTheLastCopyGo)
