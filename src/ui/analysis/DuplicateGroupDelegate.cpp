@@ -2,12 +2,12 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
 #include "ui/common/RelativeDate.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -239,8 +239,7 @@ void DuplicateGroupDelegate::paintHeader(
     painter.setFont(nameFont());
     painter.setPen(Qt::white);
     painter.drawText(QPointF(left, top + nameMetrics.ascent()),
-        nameMetrics.elidedText(QFile::decodeName(QByteArray::fromStdString(group.displayName())),
-            Qt::ElideRight, room));
+        nameMetrics.elidedText(pathText(group.displayName()), Qt::ElideRight, room));
     painter.setFont(detailFont());
     painter.setPen(Palette::textTertiary());
     painter.drawText(QPointF(left, top + nameMetrics.height() + 2 + detailMetrics.ascent()),

@@ -1,13 +1,13 @@
 #include "ui/caches/CleanupItemRow.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "platform/PathText.h"
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,11 +62,8 @@ CleanupItemRow::CleanupItemRow(
     std::shared_ptr<CleanupItem> item, const std::string &home, QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
-    , m_checkBox(new RowCheckBox(
-          QStringLiteral("Select ") + QFile::decodeName(QByteArray::fromStdString(m_item->name())),
-          this))
-    , m_name(makePlainLabel(QFile::decodeName(QByteArray::fromStdString(m_item->name())),
-          uiFont(13), Palette::textSecondary(), this))
+    , m_checkBox(new RowCheckBox(QStringLiteral("Select ") + pathText(m_item->name()), this))
+    , m_name(makePlainLabel(pathText(m_item->name()), uiFont(13), Palette::textSecondary(), this))
     , m_path(new MiddleElidedLabel(CachesPresentation::shownPath(m_item->path(), home), uiFont(11),
           Palette::textTertiary(), this))
     , m_size(makePlainLabel(QString(), uiFont(13, QFont::Medium), Palette::textTertiary(), this))

@@ -2,6 +2,7 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -11,7 +12,6 @@
 #include "ui/tools/ToolSection.h"
 #include "ui/tools/ToolTexts.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -264,7 +264,7 @@ void ProjectCardDelegate::paintFolder(QPainter &painter, const Context &context)
             whiteAt(0.04));
     }
 
-    const QString name = QFile::decodeName(QByteArray::fromStdString(item.folderName()));
+    const QString name = pathText(item.folderName());
     paintCheckbox(painter, g.checkbox, item.isSelected());
     paintGradientIcon(painter, g.icon, QStringLiteral("folder.fill"), folderGradientColors(name));
 
