@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 #include "viewmodel/AppStorageBacked.h"
 #include "viewmodel/ScannerViewModel.h"
 
