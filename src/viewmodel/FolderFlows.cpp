@@ -179,10 +179,7 @@ struct FolderFlowSteps
         if (known)
             return;
         auto item = Kind::make(find);
-        f.items.change([&item](auto &list) {
-            list.append(std::move(item));
-            ListOrder::sortBySize(list);
-        });
+        f.items.change([&item](auto &list) { ListOrder::insertBySize(list, std::move(item)); });
     }
 
     template <typename Kind>

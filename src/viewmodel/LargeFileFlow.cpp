@@ -31,10 +31,8 @@ struct LargeFileFlowSteps
         if (known)
             return;
         auto item = LargeFileScanner::makeItem(find);
-        vm.m_largeFileItems.change([&item](LargeFileItemList &list) {
-            list.append(std::move(item));
-            ListOrder::sortBySize(list);
-        });
+        vm.m_largeFileItems.change(
+            [&item](LargeFileItemList &list) { ListOrder::insertBySize(list, std::move(item)); });
     }
 
     static void applyProgress(ScannerViewModel &vm, const LargeFileScanner::ScanProgress &event)

@@ -31,6 +31,14 @@ template <typename Item> void stableBySize(QList<std::shared_ptr<Item>> &items)
         [](const auto &a, const auto &b) { return a->size() > b->size(); });
 }
 
+template <typename Item>
+void insertedBySize(QList<std::shared_ptr<Item>> &items, std::shared_ptr<Item> item)
+{
+    const auto at = std::upper_bound(items.begin(), items.end(), item,
+        [](const auto &a, const auto &b) { return a->size() > b->size(); });
+    items.insert(at, std::move(item));
+}
+
 template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
 {
     QCollator collator { QLocale() };
@@ -81,17 +89,17 @@ QList<std::shared_ptr<Item>> sortedBy(
 
 namespace ListOrder {
 
-void sortBySize(NodeModulesItemList &items)
+void insertBySize(NodeModulesItemList &items, std::shared_ptr<NodeModulesItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
-void sortBySize(ProjectGarbageItemList &items)
+void insertBySize(ProjectGarbageItemList &items, std::shared_ptr<ProjectGarbageItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
-void sortBySize(LargeFileItemList &items)
+void insertBySize(LargeFileItemList &items, std::shared_ptr<LargeFileItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
 
 void sortByTotalSize(CleanupCategoryList &categories)
