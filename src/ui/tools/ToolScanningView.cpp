@@ -63,7 +63,9 @@ void ToolScanningView::setFoundCount(std::int64_t count)
         return;
     const bool wasShown = m_found > 0;
     m_found = count;
-    relayout();
+    // Nothing placed depends on the count (the capsule's height never changes): only the next
+    // paint shapes the new text, once per frame however many reports came in between.
+    update();
     if (wasShown == (count > 0))
         return;
     Motion::animate(this, QStringLiteral("capsule"), Motion::easeInOut(0.2), m_capsuleOpacity,
