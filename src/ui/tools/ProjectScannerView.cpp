@@ -66,12 +66,12 @@ void ProjectScannerView::refreshTotals()
 
 bool ProjectScannerView::hasSelection() const
 {
-    return !m_source->selectedItems().isEmpty();
+    return hasSelected(m_source->items());
 }
 
 std::pair<std::int64_t, bool> ProjectScannerView::selection() const
 {
-    return { m_source->selectedSize(), hasSelection() };
+    return selectedSum(m_source->items());
 }
 
 void ProjectScannerView::walk(bool select)
