@@ -22,8 +22,7 @@
 
 namespace {
 
-// Each root once: "/a" and "/a/" are one root, so no two roots
-// list the same child.
+// Each root once: "/a" and "/a/" are one root, so no two roots list the same child.
 std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
 {
     std::vector<std::string> kept;

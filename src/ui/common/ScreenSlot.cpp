@@ -18,15 +18,8 @@ void ScreenSlot::replace(QWidget *next)
 {
     retire(m_current);
     m_current = next;
-    if (!next)
-        return;
     m_host->layout()->addWidget(next);
     next->show();
-}
-
-void ScreenSlot::clear()
-{
-    replace(nullptr);
 }
 
 void ScreenSlot::deleteAll()

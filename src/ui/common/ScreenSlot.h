@@ -25,8 +25,6 @@ public:
     QWidget *current() const { return m_current; }
     // Retires the current screen and shows `next` in its place; `next` becomes host's child.
     void replace(QWidget *next);
-    // Retires the current screen and shows nothing.
-    void clear();
     // Deletes the current screen and those still waiting to go, now: for a host whose screens
     // must go before something they use.
     void deleteAll();
