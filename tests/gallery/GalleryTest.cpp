@@ -60,6 +60,11 @@ TEST(Gallery, RendersEveryPageAtBothSizesAndNoneIsBlank)
                 || file.startsWith(QStringLiteral("common-background")))
                 continue;
             const QImage image(QDir(out.path()).filePath(file));
+            ASSERT_FALSE(image.isNull()) << file.toStdString();
+            // A whole-window page has no section-sized background to compare with.
+            if (file.startsWith(QStringLiteral("app-"))
+                || file.startsWith(QStringLiteral("access-onboarding")))
+                continue;
             ASSERT_EQ(image.size(), background.size()) << file.toStdString();
             EXPECT_GT(differingPixels(image, background), 2000) << file.toStdString();
         }

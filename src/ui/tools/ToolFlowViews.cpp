@@ -44,12 +44,9 @@ void ToolFlowRouter::showCurrentState()
 void ToolFlowRouter::onStateChanged()
 {
     const ScanFlowState state = m_source->state();
-    const int kind = static_cast<int>(state.kind());
-    if (m_hasState && kind == m_stateKind && state.freed() == m_freed)
+    if (m_shownState == state)
         return;
-    m_hasState = true;
-    m_stateKind = kind;
-    m_freed = state.freed();
+    m_shownState = state;
 
     retireScreen(m_screen);
     const ToolSectionLook &look = toolSectionLook(m_section);
@@ -75,7 +72,8 @@ void ToolFlowRouter::onStateChanged()
         break;
     case ScanFlowState::Case::Complete:
         m_screen = new CompletionView(
-            state.freed(), start, [source] { source->dismissCompletion(); }, this);
+            state.freed(), state.cleanSummary(), start, [source] { source->dismissCompletion(); },
+            this);
         break;
     }
     layout()->addWidget(m_screen);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ui/tools/ToolSection.h"
+#include "viewmodel/ScanFlowState.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FileManagerReveal;
@@ -56,9 +58,7 @@ private:
     ToolFlowSource *m_source; // not owned here; owned by the subclass
     ResultsFactory m_results;
     QWidget *m_screen = nullptr; // owned by this widget
-    bool m_hasState = false;
-    int m_stateKind = -1;
-    std::int64_t m_freed = 0;
+    std::optional<ScanFlowState> m_shownState; // the state the current screen shows
 };
 
 // The router of one section: its kind of source, the source over the view model and its

@@ -258,12 +258,16 @@ AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 
 void registerAccessPages(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("access-onboarding"), [](const QSize &) {
-        auto *stage = new AccessStage(false);
-        stage->show(new FullDiskAccessView(
-            stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
-        return stage;
-    });
+    // Onboarding takes the whole window, without the sidebar.
+    registry.add(
+        QStringLiteral("access-onboarding"),
+        [](const QSize &) {
+            auto *stage = new AccessStage(false);
+            stage->show(new FullDiskAccessView(
+                stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
+            return stage;
+        },
+        GalleryRegistry::Frame::Window);
     registry.add(QStringLiteral("access-folders-empty"),
         [](const QSize &) { return folderAccessPage({}, {}); });
     registry.add(QStringLiteral("access-folders-rows"),
