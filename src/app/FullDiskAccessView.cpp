@@ -12,6 +12,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/TransparentScrollArea.h"
+#include "ui/common/Typography.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -87,7 +88,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("onboardingDescription"));
-        const QFont font = uiFont(14);
+        const QFont font = textFont(TextStyle::Message);
         qreal width = 0;
         qreal height = 0;
         for (const QString &part : text.split(QLatin1Char('\n'))) {

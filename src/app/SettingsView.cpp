@@ -3,14 +3,15 @@
 #include "app/ScreenParts.h"
 #include "app/TextLabel.h"
 #include "model/DiskAccessManager.h"
+#include "platform/PathText.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Palette.h"
 #include "ui/common/TransparentScrollArea.h"
+#include "ui/common/Typography.h"
 #include "viewmodel/AppStorageBacked.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -283,8 +284,7 @@ void SettingsView::showDiskAccess()
     mark->setObjectName(QStringLiteral("diskAccessMark"));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *detail = nullptr;
-    const QString path = hasAccess && url ? QFile::decodeName(QByteArray::fromStdString(*url))
-                                          : QStringLiteral("No active grant");
+    const QString path = hasAccess && url ? pathText(*url) : QStringLiteral("No active grant");
     layout->addLayout(
         titleBlock(QStringLiteral("Root Disk Grant"), QFont::DemiBold, path, status, &detail), 1);
     detail->setObjectName(QStringLiteral("diskAccessDetail"));

@@ -16,6 +16,7 @@
 #include "ui/common/Palette.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
 #include "ui/common/TransparentScrollArea.h"
+#include "ui/common/Typography.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -228,13 +229,13 @@ QWidget *ResultsView::buildHeader()
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(8);
     QLabel *found
-        = makePlainLabel(tr("Found Junk"), uiFont(14, QFont::Medium), Palette::textSecondary());
+        = makePlainLabel(tr("Found Junk"), textFont(TextStyle::Status), Palette::textSecondary());
     layout->addWidget(found, 0, Qt::AlignHCenter);
-    m_total = new AnimatedCountUp(total(), uiFont(34, QFont::Bold),
+    m_total = new AnimatedCountUp(total(), textFont(TextStyle::Amount),
         { Palette::accentBlue(), Palette::accentLightBlue() }, 0.8, header);
     m_total->setObjectName(QStringLiteral("totalFound"));
     layout->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_categoryCount = makePlainLabel(QString(), uiFont(13), Palette::textTertiary());
+    m_categoryCount = makePlainLabel(QString(), textFont(TextStyle::Body), Palette::textTertiary());
     m_categoryCount->setObjectName(QStringLiteral("categoryCount"));
     layout->addWidget(m_categoryCount, 0, Qt::AlignHCenter);
     return header;
@@ -250,13 +251,13 @@ QWidget *ResultsView::buildSafetyCard()
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(makePlainLabel(tr("Safe cleanup"), uiFont(13, QFont::DemiBold), Qt::white));
+    texts->addWidget(makePlainLabel(tr("Safe cleanup"), textFont(TextStyle::RowTitle), Qt::white));
     for (const QString &point : safetyPoints()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(5);
         line->addWidget(new SymbolView(QStringLiteral("checkmark"), 9, Palette::accentGreen()), 0,
             Qt::AlignVCenter);
-        QLabel *text = makePlainLabel(point, uiFont(12), Palette::textSecondary());
+        QLabel *text = makePlainLabel(point, textFont(TextStyle::Detail), Palette::textSecondary());
         text->setObjectName(QStringLiteral("safetyPoint"));
         line->addWidget(text, 0, Qt::AlignVCenter);
         line->addStretch(1);
@@ -298,11 +299,13 @@ QWidget *ResultsView::buildBottomBar()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     // The lines give way to the buttons in a narrow window.
-    m_totalLine = new MiddleElidedLabel(QString(), uiFont(13, QFont::DemiBold), Qt::white);
+    m_totalLine = new MiddleElidedLabel(QString(), textFont(TextStyle::RowTitle), Qt::white);
     m_totalLine->setObjectName(QStringLiteral("totalLine"));
-    m_selectedLine = new MiddleElidedLabel(QString(), uiFont(12), Palette::textSecondary());
+    m_selectedLine
+        = new MiddleElidedLabel(QString(), textFont(TextStyle::Detail), Palette::textSecondary());
     m_selectedLine->setObjectName(QStringLiteral("selectedLine"));
-    m_estimateLine = new MiddleElidedLabel(QString(), uiFont(11), Palette::textTertiary());
+    m_estimateLine
+        = new MiddleElidedLabel(QString(), textFont(TextStyle::Caption), Palette::textTertiary());
     m_estimateLine->setObjectName(QStringLiteral("estimateLine"));
     for (MiddleElidedLabel *line : { m_totalLine, m_selectedLine, m_estimateLine }) {
         // Counted at their whole width in the bar's hint, yet free to shrink below it.
@@ -332,11 +335,11 @@ QWidget *ResultsView::buildCleanState()
     layout->setSpacing(16);
     layout->addStretch(1);
     layout->addWidget(new CleanEmblem(page), 0, Qt::AlignHCenter);
-    layout->addWidget(
-        makePlainLabel(tr("Your system is clean!"), uiFont(22, QFont::Bold), Qt::white, page), 0,
-        Qt::AlignHCenter);
-    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."), uiFont(14),
-                          Palette::textSecondary(), page),
+    layout->addWidget(makePlainLabel(tr("Your system is clean!"), textFont(TextStyle::ResultsTitle),
+                          Qt::white, page),
+        0, Qt::AlignHCenter);
+    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."),
+                          textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
     auto *vm = m_viewModel;

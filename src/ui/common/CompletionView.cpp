@@ -6,6 +6,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -24,16 +25,6 @@ constexpr qreal ButtonSpacing = 12;
 constexpr qreal RowSpacing = 8;
 constexpr int ShortfallMaxWidth = 420;
 constexpr int ShortfallMargin = 24;
-
-QFont titleFont()
-{
-    return uiFont(28, QFont::Bold);
-}
-
-QFont recoveredFont()
-{
-    return uiFont(17);
-}
 
 bool isEverythingRemoved(const CleanSummary &summary)
 {
@@ -83,8 +74,8 @@ CompletionView::CompletionView(std::int64_t freedBytes, const CleanSummary &summ
     , m_summary(summary)
     , m_ring(new ProgressRing(
           0, 5, RingSize, colorsFor(summary), ProgressRing::Percentage::Hidden, this))
-    , m_amount(
-          new AnimatedCountUp(freedBytes, uiFont(22, QFont::Bold), colorsFor(summary), 1.0, this))
+    , m_amount(new AnimatedCountUp(
+          freedBytes, textFont(TextStyle::ResultsTitle), colorsFor(summary), 1.0, this))
     , m_scanAgain(new SecondaryActionButton(
           tr("Scan Again"), QStringLiteral("arrow.clockwise"), std::move(onScanAgain), this))
 {
@@ -102,7 +93,7 @@ CompletionView::CompletionView(std::int64_t freedBytes, const CleanSummary &summ
         m_shortfall->setTextFormat(Qt::PlainText);
         m_shortfall->setWordWrap(true);
         m_shortfall->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        m_shortfall->setFont(uiFont(13));
+        m_shortfall->setFont(textFont(TextStyle::Body));
         QPalette palette = m_shortfall->palette();
         palette.setColor(QPalette::WindowText, Palette::accentAmber());
         m_shortfall->setPalette(palette);
@@ -129,8 +120,8 @@ void CompletionView::setContentOpacity(qreal opacity)
 
 CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF recovered(recoveredFont());
+    const QFontMetricsF title(textFont(TextStyle::ScreenTitle));
+    const QFontMetricsF recovered(textFont(TextStyle::Recovered));
     const qreal rowHeight = std::max<qreal>(recovered.height(), m_amount->sizeHint().height());
     const qreal backHeight = m_back ? m_back->capsuleSize().height() + ButtonSpacing : 0;
     const QSize scanAgain = m_scanAgain->capsuleSize();
@@ -174,7 +165,8 @@ void CompletionView::relayout()
     m_ring->placeCentred(geometry.groupCentre);
     const QSize amount = m_amount->sizeHint();
     const qreal amountLeft = geometry.amountRowLeft
-        + QFontMetricsF(recoveredFont()).horizontalAdvance(tr("Recovered")) + RowSpacing;
+        + QFontMetricsF(textFont(TextStyle::Recovered)).horizontalAdvance(tr("Recovered"))
+        + RowSpacing;
     m_amount->setGeometry(
         QRect(QPoint(qRound(amountLeft), qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
             amount));
@@ -251,9 +243,9 @@ void CompletionView::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    paintCentredLine(
-        painter, titleFor(m_summary), titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
-    const QFont recovered = recoveredFont();
+    paintCentredLine(painter, titleFor(m_summary), textFont(TextStyle::ScreenTitle), Qt::white,
+        centre.x(), geometry.titleBaseline);
+    const QFont recovered = textFont(TextStyle::Recovered);
     const QFontMetricsF metrics(recovered);
     painter.setFont(recovered);
     painter.setPen(Palette::textSecondary());
