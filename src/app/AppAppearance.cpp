@@ -69,6 +69,10 @@ void styleMessageBox(QMessageBox &box)
         message->setFont(textFont(TextStyle::Body));
         message->setMinimumWidth(MessageWidth);
         message->setWordWrap(true);
+        // The message may carry a path or a server's words: never markup, never a link.
+        message->setTextFormat(Qt::PlainText);
+        message->setOpenExternalLinks(false);
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 }
 

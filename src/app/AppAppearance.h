@@ -16,6 +16,7 @@ void apply(QApplication &app);
 QPalette palette();
 QFont font();
 // Gives a message box a headline (its text) above a message (its informative text) with room
-// for its lines, instead of the narrow column a message box picks by itself.
+// for its lines, instead of the narrow column a message box picks by itself. The message is shown
+// as plain text, with no links.
 void styleMessageBox(QMessageBox &box);
 } // namespace AppAppearance

@@ -9,6 +9,7 @@
 #include "ui/common/ActionButtons.h"
 #include "ui/common/DarkBottomBar.h"
 #include "ui/common/Palette.h"
+#include "ui/common/TransparentScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,8 @@ FolderAccessView::FolderAccessView(
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    QWidget *content = nullptr;
-    QScrollArea *scroll = transparentScrollArea(this, &content);
+    auto *content = new QWidget;
+    QScrollArea *scroll = transparentScrollArea(content, this);
     scroll->setObjectName(QStringLiteral("folderAccessScroll"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);

@@ -11,6 +11,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/TransparentScrollArea.h"
 #include "ui/common/Typography.h"
 
 #include <QGraphicsOpacityEffect>
@@ -166,7 +167,7 @@ struct Feature
 // The last row states what this program really promises; no sandbox confines it on Linux.
 constexpr Feature Features[] = {
     { "magnifyingglass", "Scan developer caches",
-        "Xcode, Gradle, Cargo, npm, pip, Go, Ruby, and more" },
+        "Flutter, Gradle, Cargo, npm, pip, Go, Ruby, and more" },
     { "folder.fill", "Find node_modules & build artifacts",
         "Locate large folders across all your projects" },
     { "chart.pie.fill", "Analyze disk usage", "Understand what's consuming your storage" },
@@ -199,8 +200,8 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_screen);
 
-    QWidget *content = nullptr;
-    QScrollArea *scroll = transparentScrollArea(m_screen, &content);
+    auto *content = new QWidget;
+    QScrollArea *scroll = transparentScrollArea(content, m_screen);
     auto *screenLayout = new QVBoxLayout(m_screen);
     screenLayout->setContentsMargins(0, 0, 0, 0);
     screenLayout->addWidget(scroll);

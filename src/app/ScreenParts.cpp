@@ -217,20 +217,6 @@ void CapsuleSlot::place()
     m_button->raise();
 }
 
-QScrollArea *transparentScrollArea(QWidget *parent, QWidget **content)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    *content = new QWidget(scroll);
-    (*content)->setAutoFillBackground(false);
-    scroll->setWidget(*content);
-    return scroll;
-}
-
 void clearLayout(QBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {

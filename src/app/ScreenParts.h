@@ -126,10 +126,6 @@ private:
     CapsuleButton *m_button; // owned by the slot's parent
 };
 
-// A vertical scroll area without frame or fill, so the background behind the screen shows
-// through; `content` (made here) is its widget and follows its width.
-QScrollArea *transparentScrollArea(QWidget *parent, QWidget **content);
-
 // Takes every item out of `layout`; its widgets are hidden now and deleted once the event that
 // changed the list has returned (a row's own button may have started it).
 void clearLayout(QBoxLayout *layout);

@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/TransparentScrollArea.h"
 #include "ui/common/Typography.h"
 #include "viewmodel/AppStorageBacked.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -169,8 +170,8 @@ SettingsView::SettingsView(DiskAccessManager &diskAccessManager,
     setObjectName(QStringLiteral("settingsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *content = nullptr;
-    QScrollArea *scroll = transparentScrollArea(this, &content);
+    auto *content = new QWidget;
+    QScrollArea *scroll = transparentScrollArea(content, this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -283,10 +284,9 @@ void SettingsView::showDiskAccess()
     mark->setObjectName(QStringLiteral("diskAccessMark"));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *detail = nullptr;
-    const QString path = hasAccess && url ? pathText(*url) : QStringLiteral("No active bookmark");
+    const QString path = hasAccess && url ? pathText(*url) : QStringLiteral("No active grant");
     layout->addLayout(
-        titleBlock(QStringLiteral("Root Disk Bookmark"), QFont::DemiBold, path, status, &detail),
-        1);
+        titleBlock(QStringLiteral("Root Disk Grant"), QFont::DemiBold, path, status, &detail), 1);
     detail->setObjectName(QStringLiteral("diskAccessDetail"));
     if (hasAccess) {
         auto *badge = new StatusBadge(QStringLiteral("Active"), Palette::accentGreen(), status);
@@ -309,7 +309,7 @@ void SettingsView::showDiskAccess()
     revoke->setObjectName(QStringLiteral("revokeDiskAccessRow"));
     QHBoxLayout *revokeLayout = cardRow(revoke);
     revokeLayout->addLayout(titleBlock(QStringLiteral("Revoke Disk Access"), QFont::Medium,
-                                QStringLiteral("Remove the saved bookmark and return to the "
+                                QStringLiteral("Remove the saved disk grant and return to the "
                                                "onboarding screen on next launch."),
                                 revoke),
         1);
@@ -335,8 +335,9 @@ void SettingsView::setShowResetConfirmation(bool show)
     if (!show || m_confirmation)
         return;
     m_confirmation = openConfirmation(this, QStringLiteral("Revoke Disk Access?"),
-        QStringLiteral("The saved bookmark will be deleted. You will need to grant access again on "
-                       "next launch."),
+        QStringLiteral(
+            "The saved disk grant will be deleted. You will need to grant access again on "
+            "next launch."),
         QStringLiteral("Revoke"), [this](bool confirmed) {
             // The flag goes first: the revoke may take this screen away (the gate shows
             // onboarding again).

@@ -82,11 +82,11 @@ struct CacheFlowSteps
                 report, category->items(), [](const CleanupItem &item) { return item.path(); });
     }
 
-    static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
+    static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)
     {
-        vm.m_cacheState.set(ScanFlowState::complete(freed));
+        vm.m_cacheState.set(ScanFlowState::complete(result.freed, result.summary));
         FlowSupport::announceCleaningEnd(
-            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Caches, freed);
+            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Caches, result.freed);
     }
 
     static std::int64_t totalOf(const CleanupCategoryList &categories)
@@ -188,11 +188,11 @@ void ScannerViewModel::cleanSelectedCaches()
         [this, steps = std::move(steps),
             scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet() }](
             const FlowRunner::Events &events) {
-            const std::int64_t freed
+            const FlowSupport::CleanRunResult result
                 = FlowSupport::runCleaning(steps, scope, events, [this](const CleanReport &report) {
                       CacheFlowSteps::applyCleanProgress(*this, report);
                   });
-            events.post([this, freed] { CacheFlowSteps::finishCleaning(*this, freed); });
+            events.post([this, result] { CacheFlowSteps::finishCleaning(*this, result); });
         });
 }
 

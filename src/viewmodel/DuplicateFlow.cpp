@@ -104,11 +104,12 @@ struct DuplicateFlowSteps
     }
 
     // Worker: one cleaner call per group, then one after-copy report per copy of the run.
-    static std::int64_t runCleaning(CleanerEngine &cleaner, const std::vector<RunGroup> &plan,
-        int total, const FlowRunner::Events &events,
+    static FlowSupport::CleanRunResult runCleaning(CleanerEngine &cleaner,
+        const std::vector<RunGroup> &plan, int total, const FlowRunner::Events &events,
         const std::function<void(const CleanReport &)> &report)
     {
         std::int64_t freed = 0;
+        FlowSupport::CleanTally tally;
         int index = 0;
         for (const RunGroup &group : plan) {
             const bool anySelected = std::any_of(group.copies.begin(), group.copies.end(),
@@ -125,9 +126,17 @@ struct DuplicateFlowSteps
                 CleanReport after { { copy.label, copyFreed, index++, total, 1.0 }, copy.path,
                     isGone, std::nullopt };
                 events.post([report, after] { report(after); });
+                if (copy.position && *copy.position < results.size()) {
+                    tally.add(results[*copy.position]);
+                } else {
+                    CleanOutcome skipped;
+                    skipped.status = CleanOutcome::Status::RefusedByRule;
+                    skipped.error = FlowSupport::OutsideScopeReason;
+                    tally.add(skipped);
+                }
             }
         }
-        return freed;
+        return { freed, tally.summary() };
     }
 
     static void applyCleanReport(ScannerViewModel &vm, const CleanReport &report)
@@ -136,11 +145,11 @@ struct DuplicateFlowSteps
             report, vm.m_dupCleaningItemName, vm.m_dupCleaningProgress, vm.m_lastCleanedDupPaths);
     }
 
-    static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
+    static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)
     {
-        vm.m_dupState.set(ScanFlowState::complete(freed));
-        FlowSupport::announceCleaningEnd(
-            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Duplicates, freed);
+        vm.m_dupState.set(ScanFlowState::complete(result.freed, result.summary));
+        FlowSupport::announceCleaningEnd(*vm.m_services.usageEvents, *vm.m_services.notifier,
+            CleanType::Duplicates, result.freed);
     }
 };
 
@@ -215,11 +224,11 @@ void ScannerViewModel::cleanSelectedDuplicates()
     runWithScopedAccess(m_runner.begin(Lane::DuplicateCleaning),
         [this, cleaner = m_services.cleaner, plan = std::move(plan), total](
             const FlowRunner::Events &events) {
-            const std::int64_t freed = DuplicateFlowSteps::runCleaning(
+            const FlowSupport::CleanRunResult result = DuplicateFlowSteps::runCleaning(
                 *cleaner, plan, total, events, [this](const CleanReport &report) {
                     DuplicateFlowSteps::applyCleanReport(*this, report);
                 });
-            events.post([this, freed] { DuplicateFlowSteps::finishCleaning(*this, freed); });
+            events.post([this, result] { DuplicateFlowSteps::finishCleaning(*this, result); });
         });
 }
 

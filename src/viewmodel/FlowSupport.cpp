@@ -33,16 +33,44 @@ bool DeletionScope::admits(const std::string &path) const
     return isUnderAllowedRoot(path, roots) && !isExcludedPath(path, excluded);
 }
 
-std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
+void CleanTally::add(const CleanOutcome &outcome)
+{
+    using Status = CleanOutcome::Status;
+    if (outcome.isGone()) {
+        ++m_goneCount;
+        return;
+    }
+    if (outcome.status == Status::Missing || outcome.status == Status::NotSelected
+        || outcome.status == Status::KeptAsLastCopy)
+        return;
+    if (m_remainingCount++ == 0)
+        m_firstReason = outcome.error;
+}
+
+CleanSummary CleanTally::summary() const
+{
+    CleanSummary summary;
+    if (m_remainingCount == 0)
+        return summary;
+    summary.result
+        = m_goneCount > 0 ? CleanSummary::Result::SomeRemain : CleanSummary::Result::NoneRemoved;
+    summary.remainingCount = m_remainingCount;
+    summary.firstReason = QString::fromStdString(m_firstReason);
+    return summary;
+}
+
+CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report)
 {
     const int total = static_cast<int>(steps.size());
     std::int64_t freed = 0;
+    CleanTally tally;
     for (int i = 0; i < total; ++i) {
         const CleanStep &step = steps[static_cast<std::size_t>(i)];
         CleanOutcome result;
         result.path = step.path;
         result.status = CleanOutcome::Status::RefusedByRule;
+        result.error = OutsideScopeReason;
         if (step.isPathGuarded && !scope.admits(step.path)) {
             qCCritical(lcScannerViewModel, "Skipped %s: outside the scan roots or excluded",
                 step.path.c_str());
@@ -70,8 +98,9 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
         if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
             after.remainingBytes = step.measureRemains();
         events.post([report, after] { report(after); });
+        tally.add(result);
     }
-    return freed;
+    return { freed, tally.summary() };
 }
 
 void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,

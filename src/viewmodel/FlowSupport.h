@@ -6,6 +6,7 @@
 #include "platform/PathText.h"
 #include "viewmodel/FlowRunner.h"
 #include "viewmodel/Observed.h"
+#include "viewmodel/ScanFlowState.h"
 #include "viewmodel/ScannerServices.h"
 
 #include <QList>
@@ -63,12 +64,33 @@ struct CleanStep
     std::function<std::int64_t()> measureRemains;
 };
 
+// Any thread: gathers the outcomes of one cleaning run into what its completion screen says.
+// An item found already gone is no failure; a duplicate copy the run kept was never asked for.
+class CleanTally
+{
+public:
+    void add(const CleanOutcome &outcome);
+    CleanSummary summary() const;
+
+private:
+    int m_goneCount = 0;
+    int m_remainingCount = 0;
+    std::string m_firstReason;
+};
+
+// The end of a cleaning run: the bytes freed by the items reported gone, and what remained.
+struct CleanRunResult
+{
+    std::int64_t freed = 0;
+    CleanSummary summary;
+};
+
 // Worker: removes the steps in order, each only when `scope` admits its path (otherwise skipped
-// with one log line, 0 freed). `report` (GUI thread, through `events`) gets the item's progress
-// while it is removed and one after-item report; the reports of one item come before the next
-// item starts. An item removed only partly is measured again right away (`measureRemains`), so
-// the lists stop offering bytes that are gone. Returns the bytes freed by the items reported gone.
-std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
+// with one log line, 0 freed, and counted as refused). `report` (GUI thread, through `events`)
+// gets the item's progress while it is removed and one after-item report; the reports of one
+// item come before the next item starts. An item removed only partly is measured again right
+// away (`measureRemains`), so the lists stop offering bytes that are gone.
+CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
 
 // GUI thread: shows one report on a flow's cleaning screen, and remembers the path of an item
@@ -76,6 +98,10 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
 template <typename Owner>
 void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
     Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths);
+
+// The reason a cleaning gives for an item it did not delete because it lies outside the scan
+// roots or is excluded.
+inline constexpr const char *OutsideScopeReason = "outside the scanned folders";
 
 // GUI thread: the end of a cleaning that freed `freed` bytes: "clean_completed", and the
 // "Cleanup Complete" notice when anything was freed.

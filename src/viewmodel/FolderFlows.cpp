@@ -251,9 +251,10 @@ struct FolderFlowSteps
         vm.runWithScopedAccess(vm.m_runner.begin(Kind::CleaningLane),
             [self, steps = std::move(steps), scope = std::move(scope)](
                 const FlowRunner::Events &events) {
-                const std::int64_t freed = FlowSupport::runCleaning(steps, scope, events,
+                const FlowSupport::CleanRunResult result = FlowSupport::runCleaning(steps, scope,
+                    events,
                     [self](const CleanReport &report) { applyCleanReport<Kind>(*self, report); });
-                events.post([self, freed] { finishCleaning<Kind>(*self, freed); });
+                events.post([self, result] { finishCleaning<Kind>(*self, result); });
             });
     }
 
@@ -267,11 +268,12 @@ struct FolderFlowSteps
             report, f.items.get(), [](const typename Kind::Item &item) { return Kind::key(item); });
     }
 
-    template <typename Kind> static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
+    template <typename Kind>
+    static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)
     {
-        Kind::fields(vm).state.set(ScanFlowState::complete(freed));
+        Kind::fields(vm).state.set(ScanFlowState::complete(result.freed, result.summary));
         FlowSupport::announceCleaningEnd(
-            *vm.m_services.usageEvents, *vm.m_services.notifier, Kind::Clean, freed);
+            *vm.m_services.usageEvents, *vm.m_services.notifier, Kind::Clean, result.freed);
     }
 
     template <typename Kind> static void dismiss(ScannerViewModel &vm)

@@ -64,11 +64,11 @@ struct LargeFileFlowSteps
             vm.m_lastCleanedLargeFilePaths);
     }
 
-    static void finishCleaning(ScannerViewModel &vm, std::int64_t freed)
+    static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)
     {
-        vm.m_largeFilesState.set(ScanFlowState::complete(freed));
-        FlowSupport::announceCleaningEnd(
-            *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::LargeFiles, freed);
+        vm.m_largeFilesState.set(ScanFlowState::complete(result.freed, result.summary));
+        FlowSupport::announceCleaningEnd(*vm.m_services.usageEvents, *vm.m_services.notifier,
+            CleanType::LargeFiles, result.freed);
     }
 };
 
@@ -151,11 +151,11 @@ void ScannerViewModel::cleanSelectedLargeFiles()
         [this, steps = std::move(steps),
             scope = FlowSupport::DeletionScope { userScanRoots(), excludedPathSet() }](
             const FlowRunner::Events &events) {
-            const std::int64_t freed
+            const FlowSupport::CleanRunResult result
                 = FlowSupport::runCleaning(steps, scope, events, [this](const CleanReport &report) {
                       LargeFileFlowSteps::applyCleanReport(*this, report);
                   });
-            events.post([this, freed] { LargeFileFlowSteps::finishCleaning(*this, freed); });
+            events.post([this, result] { LargeFileFlowSteps::finishCleaning(*this, result); });
         });
 }
 

@@ -25,6 +25,19 @@ const std::string &sortName(const LargeFileItem &item)
     return item.name();
 }
 
+const std::string &wholePath(const NodeModulesItem &item)
+{
+    return item.nodeModulesPath();
+}
+const std::string &wholePath(const ProjectGarbageItem &item)
+{
+    return item.folderPath();
+}
+const std::string &wholePath(const LargeFileItem &item)
+{
+    return item.path();
+}
+
 template <typename Item> void stableBySize(QList<std::shared_ptr<Item>> &items)
 {
     std::stable_sort(items.begin(), items.end(),
@@ -48,8 +61,13 @@ template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
     keyed.reserve(static_cast<std::size_t>(items.size()));
     for (const auto &item : items)
         keyed.emplace_back(pathText(sortName(*item)), item);
+    // Equal names (sixty projects called "app") follow their whole paths, so the order is the
+    // same on every scan whatever order the walk found them in.
     std::stable_sort(keyed.begin(), keyed.end(), [&collator](const auto &a, const auto &b) {
-        return collator.compare(a.first, b.first) < 0;
+        const int byName = collator.compare(a.first, b.first);
+        if (byName != 0)
+            return byName < 0;
+        return wholePath(*a.second) < wholePath(*b.second);
     });
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i] = keyed[static_cast<std::size_t>(i)].second;

@@ -13,9 +13,10 @@
 using CleanupCategoryList = QList<std::shared_ptr<CleanupCategory>>;
 
 // The orders of the view model's lists. Every sort is stable: items whose keys compare equal keep
-// the order they had, and there is no second key. Names compare by the user's locale with letter
-// case ignored (the name of a folder item is its project's name); an item without a date sorts as
-// the distant past, after every dated one. GUI thread (the records live there).
+// the order they had. Names compare by the user's locale with letter case ignored (the name of a
+// folder item is its project's name), and equal names by the bytes of their whole paths; an item
+// without a date sorts as the distant past, after every dated one. GUI thread (the records live
+// there).
 namespace ListOrder {
 
 // Puts `item` into `items`, a list already in size order (largest first), where a stable sort of

@@ -2,12 +2,32 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <utility>
+
+// What the cleaner said of the items of one cleaning run, for its completion screen: whether
+// every item went, how many were refused or only partly removed, and the first reason given.
+struct CleanSummary
+{
+    enum class Result {
+        AllRemoved, // every item is gone (or was already gone)
+        SomeRemain, // some items went, others were refused or only partly removed
+        NoneRemoved, // no item went: each was refused or only partly removed
+    };
+
+    Result result = Result::AllRemoved;
+    int remainingCount = 0; // items refused, failed or only partly removed
+    QString firstReason; // the cleaner's reason for the first of them; may be empty
+
+    bool operator==(const CleanSummary &) const = default;
+};
 
 // The state of one flow of the view model: nothing scanned yet, scanning, showing results,
-// cleaning, or complete with the bytes the cleaning freed. A plain value; two states are equal
-// when they are the same case and, for complete, carry the same amount.
+// cleaning, or complete with the bytes the cleaning freed and what it could not remove. A plain
+// value; two states are equal when they are the same case and, for complete, carry the same
+// amount and summary.
 class ScanFlowState
 {
     Q_GADGET
@@ -25,14 +45,18 @@ public:
     static ScanFlowState scanning() { return ScanFlowState(Case::Scanning, 0); }
     static ScanFlowState results() { return ScanFlowState(Case::Results, 0); }
     static ScanFlowState cleaning() { return ScanFlowState(Case::Cleaning, 0); }
-    static ScanFlowState complete(std::int64_t freed)
+    static ScanFlowState complete(std::int64_t freed, CleanSummary summary = {})
     {
-        return ScanFlowState(Case::Complete, freed);
+        ScanFlowState state(Case::Complete, freed);
+        state.m_summary = std::move(summary);
+        return state;
     }
 
     Case kind() const { return m_kind; }
     // The bytes a finished cleaning freed; 0 in every other case.
     qint64 freed() const { return m_freed; }
+    // What a finished cleaning could not remove; every item removed in every other case.
+    const CleanSummary &cleanSummary() const { return m_summary; }
 
     bool isIdle() const { return m_kind == Case::Idle; }
     bool isScanning() const { return m_kind == Case::Scanning; }
@@ -51,4 +75,5 @@ private:
 
     Case m_kind = Case::Idle;
     qint64 m_freed = 0;
+    CleanSummary m_summary;
 };

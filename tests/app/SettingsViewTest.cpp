@@ -134,7 +134,7 @@ TEST_F(Settings, WithoutAccessTheCardOffersTheGrantAndACancelledDialogChangesNot
     EXPECT_EQ(named<GradientSymbol>(view.get(), QStringLiteral("diskAccessMark"))->symbolName(),
         QStringLiteral("xmark.circle.fill"));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
-        QStringLiteral("No active bookmark"));
+        QStringLiteral("No active grant"));
     auto *grant = named<PrimaryActionButton>(view.get(), QStringLiteral("grantAccessButton"));
     ASSERT_NE(grant, nullptr);
     EXPECT_EQ(named<QWidget>(view.get(), QStringLiteral("revokeDiskAccessRow")), nullptr);
@@ -168,8 +168,9 @@ TEST_F(Settings, GrantingShowsTheGrantAndRevokingAsksFirst)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Revoke Disk Access?"));
     EXPECT_EQ(box->informativeText(),
-        QStringLiteral("The saved bookmark will be deleted. You will need to grant access again on "
-                       "next launch."));
+        QStringLiteral(
+            "The saved disk grant will be deleted. You will need to grant access again on "
+            "next launch."));
     confirmationButton(box, QStringLiteral("Cancel"))->click();
     EXPECT_FALSE(view->showResetConfirmation());
     EXPECT_TRUE(disk->hasAccess());
@@ -182,7 +183,7 @@ TEST_F(Settings, GrantingShowsTheGrantAndRevokingAsksFirst)
     EXPECT_FALSE(disk->hasAccess());
     EXPECT_FALSE(settings->contains(DiskAccessManager::RootDiskBookmarkKey));
     EXPECT_EQ(named<QLabel>(view.get(), QStringLiteral("diskAccessDetail"))->text(),
-        QStringLiteral("No active bookmark"));
+        QStringLiteral("No active grant"));
     EXPECT_NE(named<PrimaryActionButton>(view.get(), QStringLiteral("grantAccessButton")), nullptr);
     EXPECT_EQ(named<QWidget>(view.get(), QStringLiteral("revokeDiskAccessRow")), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,6 +110,22 @@ TEST(UpdatePrompts, ANewAnswerReplacesTheBoxStillShowing)
     EXPECT_FALSE(first) << "the old box is gone";
     ASSERT_NE(prompter.currentBox(), nullptr);
     EXPECT_EQ(prompter.currentBox()->informativeText(), QStringLiteral("down"));
+}
+
+// The second line may hold a server's words: the label shows them as they are and opens nothing.
+TEST(UpdatePrompts, AFailureShowsTheServersWordsAsPlainTextWithoutLinks)
+{
+    MessageBoxUpdatePrompter prompter(QStringLiteral("1.0"), [](const QUrl &) { return true; });
+    const QString words = QStringLiteral("<a href=\"https://evil.example\">Update here</a>");
+    prompter.showCheckFailed({ UpdateCheckFailure::Reason::Unreachable, words });
+    ASSERT_NE(prompter.currentBox(), nullptr);
+    auto *message
+        = prompter.currentBox()->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), words);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(message->openExternalLinks());
+    EXPECT_FALSE(message->textInteractionFlags() & Qt::LinksAccessibleByMouse);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "AppFixture.h"
+#include "WindowHelpers.h"
+#include "support/ScreenFit.h"
 
 #include "analysis/DuplicateHashCache.h"
 #include "app/MainView.h"
@@ -32,6 +34,22 @@ std::vector<std::string> savedGrantPaths(const QString &settingsFile)
     for (const GrantedFolder &folder : manager.grantedFolders())
         paths.push_back(folder.path);
     return paths;
+}
+
+// The screen tests and the gallery draw a section at these sizes: the window's own, at its
+// default size and at its smallest.
+TEST(Windows, GiveTheSectionTheSizesTheScreenTestsDrawItAt)
+{
+    AppFixture fixture;
+    MainWindow *window = windowPastOnboarding(fixture);
+    window->show();
+    settle();
+    const auto *detail = window->findChild<QWidget *>(QStringLiteral("detailArea"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->size(), ScreenFit::sectionAtDefaultWindow());
+    window->resize(1, 1);
+    settle();
+    EXPECT_EQ(detail->size(), ScreenFit::sectionAtSmallestWindow());
 }
 
 TEST(Windows, ShareTheProcesssOneFolderAccessManagerSoNoWindowSavesAStaleList)

@@ -60,7 +60,11 @@ TEST(Gallery, RendersEveryPageAtBothSizesAndNoneIsBlank)
                 || file.startsWith(QStringLiteral("common-background")))
                 continue;
             const QImage image(QDir(out.path()).filePath(file));
-            ASSERT_EQ(image.size(), background.size()) << file.toStdString();
+            ASSERT_FALSE(image.isNull()) << file.toStdString();
+            // A whole-window page, or a page of controls wider than a section, has no background
+            // of its size to compare with (the page-fit test holds the screens to their section).
+            if (image.size() != background.size())
+                continue;
             EXPECT_GT(differingPixels(image, background), 2000) << file.toStdString();
         }
     }

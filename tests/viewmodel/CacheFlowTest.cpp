@@ -233,7 +233,9 @@ TEST_F(CacheFlowClean, FailedItemsStayAfterDismissAndEmptyCategoriesGo)
 
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { root() + "/Rust0", root() + "/Rust1", "docker:images" }));
-    EXPECT_EQ(vm().cacheState(), ScanFlowState::complete(11 * MiB));
+    EXPECT_EQ(vm().cacheState(),
+        ScanFlowState::complete(
+            11 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_THAT(progress,
         ::testing::Pointwise(::testing::DoubleNear(1e-12),
             std::vector<double> { 0.5 / 3, 1.0 / 3, 1.5 / 3, 2.0 / 3, 1.0 }));

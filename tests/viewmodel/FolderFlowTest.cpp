@@ -313,7 +313,9 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
         EXPECT_EQ(harness.cleaner->projectRoots, std::vector<ScanRoots>(2, ScanRoots { root() }));
     }
     // The half-removed folder released bytes, but it is not gone: it frees nothing.
-    EXPECT_EQ(api.state(vm()), ScanFlowState::complete(3 * MiB));
+    EXPECT_EQ(api.state(vm()),
+        ScanFlowState::complete(
+            3 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(api.cleaningName(vm()), api.cleaningLabel("c"));
     ASSERT_EQ(harness.analytics.events.size(), 2u);
@@ -342,7 +344,9 @@ TEST_P(FolderFlowClean, NothingFreedPostsNoNotice)
     api.clean(vm());
     harness.executor.runAll();
     deliverPosted();
-    EXPECT_EQ(api.state(vm()), ScanFlowState::complete(0));
+    EXPECT_EQ(api.state(vm()),
+        ScanFlowState::complete(
+            0, CleanSummary { CleanSummary::Result::NoneRemoved, 1, "permission denied" }));
     EXPECT_TRUE(harness.notifier.posts.empty());
     EXPECT_EQ(harness.analytics.events.back().params.value("freed_bucket"), "0");
     api.dismiss(vm());
@@ -392,7 +396,9 @@ TEST_P(FolderFlowClean, AFolderNoLongerUnderARootIsSkipped)
     harness.executor.runAll();
     deliverPosted();
     EXPECT_EQ(harness.cleaner->deleted, (std::vector<std::string> { key("b") }));
-    EXPECT_EQ(api.state(vm()), ScanFlowState::complete(2 * MiB));
+    EXPECT_EQ(api.state(vm()),
+        ScanFlowState::complete(2 * MiB,
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders" }));
     EXPECT_EQ(log.errors().size(), 1u);
 }
 

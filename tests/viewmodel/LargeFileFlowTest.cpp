@@ -279,7 +279,9 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
 
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a"), path("b"), path("c"), path("d") }));
-    EXPECT_EQ(vm().largeFilesState(), ScanFlowState::complete(8 * MiB));
+    EXPECT_EQ(vm().largeFilesState(),
+        ScanFlowState::complete(
+            8 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(vm().lfCleaningItemName(), "d");
     ASSERT_EQ(harness.analytics.events.size(), 2u);

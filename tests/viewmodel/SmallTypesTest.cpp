@@ -1,3 +1,4 @@
+#include "viewmodel/FlowSupport.h"
 #include "viewmodel/ListOrder.h"
 #include "viewmodel/NodeModulesSortOrder.h"
 #include "viewmodel/ScanFlowState.h"
@@ -42,21 +43,76 @@ TEST(NodeModulesSortOrder, RawValuesMatchExactly)
         EXPECT_FALSE(NodeModulesSortOrders::fromRawValue(raw).has_value()) << raw;
 }
 
-TEST(ScanFlowState, CompleteStatesAreEqualOnlyWithTheSameAmount)
+TEST(ScanFlowState, CompleteStatesAreEqualOnlyWithTheSameAmountAndSummary)
 {
     EXPECT_EQ(ScanFlowState::complete(0), ScanFlowState::complete(0));
     EXPECT_NE(ScanFlowState::complete(0), ScanFlowState::complete(1));
+    EXPECT_NE(ScanFlowState::complete(0),
+        ScanFlowState::complete(0, { CleanSummary::Result::NoneRemoved, 1, QString() }));
     EXPECT_NE(ScanFlowState::complete(0), ScanFlowState::results());
     EXPECT_EQ(ScanFlowState(), ScanFlowState::idle());
     EXPECT_EQ(ScanFlowState::results().freed(), 0);
 }
 
-// One row of a list to sort: the name, size and date of an item.
+struct TallyCase
+{
+    const char *name;
+    std::vector<std::pair<CleanOutcome::Status, std::string>> outcomes; // status, reason
+    CleanSummary expected;
+    friend void PrintTo(const TallyCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class CleanTallies : public ::testing::TestWithParam<TallyCase>
+{
+};
+
+TEST_P(CleanTallies, SayWhatCouldNotBeRemovedAndWhy)
+{
+    FlowSupport::CleanTally tally;
+    for (const auto &[status, reason] : GetParam().outcomes) {
+        CleanOutcome outcome;
+        outcome.status = status;
+        outcome.error = reason;
+        tally.add(outcome);
+    }
+    EXPECT_EQ(tally.summary(), GetParam().expected);
+}
+
+using Status = CleanOutcome::Status;
+using Result = CleanSummary::Result;
+
+INSTANTIATE_TEST_SUITE_P(Runs, CleanTallies,
+    ::testing::Values(TallyCase { "NothingAsked", {}, {} },
+        TallyCase { "EverythingWent",
+            { { Status::Removed, "" }, { Status::LinkRemoved, "" }, { Status::Missing, "" } }, {} },
+        TallyCase { "KeptCopiesAreNoFailure",
+            { { Status::Removed, "" }, { Status::NotSelected, "" },
+                { Status::KeptAsLastCopy, "" } },
+            {} },
+        TallyCase { "SomeRefusedFirstReasonWins",
+            { { Status::Removed, "" }, { Status::Failed, "permission denied" },
+                { Status::ChangedSinceScan, "changed since the scan" } },
+            { Result::SomeRemain, 2, "permission denied" } },
+        TallyCase { "PartlyRemovedIsNotRemoved",
+            { { Status::PartlyRemoved, "permission denied" }, { Status::Missing, "" } },
+            { Result::NoneRemoved, 1, "permission denied" } },
+        TallyCase { "EveryKindOfRefusalCounts",
+            { { Status::RefusedByRule, "protected folder" }, { Status::MountPoint, "" },
+                { Status::NotARegularFile, "" }, { Status::KeptCopyChanged, "" },
+                { Status::PruneFailed, "" } },
+            { Result::NoneRemoved, 5, "protected folder" } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One row of a list to sort: the name, size and date of an item, and its path when it is not
+// its name.
 struct Row
 {
     std::string name;
     std::int64_t size;
     std::optional<std::int64_t> lastModified;
+    std::string path;
+
+    const std::string &pathOrName() const { return path.empty() ? name : path; }
 };
 
 struct OrderCase
@@ -78,7 +134,7 @@ NodeModulesItemList folders(const std::vector<Row> &rows)
 {
     NodeModulesItemList items;
     for (const Row &row : rows) {
-        auto item = makeRecord<NodeModulesItem>(row.name, "/p", row.name, row.size);
+        auto item = makeRecord<NodeModulesItem>(row.name, "/p", row.pathOrName(), row.size);
         item->setLastModified(row.lastModified);
         items.append(item);
     }
@@ -90,7 +146,8 @@ ProjectGarbageItemList projects(const std::vector<Row> &rows)
     ProjectGarbageItemList items;
     for (const Row &row : rows) {
         // The folder's own name is the same everywhere: only the project name may decide.
-        auto item = makeRecord<ProjectGarbageItem>(row.name, "/p", "target", row.name, row.size);
+        auto item
+            = makeRecord<ProjectGarbageItem>(row.name, "/p", "target", row.pathOrName(), row.size);
         item->setLastModified(row.lastModified);
         items.append(item);
     }
@@ -102,7 +159,7 @@ LargeFileItemList files(const std::vector<Row> &rows)
     LargeFileItemList items;
     for (const Row &row : rows)
         items.append(makeRecord<LargeFileItem>(
-            row.name, row.name, row.size, row.lastModified, FileIdentity {}));
+            row.name, row.pathOrName(), row.size, row.lastModified, FileIdentity {}));
     return items;
 }
 
@@ -137,9 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Orders, ListOrders,
         OrderCase { "NameIgnoresCase", NodeModulesSortOrder::name,
             { { "Beta", 1, {} }, { "gamma", 1, {} }, { "alpha", 1, {} } },
             { "alpha", "Beta", "gamma" } },
-        OrderCase { "NameKeepsOrderOfCaseTwins", NodeModulesSortOrder::name,
-            { { "b", 1, {} }, { "Alpha", 1, {} }, { "alpha", 1, {} }, { "ALPHA", 1, {} } },
-            { "Alpha", "alpha", "ALPHA", "b" } },
+        OrderCase { "NameTiesFollowTheWholePath", NodeModulesSortOrder::name,
+            { { "b", 1, {} }, { "alpha", 1, {} }, { "Alpha", 1, {} }, { "ALPHA", 1, {} } },
+            { "ALPHA", "Alpha", "alpha", "b" } },
+        OrderCase { "SameNamesByWholePath", NodeModulesSortOrder::name,
+            { { "app", 1, {}, "/w/z/app" }, { "app", 1, {}, "/w/a/app" },
+                { "App", 1, {}, "/w/m/app" }, { "api", 1, {}, "/w/z/api" } },
+            { "/w/z/api", "/w/a/app", "/w/m/app", "/w/z/app" } },
         OrderCase { "LastUsedNewestFirst", NodeModulesSortOrder::lastUsed,
             { { "old", 1, 100 }, { "new", 1, 300 }, { "mid", 1, 200 } }, { "new", "mid", "old" } },
         OrderCase { "UndatedLastInTheirOrder", NodeModulesSortOrder::lastUsed,

@@ -136,6 +136,8 @@ class FakeCleaner : public CleanerEngine
 public:
     // Paths whose deletion fails half way: partly removed, not gone.
     std::set<std::string> failing;
+    // Paths the system refuses to delete at all: nothing of them goes.
+    std::set<std::string> refusing;
     std::vector<std::string> deleted; // paths asked for, in order
     std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
     // Fractions reported for each folder or cache item before it finishes.
@@ -211,7 +213,12 @@ private:
             // Half of it went: bytes released by an item that is not gone never count as freed.
             outcome.status = CleanOutcome::Status::PartlyRemoved;
             outcome.freedBytes = size / 2;
+            outcome.error = "permission denied";
             m_remaining[path] = size - size / 2;
+        } else if (refusing.count(path)) {
+            outcome.status = CleanOutcome::Status::Failed;
+            outcome.freedBytes = 0;
+            outcome.error = "operation not permitted";
         }
         return outcome;
     }

@@ -100,8 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Filters, NodeModulesVisibleList,
         VisibleCase { "ToolingHiddenByWholeComponentWithCase", false, true,
             NodeModulesSortOrder::size,
             { "web", "my.vscode/app", ".VSCode/app", "Alpha", "exact", "tiny" } },
+        // The two projects named "app" follow their whole paths.
         VisibleCase { "BothByName", true, true, NodeModulesSortOrder::name,
-            { "Alpha", "my.vscode/app", ".VSCode/app", "exact", "web" } },
+            { "Alpha", ".VSCode/app", "my.vscode/app", "exact", "web" } },
         VisibleCase { "BothByLastUsed", true, true, NodeModulesSortOrder::lastUsed,
             { "my.vscode/app", "Alpha", "web", ".VSCode/app", "exact" } }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -16,9 +16,6 @@ void registerAllGalleryPages(GalleryRegistry &registry);
 
 namespace {
 
-// The default window size and the smallest one the window allows.
-const QSize Sizes[] = { QSize(880, 600), QSize(800, 540) };
-
 int usage()
 {
     std::fprintf(stderr, "usage: quillbay-gallery OUTDIR [PAGE-NAME-PREFIX]\n");
@@ -27,8 +24,9 @@ int usage()
 
 } // namespace
 
-// Renders every registered page at each window size into OUTDIR as <page>-<w>x<h>.png, offscreen,
-// with animations off and an English locale, so the pictures are the same on every run.
+// Renders every registered page for each window size into OUTDIR as <page>-<w>x<h>.png (named by
+// the window's size; a section's page is drawn at the size the window gives the section),
+// offscreen, with animations off and an English locale, so the pictures are the same on every run.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,12 +53,13 @@ int main(int argc, char **argv)
     for (const GalleryRegistry::Page &page : registry.pages()) {
         if (!prefix.isEmpty() && !page.name.startsWith(prefix))
             continue;
-        for (const QSize &size : Sizes) {
+        for (const QSize &size : GalleryRegistry::windowSizes()) {
+            const QSize pageSize = GalleryRegistry::pageSize(page, size);
             auto window = std::make_unique<AnimatedMeshBackground>();
             auto *layout = new QVBoxLayout(window.get());
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(page.build(size));
-            window->resize(size);
+            layout->addWidget(page.build(pageSize));
+            window->resize(pageSize);
             window->show();
             QApplication::processEvents();
             const QString file = QDir(outDir).filePath(

@@ -12,6 +12,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/GlassCard.h"
 #include "ui/common/Palette.h"
+#include "ui/common/TransparentScrollArea.h"
 #include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
@@ -130,7 +131,6 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
     , m_bar(new StorageBar(info, highlight))
     , m_refresh(new SecondaryActionButton(
           QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), std::move(onRefresh)))
-    , m_scroll(new QScrollArea(this))
 {
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     auto *root = new QVBoxLayout(this);
@@ -187,12 +187,8 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
     column->addLayout(grid);
     column->addStretch(1);
 
-    m_scroll->setWidget(content);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = transparentScrollArea(content, this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->setAutoFillBackground(false);
     root->addWidget(m_scroll, 1);
 
     auto *bar = new DarkBottomBar;

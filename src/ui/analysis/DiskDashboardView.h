@@ -43,7 +43,7 @@ private:
     StorageBar *m_bar;
     QList<DiskCategoryCard *> m_cards;
     SecondaryActionButton *m_refresh;
-    QScrollArea *m_scroll;
+    QScrollArea *m_scroll = nullptr; // owned by this widget
 };
 
 // "Disk: 500 GB" over "Free: 187.5 GB", the left side of the dashboard's bottom bar.

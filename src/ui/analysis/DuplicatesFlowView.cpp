@@ -96,8 +96,8 @@ QWidget *DuplicatesFlowView::buildScreen(const ScanFlowState &state)
         return view;
     }
     case ScanFlowState::Case::Complete:
-        return new CompletionView(state.freed(), call(m_actions.startDuplicateScan),
-            call(m_actions.dismissDuplicatesCompletion));
+        return new CompletionView(state.freed(), state.cleanSummary(),
+            call(m_actions.startDuplicateScan), call(m_actions.dismissDuplicatesCompletion));
     }
     return new QWidget;
 }

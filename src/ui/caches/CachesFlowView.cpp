@@ -44,7 +44,7 @@ QWidget *CachesFlowView::buildScreen(const ScanFlowState &state)
     case ScanFlowState::Case::Idle:
         return new WelcomeView(
             tr("Dev Caches"),
-            tr("Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
+            tr("Scan for Android, Node.js, Docker, Homebrew, and other developer caches."),
             tr("Scan Caches"), CachesPresentation::sectionSymbol(),
             CachesPresentation::sectionColors(), [vm] { vm->startCacheScan(); }, this);
     case ScanFlowState::Case::Scanning: {
@@ -75,8 +75,8 @@ QWidget *CachesFlowView::buildScreen(const ScanFlowState &state)
     }
     case ScanFlowState::Case::Complete:
         return new CompletionView(
-            state.freed(), [vm] { vm->startCacheScan(); }, [vm] { vm->dismissCacheCompletion(); },
-            this);
+            state.freed(), state.cleanSummary(), [vm] { vm->startCacheScan(); },
+            [vm] { vm->dismissCacheCompletion(); }, this);
     }
     return new QWidget(this);
 }

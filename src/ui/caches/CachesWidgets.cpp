@@ -98,6 +98,15 @@ MiddleElidedLabel::MiddleElidedLabel(
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+void MiddleElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 QString MiddleElidedLabel::shownText() const
 {
     return elideMiddle(m_text, m_font, width());

@@ -57,6 +57,7 @@ public:
     MiddleElidedLabel(
         const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
     QString text() const { return m_text; }
+    void setText(const QString &text);
     // The text as painted at the current width.
     QString shownText() const;
     QSize sizeHint() const override;

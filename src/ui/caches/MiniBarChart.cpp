@@ -7,6 +7,7 @@
 #include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -18,6 +19,24 @@ constexpr qreal FullBar = 60;
 constexpr qreal MinimumBar = 4;
 constexpr qreal ColumnSpacing = 6;
 constexpr qreal StackSpacing = 4;
+
+// The smallest face an amount may shrink to.
+constexpr qreal SmallestValueSize = 7;
+
+// `bytes` with at most two significant digits ("1.2 GB", "48 MB"), for a column too narrow for
+// the usual form.
+QString roundAmount(std::int64_t bytes)
+{
+    static const char *const Units[] = { "bytes", "KB", "MB", "GB", "TB", "PB" };
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 999.5 && unit < 5) {
+        value /= 1000;
+        ++unit;
+    }
+    const int decimals = unit > 0 && value < 9.95 ? 1 : 0;
+    return QLocale().toString(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(Units[unit]);
+}
 
 } // namespace
 
@@ -45,6 +64,18 @@ qreal MiniBarChart::barHeight(std::int64_t value, std::int64_t largest)
     const double top = largest > 0 ? static_cast<double>(largest) : 0.0;
     const double share = top > 0 ? static_cast<double>(value) / top : 0.0;
     return std::max(MinimumBar, share * FullBar);
+}
+
+MiniBarChart::Amount MiniBarChart::amountFor(std::int64_t bytes, qreal width)
+{
+    QFont font = textFont(TextStyle::ChartValue);
+    const QString whole = formatByteCount(bytes);
+    if (textWidth(whole, font) <= width)
+        return { whole, font };
+    const QString round = roundAmount(bytes);
+    while (textWidth(round, font) > width && font.pixelSize() > SmallestValueSize)
+        font.setPixelSize(font.pixelSize() - 1);
+    return { round, font };
 }
 
 qreal MiniBarChart::growth(qsizetype index) const
@@ -137,13 +168,13 @@ void MiniBarChart::paintEvent(QPaintEvent *)
 
         painter.save();
         painter.setOpacity(std::clamp(grown, 0.0, 1.0));
-        painter.setFont(value);
+        const Amount amount = amountFor(item.value, column.bounds.width());
+        painter.setFont(amount.font);
         painter.setPen(Palette::textSecondary());
-        const QString amount
-            = elideMiddle(formatByteCount(item.value), value, column.bounds.width());
-        painter.drawText(QPointF(column.bounds.center().x() - textWidth(amount, value) / 2,
-                             bar.top() - StackSpacing - QFontMetricsF(value).descent()),
-            amount);
+        painter.drawText(
+            QPointF(column.bounds.center().x() - textWidth(amount.text, amount.font) / 2,
+                bar.top() - StackSpacing - QFontMetricsF(value).descent()),
+            amount.text);
         painter.restore();
 
         painter.setFont(label);

@@ -42,6 +42,15 @@ public:
     // How far column `index` has grown, 0 to 1 (a spring may pass 1 briefly).
     qreal growth(qsizetype index) const;
 
+    // An amount as a column `width` wide shows it: never cut, but with fewer digits or in a
+    // smaller face when the whole one does not fit.
+    struct Amount
+    {
+        QString text;
+        QFont font;
+    };
+    static Amount amountFor(std::int64_t bytes, qreal width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -15,6 +15,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
+#include "ui/common/TransparentScrollArea.h"
 #include "ui/common/Typography.h"
 #include "viewmodel/ScannerViewModel.h"
 
@@ -172,14 +173,7 @@ QWidget *ResultsView::buildResults()
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
 
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("resultsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(ContentInset, 24, ContentInset, 18);
     column->setSpacing(0);
@@ -219,8 +213,8 @@ QWidget *ResultsView::buildResults()
     }
     blocks.add(list, CategoryRow::visualMargins());
     column->addStretch(1);
-    scroll->setWidget(body);
-    body->setStyleSheet(QStringLiteral("background: transparent;"));
+    QScrollArea *scroll = transparentScrollArea(body, page);
+    scroll->setObjectName(QStringLiteral("resultsScroll"));
 
     pageLayout->addWidget(scroll, 1);
     pageLayout->addWidget(buildBottomBar());
@@ -304,17 +298,20 @@ QWidget *ResultsView::buildBottomBar()
     auto *lines = new QVBoxLayout(summary);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    m_totalLine = makePlainLabel(QString(), textFont(TextStyle::RowTitle), Qt::white);
+    // The lines give way to the buttons in a narrow window.
+    m_totalLine = new MiddleElidedLabel(QString(), textFont(TextStyle::RowTitle), Qt::white);
     m_totalLine->setObjectName(QStringLiteral("totalLine"));
     m_selectedLine
-        = makePlainLabel(QString(), textFont(TextStyle::Detail), Palette::textSecondary());
+        = new MiddleElidedLabel(QString(), textFont(TextStyle::Detail), Palette::textSecondary());
     m_selectedLine->setObjectName(QStringLiteral("selectedLine"));
     m_estimateLine
-        = makePlainLabel(QString(), textFont(TextStyle::Caption), Palette::textTertiary());
+        = new MiddleElidedLabel(QString(), textFont(TextStyle::Caption), Palette::textTertiary());
     m_estimateLine->setObjectName(QStringLiteral("estimateLine"));
-    lines->addWidget(m_totalLine);
-    lines->addWidget(m_selectedLine);
-    lines->addWidget(m_estimateLine);
+    for (MiddleElidedLabel *line : { m_totalLine, m_selectedLine, m_estimateLine }) {
+        // Counted at their whole width in the bar's hint, yet free to shrink below it.
+        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        lines->addWidget(line);
+    }
     bar->addWidget(summary);
     bar->addStretch();
     auto *vm = m_viewModel;

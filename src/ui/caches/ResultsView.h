@@ -9,6 +9,7 @@ class AnimatedCountUp;
 class CategoryRow;
 class MiniBarChart;
 class PrimaryActionButton;
+class MiddleElidedLabel;
 class QLabel;
 class QVBoxLayout;
 class ScannerViewModel;
@@ -41,9 +42,9 @@ public:
     QLabel *categoryCountLabel() const { return m_categoryCount; }
     MiniBarChart *chart() const { return m_chart; }
     QList<CategoryRow *> categoryRows() const { return m_rows; }
-    QLabel *totalLabel() const { return m_totalLine; }
-    QLabel *selectedLabel() const { return m_selectedLine; }
-    QLabel *estimateLabel() const { return m_estimateLine; }
+    MiddleElidedLabel *totalLabel() const { return m_totalLine; }
+    MiddleElidedLabel *selectedLabel() const { return m_selectedLine; }
+    MiddleElidedLabel *estimateLabel() const { return m_estimateLine; }
     PrimaryActionButton *cleanButton() const { return m_cleanButton; }
     QWidget *content() const { return m_content; }
 
@@ -79,8 +80,8 @@ private:
     QLabel *m_categoryCount = nullptr;
     MiniBarChart *m_chart = nullptr;
     QList<CategoryRow *> m_rows;
-    QLabel *m_totalLine = nullptr;
-    QLabel *m_selectedLine = nullptr;
-    QLabel *m_estimateLine = nullptr;
+    MiddleElidedLabel *m_totalLine = nullptr;
+    MiddleElidedLabel *m_selectedLine = nullptr;
+    MiddleElidedLabel *m_estimateLine = nullptr;
     PrimaryActionButton *m_cleanButton = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QHideEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -22,21 +23,59 @@ constexpr qreal TextSpacing = 12;
 constexpr qreal TextPadding = 36;
 constexpr qreal ButtonSpacing = 12;
 constexpr qreal RowSpacing = 8;
+constexpr int ShortfallMaxWidth = 420;
+constexpr int ShortfallMargin = 24;
 
-QList<QColor> greenColors()
+bool isEverythingRemoved(const CleanSummary &summary)
 {
-    return { Palette::accentGreen(), systemColor(SystemColor::Mint) };
+    return summary.result == CleanSummary::Result::AllRemoved;
+}
+
+// Green for a cleaning that removed everything; amber for one that left items behind.
+QList<QColor> colorsFor(const CleanSummary &summary)
+{
+    if (isEverythingRemoved(summary))
+        return { Palette::accentGreen(), systemColor(SystemColor::Mint) };
+    return { Palette::accentAmber(), systemColor(SystemColor::Orange) };
 }
 
 } // namespace
 
-CompletionView::CompletionView(std::int64_t freedBytes, std::function<void()> onScanAgain,
-    std::function<void()> onBackToResults, QWidget *parent)
+QString CompletionView::titleFor(const CleanSummary &summary)
+{
+    switch (summary.result) {
+    case CleanSummary::Result::AllRemoved:
+        break;
+    case CleanSummary::Result::SomeRemain:
+        return tr("Cleanup Incomplete");
+    case CleanSummary::Result::NoneRemoved:
+        return tr("Cleanup Failed");
+    }
+    return tr("Cleanup Complete");
+}
+
+QString CompletionView::shortfallTextFor(const CleanSummary &summary)
+{
+    if (isEverythingRemoved(summary))
+        return {};
+    const QString count = summary.remainingCount == 1
+        ? tr("1 item could not be removed completely")
+        : QString::number(summary.remainingCount) + tr(" items could not be removed completely");
+    if (summary.firstReason.isEmpty())
+        return count + QLatin1Char('.');
+    // The cleaner words its reasons as the system does, in lower case mid-sentence.
+    const QString reason = summary.firstReason.at(0).toUpper() + summary.firstReason.mid(1);
+    return count + QStringLiteral(": ") + reason;
+}
+
+CompletionView::CompletionView(std::int64_t freedBytes, const CleanSummary &summary,
+    std::function<void()> onScanAgain, std::function<void()> onBackToResults, QWidget *parent)
     : QWidget(parent)
-    , m_ring(
-          new ProgressRing(0, 5, RingSize, greenColors(), ProgressRing::Percentage::Hidden, this))
+    , m_summary(summary)
+    , m_ring(new ProgressRing(
+          0, 5, RingSize, colorsFor(summary), ProgressRing::Percentage::Hidden, this))
     , m_amount(new AnimatedCountUp(
-          freedBytes, textFont(TextStyle::ResultsTitle), greenColors(), 1.0, this))
+          freedBytes, textFont(TextStyle::ResultsTitle), colorsFor(summary), 1.0, this))
     , m_scanAgain(new SecondaryActionButton(
           tr("Scan Again"), QStringLiteral("arrow.clockwise"), std::move(onScanAgain), this))
 {
@@ -47,6 +86,18 @@ CompletionView::CompletionView(std::int64_t freedBytes, std::function<void()> on
         m_back->setObjectName(QStringLiteral("backToResultsButton"));
     }
     m_scanAgain->setObjectName(QStringLiteral("scanAgainButton"));
+    if (!isEverythingRemoved(summary)) {
+        // The reason comes from the system and may name a path: plain text, wrapped.
+        m_shortfall = new QLabel(shortfallTextFor(summary), this);
+        m_shortfall->setObjectName(QStringLiteral("cleanShortfallLabel"));
+        m_shortfall->setTextFormat(Qt::PlainText);
+        m_shortfall->setWordWrap(true);
+        m_shortfall->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_shortfall->setFont(textFont(TextStyle::Body));
+        QPalette palette = m_shortfall->palette();
+        palette.setColor(QPalette::WindowText, Palette::accentAmber());
+        m_shortfall->setPalette(palette);
+    }
     connect(m_amount, &AnimatedCountUp::widthChanged, this, &CompletionView::relayout);
     setContentOpacity(0);
 }
@@ -60,6 +111,8 @@ void CompletionView::setContentOpacity(qreal opacity)
 {
     m_contentOpacity = opacity;
     m_amount->setOpacity(opacity);
+    if (m_shortfall)
+        m_shortfall->setVisible(opacity > 0);
     m_scanAgain->setOpacity(opacity);
     if (m_back)
         m_back->setOpacity(opacity);
@@ -72,8 +125,12 @@ CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
     const qreal rowHeight = std::max<qreal>(recovered.height(), m_amount->sizeHint().height());
     const qreal backHeight = m_back ? m_back->capsuleSize().height() + ButtonSpacing : 0;
     const QSize scanAgain = m_scanAgain->capsuleSize();
+    const int shortfallWidth
+        = std::max(0, std::min(ShortfallMaxWidth, size.width() - 2 * ShortfallMargin));
+    const int shortfallHeight = m_shortfall ? m_shortfall->heightForWidth(shortfallWidth) : 0;
+    const qreal shortfallBlock = m_shortfall ? TextSpacing + shortfallHeight : 0;
     const qreal block = GlowSide + GroupPadding + title.height() + TextSpacing + rowHeight
-        + TextPadding + backHeight + scanAgain.height();
+        + shortfallBlock + TextPadding + backHeight + scanAgain.height();
     const qreal centreX = size.width() / 2.0;
     qreal y = (size.height() - block) / 2;
     Geometry geometry;
@@ -85,7 +142,14 @@ CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
     const qreal rowWidth
         = recovered.horizontalAdvance(tr("Recovered")) + RowSpacing + m_amount->sizeHint().width();
     geometry.amountRowLeft = centreX - rowWidth / 2;
-    y += rowHeight + TextPadding;
+    y += rowHeight;
+    if (m_shortfall) {
+        y += TextSpacing;
+        geometry.shortfall = QRect(
+            qRound(centreX - shortfallWidth / 2.0), qRound(y), shortfallWidth, shortfallHeight);
+        y += shortfallHeight;
+    }
+    y += TextPadding;
     if (m_back) {
         geometry.backTopLeft
             = QPoint(qRound(centreX - m_back->capsuleSize().width() / 2.0), qRound(y));
@@ -106,6 +170,8 @@ void CompletionView::relayout()
     m_amount->setGeometry(
         QRect(QPoint(qRound(amountLeft), qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
             amount));
+    if (m_shortfall)
+        m_shortfall->setGeometry(geometry.shortfall);
     if (m_back)
         m_back->placeCapsule(geometry.backTopLeft);
     m_scanAgain->placeCapsule(geometry.scanAgainTopLeft);
@@ -158,7 +224,7 @@ void CompletionView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry geometry = layoutFor(size());
     const QPointF centre = geometry.groupCentre;
-    paintGlow(painter, centre, GlowSide / 2, withOpacity(Palette::accentGreen(), 0.12));
+    paintGlow(painter, centre, GlowSide / 2, withOpacity(colorsFor(m_summary).first(), 0.12));
 
     painter.save();
     painter.setOpacity(m_checkOpacity);
@@ -166,15 +232,18 @@ void CompletionView::paintEvent(QPaintEvent *)
     painter.scale(m_checkScale, m_checkScale);
     // The bold weight of the design's check mark: the icon font has one weight, so the outline
     // is thickened with a stroke of its own gradient.
-    const QPainterPath check = symbolPath(QStringLiteral("checkmark"), 36);
-    const QLinearGradient gradient = diagonalGradient(check.boundingRect(), greenColors());
+    const QPainterPath check = symbolPath(isEverythingRemoved(m_summary)
+            ? QStringLiteral("checkmark")
+            : QStringLiteral("exclamationmark.triangle.fill"),
+        36);
+    const QLinearGradient gradient = diagonalGradient(check.boundingRect(), colorsFor(m_summary));
     painter.setPen(QPen(QBrush(gradient), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(gradient);
     painter.drawPath(check);
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    paintCentredLine(painter, tr("Cleanup Complete"), textFont(TextStyle::ScreenTitle), Qt::white,
+    paintCentredLine(painter, titleFor(m_summary), textFont(TextStyle::ScreenTitle), Qt::white,
         centre.x(), geometry.titleBaseline);
     const QFont recovered = textFont(TextStyle::Recovered);
     const QFontMetricsF metrics(recovered);

@@ -11,6 +11,13 @@ namespace {
 constexpr int Spacing = 12;
 constexpr int PadX = 20;
 constexpr int PadY = 14;
+// The least a summary may shrink to when the window is narrow: room for a short amount.
+constexpr int MinimumSummaryWidth = 90;
+
+bool isCapsule(const QWidget *widget)
+{
+    return qobject_cast<const CapsuleButton *>(widget) != nullptr;
+}
 
 // The size an item takes in the row: a capsule button by its capsule, anything else by its hint.
 QSize visualSize(const QWidget *widget)
@@ -62,7 +69,15 @@ QSize DarkBottomBar::sizeHint() const
 
 QSize DarkBottomBar::minimumSizeHint() const
 {
-    return sizeHint();
+    // The buttons whole and each summary at its least; the rest may shrink.
+    const QSize hint = sizeHint();
+    int width = hint.width();
+    for (const Item &item : m_items) {
+        if (!item.widget || item.widget->isHidden() || isCapsule(item.widget))
+            continue;
+        width -= std::max(0, visualSize(item.widget).width() - MinimumSummaryWidth);
+    }
+    return QSize(width, hint.height());
 }
 
 bool DarkBottomBar::event(QEvent *event)
@@ -80,7 +95,9 @@ void DarkBottomBar::resizeEvent(QResizeEvent *event)
 
 void DarkBottomBar::layOut()
 {
-    int fixed = 0;
+    int buttons = 0;
+    int summaries = 0;
+    int summaryCount = 0;
     int stretches = 0;
     int visible = 0;
     for (const Item &item : m_items) {
@@ -88,12 +105,20 @@ void DarkBottomBar::layOut()
             ++stretches;
             ++visible;
         } else if (!item.widget->isHidden()) {
-            fixed += visualSize(item.widget).width();
+            if (isCapsule(item.widget)) {
+                buttons += visualSize(item.widget).width();
+            } else {
+                summaries += visualSize(item.widget).width();
+                ++summaryCount;
+            }
             ++visible;
         }
     }
     const int gaps = std::max(0, visible - 1) * Spacing;
-    const int spare = std::max(0, width() - 2 * PadX - fixed - gaps);
+    // The buttons keep their width; the summaries share what is left, none beyond its hint.
+    const int forSummaries = std::max(0, width() - 2 * PadX - buttons - gaps);
+    const int squeeze = std::max(0, summaries - forSummaries);
+    const int spare = std::max(0, forSummaries - summaries);
     const int stretchWidth = stretches > 0 ? spare / stretches : 0;
     const int centreY = height() / 2;
     int x = PadX;
@@ -104,7 +129,9 @@ void DarkBottomBar::layOut()
         }
         if (item.widget->isHidden())
             continue;
-        const QSize size = visualSize(item.widget);
+        QSize size = visualSize(item.widget);
+        if (squeeze > 0 && !isCapsule(item.widget))
+            size.setWidth(std::max(0, size.width() - squeeze / std::max(1, summaryCount)));
         const QPoint topLeft(x, centreY - size.height() / 2);
         if (auto *button = qobject_cast<CapsuleButton *>(item.widget))
             button->placeCapsule(topLeft);

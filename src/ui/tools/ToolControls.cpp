@@ -131,10 +131,11 @@ void MiniSwitch::checkStateSet()
 
 void MiniSwitch::nextCheckState()
 {
-    // The flip below puts the knob at its end at once (checkStateSet); the slide starts from
-    // where it stood instead.
+    // A click flips the state with checkStateSet held back (as is the view model's echo from
+    // inside toggled), so the new end is read here; the slide starts from where the knob stood.
     const qreal from = m_knob;
     QAbstractButton::nextCheckState();
+    m_target = isChecked() ? 1.0 : 0.0;
     m_knob = from;
     Motion::animate(this, QStringLiteral("knob"), Motion::easeInOut(0.15), from, m_target,
         [this](double value) {

@@ -40,12 +40,9 @@ void ToolFlowRouter::showCurrentState()
 void ToolFlowRouter::onStateChanged()
 {
     const ScanFlowState state = m_source->state();
-    const int kind = static_cast<int>(state.kind());
-    if (m_hasState && kind == m_stateKind && state.freed() == m_freed)
+    if (m_shownState == state)
         return;
-    m_hasState = true;
-    m_stateKind = kind;
-    m_freed = state.freed();
+    m_shownState = state;
 
     const ToolSectionLook &look = toolSectionLook(m_section);
     ToolFlowSource *source = m_source;
@@ -71,7 +68,8 @@ void ToolFlowRouter::onStateChanged()
         break;
     case ScanFlowState::Case::Complete:
         m_screens.replace(new CompletionView(
-            state.freed(), start, [source] { source->dismissCompletion(); }, this));
+            state.freed(), state.cleanSummary(), start, [source] { source->dismissCompletion(); },
+            this));
         break;
     }
 }

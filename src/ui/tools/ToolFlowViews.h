@@ -2,11 +2,13 @@
 
 #include "ui/common/ScreenSlot.h"
 #include "ui/tools/ToolSection.h"
+#include "viewmodel/ScanFlowState.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FileManagerReveal;
@@ -58,9 +60,7 @@ private:
     ToolFlowSource *m_source; // not owned here; owned by the subclass
     ResultsFactory m_results;
     ScreenSlot m_screens;
-    bool m_hasState = false;
-    int m_stateKind = -1;
-    std::int64_t m_freed = 0;
+    std::optional<ScanFlowState> m_shownState; // the state the current screen shows
 };
 
 // The router of one section: its kind of source, the source over the view model and its

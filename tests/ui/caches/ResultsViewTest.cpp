@@ -1,4 +1,5 @@
 #include "CachesHarness.h"
+#include "support/ScreenFit.h"
 
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesWidgets.h"
@@ -6,7 +7,9 @@
 #include "ui/caches/CleanupItemRow.h"
 #include "ui/caches/MiniBarChart.h"
 #include "ui/caches/ResultsView.h"
+#include "ui/common/ActionButtons.h"
 #include "ui/common/AnimatedCountUp.h"
+#include "ui/common/Drawing.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
 
 #include <QLabel>
@@ -28,10 +31,10 @@ protected:
             caches.category("Docker", { { "Images", 2 * MB, "docker:images" } }) });
     }
 
-    std::unique_ptr<ResultsView> show()
+    std::unique_ptr<ResultsView> show(QSize size = ScreenFit::sectionAtDefaultWindow())
     {
         auto view = std::make_unique<ResultsView>(&caches.vm(), caches.home);
-        view->resize(880, 600);
+        view->resize(size);
         view->show();
         QCoreApplication::sendPostedEvents();
         return view;
@@ -196,6 +199,59 @@ TEST_F(ResultsScreen, ChartBarsFollowTheirShareOfTheLargest)
     EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(0, 10), 4);
     EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(0, 0), 4);
     EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(1, 1'000'000), 4);
+}
+
+// At the sizes the window gives the section, with everything selected (the fullest bottom bar),
+// the buttons stay whole and visible and nothing lies outside what its parent shows.
+TEST_F(ResultsScreen, FitsTheSectionAtBothWindowSizesWithEverythingSelected)
+{
+    for (const QSize &size :
+        { ScreenFit::sectionAtDefaultWindow(), ScreenFit::sectionAtSmallestWindow() }) {
+        auto view = show(size);
+        view->selectAll();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->size(), size);
+        EXPECT_EQ(ScreenFit::childrenOutsideTheirParents(*view), QStringList())
+            << size.width() << "x" << size.height();
+        for (const char *name : { "cleanSelectedButton", "scanAgainButton" }) {
+            const auto *button = view->findChild<CapsuleButton *>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(ScreenFit::visibleRect(*button, *view).size(), button->capsuleSize())
+                << name << " at " << size.width();
+        }
+    }
+}
+
+// With many categories in the smallest window the columns are narrow: every amount stays whole
+// (rounder, or smaller), never a fragment such as "1.…GB".
+TEST_F(ResultsScreen, ChartAmountsStayWholeInTheNarrowestWindow)
+{
+    std::vector<CacheCategoryData> many;
+    const char *names[]
+        = { "Rust", "Go", "Node.js", "Python", "Ruby", "Maven", "Android", "Flutter", "Homebrew" };
+    std::int64_t size = 8'765'432'109;
+    for (const char *name : names) {
+        many.push_back(caches.category(name, { { "cache", size } }));
+        size = size / 3 + 123'457;
+    }
+    caches.scanTo(many);
+    auto view = show(ScreenFit::sectionAtSmallestWindow());
+    auto *chart = view->findChild<MiniBarChart *>();
+    ASSERT_NE(chart, nullptr);
+    const QList<MiniBarChart::Column> columns = chart->columnsFor(chart->size());
+    ASSERT_EQ(columns.size(), 9);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const std::int64_t value = chart->items()[i].value;
+        const MiniBarChart::Amount amount
+            = MiniBarChart::amountFor(value, columns[i].bounds.width());
+        EXPECT_FALSE(amount.text.contains(QChar(0x2026))) << amount.text.toStdString();
+        EXPECT_LE(textWidth(amount.text, amount.font), columns[i].bounds.width() + 0.5)
+            << amount.text.toStdString();
+    }
+    // A column wide enough shows the usual form.
+    EXPECT_EQ(MiniBarChart::amountFor(8'765'432'109, 200).text, formatByteCount(8'765'432'109));
+    EXPECT_EQ(MiniBarChart::amountFor(8'765'432'109, 24).text, QStringLiteral("8.8 GB"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RenderSupport.h"
+#include "support/ScreenFit.h"
 
 #include "ui/common/ActionButtons.h"
 #include "ui/common/AnimatedCountUp.h"
@@ -11,9 +12,12 @@
 #include "ui/common/WelcomeView.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -101,7 +105,7 @@ TEST_F(Screens, CleaningShowsEmptyAndFullRings)
 TEST_F(Screens, CompletionWithoutBackShowsOnlyScanAgainCentred)
 {
     int scans = 0;
-    CompletionView view(0, [&scans] { ++scans; });
+    CompletionView view(0, {}, [&scans] { ++scans; });
     view.resize(800, 540);
     view.show();
     EXPECT_EQ(view.backToResultsButton(), nullptr);
@@ -116,7 +120,7 @@ TEST_F(Screens, CompletionOfZeroBytesStillFillsTheRingAndShowsTheCheck)
 {
     int backs = 0;
     CompletionView view(
-        0, [] {}, [&backs] { ++backs; });
+        0, {}, [] {}, [&backs] { ++backs; });
     view.resize(880, 600);
     view.show();
     EXPECT_DOUBLE_EQ(view.ringProgress(), 1.0);
@@ -134,11 +138,72 @@ TEST_F(Screens, CompletionOfZeroBytesStillFillsTheRingAndShowsTheCheck)
 TEST_F(Screens, CompletionCountsTheFreedAmount)
 {
     CompletionView view(
-        1'500'000'000, [] {}, [] {});
+        1'500'000'000, {}, [] {}, [] {});
     view.resize(880, 600);
     view.show();
     EXPECT_EQ(view.amount()->formattedValue(), QStringLiteral("1.50 GB"));
 }
+
+struct ShortfallCase
+{
+    const char *name;
+    CleanSummary summary;
+    QString title;
+    QString line; // empty: no line under the amount
+    friend void PrintTo(const ShortfallCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class CompletionShortfall : public Screens, public ::testing::WithParamInterface<ShortfallCase>
+{
+};
+
+// A cleaning that left items behind says so under the amount, and one that removed nothing
+// claims no success; at the smallest section the line stays whole and inside the screen.
+TEST_P(CompletionShortfall, SaysWhatRemainsAndWhy)
+{
+    const ShortfallCase &c = GetParam();
+    CompletionView view(
+        0, c.summary, [] {}, [] {});
+    view.resize(ScreenFit::sectionAtSmallestWindow());
+    view.show();
+    EXPECT_EQ(CompletionView::titleFor(c.summary), c.title);
+    EXPECT_EQ(CompletionView::shortfallTextFor(c.summary), c.line);
+    ASSERT_EQ(view.shortfallLabel() != nullptr, !c.line.isEmpty());
+    if (view.shortfallLabel()) {
+        QLabel *label = view.shortfallLabel();
+        EXPECT_EQ(label->text(), c.line);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut short";
+        EXPECT_GT(label->y(), view.amount()->geometry().bottom());
+        EXPECT_LT(label->geometry().bottom(),
+            view.backToResultsButton()
+                ->geometry()
+                .marginsRemoved(view.backToResultsButton()->visualMargins())
+                .top());
+    }
+    EXPECT_EQ(ScreenFit::childrenOutsideTheirParents(view), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Summaries, CompletionShortfall,
+    ::testing::Values(ShortfallCase { "EverythingWent", {}, "Cleanup Complete", {} },
+        ShortfallCase { "SomeRemain",
+            { CleanSummary::Result::SomeRemain, 2, QStringLiteral("permission denied") },
+            "Cleanup Incomplete", "2 items could not be removed completely: Permission denied" },
+        ShortfallCase { "NoneRemoved",
+            { CleanSummary::Result::NoneRemoved, 1, QStringLiteral("operation not permitted") },
+            "Cleanup Failed", "1 item could not be removed completely: Operation not permitted" },
+        ShortfallCase { "NoReasonGiven", { CleanSummary::Result::NoneRemoved, 3, QString() },
+            "Cleanup Failed", "3 items could not be removed completely." },
+        ShortfallCase { "LongReasonWraps",
+            { CleanSummary::Result::SomeRemain, 12,
+                QStringLiteral("no copy its group keeps is still as scanned, so nothing of this "
+                               "group was deleted and every copy of it is still on the disk") },
+            "Cleanup Incomplete",
+            "12 items could not be removed completely: No copy its group keeps is still as "
+            "scanned, so nothing of this group was deleted and every copy of it is still on the "
+            "disk" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Screens, WelcomeEndsItsSequenceAtFullSize)
 {
@@ -182,7 +247,7 @@ TEST_F(Screens, WelcomeShownAgainReplaysFromTheStart)
 TEST_F(Screens, WelcomeStacksItsBlockWithTheDesignGapsInTheMiddle)
 {
     WelcomeView view(QStringLiteral("Dev Caches"),
-        QStringLiteral("Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
+        QStringLiteral("Scan for Android, Node.js, Docker, Homebrew, and other developer caches."),
         QStringLiteral("Scan Caches"), QStringLiteral("externaldrive.fill.badge.minus"),
         { Palette::accentBlue(), systemColor(SystemColor::Cyan) }, [] {});
     view.resize(800, 540);

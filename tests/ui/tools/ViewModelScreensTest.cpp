@@ -10,10 +10,15 @@
 #include "ui/tools/ProjectScannerView.h"
 #include "ui/tools/ToolControls.h"
 #include "ui/tools/ToolFlowViews.h"
+#include "ui/tools/ToolResultsView.h"
 #include "ui/tools/ToolScanningView.h"
 #include "viewmodel/ViewModelFakes.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -109,6 +114,78 @@ TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)
     results->header()->filterSwitch(0)->click();
     EXPECT_FALSE(vm.projHideSmall());
 }
+
+// One filter switch of a results header, the view-model property it drives, and a router over
+// the real view model that shows it.
+struct FilterSwitchCase
+{
+    const char *name;
+    int index;
+    bool (ScannerViewModel::*property)() const;
+    bool isProjects;
+};
+
+class FilterSwitches : public ViewModelScreens,
+                       public ::testing::WithParamInterface<FilterSwitchCase>
+{
+};
+
+// Real clicks with the slides running: the drawn knob follows the property both ways, during the
+// screen's life, without the screen being rebuilt.
+TEST_P(FilterSwitches, DrawTheStateTheViewModelHolds)
+{
+    const FilterSwitchCase &c = GetParam();
+    harness.scans->nodeModules = [this](const ScanScope &, const CancellationToken &,
+                                     const NodeModulesScanner::FindCallback &onItem,
+                                     const NodeModulesScanner::ProgressCallback &) {
+        onItem({ "web", root + "/web", root + "/web/node_modules", 50 * MiB, std::nullopt });
+    };
+    harness.scans->projects = [this](const ScanScope &, const CancellationToken &,
+                                  const ProjectScanner::FindCallback &onItem,
+                                  const ProjectScanner::ProgressCallback &) {
+        onItem({ "web", root + "/web", "target", root + "/web/target", 50 * MiB, std::nullopt });
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    std::unique_ptr<QWidget> view;
+    if (c.isProjects)
+        view = std::make_unique<ProjectScannerFlowView>(&vm, &reveal);
+    else
+        view = std::make_unique<NodeModulesFlowView>(&vm, &reveal);
+    view->resize(880, 600);
+    view->show();
+    if (c.isProjects)
+        vm.startProjectScan();
+    else
+        vm.startNodeModulesScan();
+    finishScan();
+    auto *results = view->findChild<ToolResultsView *>();
+    ASSERT_TRUE(results);
+    MiniSwitch *filter = results->header()->filterSwitch(c.index);
+    ASSERT_TRUE(filter);
+    ASSERT_TRUE((vm.*c.property)());
+    ASSERT_EQ(filter->knobPosition(), 1.0);
+
+    Motion::setEnabled(true);
+    const auto settlesAt = [filter](qreal knob) {
+        return QTest::qWaitFor([filter, knob] { return filter->knobPosition() == knob; }, 5000);
+    };
+    QTest::mouseClick(filter, Qt::LeftButton, {}, QPoint(4, filter->height() / 2));
+    EXPECT_FALSE((vm.*c.property)());
+    EXPECT_TRUE(settlesAt(0.0)) << "drawn at " << filter->knobPosition();
+    EXPECT_EQ(results, view->findChild<ToolResultsView *>()) << "the screen was rebuilt";
+
+    QTest::mouseClick(filter, Qt::LeftButton, {}, QPoint(4, filter->height() / 2));
+    EXPECT_TRUE((vm.*c.property)());
+    EXPECT_TRUE(settlesAt(1.0)) << "drawn at " << filter->knobPosition();
+    Motion::setEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, FilterSwitches,
+    ::testing::Values(
+        FilterSwitchCase { "NodeModulesHideSmall", 0, &ScannerViewModel::nmHideSmall, false },
+        FilterSwitchCase { "NodeModulesHideTooling", 1, &ScannerViewModel::nmHideTooling, false },
+        FilterSwitchCase { "ProjectsHideSmall", 0, &ScannerViewModel::projHideSmall, true }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ViewModelScreens, LargeFileWelcomeReadsTheSetting)
 {

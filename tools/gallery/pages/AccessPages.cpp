@@ -12,7 +12,6 @@
 #include "platform/FolderPicker.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsageAnalytics.h"
-#include "ui/common/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -112,20 +111,19 @@ struct SeededFolder
     Found found;
 };
 
-// A page holding everything a screen needs, on a settings file of its own, with the window's
-// sidebar column as a plain strip so the screen gets the detail area's width.
+// A page holding everything a screen needs, on a settings file of its own. The gallery gives it
+// the detail area's size (onboarding: the whole window's).
 class AccessStage : public QWidget
 {
 public:
-    explicit AccessStage(bool withSidebar)
+    AccessStage()
         : m_settings(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("s.json"))))
         , m_folders(
               std::make_unique<FolderAccessManager>(m_settings.get(), &m_bookmarks, &m_picker))
         , m_disk(std::make_unique<DiskAccessManager>(m_settings.get(), &m_bookmarks, &m_picker))
         , m_layout(new QHBoxLayout(this))
-        , m_withSidebar(withSidebar)
     {
-        m_layout->setContentsMargins(withSidebar ? 300 : 0, 0, 0, 0);
+        m_layout->setContentsMargins(0, 0, 0, 0);
         // The program's own palette and font, as the window has them.
         setPalette(AppAppearance::palette());
         setFont(AppAppearance::font());
@@ -188,12 +186,6 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        if (m_withSidebar)
-            painter.fillRect(QRect(0, 0, 300, height()), Palette::barBackground());
-    }
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -214,14 +206,13 @@ private:
     std::unique_ptr<FolderAccessManager> m_folders;
     std::unique_ptr<DiskAccessManager> m_disk;
     QHBoxLayout *m_layout; // owned by this widget
-    bool m_withSidebar;
     QWidget *m_dim = nullptr; // owned by this widget
 };
 
 AccessStage *folderAccessPage(
     const std::vector<SeededFolder> &granted, const std::vector<std::string> &excluded)
 {
-    auto *stage = new AccessStage(true);
+    auto *stage = new AccessStage;
     stage->seed(granted, excluded);
     stage->show(new FolderAccessView(stage->folders(), stage->reveal(), Home));
     return stage;
@@ -243,7 +234,7 @@ const std::vector<std::string> SomeExclusions {
 
 AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 {
-    auto *stage = new AccessStage(true);
+    auto *stage = new AccessStage;
     if (withDisk)
         stage->grantDisk("/");
     if (storedSize)
@@ -258,12 +249,16 @@ AccessStage *settingsPage(bool withDisk, std::optional<std::int64_t> storedSize)
 
 void registerAccessPages(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("access-onboarding"), [](const QSize &) {
-        auto *stage = new AccessStage(false);
-        stage->show(new FullDiskAccessView(
-            stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
-        return stage;
-    });
+    // Onboarding takes the whole window, without the sidebar.
+    registry.add(
+        QStringLiteral("access-onboarding"),
+        [](const QSize &) {
+            auto *stage = new AccessStage;
+            stage->show(new FullDiskAccessView(
+                stage->disk(), stage->folders(), stage->analytics(), [] {}, [] {}));
+            return stage;
+        },
+        GalleryRegistry::Frame::Window);
     registry.add(QStringLiteral("access-folders-empty"),
         [](const QSize &) { return folderAccessPage({}, {}); });
     registry.add(QStringLiteral("access-folders-rows"),

@@ -196,42 +196,46 @@ QWidget *alertPage(MainAlert alert, const CleanSelection &selection)
 
 void registerAppPages(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("app-gate-onboarding"), [](const QSize &) {
+    // The whole window's pages: the gate and the main layout with its sidebar and alerts.
+    const auto add = [&registry](const QString &name, GalleryRegistry::Builder build) {
+        registry.add(name, std::move(build), GalleryRegistry::Frame::Window);
+    };
+    add(QStringLiteral("app-gate-onboarding"), [](const QSize &) {
         QWidget *page = programPage();
         auto *state = new WindowState(page);
         page->layout()->addWidget(new FullDiskAccessView(
             state->disk, state->folders, state->analytics, [] {}, [] {}));
         return page;
     });
-    registry.add(QStringLiteral("app-main-never-scanned"),
+    add(QStringLiteral("app-main-never-scanned"),
         [](const QSize &) { return mainLayoutPage(SidebarSection::caches, SidebarFacts {}).page; });
-    registry.add(QStringLiteral("app-main-scanning"), [](const QSize &) {
+    add(QStringLiteral("app-main-scanning"), [](const QSize &) {
         return mainLayoutPage(SidebarSection::nodeModules, scanningFacts()).page;
     });
-    registry.add(QStringLiteral("app-main-results"), [](const QSize &) {
+    add(QStringLiteral("app-main-results"), [](const QSize &) {
         return mainLayoutPage(SidebarSection::largeFiles, resultFacts()).page;
     });
-    registry.add(QStringLiteral("app-main-zero-results"),
+    add(QStringLiteral("app-main-zero-results"),
         [](const QSize &) { return mainLayoutPage(SidebarSection::duplicates, zeroFacts()).page; });
-    registry.add(QStringLiteral("app-main-no-section"),
+    add(QStringLiteral("app-main-no-section"),
         [](const QSize &) { return mainLayoutPage(std::nullopt, resultFacts()).page; });
-    registry.add(QStringLiteral("app-main-settings"),
+    add(QStringLiteral("app-main-settings"),
         [](const QSize &) { return mainLayoutPage(SidebarSection::settings, resultFacts()).page; });
-    registry.add(QStringLiteral("app-alert-confirm-cleanup"), [](const QSize &) {
+    add(QStringLiteral("app-alert-confirm-cleanup"), [](const QSize &) {
         return alertPage(MainAlert::CleanCaches, { 0, 12'480'000'000 });
     });
-    registry.add(QStringLiteral("app-alert-delete-node-modules"), [](const QSize &) {
+    add(QStringLiteral("app-alert-delete-node-modules"), [](const QSize &) {
         return alertPage(MainAlert::CleanNodeModules, { 2, 1'234'567'890 });
     });
-    registry.add(QStringLiteral("app-alert-clean-project-caches"), [](const QSize &) {
+    add(QStringLiteral("app-alert-clean-project-caches"), [](const QSize &) {
         return alertPage(MainAlert::CleanProjects, { 14, 842'300'000 });
     });
-    registry.add(QStringLiteral("app-alert-delete-large-files"), [](const QSize &) {
+    add(QStringLiteral("app-alert-delete-large-files"), [](const QSize &) {
         return alertPage(MainAlert::CleanLargeFiles, { 1, 4'700'000'000 });
     });
-    registry.add(QStringLiteral("app-alert-delete-duplicate-files"), [](const QSize &) {
+    add(QStringLiteral("app-alert-delete-duplicate-files"), [](const QSize &) {
         return alertPage(MainAlert::CleanDuplicates, { 3, 96'100'000 });
     });
-    registry.add(QStringLiteral("app-alert-no-disk-access"),
+    add(QStringLiteral("app-alert-no-disk-access"),
         [](const QSize &) { return alertPage(MainAlert::NoDiskAccess, {}); });
 }

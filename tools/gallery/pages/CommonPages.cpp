@@ -243,8 +243,19 @@ void registerCommonPages(GalleryRegistry &registry)
         [](const QSize &) { return new CleaningView(QStringLiteral("Homebrew Cache"), 1.0); });
     registry.add(QStringLiteral("completion-back-to-results"), [](const QSize &) {
         return new CompletionView(
-            12'480'000'000, [] {}, [] {});
+            12'480'000'000, {}, [] {}, [] {});
     });
     registry.add(QStringLiteral("completion-scan-again-only"),
-        [](const QSize &) { return new CompletionView(0, [] {}); });
+        [](const QSize &) { return new CompletionView(0, {}, [] {}); });
+    registry.add(QStringLiteral("completion-some-items-remain"), [](const QSize &) {
+        return new CompletionView(
+            2'310'000'000,
+            { CleanSummary::Result::SomeRemain, 2, QStringLiteral("Permission denied") }, [] {},
+            [] {});
+    });
+    registry.add(QStringLiteral("completion-nothing-removed"), [](const QSize &) {
+        return new CompletionView(
+            0, { CleanSummary::Result::NoneRemoved, 1, QStringLiteral("Operation not permitted") },
+            [] {}, [] {});
+    });
 }
