@@ -17,7 +17,7 @@ namespace CacheRecords {
 std::shared_ptr<CleanupItem> buildItem(const CacheItemData &data)
 {
     return makeRecord<CleanupItem>(
-        data.name, data.path, data.size, data.isDockerCommand, data.itemDescription);
+        data.name, data.path, data.size, data.isDockerCommand, data.itemDescription, data.identity);
 }
 
 std::shared_ptr<CleanupCategory> buildCategory(const CacheCategoryData &data)
@@ -32,8 +32,8 @@ std::shared_ptr<CleanupCategory> buildCategory(const CacheCategoryData &data)
 
 CacheItemData itemData(const CleanupItem &item)
 {
-    return { item.name(), item.path(), item.size(), item.isDockerCommand(),
-        item.itemDescription() };
+    return { item.name(), item.path(), item.size(), item.isDockerCommand(), item.itemDescription(),
+        item.identity() };
 }
 
 } // namespace CacheRecords

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/FileIdentity.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,8 @@ struct CacheItemData
     std::int64_t size = 0;
     bool isDockerCommand = false;
     QString itemDescription;
+    // The entry the scan measured at `path`; none for container data.
+    std::optional<EntryIdentity> identity {};
 };
 
 // One finished category of the cache scan, items in result order.

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -50,8 +51,8 @@ std::string listText(const std::vector<std::string> &paths)
     return text;
 }
 
-CleanOutcome refused(const std::string &path, std::int64_t scannedBytes, Status status,
-    std::string reason)
+CleanOutcome refused(
+    const std::string &path, std::int64_t scannedBytes, Status status, std::string reason)
 {
     CleanOutcome outcome;
     outcome.path = path;
@@ -62,7 +63,8 @@ CleanOutcome refused(const std::string &path, std::int64_t scannedBytes, Status 
 }
 
 // The outcome of a removal as the remover reported it; a success is left for the caller to log.
-CleanOutcome outcomeOf(const std::string &path, std::int64_t scannedBytes, const RemovalReport &report)
+CleanOutcome outcomeOf(
+    const std::string &path, std::int64_t scannedBytes, const RemovalReport &report)
 {
     CleanOutcome outcome;
     outcome.path = path;
@@ -91,6 +93,9 @@ CleanOutcome outcomeOf(const std::string &path, std::int64_t scannedBytes, const
             break;
         case RemovalReport::Refusal::ChangedSinceScan:
             outcome.status = Status::ChangedSinceScan;
+            break;
+        case RemovalReport::Refusal::LinkInPath:
+            outcome.status = Status::LinkInPath;
             break;
         case RemovalReport::Refusal::InvalidPath:
         case RemovalReport::Refusal::None:
@@ -129,11 +134,14 @@ void logUnlessRemoved(const CleanOutcome &outcome, Kind kind)
     }
 }
 
-// Removes an item's folder (or whatever its path names) and logs every outcome but a success.
+// Removes an item's folder (or whatever its path names) at `removalPath`, and logs every outcome
+// but a success under the item's `path`.
 CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
-    const CleanerService::Progress &progress, const CleanerEnvironment &environment)
+    const std::optional<EntryIdentity> &identity, const CleanerService::Progress &progress,
+    const CleanerEnvironment &environment, const std::string &removalPath)
 {
-    const RemovalReport report = Remover::removeTree(path, progress, *environment.calls);
+    const RemovalReport report
+        = Remover::removeTree(removalPath, identity, progress, *environment.calls);
     CleanOutcome outcome = outcomeOf(path, scannedBytes, report);
     // The remover reported a folder's fractions itself.
     if (outcome.isGone() && report.kind != Kind::Directory && progress)
@@ -142,10 +150,32 @@ CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
     return outcome;
 }
 
+CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
+    const std::optional<EntryIdentity> &identity, const CleanerService::Progress &progress,
+    const CleanerEnvironment &environment)
+{
+    return removeItemData(path, scannedBytes, identity, progress, environment, path);
+}
+
+// The path with its folder's links resolved, when the folder resolves; the path as given
+// otherwise (the removal then reports it).
+std::string withResolvedFolder(const std::string &path)
+{
+    const std::string parent = parentOf(path);
+    if (parent.empty() || path.ends_with('/'))
+        return path;
+    char *resolved = ::realpath(parent.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return (result == "/" ? "" : result) + path.substr(parent.size());
+}
+
 // True when one copy the run keeps is still, on disk, the file the scan saw, and is not the same
 // file as any copy about to go (deleting that would take the kept content with it).
-bool keepsIntactCopy(const std::vector<CleanerService::DuplicateCopy> &copies,
-    const std::vector<bool> &kept)
+bool keepsIntactCopy(
+    const std::vector<CleanerService::DuplicateCopy> &copies, const std::vector<bool> &kept)
 {
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (!kept[i])
@@ -184,12 +214,13 @@ namespace CleanerService {
 
 NodeModulesData NodeModulesData::from(const NodeModulesItem &item)
 {
-    return { item.projectName(), item.nodeModulesPath(), item.size() };
+    return { item.projectName(), item.nodeModulesPath(), item.size(), item.identity() };
 }
 
 ProjectGarbageData ProjectGarbageData::from(const ProjectGarbageItem &item)
 {
-    return { item.projectName(), item.folderName(), item.folderPath(), item.size() };
+    return { item.projectName(), item.folderName(), item.folderPath(), item.size(),
+        item.identity() };
 }
 
 CleanOutcome deleteItem(
@@ -199,7 +230,11 @@ CleanOutcome deleteItem(
         qCCritical(lcCleaner, "Blocked deletion of unsafe path: %s", shown(item.path).c_str());
         return refused(item.path, item.size, Status::RefusedByRule, "not a catalogue location");
     }
-    CleanOutcome outcome = removeItemData(item.path, item.size, progress, environment);
+    // Only with the scan's identity may the folder's links be resolved: it decides whether the
+    // folder reached is the one measured.
+    const std::string removalPath = item.identity ? withResolvedFolder(item.path) : item.path;
+    CleanOutcome outcome
+        = removeItemData(item.path, item.size, item.identity, progress, environment, removalPath);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted: %s at %s — freed %s", item.name.c_str(),
             shown(item.path).c_str(), formatted(outcome.freedBytes).constData());
@@ -216,7 +251,8 @@ CleanOutcome deleteNodeModules(
         return refused(
             item.nodeModulesPath, item.size, Status::RefusedByRule, "not a node_modules path");
     }
-    CleanOutcome outcome = removeItemData(item.nodeModulesPath, item.size, progress, environment);
+    CleanOutcome outcome
+        = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
             shown(item.nodeModulesPath).c_str(), formatted(outcome.freedBytes).constData());
@@ -238,11 +274,12 @@ CleanOutcome deleteProjectGarbage(
     const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots);
     if (guard.isProtectedProject(parentOf(item.folderPath))
         || guard.isProtectedFolder(item.folderPath)) {
-        qCCritical(lcCleaner, "Blocked deletion — protected folder: %s",
-            shown(item.folderPath).c_str());
+        qCCritical(
+            lcCleaner, "Blocked deletion — protected folder: %s", shown(item.folderPath).c_str());
         return refused(item.folderPath, item.size, Status::RefusedByRule, "protected folder");
     }
-    CleanOutcome outcome = removeItemData(item.folderPath, item.size, progress, environment);
+    CleanOutcome outcome
+        = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s",
             item.projectName.c_str(), component.c_str(), shown(item.folderPath).c_str(),
@@ -251,11 +288,29 @@ CleanOutcome deleteProjectGarbage(
     return outcome;
 }
 
-CleanOutcome deleteFile(const std::string &path, std::int64_t size,
-    const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment)
+bool FileCleaning::hasRemovedNameOf(const EntryIdentity &file) const
 {
-    const RemovalReport report = Remover::removeFile(path, expected, *environment.calls);
+    std::lock_guard lock(m_mutex);
+    return m_files.count({ file.device, file.inode }) > 0;
+}
+
+void FileCleaning::noteRemovedName(const EntryIdentity &file)
+{
+    std::lock_guard lock(m_mutex);
+    m_files.insert({ file.device, file.inode });
+}
+
+CleanOutcome deleteFile(const std::string &path, std::int64_t size,
+    const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment,
+    FileCleaning *run)
+{
+    const bool isSiblingGone = run && expected && run->hasRemovedNameOf(expected->entry());
+    const RemovalReport report = Remover::removeFile(path, expected, *environment.calls,
+        isSiblingGone ? Remover::StatusChange::SiblingNameRemoved
+                      : Remover::StatusChange::MustMatch);
     CleanOutcome outcome = outcomeOf(path, size, report);
+    if (run && expected && outcome.isGone())
+        run->noteRemovedName(expected->entry());
     logUnlessRemoved(outcome, report.kind);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted file: %s — freed %s", shown(path).c_str(),
@@ -284,6 +339,7 @@ std::vector<CleanOutcome> deleteDuplicateCopies(
             shown(copies[0].path).c_str());
     }
     bool skipping = false;
+    FileCleaning run; // copies normally never share a file: the scan leaves hard links out
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (kept[i])
             continue;
@@ -297,8 +353,8 @@ std::vector<CleanOutcome> deleteDuplicateCopies(
                 shown(copies[i].path).c_str());
             continue;
         }
-        outcomes[i] = deleteFile(copies[i].path, copies[i].identity.size, copies[i].identity,
-            environment);
+        outcomes[i] = deleteFile(
+            copies[i].path, copies[i].identity.size, copies[i].identity, environment, &run);
     }
     return outcomes;
 }

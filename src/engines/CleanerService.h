@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,8 @@ struct CleanOutcome
         RefusedByRule, // the kind's rule refused the path; nothing was touched
         MountPoint, // a file system is mounted on the path; nothing was touched
         NotARegularFile, // a file deletion found a folder or a device; nothing was touched
-        ChangedSinceScan, // not the file the scan saw any more; nothing was touched
+        ChangedSinceScan, // not the entry the scan saw any more; nothing was touched
+        LinkInPath, // a folder on the way to the path is a link; nothing was touched
         KeptAsLastCopy, // every copy of its duplicate group was selected: this one stays
         KeptCopyChanged, // no copy its group keeps is still as scanned: nothing of it deleted
         NotSelected, // a duplicate copy the caller kept
@@ -91,6 +94,7 @@ struct NodeModulesData
     std::string projectName;
     std::string nodeModulesPath;
     std::int64_t size = 0;
+    std::optional<EntryIdentity> identity {}; // the folder the scan measured
 
     static NodeModulesData from(const NodeModulesItem &item); // GUI thread
 };
@@ -101,10 +105,15 @@ struct ProjectGarbageData
     std::string folderName;
     std::string folderPath;
     std::int64_t size = 0;
+    std::optional<EntryIdentity> identity {}; // the folder the scan measured
 
     static ProjectGarbageData from(const ProjectGarbageItem &item); // GUI thread
 };
 
+// A folder item with its scan's identity must still be that folder (device, inode), reached
+// without a link; otherwise nothing is touched (ChangedSinceScan, LinkInPath). A cache location
+// is named from the home and XDG folders, whose own paths may pass through a link (~/.cache on
+// another disk): its folder is resolved first, and the identity decides.
 CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment);
 CleanOutcome deleteNodeModules(
@@ -113,10 +122,27 @@ CleanOutcome deleteNodeModules(
 // when the folder is one of those, a catalogue location or holds one (ProjectGuard).
 CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
     const CleanerEnvironment &environment);
+// The files of one cleaning run of which a name is gone (device, inode), so that the other names
+// of a hard-linked file selected in the same run are checked against the scan without the
+// status-change time the first removal moved. Any thread.
+class FileCleaning
+{
+public:
+    bool hasRemovedNameOf(const EntryIdentity &file) const;
+    void noteRemovedName(const EntryIdentity &file);
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_files;
+};
+
 // A large file or a duplicate copy: a regular file, or a link removed as a link. With
-// `expected`, the file must still be what the scan saw (ctime included); anything else is refused.
+// `expected`, the file must still be what the scan saw (ctime included, unless `run` already
+// removed another name of it); anything else is refused. The file's bytes count as freed when
+// its last name goes.
 CleanOutcome deleteFile(const std::string &path, std::int64_t size,
-    const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment);
+    const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment,
+    FileCleaning *run = nullptr);
 // Container data: the prune command that belongs to the item's "docker:..." path.
 CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment);
 

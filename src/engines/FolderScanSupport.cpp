@@ -56,12 +56,14 @@ std::optional<FolderMeasurement> measureFolder(
     const std::int64_t size = FileSizeCalculator::directorySize(path, token);
     if (size < 1)
         return std::nullopt;
-    FolderMeasurement measurement { size, std::nullopt };
+    FolderMeasurement measurement { size, std::nullopt, std::nullopt };
     struct stat info
     {
     };
-    if (::lstat(path.c_str(), &info) == 0)
+    if (::lstat(path.c_str(), &info) == 0) {
         measurement.lastModified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+        measurement.identity = EntryIdentity::fromStat(info);
+    }
     return measurement;
 }
 

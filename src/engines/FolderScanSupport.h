@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
 #include <QLoggingCategory>
@@ -45,10 +46,12 @@ struct FolderMeasurement
 {
     std::int64_t size = 0;
     std::optional<std::int64_t> lastModified;
+    std::optional<EntryIdentity> identity {};
 };
 
-// Allocated bytes of the folder's tree and its own modification time; nothing when it measures
-// below 1 byte (empty, unreadable, gone, or stopped by the token before counting anything).
+// Allocated bytes of the folder's tree, its own modification time and identity (device, inode)
+// for the deletion to check; nothing when it measures below 1 byte (empty, unreadable, gone, or
+// stopped by the token before counting anything).
 std::optional<FolderMeasurement> measureFolder(
     const std::string &path, const CancellationToken &token);
 

@@ -98,6 +98,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
             find.projectName = PathComponents::last(find.projectPath);
             find.size = measurement->size;
             find.lastModified = measurement->lastModified;
+            find.identity = measurement->identity;
             if (findLines.admit())
                 qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
                     qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
@@ -122,7 +123,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
 {
     auto item = makeRecord<NodeModulesItem>(
-        find.projectName, find.projectPath, find.nodeModulesPath, find.size);
+        find.projectName, find.projectPath, find.nodeModulesPath, find.size, find.identity);
     item->setLastModified(find.lastModified);
     return item;
 }

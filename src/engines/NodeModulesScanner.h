@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct NodeModulesFind
     std::string nodeModulesPath;
     std::int64_t size = 0; // allocated bytes, at least 1
     std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
+    std::optional<EntryIdentity> identity {}; // the folder measured; absent when lstat failed
 };
 
 // Finds the node_modules folders under the scan roots, one root after another; each root is walked

@@ -266,7 +266,8 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
                 return;
             ProjectGarbageFind find { PathComponents::last(folder.projectPath),
                 std::move(folder.projectPath), std::move(folder.folderName),
-                std::move(folder.folderPath), measurement->size, measurement->lastModified };
+                std::move(folder.folderPath), measurement->size, measurement->lastModified,
+                measurement->identity };
             if (findLines.admit())
                 qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
                     find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
@@ -289,8 +290,8 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
 
 std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find)
 {
-    auto item = makeRecord<ProjectGarbageItem>(
-        find.projectName, find.projectPath, find.folderName, find.folderPath, find.size);
+    auto item = makeRecord<ProjectGarbageItem>(find.projectName, find.projectPath, find.folderName,
+        find.folderPath, find.size, find.identity);
     item->setLastModified(find.lastModified);
     return item;
 }

@@ -2,6 +2,7 @@
 
 #include "concurrency/CancellationToken.h"
 #include "engines/ProjectGuard.h"
+#include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct ProjectGarbageFind
     std::string folderPath;
     std::int64_t size = 0; // allocated bytes, at least 1
     std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
+    std::optional<EntryIdentity> identity {}; // the folder measured; absent when lstat failed
 };
 
 // Finds build output, dependency and cache folders sitting directly inside project folders: the

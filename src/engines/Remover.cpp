@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -149,8 +150,8 @@ public:
     // Opens a folder found by `seen` without following a link, on the mount of the item's own
     // folder (the item itself included), and only if it is still the folder that was looked at.
     // -1 when it must not or cannot be entered.
-    int openFolder(int parentFd, const std::string &name, const std::string &path,
-        const struct stat &seen)
+    int openFolder(
+        int parentFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
         if (seen.st_dev != m_device) {
             fail(path, "another file system is mounted here");
@@ -405,14 +406,50 @@ void removeFolder(Session &session, int parentFd, const std::string &name, const
     report(progress, 1.0);
 }
 
-// Opens the folder holding the entry. Its own path is followed like any path the user sees; only
-// the entry itself and what lies below it are never followed.
-int openParent(const std::string &parent, RemovalReport &result)
+// Opens the folder holding the entry from "/", one component at a time, following no link: a
+// folder on the way swapped for a link cannot lead the removal anywhere else, whenever the swap
+// happens. O_PATH needs only the right to search each folder, as the kernel's own lookup does.
+int openParent(const std::string &parent, const FileSystemCalls &calls, RemovalReport &result)
 {
-    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+    constexpr int WalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open("/", WalkFlags);
+    if (fd < 0) {
         result.outcome = Outcome::Failed;
         result.error = std::strerror(errno);
+    }
+    std::string_view rest = parent;
+    std::string component;
+    while (fd >= 0 && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        component = rest.substr(0, slash);
+        const std::size_t walked = parent.size() - rest.size() + component.size();
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (component.empty() || component == ".")
+            continue;
+        int next = calls.openAt(fd, component.c_str(), WalkFlags);
+        const int error = errno;
+        struct stat info
+        {
+        };
+        // With O_PATH, a link may open as itself instead of failing.
+        const bool isLink = next >= 0
+            ? ::fstat(next, &info) != 0 || !S_ISDIR(info.st_mode)
+            : ::fstatat(fd, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(info.st_mode);
+        ::close(fd);
+        if (isLink) {
+            if (next >= 0)
+                ::close(next);
+            result.outcome = Outcome::Refused;
+            result.refusal = Refusal::LinkInPath;
+            result.error = "a link on the way to it: " + printablePath(parent.substr(0, walked));
+            return -1;
+        }
+        if (next < 0 && error != ENOENT && error != ENOTDIR) {
+            result.outcome = Outcome::Failed;
+            result.error = std::strerror(error);
+        }
+        fd = next;
     }
     return fd;
 }
@@ -430,7 +467,9 @@ struct Target
 
 // Opens the entry's folder and looks at the entry without following it. Empty when there is
 // nothing to remove (the outcome says whether that is a refusal, a failure or a missing path).
-std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
+std::optional<Target> openTarget(const std::string &path,
+    const std::optional<EntryIdentity> &expected, const FileSystemCalls &calls,
+    RemovalReport &result)
 {
     Target target;
     std::string parent;
@@ -440,7 +479,7 @@ std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
         result.error = reason;
         return std::nullopt;
     }
-    target.parentFd = openParent(parent, result);
+    target.parentFd = openParent(parent, calls, result);
     if (target.parentFd < 0)
         return std::nullopt;
     if (::fstatat(target.parentFd, target.name.c_str(), &target.seen, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -452,6 +491,13 @@ std::optional<Target> openTarget(const std::string &path, RemovalReport &result)
         return std::nullopt;
     }
     result.kind = kindOf(target.seen.st_mode);
+    if (expected && EntryIdentity::fromStat(target.seen) != *expected) {
+        result.outcome = Outcome::Refused;
+        result.refusal = Refusal::ChangedSinceScan;
+        result.error = "another entry than the scan saw is at the path";
+        ::close(target.parentFd);
+        return std::nullopt;
+    }
     if (isMountPoint(target.parentFd, target.name, target.seen)) {
         result.outcome = Outcome::Refused;
         result.refusal = Refusal::MountPoint;
@@ -500,11 +546,11 @@ const FileSystemCalls &FileSystemCalls::system()
 
 namespace Remover {
 
-RemovalReport removeTree(
-    const std::string &path, const Progress &progress, const FileSystemCalls &calls)
+RemovalReport removeTree(const std::string &path, const std::optional<EntryIdentity> &expected,
+    const Progress &progress, const FileSystemCalls &calls)
 {
     RemovalReport result;
-    auto target = openTarget(path, result);
+    auto target = openTarget(path, expected, calls, result);
     if (!target)
         return result;
     Session session(calls, result, target->parentFd);
@@ -518,16 +564,21 @@ RemovalReport removeTree(
 }
 
 RemovalReport removeFile(const std::string &path, const std::optional<FileIdentity> &expected,
-    const FileSystemCalls &calls)
+    const FileSystemCalls &calls, StatusChange statusChange)
 {
     RemovalReport result;
-    auto target = openTarget(path, result);
+    auto target = openTarget(
+        path, expected ? std::optional(expected->entry()) : std::nullopt, calls, result);
     if (!target)
         return result;
+    FileIdentity seen = FileIdentity::fromStat(target->seen);
+    if (expected && statusChange == StatusChange::SiblingNameRemoved) {
+        seen.ctimeSeconds = expected->ctimeSeconds;
+        seen.ctimeNanoseconds = expected->ctimeNanoseconds;
+    }
     // A link is removed as a link, but never in place of the file a scan saw.
     if (result.kind == Kind::RegularFile || result.kind == Kind::Link) {
-        if (expected
-            && (result.kind == Kind::Link || FileIdentity::fromStat(target->seen) != *expected)) {
+        if (expected && (result.kind == Kind::Link || seen != *expected)) {
             result.refusal = Refusal::ChangedSinceScan;
             result.error = "changed since the scan";
         }

@@ -35,7 +35,8 @@ struct RemovalReport
         InvalidPath, // relative, holding a NUL byte, or naming no entry of its own ("/", "..")
         MountPoint, // another file system is mounted on the path itself
         NotARegularFile, // a folder or a device where a file was asked for
-        ChangedSinceScan, // not the file the scan saw, or changed since
+        ChangedSinceScan, // not the entry the scan saw (device, inode), or a file changed since
+        LinkInPath, // a folder on the way to the entry is a link: it is not followed
     };
 
     Outcome outcome = Outcome::Missing;
@@ -51,28 +52,37 @@ struct RemovalReport
     bool isGone() const { return outcome == Outcome::Removed; }
 };
 
-// Every permanent deletion goes through here. The last component of the path and everything
-// below it are never followed: a link is removed as a link, a folder is emptied through
-// descriptors opened with O_NOFOLLOW (openat/unlinkat), so a link or a swapped folder inside the
-// tree cannot lead anywhere else. Nothing on a file system other than the one holding the path's
-// folder is touched: a path that is itself a mount point is refused, a mount inside is left. A
-// folder inside the item that the user owns but cannot write (a Go module cache) is made
-// writable through its own descriptor just before its entries go. Blocking; runs on the caller's
-// (worker) thread. The outcome is the RemovalReport; entries inside a folder that could not be
-// removed are also logged one by one (the caller logs the outcome itself).
+// Every permanent deletion goes through here. No link is ever followed: the entry's folder is
+// reached from "/" one component at a time with O_NOFOLLOW, so a link anywhere on the way (or
+// swapped in meanwhile) refuses the removal; a link as the entry is removed as a link; a folder
+// is emptied through descriptors opened with O_NOFOLLOW (openat/unlinkat), so a link or a swapped
+// folder inside the tree cannot lead anywhere else. Given the identity the scan saw, another
+// entry at the path is refused untouched. Nothing on a file system other than the one holding the
+// path's folder is touched: a path that is itself a mount point is refused, a mount inside is left.
+// A folder inside the item that the user owns but cannot write (a Go module cache) is made writable
+// through its own descriptor just before its entries go. Blocking; runs on the caller's (worker)
+// thread. The outcome is the RemovalReport; entries inside a folder that could not be removed are
+// also logged one by one (the caller logs the outcome itself).
 namespace Remover {
 
 using Progress = std::function<void(double)>;
 
-// Removes whatever `path` names: a folder with its whole contents, anything else as itself. For a
-// folder with n entries, `progress` gets k / n after its k-th entry and 1.0 at the end.
-RemovalReport removeTree(const std::string &path, const Progress &progress,
-    const FileSystemCalls &calls = FileSystemCalls::system());
+// Removes whatever `path` names: a folder with its whole contents, anything else as itself. With
+// `expected`, the entry must be the one the scan saw (device and inode). For a folder with n
+// entries, `progress` gets k / n after its k-th entry and 1.0 at the end.
+RemovalReport removeTree(const std::string &path, const std::optional<EntryIdentity> &expected,
+    const Progress &progress, const FileSystemCalls &calls = FileSystemCalls::system());
+
+// Whether a file's status-change time must still be the scan's. Removing one name of a file
+// changes it for the names left, so a cleaning that removed another name of the same file
+// (device and inode) checks the rest without it.
+enum class StatusChange { MustMatch, SiblingNameRemoved };
 
 // Removes a regular file, or a link as a link; refuses anything else. With `expected`, a regular
 // file must still be exactly what the scan saw (size, modification and status-change times,
 // device, inode): a file rewritten in place with its modification time set back is refused too.
 RemovalReport removeFile(const std::string &path, const std::optional<FileIdentity> &expected,
-    const FileSystemCalls &calls = FileSystemCalls::system());
+    const FileSystemCalls &calls = FileSystemCalls::system(),
+    StatusChange statusChange = StatusChange::MustMatch);
 
 } // namespace Remover

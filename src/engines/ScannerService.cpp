@@ -7,7 +7,6 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,8 +214,12 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     // A measurement cut short by a stop still counts: what it found is real.
     if (size < 1)
         return std::nullopt;
-    return CacheItemData { target.name, target.path, size, false,
-        cacheItemDescription(target.name) };
+    // What the cleaner will find at the path: the location itself, a link as a link.
+    std::optional<EntryIdentity> identity {};
+    if (struct stat entry {}; ::lstat(target.path.c_str(), &entry) == 0)
+        identity = EntryIdentity::fromStat(entry);
+    return CacheItemData { target.name, target.path, size, false, cacheItemDescription(target.name),
+        identity };
 }
 
 void CacheScan::finishCategory(CategoryRun &run, std::optional<CacheCategoryData> category)

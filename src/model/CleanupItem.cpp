@@ -3,12 +3,13 @@
 #include <utility>
 
 CleanupItem::CleanupItem(std::string name, std::string path, std::int64_t size,
-    bool isDockerCommand, QString itemDescription)
+    bool isDockerCommand, QString itemDescription, std::optional<EntryIdentity> identity)
     : m_name(std::move(name))
     , m_path(std::move(path))
     , m_size(size)
     , m_isDockerCommand(isDockerCommand)
     , m_itemDescription(std::move(itemDescription))
+    , m_identity(identity)
 {
 }
 

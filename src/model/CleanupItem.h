@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileIdentity.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // One cleanable developer-cache location (or one kind of container data) found by the cache scan.
@@ -21,7 +24,7 @@ class CleanupItem final : public QObject
 
 public:
     CleanupItem(std::string name, std::string path, std::int64_t size, bool isDockerCommand,
-        QString itemDescription);
+        QString itemDescription, std::optional<EntryIdentity> identity = std::nullopt);
 
     const QUuid &id() const { return m_id; }
     // Bytes: catalogue names may embed a folder entry's name.
@@ -30,6 +33,9 @@ public:
     bool isDockerCommand() const { return m_isDockerCommand; }
     // Empty when the item has no explanation to offer.
     const QString &itemDescription() const { return m_itemDescription; }
+    // The entry the scan measured, checked again before the path is deleted; none for
+    // container data.
+    const std::optional<EntryIdentity> &identity() const { return m_identity; }
 
     std::int64_t size() const { return m_size; }
     void setSize(std::int64_t size);
@@ -48,6 +54,7 @@ private:
     bool m_isSelected = false;
     const bool m_isDockerCommand;
     const QString m_itemDescription;
+    const std::optional<EntryIdentity> m_identity;
 };
 
 using CleanupItemList = QList<std::shared_ptr<CleanupItem>>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileIdentity.h"
+
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -23,12 +25,15 @@ class NodeModulesItem final : public QObject
 
 public:
     NodeModulesItem(std::string projectName, std::string projectPath, std::string nodeModulesPath,
-        std::int64_t size);
+        std::int64_t size, std::optional<EntryIdentity> identity = std::nullopt);
 
     const QUuid &id() const { return m_id; }
     const std::string &projectName() const { return m_projectName; }
     const std::string &projectPath() const { return m_projectPath; }
     const std::string &nodeModulesPath() const { return m_nodeModulesPath; }
+
+    // The folder the scan measured, checked again before the path is deleted.
+    const std::optional<EntryIdentity> &identity() const { return m_identity; }
 
     std::int64_t size() const { return m_size; }
     void setSize(std::int64_t size);
@@ -50,6 +55,7 @@ private:
     std::int64_t m_size;
     bool m_isSelected = false;
     std::optional<std::int64_t> m_lastModified;
+    const std::optional<EntryIdentity> m_identity;
 };
 
 using NodeModulesItemList = QList<std::shared_ptr<NodeModulesItem>>;

@@ -3,12 +3,14 @@
 #include <utility>
 
 ProjectGarbageItem::ProjectGarbageItem(std::string projectName, std::string projectPath,
-    std::string folderName, std::string folderPath, std::int64_t size)
+    std::string folderName, std::string folderPath, std::int64_t size,
+    std::optional<EntryIdentity> identity)
     : m_projectName(std::move(projectName))
     , m_projectPath(std::move(projectPath))
     , m_folderName(std::move(folderName))
     , m_folderPath(std::move(folderPath))
     , m_size(size)
+    , m_identity(identity)
 {
 }
 

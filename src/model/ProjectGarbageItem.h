@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileIdentity.h"
+
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -23,13 +25,17 @@ class ProjectGarbageItem final : public QObject
 
 public:
     ProjectGarbageItem(std::string projectName, std::string projectPath, std::string folderName,
-        std::string folderPath, std::int64_t size);
+        std::string folderPath, std::int64_t size,
+        std::optional<EntryIdentity> identity = std::nullopt);
 
     const QUuid &id() const { return m_id; }
     const std::string &projectName() const { return m_projectName; }
     const std::string &projectPath() const { return m_projectPath; }
     const std::string &folderName() const { return m_folderName; }
     const std::string &folderPath() const { return m_folderPath; }
+
+    // The folder the scan measured, checked again before the path is deleted.
+    const std::optional<EntryIdentity> &identity() const { return m_identity; }
 
     std::int64_t size() const { return m_size; }
     void setSize(std::int64_t size);
@@ -52,6 +58,7 @@ private:
     std::int64_t m_size;
     bool m_isSelected = false;
     std::optional<std::int64_t> m_lastModified;
+    const std::optional<EntryIdentity> m_identity;
 };
 
 using ProjectGarbageItemList = QList<std::shared_ptr<ProjectGarbageItem>>;

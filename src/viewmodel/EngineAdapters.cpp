@@ -87,10 +87,10 @@ CleanOutcome EngineCleaner::deleteProjectGarbage(const CleanerService::ProjectGa
     return CleanerService::deleteProjectGarbage(item, progress, environment);
 }
 
-CleanOutcome EngineCleaner::deleteFile(
-    const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
+CleanOutcome EngineCleaner::deleteFile(const std::string &path, std::int64_t size,
+    const std::optional<FileIdentity> &expected, CleanerService::FileCleaning &run)
 {
-    return CleanerService::deleteFile(path, size, expected, m_environment);
+    return CleanerService::deleteFile(path, size, expected, m_environment, &run);
 }
 
 std::vector<CleanOutcome> EngineCleaner::deleteDuplicateCopies(

@@ -64,7 +64,7 @@ public:
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
         const ScanRoots &scanRoots, const CleanerService::Progress &progress) override;
     CleanOutcome deleteFile(const std::string &path, std::int64_t size,
-        const std::optional<FileIdentity> &expected) override;
+        const std::optional<FileIdentity> &expected, CleanerService::FileCleaning &run) override;
     std::vector<CleanOutcome> deleteDuplicateCopies(
         const std::vector<CleanerService::DuplicateCopy> &copies) override;
     std::int64_t remainingSize(const std::string &path) override;

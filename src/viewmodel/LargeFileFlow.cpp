@@ -139,11 +139,13 @@ void ScannerViewModel::cleanSelectedLargeFiles()
     m_lfCleaningItemName.set(QString());
 
     std::vector<FlowSupport::CleanStep> steps;
+    // Large Files lists every name of a hard-linked file; the run lets all selected names go.
+    auto run = std::make_shared<CleanerService::FileCleaning>();
     for (const auto &item : items) {
         steps.push_back({ item->name(), item->path(), true,
             [cleaner = m_services.cleaner, path = item->path(), size = item->size(),
-                identity = item->identity()](const CleanerService::Progress &) {
-                return cleaner->deleteFile(path, size, identity);
+                identity = item->identity(), run](const CleanerService::Progress &) {
+                return cleaner->deleteFile(path, size, identity, *run);
             },
             {} }); // a file is removed whole or not at all
     }

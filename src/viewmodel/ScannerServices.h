@@ -83,9 +83,10 @@ public:
     virtual CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
         const ScanRoots &scanRoots, const CleanerService::Progress &progress)
         = 0;
-    // A large file, refused unless it is still what the scan saw.
-    virtual CleanOutcome deleteFile(
-        const std::string &path, std::int64_t size, const std::optional<FileIdentity> &expected)
+    // A large file, refused unless it is still what the scan saw. `run` is shared by the files
+    // of one cleaning, so that every selected name of a hard-linked file can go.
+    virtual CleanOutcome deleteFile(const std::string &path, std::int64_t size,
+        const std::optional<FileIdentity> &expected, CleanerService::FileCleaning &run)
         = 0;
     // The selected copies of one duplicate group, always keeping one copy; one outcome per copy.
     virtual std::vector<CleanOutcome> deleteDuplicateCopies(

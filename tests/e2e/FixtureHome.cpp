@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -182,6 +183,12 @@ void FixtureHome::buildProjects()
     m_tree.file("home/code/linked/package.json", "{}");
     m_tree.symlink(outside() + "/nm", "home/code/linked/node_modules");
 
+    // Two versions of one project, the first to be swapped for a link to the second.
+    m_tree.file("home/code/app/package.json", "{}");
+    uniqueFile("home/code/app/node_modules/left-pad/index.js", 1331 * KiB, "app v1");
+    m_tree.file("home/code/app-v2/package.json", "{}");
+    uniqueFile("home/code/app-v2/node_modules/left-pad/index.js", 1434 * KiB, "app v2");
+
     // The granted folder, reached through a link in the home.
     m_tree.file("elsewhere/work/app/package.json", "{}");
     uniqueFile("elsewhere/work/app/node_modules/left/l.js", 1228 * KiB, "granted nm");
@@ -199,6 +206,8 @@ void FixtureHome::buildLargeFiles()
     allocatedFile("home/Downloads/archive.zip", LargeArchive);
     allocatedFile("elsewhere/work/video.mkv", LargeGranted);
     allocatedFile("home/private/secret.img", LargeExcluded);
+    allocatedFile("home/vm/base.qcow2", LargeLinked);
+    m_tree.hardLink("home/vm/base.qcow2", "home/vm/backup/base.qcow2");
 }
 
 void FixtureHome::buildDuplicates()
@@ -229,4 +238,11 @@ void FixtureHome::replaceWithLink(std::string_view relative, const std::string &
 {
     m_tree.remove(relative);
     m_tree.symlink(target, relative);
+}
+
+void FixtureHome::swapProjectForLink()
+{
+    if (std::rename(swappedProject().c_str(), movedProject().c_str()) != 0)
+        throw std::runtime_error("cannot move " + swappedProject());
+    m_tree.symlink("app-v2", "home/code/app");
 }

@@ -12,10 +12,11 @@
 // A developer's home as the whole program meets it, built for real in a temporary folder: the
 // caches of several catalogue tools at their Linux locations, node_modules projects (nested ones
 // too), projects with build folders and a Python virtual environment, large files, duplicate sets
-// (a hard link and a changed copy among them), a folder the user excludes, a folder granted through
-// a symbolic link, and traps: links from inside items to a folder outside the home, items that are
-// themselves links, a name that is not UTF-8 and a file that cannot be removed (immutable, where
-// the file system and the process allow it).
+// (a hard link and a changed copy among them), a large file with two names, a folder the user
+// excludes, a folder granted through a symbolic link, and traps: links from inside items to a
+// folder outside the home, items that are themselves links, two versions of one project (one
+// swapped for a link to the other between scan and cleaning), a name that is not UTF-8 and a file
+// that cannot be removed (immutable, where the file system and the process allow it).
 //
 // Beside "home" the temporary root holds "outside" (what the traps point at: never to change),
 // "elsewhere/work" (the granted folder's real place) and "sysroot" (an empty machine root for tool
@@ -52,6 +53,17 @@ public:
     // a scan and its cleaning.
     void replaceWithLink(std::string_view relative, const std::string &target);
 
+    // The project two versions of which are listed, and `mv app app.old && ln -s app-v2 app`,
+    // which makes the first one's path lead into the second.
+    std::string swappedProject() const { return path("home/code/app"); }
+    std::string projectVersionTwo() const { return path("home/code/app-v2"); }
+    std::string movedProject() const { return path("home/code/app.old"); }
+    void swapProjectForLink();
+
+    // The large file with two names (hard links), and its second name.
+    std::string linkedImage() const { return path("home/vm/base.qcow2"); }
+    std::string linkedImageOtherName() const { return path("home/vm/backup/base.qcow2"); }
+
     // The project whose name is not UTF-8 ("caf" then byte 0xE9).
     std::string nonUtf8Project() const { return path("home/code/caf\xe9"); }
 
@@ -61,6 +73,7 @@ public:
     static constexpr off_t LargeArchive = 30 * 1024 * 1024; // under it, over the smallest choice
     static constexpr off_t LargeGranted = 60 * 1024 * 1024;
     static constexpr off_t LargeExcluded = 110 * 1024 * 1024;
+    static constexpr off_t LargeLinked = 40 * 1024 * 1024; // under the default minimum
 
     // The size groups of the duplicate sets.
     static constexpr off_t PhotoSize = 2 * 1024 * 1024;

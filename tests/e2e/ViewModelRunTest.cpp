@@ -144,16 +144,21 @@ TEST_F(WholeProgramRun, NodeModulesCleanExactlyTheSelection)
     const std::set<std::string> expected
         = { at("home/code/web/node_modules"), at("home/code/web/packages/ui/node_modules"),
               at("home/code/api/node_modules"), home.nonUtf8Project() + "/node_modules",
-              at("home/code/stuck/node_modules"), home.grantedTarget() + "/app/node_modules" };
+              at("home/code/stuck/node_modules"), home.grantedTarget() + "/app/node_modules",
+              home.swappedProject() + "/node_modules", home.projectVersionTwo() + "/node_modules" };
     EXPECT_EQ(nodeModulesPaths(), expected);
 
     const std::vector<std::string> gone = { at("home/code/web/node_modules"),
         home.nonUtf8Project() + "/node_modules", home.grantedTarget() + "/app/node_modules" };
     const std::string stuck = at("home/code/stuck/node_modules");
+    // Selected, then its project is swapped for a link to the project's second version: the
+    // path now leads to that version's folder, which nobody selected. Both stay.
+    const std::string swapped = home.swappedProject() + "/node_modules";
     for (const auto &item : vm().nodeModulesItems()) {
         item->setSelected(std::count(gone.begin(), gone.end(), item->nodeModulesPath()) > 0
-            || item->nodeModulesPath() == stuck);
+            || item->nodeModulesPath() == stuck || item->nodeModulesPath() == swapped);
     }
+    home.swapProjectForLink();
     const DiskState before = takeDiskState(home.root());
 
     vm().cleanSelectedNodeModules();
@@ -169,6 +174,9 @@ TEST_F(WholeProgramRun, NodeModulesCleanExactlyTheSelection)
         left.erase(path);
     EXPECT_EQ(nodeModulesPaths(), left);
 
+    // The walk does not follow the link: the first version is found where it was moved.
+    left.erase(swapped);
+    left.insert(home.movedProject() + "/node_modules");
     vm().startNodeModulesScan();
     ASSERT_TRUE(waitUntil([&] { return vm().nmState().isResults(); }));
     EXPECT_EQ(nodeModulesPaths(), left);
@@ -228,12 +236,14 @@ TEST_F(WholeProgramRun, LargeFilesFollowTheMinimumAndCleanExactlyTheSelection)
     vm().startLargeFilesScan();
     ASSERT_TRUE(waitUntil([&] { return vm().largeFilesState().isResults(); }));
     const std::set<std::string> found = { at("home/media/disk.iso"), at("home/media/movie.mkv"),
-        at("home/Downloads/archive.zip"), home.grantedTarget() + "/video.mkv" };
+        at("home/Downloads/archive.zip"), home.grantedTarget() + "/video.mkv", home.linkedImage(),
+        home.linkedImageOtherName() };
     EXPECT_EQ(largeFilePaths(), found);
     EXPECT_EQ(vm().largeFilesResultsMinSizeMB(), 10);
 
-    const std::vector<std::string> gone
-        = { at("home/media/disk.iso"), home.grantedTarget() + "/video.mkv" };
+    // Both names of the hard-linked image: the file goes, and counts once.
+    const std::vector<std::string> gone = { at("home/media/disk.iso"),
+        home.grantedTarget() + "/video.mkv", home.linkedImage(), home.linkedImageOtherName() };
     for (const auto &item : vm().largeFileItems())
         item->setSelected(std::count(gone.begin(), gone.end(), item->path()) > 0);
     const DiskState before = takeDiskState(home.root());
@@ -242,7 +252,8 @@ TEST_F(WholeProgramRun, LargeFilesFollowTheMinimumAndCleanExactlyTheSelection)
     ASSERT_TRUE(waitUntil([&] { return vm().largeFilesState().isComplete(); }));
     const std::int64_t released = checkCleaning(home, before, { gone, {} });
     EXPECT_EQ(vm().largeFilesState().freed(), released);
-    EXPECT_EQ(released, FixtureHome::LargeIso + FixtureHome::LargeGranted);
+    EXPECT_EQ(
+        released, FixtureHome::LargeIso + FixtureHome::LargeGranted + FixtureHome::LargeLinked);
 
     vm().dismissLargeFilesCompletion();
     const std::set<std::string> left

@@ -217,9 +217,12 @@ protected:
     // One tool section as a person uses it: scan from the welcome screen, click the rows of
     // `chosen`, delete through the confirmation, check the disk and the amount shown, go back to
     // the results and scan again. `partly`: chosen items holding the fixture's unremovable file.
+    // `refused`: chosen items that `beforeDelete` makes the cleaning refuse, so they must stay.
     void runToolSection(const char *key, const QString &step,
         const std::function<ScanFlowState()> &state, const std::vector<std::string> &chosen,
-        const std::vector<std::string> &partly, const QString &confirmButton)
+        const std::vector<std::string> &partly, const QString &confirmButton,
+        const std::vector<std::string> &refused = {},
+        const std::function<void()> &beforeDelete = {})
     {
         openSection(key);
         ASSERT_TRUE(WindowDriver::waitUntil(
@@ -233,6 +236,8 @@ protected:
         for (const std::string &path : chosen)
             ASSERT_TRUE(clickListRow(path)) << path;
         snap(step + QStringLiteral("c-selected"));
+        if (beforeDelete)
+            beforeDelete();
         const DiskState before = takeDiskState(home.root());
         ASSERT_TRUE(clickNamed(m_window, QStringLiteral("deleteSelectedButton")));
         ASSERT_TRUE(WindowDriver::waitUntil([&] { return !alertText(m_window).isEmpty(); }));
@@ -243,6 +248,8 @@ protected:
         snap(step + QStringLiteral("e-complete"));
         CleanRequest request;
         for (const std::string &path : chosen) {
+            if (std::count(refused.begin(), refused.end(), path))
+                continue;
             const bool stuck
                 = std::count(partly.begin(), partly.end(), path) && home.hasStuckFile();
             (stuck ? request.partly : request.gone).push_back(path);
@@ -432,20 +439,24 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     }
 
     // The three tool sections: node_modules (one holding the unremovable file, one whose name
-    // is not UTF-8), project build folders (a virtual environment holding a link out of the
-    // home), large files.
+    // is not UTF-8, one whose project becomes a link to another version of it before the
+    // deletion), project build folders (a virtual environment holding a link out of the home),
+    // large files (both names of a hard-linked file among them).
+    const std::string swapped = home.swappedProject() + "/node_modules";
     runToolSection(
         "nodeModules", QStringLiteral("20-node-modules-"), [&] { return vm().nmState(); },
         { at("home/code/web/node_modules"), home.nonUtf8Project() + "/node_modules",
-            at("home/code/stuck/node_modules") },
-        { at("home/code/stuck/node_modules") }, QStringLiteral("Delete"));
+            at("home/code/stuck/node_modules"), swapped },
+        { at("home/code/stuck/node_modules") }, QStringLiteral("Delete"), { swapped },
+        [&] { home.swapProjectForLink(); });
     runToolSection(
         "projectScanner", QStringLiteral("21-projects-"), [&] { return vm().projState(); },
         { at("home/code/web/dist"), at("home/code/pyapp/.venv") }, {}, QStringLiteral("Clean"));
     runToolSection(
         "largeFiles", QStringLiteral("22-large-files-"), [&] { return vm().largeFilesState(); },
-        { at("home/media/disk.iso"), home.grantedTarget() + "/video.mkv" }, {},
-        QStringLiteral("Delete"));
+        { at("home/media/disk.iso"), home.grantedTarget() + "/video.mkv", home.linkedImage(),
+            home.linkedImageOtherName() },
+        {}, QStringLiteral("Delete"));
 
     // Duplicates: scan, select every extra copy, delete, back, scan again.
     openSection("duplicates");

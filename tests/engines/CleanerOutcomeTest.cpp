@@ -281,3 +281,91 @@ TEST(DuplicateGroupCleaning, KeptCopyThatIsTheSameFileAsADeletedOneDoesNotCount)
     EXPECT_EQ(outcomes[1].status, Status::KeptCopyChanged);
     EXPECT_TRUE(exists(real));
 }
+
+// Large Files lists each name of a hard-linked file as a row of its own. Selecting every name in
+// one cleaning frees the file: the first removal changes the status-change time of the names
+// left, which must not make them look changed since the scan. Its bytes count once, when the
+// last name goes.
+struct HardLinkCase
+{
+    const char *name;
+    std::vector<const char *> selected; // in the order the cleaning removes them
+    void (*afterScan)(TempTree &);
+    std::vector<Status> statuses;
+    bool freesTheFile;
+};
+
+void PrintTo(const HardLinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HardLinkedNames : public ::testing::TestWithParam<HardLinkCase>
+{
+};
+
+TEST_P(HardLinkedNames, EveryNameSelectedFreesTheFileOnce)
+{
+    const HardLinkCase &c = GetParam();
+    OutcomeFixture fixture;
+    fixture.tree.fileOfSize("home/disk.img", 256 * 1024);
+    fixture.tree.hardLink("home/disk.img", "home/backup/disk.img");
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::lstat(fixture.tree.path("home/disk.img").c_str(), &file), 0);
+    std::vector<FileIdentity> scanned;
+    for (const char *name : c.selected)
+        scanned.push_back(identityOf(fixture.tree.path(name)));
+    c.afterScan(fixture.tree);
+
+    CleanerService::FileCleaning run;
+    std::int64_t freed = 0;
+    for (std::size_t i = 0; i < c.selected.size(); ++i) {
+        const std::string path = fixture.tree.path(c.selected[i]);
+        const CleanOutcome outcome = CleanerService::deleteFile(
+            path, scanned[i].size, scanned[i], fixture.environment, &run);
+        EXPECT_EQ(outcome.status, c.statuses[i]) << c.selected[i];
+        EXPECT_EQ(exists(path), !outcome.isGone()) << c.selected[i];
+        // Only the removal of the last name releases anything.
+        EXPECT_EQ(outcome.freedBytes > 0, c.freesTheFile && i + 1 == c.selected.size());
+        freed += outcome.freedBytes;
+    }
+    EXPECT_EQ(freed, c.freesTheFile ? file.st_blocks * 512 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, HardLinkedNames,
+    ::testing::Values(HardLinkCase { "BothNames", { "home/disk.img", "home/backup/disk.img" },
+                          nothing, { Status::Removed, Status::Removed }, true },
+        HardLinkCase { "OneName", { "home/backup/disk.img" }, nothing, { Status::Removed }, false },
+        HardLinkCase { "BothNamesRewrittenAfterTheScan",
+            { "home/disk.img", "home/backup/disk.img" },
+            [](TempTree &t) {
+                rewriteKeepingTimes(t, "home/disk.img", std::string(256 * 1024, 'E'));
+            },
+            { Status::ChangedSinceScan, Status::ChangedSinceScan }, false }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The duplicate scan leaves hard links out, but should two selected copies be names of one file,
+// both go, and the content stays in the kept copy.
+TEST(DuplicateGroupCleaning, SelectedCopiesThatAreOneFileAllGo)
+{
+    OutcomeFixture fixture;
+    fixture.tree.fileOfSize("home/a.bin", 6000, 's');
+    fixture.tree.fileOfSize("home/b.bin", 6000, 's');
+    fixture.tree.hardLink("home/b.bin", "home/c.bin");
+    std::vector<CleanerService::DuplicateCopy> copies;
+    for (const char *name : { "home/a.bin", "home/b.bin", "home/c.bin" }) {
+        const std::string path = fixture.tree.path(name);
+        copies.push_back({ path, identityOf(path), path != fixture.tree.path("home/a.bin") });
+    }
+
+    const std::vector<CleanOutcome> outcomes
+        = CleanerService::deleteDuplicateCopies(copies, fixture.environment);
+
+    EXPECT_EQ(outcomes[1].status, Status::Removed);
+    EXPECT_EQ(outcomes[2].status, Status::Removed);
+    EXPECT_EQ(outcomes[1].freedBytes, 0);
+    EXPECT_GT(outcomes[2].freedBytes, 0);
+    EXPECT_TRUE(exists(fixture.tree.path("home/a.bin")));
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 
@@ -138,6 +140,11 @@ TEST_P(NodeModulesAgainstFind, FindsWhatFindFindsWithSizesNamesAndDates)
         EXPECT_EQ(find.projectPath, expected.projectPath);
         EXPECT_EQ(find.size, expected.size);
         EXPECT_EQ(find.lastModified, expected.lastModified);
+        struct stat folder
+        {
+        };
+        ASSERT_EQ(::lstat(find.nodeModulesPath.c_str(), &folder), 0);
+        EXPECT_EQ(find.identity, EntryIdentity::fromStat(folder));
     }
     EXPECT_EQ(recorder.lateCalls, 0);
 }
@@ -239,14 +246,15 @@ TEST(NodeModulesScanner, CancelledBeforeTheCallWalksNothing)
 
 TEST(NodeModulesScanner, RecordCarriesTheFind)
 {
-    const NodeModulesFind find { "web", "/home/a/web", "/home/a/web/node_modules", 8192,
-        1700000000 };
+    const NodeModulesFind find { "web", "/home/a/web", "/home/a/web/node_modules", 8192, 1700000000,
+        EntryIdentity { 41, 7 } };
     const auto item = NodeModulesScanner::makeItem(find);
     EXPECT_EQ(item->projectName(), "web");
     EXPECT_EQ(item->projectPath(), "/home/a/web");
     EXPECT_EQ(item->nodeModulesPath(), "/home/a/web/node_modules");
     EXPECT_EQ(item->size(), 8192);
     EXPECT_EQ(item->lastModified(), std::optional<std::int64_t>(1700000000));
+    EXPECT_EQ(item->identity(), (EntryIdentity { 41, 7 }));
     EXPECT_FALSE(item->isSelected());
 }
 

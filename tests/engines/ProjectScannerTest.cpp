@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -53,8 +55,8 @@ TEST_P(ProjectFinds, ReportsGarbageFoldersOfRecognisedProjects)
     Recorder recorder;
     CancellationToken token;
     const std::vector<std::string> roots { tree.path(*c.root ? c.root : "w") };
-    ProjectScanner::scanProjects(roots, excluded, guardFor(tree, roots), token, recorder.onItem(),
-        recorder.onProgress(), 2);
+    ProjectScanner::scanProjects(
+        roots, excluded, guardFor(tree, roots), token, recorder.onItem(), recorder.onProgress(), 2);
     recorder.returned = true;
 
     std::multiset<std::string> found;
@@ -168,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, ProjectFinds,
             {}, { "w/app|__pycache__" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ProjectScanner, FindCarriesSizeAndDateOfTheFolder)
+TEST(ProjectScanner, FindCarriesSizeDateAndIdentityOfTheFolder)
 {
     TempTree tree;
     tree.file("w/app/Cargo.toml");
@@ -187,6 +189,11 @@ TEST(ProjectScanner, FindCarriesSizeAndDateOfTheFolder)
     EXPECT_EQ(find.folderPath, tree.path("w/app/target"));
     EXPECT_EQ(find.size, FindOracle::allocatedBytes(tree.path("w/app/target")));
     EXPECT_EQ(find.lastModified, std::optional<std::int64_t>(1600000000));
+    struct stat folder
+    {
+    };
+    ASSERT_EQ(::lstat(tree.path("w/app/target").c_str(), &folder), 0);
+    EXPECT_EQ(find.identity, EntryIdentity::fromStat(folder));
     ASSERT_EQ(recorder.progress.size(), 1u);
     EXPECT_EQ(recorder.progress.front(), std::make_pair(tree.path("w/app"), std::int64_t { 1 }));
 
@@ -194,6 +201,7 @@ TEST(ProjectScanner, FindCarriesSizeAndDateOfTheFolder)
     EXPECT_EQ(item->folderPath(), find.folderPath);
     EXPECT_EQ(item->size(), find.size);
     EXPECT_EQ(item->lastModified(), find.lastModified);
+    EXPECT_EQ(item->identity(), find.identity);
 }
 
 TEST(ProjectScanner, CountsStartAgainInEachRoot)

@@ -94,7 +94,7 @@ TEST(RemoverMounts, ItemThatIsAMountPointIsRefusedAndNothingInsideIsTouched)
     environment.home = tree.path("home");
     LogCapture log("Cleaner");
 
-    const RemovalReport report = Remover::removeTree(item, {});
+    const RemovalReport report = Remover::removeTree(item, std::nullopt, {});
     const CleanOutcome outcome
         = CleanerService::deleteItem({ "Go build cache", item, 9000, false, {} }, {}, environment);
 
@@ -136,7 +136,7 @@ TEST(RemoverMounts, MountInsideTheItemIsLeftAndReported)
     SKIP_UNLESS_MOUNTED(mount);
     const TreeSnapshot outside = snapshotTree(tree.path("outside"));
 
-    const RemovalReport report = Remover::removeTree(tree.path("item"), {});
+    const RemovalReport report = Remover::removeTree(tree.path("item"), std::nullopt, {});
 
     EXPECT_EQ(report.outcome, Outcome::Failed);
     EXPECT_EQ(report.remaining, std::vector<std::string> { tree.path("item/mounted") });
@@ -157,7 +157,7 @@ struct ChildReport
 ChildReport removeAsUnprivilegedUser(const std::string &path)
 {
     if (::geteuid() != 0) {
-        const RemovalReport report = Remover::removeTree(path, {});
+        const RemovalReport report = Remover::removeTree(path, std::nullopt, {});
         return { static_cast<int>(report.outcome), report.remaining };
     }
     int fds[2];
@@ -169,7 +169,7 @@ ChildReport removeAsUnprivilegedUser(const std::string &path)
         std::string text = "x";
         if (::setgroups(0, nullptr) == 0 && ::setresgid(Nobody, Nobody, Nobody) == 0
             && ::setresuid(Nobody, Nobody, Nobody) == 0) {
-            const RemovalReport report = Remover::removeTree(path, {});
+            const RemovalReport report = Remover::removeTree(path, std::nullopt, {});
             text = std::to_string(static_cast<int>(report.outcome));
             for (const std::string &remaining : report.remaining)
                 text += "\n" + remaining;

@@ -1,5 +1,5 @@
-#include "engines/RemovalFixtures.h"
 #include "engines/Remover.h"
+#include "engines/RemovalFixtures.h"
 #include "engines/TreeSnapshot.h"
 #include "support/TempTree.h"
 
@@ -99,8 +99,8 @@ TEST_P(RemoverTree, RemovesOnlyTheItem)
     const TreeSnapshot before = snapshotTree(tree.root(), item);
 
     std::vector<double> progress;
-    const RemovalReport report
-        = Remover::removeTree(item + GetParam().suffix, [&](double f) { progress.push_back(f); });
+    const RemovalReport report = Remover::removeTree(
+        item + GetParam().suffix, std::nullopt, [&](double f) { progress.push_back(f); });
 
     EXPECT_EQ(report.outcome, GetParam().outcome);
     EXPECT_EQ(report.kind, GetParam().kind);
@@ -169,7 +169,7 @@ TEST_P(RemoverRefusal, TouchesNothing)
     const std::string path = GetParam().path(tree);
     const TreeSnapshot before = snapshotTree(tree.root());
 
-    EXPECT_EQ(Remover::removeTree(path, {}).outcome, Outcome::Refused);
+    EXPECT_EQ(Remover::removeTree(path, std::nullopt, {}).outcome, Outcome::Refused);
     EXPECT_EQ(Remover::removeFile(path, std::nullopt).outcome, Outcome::Refused);
     EXPECT_EQ(snapshotTree(tree.root()), before);
 }
@@ -221,7 +221,7 @@ TEST_P(RemoverFailure, ReportsWhatRemains)
 
     std::vector<double> progress;
     const RemovalReport report = Remover::removeTree(
-        item, [&](double f) { progress.push_back(f); }, calls);
+        item, std::nullopt, [&](double f) { progress.push_back(f); }, calls);
 
     EXPECT_EQ(report.outcome, Outcome::Failed);
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0, 1.0 }));
@@ -255,7 +255,8 @@ TEST(Remover, UnreadableEmptyFolderIsStillRemoved)
     tree.dir("item/sealed");
     InjectedCalls calls;
     calls.failOpenOf = "sealed";
-    EXPECT_EQ(Remover::removeTree(tree.path("item"), {}, calls).outcome, Outcome::Removed);
+    EXPECT_EQ(
+        Remover::removeTree(tree.path("item"), std::nullopt, {}, calls).outcome, Outcome::Removed);
 }
 
 // A folder inside the item is swapped for a link to the outside between the listing and the
@@ -276,7 +277,7 @@ TEST(Remover, FolderSwappedForALinkDuringRemovalIsNotFollowed)
     };
     const TreeSnapshot outside = snapshotTree(tree.path("outside"));
 
-    const RemovalReport report = Remover::removeTree(item, {}, calls);
+    const RemovalReport report = Remover::removeTree(item, std::nullopt, {}, calls);
 
     EXPECT_EQ(report.outcome, Outcome::Failed);
     EXPECT_EQ(report.remaining, std::vector<std::string> { item + "/sub" });
@@ -293,7 +294,7 @@ TEST(Remover, RemovesADeepTreeAndCountsFreedBytes)
     tree.fileOfSize(relative + "/data.bin", 64 * 1024);
     tree.fileOfSize("item/top.bin", 8192);
 
-    const RemovalReport report = Remover::removeTree(tree.path("item"), {});
+    const RemovalReport report = Remover::removeTree(tree.path("item"), std::nullopt, {});
 
     EXPECT_EQ(report.outcome, Outcome::Removed);
     EXPECT_GE(report.removedBytes, 72 * 1024);
@@ -332,7 +333,7 @@ TEST(Remover, RemovesATreeDeeperThanTheDescriptorLimit)
     lowered.rlim_cur = 256;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     const std::size_t descriptors = openDescriptorCount();
-    const RemovalReport report = Remover::removeTree(tree.path("item"), {});
+    const RemovalReport report = Remover::removeTree(tree.path("item"), std::nullopt, {});
     EXPECT_EQ(openDescriptorCount(), descriptors);
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
@@ -362,7 +363,7 @@ TEST(Remover, FolderMovedWhileClosedIsNotFoundAgainElsewhere)
     const TreeSnapshot outside = snapshotTree(tree.path("outside"));
     const std::size_t descriptors = openDescriptorCount();
 
-    const RemovalReport report = Remover::removeTree(tree.path("item"), {}, calls);
+    const RemovalReport report = Remover::removeTree(tree.path("item"), std::nullopt, {}, calls);
 
     EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(report.outcome, Outcome::Failed);

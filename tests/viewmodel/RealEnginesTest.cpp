@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,6 +81,35 @@ TEST_F(RealEngines, NodeModulesScanAndCleanRemoveExactlyTheSelection)
     vm.dismissNodeModulesCompletion();
     ASSERT_EQ(vm.nodeModulesItems().size(), 1);
     EXPECT_EQ(vm.nodeModulesItems().at(0)->projectName(), "api");
+}
+
+// `mv app app.old && ln -s app-v2 app` between the scan and the cleaning of app's dependencies:
+// the path now leads to app-v2's. Neither project loses anything, nothing counts as freed, and
+// the item stays listed.
+TEST_F(RealEngines, AProjectSwappedForALinkAfterTheScanLosesNothing)
+{
+    tree.file("home/code/app/package.json", "{}");
+    tree.fileOfSize("home/code/app/node_modules/lib/index.js", 64 * 1024);
+    tree.file("home/code/app-v2/package.json", "{}");
+    tree.fileOfSize("home/code/app-v2/node_modules/lib/index.js", 32 * 1024);
+    ScannerViewModel &vm = viewModel();
+    vm.startNodeModulesScan();
+    waitFor([&] { return vm.nmState().isResults(); });
+    ASSERT_EQ(vm.nodeModulesItems().size(), 2);
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(item->nodeModulesPath() == tree.path("home/code/app/node_modules"));
+    ASSERT_EQ(
+        std::rename(tree.path("home/code/app").c_str(), tree.path("home/code/app.old").c_str()), 0);
+    tree.symlink("app-v2", "home/code/app");
+
+    vm.cleanSelectedNodeModules();
+    waitFor([&] { return vm.nmState().isComplete(); });
+
+    EXPECT_EQ(vm.nmState().freed(), 0);
+    EXPECT_EQ(allocated(tree.path("home/code/app-v2/node_modules/lib/index.js")), 32 * 1024);
+    EXPECT_EQ(allocated(tree.path("home/code/app.old/node_modules/lib/index.js")), 64 * 1024);
+    vm.dismissNodeModulesCompletion();
+    EXPECT_EQ(vm.nodeModulesItems().size(), 2);
 }
 
 TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
@@ -268,6 +298,30 @@ TEST_F(RealEngines, LargeFileScanAndCleanRemoveExactlyTheSelection)
         listed.insert(item->path());
     EXPECT_EQ(listed,
         (std::set<std::string> { tree.path("home/video/other.mkv"), tree.path("home/disk.img") }));
+}
+
+// Large Files lists both names of a hard-linked file; selecting both frees the file, once.
+TEST_F(RealEngines, EveryNameOfAHardLinkedLargeFileSelectedFreesItOnce)
+{
+    tree.fileOfSize("home/disk.img", 2 * 1024 * 1024);
+    tree.hardLink("home/disk.img", "home/backup/disk.img");
+    const std::int64_t fileBytes = allocated(tree.path("home/disk.img"));
+    storedSettings.values[QStringLiteral("largeFilesMinSizeMB")] = SettingsValue(std::int64_t(1));
+    ScannerViewModel &vm = viewModel();
+    vm.startLargeFilesScan();
+    waitFor([&] { return vm.largeFilesState().isResults(); });
+    ASSERT_EQ(vm.largeFileItems().size(), 2);
+    for (const auto &item : vm.largeFileItems())
+        item->setSelected(true);
+
+    vm.cleanSelectedLargeFiles();
+    waitFor([&] { return vm.largeFilesState().isComplete(); });
+
+    EXPECT_EQ(vm.largeFilesState().freed(), fileBytes);
+    EXPECT_FALSE(exists(tree.path("home/disk.img")));
+    EXPECT_FALSE(exists(tree.path("home/backup/disk.img")));
+    vm.dismissLargeFilesCompletion();
+    EXPECT_TRUE(vm.largeFileItems().isEmpty());
 }
 
 TEST_F(RealEngines, DuplicateScanAndCleanKeepACopyOfEveryGroup)

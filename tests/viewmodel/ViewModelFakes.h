@@ -163,8 +163,8 @@ public:
         projectRoots.push_back(scanRoots);
         return remove(item.folderPath, item.size, progress);
     }
-    CleanOutcome deleteFile(
-        const std::string &path, std::int64_t size, const std::optional<FileIdentity> &) override
+    CleanOutcome deleteFile(const std::string &path, std::int64_t size,
+        const std::optional<FileIdentity> &, CleanerService::FileCleaning &) override
     {
         return remove(path, size, {});
     }

@@ -91,8 +91,8 @@ public:
     {
         return gone(item.folderPath, item.size);
     }
-    CleanOutcome deleteFile(
-        const std::string &path, std::int64_t size, const std::optional<FileIdentity> &) override
+    CleanOutcome deleteFile(const std::string &path, std::int64_t size,
+        const std::optional<FileIdentity> &, CleanerService::FileCleaning &) override
     {
         return gone(path, size);
     }
