@@ -92,7 +92,8 @@ public:
         const std::vector<CleanerService::DuplicateCopy> &copies)
         = 0;
     // What a partial removal left of a folder item: its allocated bytes as the folder scans
-    // measure them, 0 when only empty folders or empty files remain.
+    // measure them, on the item's own mount only, 0 when only empty folders or empty files
+    // remain.
     virtual std::int64_t remainingSize(const std::string &path) = 0;
 };
 
