@@ -66,7 +66,8 @@ struct CleanStep
 // with one log line, 0 freed). `report` (GUI thread, through `events`) gets the item's progress
 // while it is removed and one after-item report; the reports of one item come before the next
 // item starts. An item removed only partly is measured again right away (`measureRemains`), so
-// the lists stop offering bytes that are gone. Returns the bytes freed by the items reported gone.
+// the lists stop offering bytes that are gone. Returns the bytes every removal released, a
+// partial one included.
 std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
 

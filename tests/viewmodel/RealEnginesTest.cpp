@@ -2,6 +2,8 @@
 
 #include "engines/ScannerService.h"
 #include "model/PathConstants.h"
+#include "platform/ByteCountFormatter.h"
+#include "support/BindMount.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,7 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     tree.fileOfSize(second + "/data.bin", 64 * 1024);
     calls.failUnlinkOf = "stuck.bin";
     const std::int64_t remains = allocated(tree.path(first + "/sub/stuck.bin"));
+    const std::int64_t released = allocated(tree.path(first + "/gone.bin"));
     ScannerViewModel &vm = viewModel();
 
     vm.startCacheScan();
@@ -160,7 +163,10 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     vm.cleanSelectedCaches();
     waitFor([&] { return vm.cacheState().isComplete(); });
 
-    EXPECT_EQ(vm.cacheState().freed(), 0); // bytes went, but the item is not gone
+    // The item is not gone, but what went is free on the disk and counts.
+    EXPECT_EQ(vm.cacheState().freed(), released);
+    ASSERT_EQ(notifier.posts.size(), 1u);
+    EXPECT_EQ(notifier.posts[0].body, "Recovered " + formatByteCount(released) + " of disk space.");
     EXPECT_FALSE(exists(tree.path(first + "/gone.bin")));
     vm.dismissCacheCompletion();
     ASSERT_EQ(rust->items().size(), 2);
@@ -173,11 +179,49 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     EXPECT_EQ(rust->totalSize(), untouched + remains);
 }
 
+// A folder mounted inside the item stays (the remover never removes inside a mount), but it is
+// no part of what remains of the item: the item's own file system is measured again, as the
+// remover works on it.
+TEST_F(RealEngines, WhatRemainsIsMeasuredOnTheItemsOwnMountOnly)
+{
+    const std::vector<ScanTarget> targets = rustTargets();
+    ASSERT_GE(targets.size(), 1u);
+    const std::string item = targets[0].path.substr(tree.root().size() + 1);
+    tree.fileOfSize(item + "/gone.bin", 64 * 1024);
+    tree.dir(item + "/mounted");
+    tree.fileOfSize("elsewhere/big.bin", 4 * 1024 * 1024);
+    const BindMount mount(tree.path("elsewhere"), tree.path(item + "/mounted"));
+    if (!mount.isMounted())
+        GTEST_SKIP() << mount.error();
+    ScannerViewModel &vm = viewModel();
+
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    std::shared_ptr<CleanupItem> listed;
+    for (const auto &category : vm.categories()) {
+        for (const auto &candidate : category->items()) {
+            candidate->setSelected(candidate->path() == targets[0].path);
+            if (candidate->isSelected())
+                listed = candidate;
+        }
+    }
+    ASSERT_TRUE(listed);
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+
+    EXPECT_FALSE(exists(tree.path(item + "/gone.bin")));
+    EXPECT_TRUE(exists(tree.path("elsewhere/big.bin")));
+    vm.dismissCacheCompletion();
+    EXPECT_EQ(listed->size(), 0);
+}
+
 TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
 {
     tree.file("home/web/node_modules/.bin/stuck.bin", "");
     calls.failUnlinkOf = "stuck.bin";
     scanTwoProjects();
+    const std::int64_t released = allocated(tree.path("home/web/node_modules/react/index.js"))
+        + allocated(tree.path("home/web/node_modules/react"));
     ScannerViewModel &vm = viewModel();
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     std::int64_t untouched = 0;
@@ -190,7 +234,7 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
     vm.cleanSelectedNodeModules();
     waitFor([&] { return vm.nmState().isComplete(); });
 
-    EXPECT_EQ(vm.nmState().freed(), 0);
+    EXPECT_EQ(vm.nmState().freed(), released);
     EXPECT_TRUE(exists(tree.path("home/web/node_modules/.bin/stuck.bin")));
     vm.dismissNodeModulesCompletion();
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
