@@ -110,6 +110,8 @@ public:
     void stopLargeFilesScan();
     void cleanSelectedLargeFiles();
     void dismissLargeFilesCompletion();
+    // What deleting all listed, or all selected, large files can give back: allocated bytes,
+    // each file once (the rows show each file's length).
     std::int64_t totalLargeFilesSize() const;
     std::int64_t selectedLargeFilesSize() const;
     LargeFileItemList selectedLargeFileItems() const;

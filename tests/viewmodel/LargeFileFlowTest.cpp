@@ -73,7 +73,7 @@ TEST_P(LargeFileFlowScan, FollowsTheScript)
         for (const Step &step : script.runs.at(nextRun++)) {
             switch (step.kind) {
             case Step::Find:
-                onItem({ step.name, root + "/" + step.name, step.size, 0, {} });
+                onItem({ step.name, root + "/" + step.name, step.size, 0, {}, { step.size } });
                 break;
             case Step::Progress:
                 onProgress({ root + "/" + step.name, step.size, 0.5 });
@@ -232,7 +232,7 @@ protected:
                       FileIdentity identity;
                       identity.size = size;
                       identity.inode = static_cast<std::uint64_t>(size);
-                      onItem({ name, path(name), size, 0, identity });
+                      onItem({ name, path(name), size, 0, identity, { size } });
                       size -= MiB;
                   }
               };

@@ -279,6 +279,39 @@ std::pair<ino_t, std::int64_t> stamp(const std::string &path)
     return { info.st_ino, info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec };
 }
 
+// The rows show each file's length; the figures that say what a deletion frees count what it
+// can release: a sparse image's allocated blocks, a file with two names once, and only when
+// both names go.
+TEST_F(RealEngines, LargeFileFiguresPromiseOnlyWhatDeletionReleases)
+{
+    tree.sparseFile("home/sparse.img", 64 * 1024 * 1024);
+    tree.fileOfSize("home/full.bin", 3 * 1024 * 1024);
+    tree.fileOfSize("home/linked/a.bin", 2 * 1024 * 1024);
+    tree.hardLink("home/linked/a.bin", "home/linked/b.bin");
+    storedSettings.values[QStringLiteral("largeFilesMinSizeMB")] = SettingsValue(std::int64_t(1));
+    ScannerViewModel &vm = viewModel();
+
+    vm.startLargeFilesScan();
+    waitFor([&] { return vm.largeFilesState().isResults(); });
+    ASSERT_EQ(vm.largeFileItems().size(), 4);
+    std::int64_t rows = 0;
+    for (const auto &item : vm.largeFileItems())
+        rows += item->size();
+    EXPECT_EQ(rows, (64 + 3 + 2 + 2) * 1024 * 1024);
+    const std::int64_t sparse = allocated(tree.path("home/sparse.img"));
+    const std::int64_t linked = allocated(tree.path("home/linked/a.bin"));
+    EXPECT_EQ(vm.totalLargeFilesSize(), sparse + allocated(tree.path("home/full.bin")) + linked);
+
+    const auto select = [&](const std::set<std::string> &names) {
+        for (const auto &item : vm.largeFileItems())
+            item->setSelected(names.count(item->name()) > 0);
+    };
+    select({ "sparse.img", "a.bin" });
+    EXPECT_EQ(vm.selectedLargeFilesSize(), sparse); // b.bin keeps the data of a.bin
+    select({ "a.bin", "b.bin" });
+    EXPECT_EQ(vm.selectedLargeFilesSize(), linked);
+}
+
 TEST_F(RealEngines, LargeFileScanAndCleanRemoveExactlyTheSelection)
 {
     tree.fileOfSize("home/video/big.mkv", 3 * 1024 * 1024);
