@@ -4,6 +4,7 @@
 #include "analysis/DuplicateScanner.h"
 #include "engines/CacheCategoryData.h"
 #include "engines/CleanerService.h"
+#include "engines/GlobalPackageFolders.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
 #include "engines/ProjectScanner.h"
@@ -127,4 +128,6 @@ struct ScannerServices
     // Starts and ends access on the root-disk grant; the same instance the access managers use.
     Bookmark *access = nullptr; // not owned
     Executor *executor = nullptr; // not owned; shared by every window
+    // Where the Node.js tools keep global packages; null: nowhere.
+    std::shared_ptr<const GlobalPackageFolders> globalPackages;
 };

@@ -94,6 +94,9 @@ public:
     NodeModulesItemList visibleNodeModulesItems() const;
     static const std::set<std::string> &toolingDirectoryNames();
     static bool isToolingPath(const std::string &path);
+    // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the
+    // global packages of the Node.js tools. Hidden by the "Hide IDE / tooling" switch.
+    bool isToolingItem(const NodeModulesItem &item) const;
 
     // Project-folder flow (FolderFlows.cpp).
     void startProjectScan();

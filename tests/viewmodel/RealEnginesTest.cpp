@@ -249,6 +249,32 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
     EXPECT_EQ(total, untouched);
 }
 
+// npm's global packages under a prefix set in ~/.npmrc belong to a tool: hidden with the
+// editors' folders, and never offered as a project's dependencies.
+TEST_F(RealEngines, GlobalPackagesAreToolingNotAProjectsDependencies)
+{
+    tree.file("home/.npmrc", "prefix=~/.npm-global\n");
+    tree.fileOfSize("home/.npm-global/lib/node_modules/typescript/lib/tsc.js", 64 * 1024);
+    globalPackages = GlobalPackageFolders::Inputs::system(home());
+    globalPackages.environment.clear();
+    scanTwoProjects();
+    ScannerViewModel &vm = viewModel();
+    ASSERT_EQ(vm.nodeModulesItems().size(), 3);
+
+    const auto visibleProjects = [&vm] {
+        std::set<std::string> names;
+        for (const auto &item : vm.visibleNodeModulesItems())
+            names.insert(item->projectName());
+        return names;
+    };
+    vm.setNmHideTooling(true);
+    EXPECT_EQ(visibleProjects(), (std::set<std::string> { "web", "api" }));
+    vm.setNmHideTooling(false);
+    EXPECT_EQ(visibleProjects(), (std::set<std::string> { "web", "api", "lib" }));
+    for (const auto &item : vm.nodeModulesItems())
+        EXPECT_EQ(vm.isToolingItem(*item), item->projectName() == "lib") << item->projectName();
+}
+
 // A folder deleted behind the program's back between the scan and the cleaning is not listed
 // again, and frees nothing.
 TEST_F(RealEngines, AnItemGoneBeforeItsCleaningLeavesTheListAndFreesNothing)
