@@ -3,8 +3,8 @@
 #include "engines/ScanNotifications.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -90,18 +90,13 @@ QString describe(const std::vector<std::string> &strings)
 {
     QStringList quoted;
     for (const std::string &s : strings)
-        quoted.append(QLatin1Char('"') + displayText(s) + QLatin1Char('"'));
+        quoted.append(QLatin1Char('"') + pathText(s) + QLatin1Char('"'));
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString describe(const PathSet &strings)
 {
     return describe(std::vector<std::string>(strings.begin(), strings.end()));
-}
-
-QString displayText(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace FlowSupport

@@ -2,6 +2,7 @@
 
 #include "analysis/DiskSpaceService.h"
 #include "analysis/DuplicateScanner.h"
+#include "concurrency/CancellationToken.h"
 #include "engines/CacheCategoryData.h"
 #include "engines/CleanerService.h"
 #include "engines/GlobalPackageFolders.h"
@@ -9,7 +10,6 @@
 #include "engines/NodeModulesScanner.h"
 #include "engines/ProjectScanner.h"
 #include "engines/ScannerService.h"
-#include "model/CancellationToken.h"
 #include "model/FileIdentity.h"
 #include "model/ScanPaths.h"
 #include "platform/SettingsStore.h"
