@@ -279,7 +279,7 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
 
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a"), path("b"), path("c"), path("d") }));
-    EXPECT_EQ(vm().largeFilesState(), ScanFlowState::complete(8 * MiB));
+    EXPECT_EQ(vm().largeFilesState(), ScanFlowState::complete(9 * MiB)); // half of c went
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(vm().lfCleaningItemName(), "d");
     ASSERT_EQ(harness.analytics.events.size(), 2u);
@@ -288,7 +288,7 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
     EXPECT_EQ(harness.analytics.events[1].params,
         (QVariantMap { { "clean_type", "large_files" }, { "freed_bucket", "under_100mb" } }));
     ASSERT_EQ(harness.notifier.posts.size(), 1u);
-    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 8.4 MB of disk space.");
+    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 9.4 MB of disk space.");
 
     // Only the files the cleaner reported gone leave the list; the failed one keeps its selection.
     vm().dismissLargeFilesCompletion();

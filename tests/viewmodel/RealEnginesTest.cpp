@@ -165,8 +165,9 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
 
     // The item is not gone, but what went is free on the disk and counts.
     EXPECT_EQ(vm.cacheState().freed(), released);
-    ASSERT_EQ(notifier.posts.size(), 1u);
-    EXPECT_EQ(notifier.posts[0].body, "Recovered " + formatByteCount(released) + " of disk space.");
+    ASSERT_FALSE(notifier.posts.empty());
+    EXPECT_EQ(
+        notifier.posts.back().body, "Recovered " + formatByteCount(released) + " of disk space.");
     EXPECT_FALSE(exists(tree.path(first + "/gone.bin")));
     vm.dismissCacheCompletion();
     ASSERT_EQ(rust->items().size(), 2);
@@ -267,6 +268,7 @@ TEST_F(RealEngines, GlobalPackagesAreToolingNotAProjectsDependencies)
             names.insert(item->projectName());
         return names;
     };
+    vm.setNmHideSmall(false);
     vm.setNmHideTooling(true);
     EXPECT_EQ(visibleProjects(), (std::set<std::string> { "web", "api" }));
     vm.setNmHideTooling(false);

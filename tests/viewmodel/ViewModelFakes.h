@@ -134,8 +134,10 @@ public:
 class FakeCleaner : public CleanerEngine
 {
 public:
-    // Paths whose deletion fails half way: partly removed, not gone.
+    // Paths whose deletion fails half way: partly removed, not gone, half their size released.
     std::set<std::string> failing;
+    // Paths whose deletion fails before anything goes.
+    std::set<std::string> untouched;
     std::vector<std::string> deleted; // paths asked for, in order
     std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
     // Fractions reported for each folder or cache item before it finishes.
@@ -208,10 +210,13 @@ private:
         outcome.freedBytes = size;
         outcome.scannedBytes = size;
         if (failing.count(path)) {
-            // Half of it went: bytes released by an item that is not gone never count as freed.
+            // Half of it went: those bytes are free although the item is not gone.
             outcome.status = CleanOutcome::Status::PartlyRemoved;
             outcome.freedBytes = size / 2;
             m_remaining[path] = size - size / 2;
+        } else if (untouched.count(path)) {
+            outcome.status = CleanOutcome::Status::Failed;
+            outcome.freedBytes = 0;
         }
         return outcome;
     }
