@@ -3,8 +3,9 @@
 # all present already.
 set -euo pipefail
 
+# btrfs-progs: the tests make a btrfs image to show what deleting a reflinked copy frees.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
-          fonts-inter fonts-material-design-icons-iconfont dbus clang-format)
+          fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 QMessageBox::ButtonRole roleOf(AlertButtonRole role)
@@ -148,9 +150,12 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
     switch (alert) {
     case MainAlert::CleanCaches:
         return { 0, m_viewModel->selectedCacheSize() };
-    case MainAlert::CleanNodeModules:
-        return { count(m_viewModel->selectedNodeModulesItems()),
-            m_viewModel->selectedNodeModulesSize() };
+    case MainAlert::CleanNodeModules: {
+        const NodeModulesItemList selected = m_viewModel->selectedNodeModulesItems();
+        const bool holdsTooling = std::any_of(selected.begin(), selected.end(),
+            [this](const auto &item) { return m_viewModel->isToolingItem(*item); });
+        return { count(selected), m_viewModel->selectedNodeModulesSize(), !holdsTooling };
+    }
     case MainAlert::CleanProjects:
         return { count(m_viewModel->selectedProjectGarbageItems()),
             m_viewModel->selectedProjectGarbageSize() };

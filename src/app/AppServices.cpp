@@ -3,6 +3,7 @@
 #include "analysis/DuplicateHashCache.h"
 #include "app/FileDialogFolderPicker.h"
 #include "model/FolderAccessManager.h"
+#include "model/PathConstants.h"
 #include "platform/FileManagerReveal.h"
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
@@ -95,6 +96,8 @@ ScannerServices AppServices::scannerServices()
     services.settings = m_settingsReader.get();
     services.access = &m_bookmarks;
     services.executor = m_executor;
+    services.globalPackages = std::make_shared<GlobalPackageFolders>(
+        GlobalPackageFolders::Inputs::system(PathConstants::homeDirectory()));
     return services;
 }
 

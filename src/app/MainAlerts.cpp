@@ -59,9 +59,11 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
         return confirmation(QStringLiteral("Delete node_modules"),
             QStringLiteral("You are about to delete node_modules from ") + count
                 + QStringLiteral(" project") + pluralS(selection.count)
-                + QStringLiteral(", freeing ") + bytes
-                + QStringLiteral(".\n\nYou can restore them by running npm install / yarn install "
-                                 "in each project."),
+                + QStringLiteral(", freeing ") + bytes + QStringLiteral(".")
+                + (selection.isRestorable
+                        ? QStringLiteral("\n\nYou can restore them by running npm install / yarn "
+                                         "install in each project.")
+                        : QString()),
             QStringLiteral("Delete"));
     case MainAlert::CleanProjects:
         return confirmation(QStringLiteral("Clean project caches"),

@@ -50,6 +50,8 @@ struct CleanSelection
 {
     std::int64_t count = 0;
     std::int64_t bytes = 0;
+    // A project's install brings everything selected back: false when a tool's folder is in it.
+    bool isRestorable = true;
 };
 
 namespace MainAlerts {

@@ -139,7 +139,8 @@ bool walkLargeFileTree(
             std::string name = entry.depth == 0 ? top : std::string(entry.name);
             LargeFileFind find { std::move(name), std::move(path),
                 static_cast<std::int64_t>(info.st_size),
-                static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info) };
+                static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info),
+                FileFootprint::fromStat(info) };
             ++found;
             qCDebug(lcLargeFileScanner, "Large file: %s (%s) at %s", find.name.c_str(),
                 qPrintable(formatByteCount(find.size)), find.path.c_str());
@@ -235,7 +236,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
 std::shared_ptr<LargeFileItem> makeItem(const LargeFileFind &find)
 {
     return makeRecord<LargeFileItem>(find.name, find.path, find.size,
-        std::optional<std::int64_t>(find.lastModified), find.identity);
+        std::optional<std::int64_t>(find.lastModified), find.identity, find.footprint);
 }
 
 } // namespace LargeFileScanner

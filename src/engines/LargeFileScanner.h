@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "model/FileFootprint.h"
 #include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
@@ -21,6 +22,7 @@ struct LargeFileFind
     std::int64_t size = 0; // logical length
     std::int64_t lastModified = 0; // seconds since 1970
     FileIdentity identity; // what the walk saw, checked again before a deletion
+    FileFootprint footprint; // what deleting it can give back
 };
 
 // Finds every regular file at or above a minimum size under the scan roots, skipping system, tool

@@ -1,8 +1,11 @@
 #include "engines/ProjectGuard.h"
 
 #include "model/PathConstants.h"
+#include "platform/PathComponents.h"
 
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +33,19 @@ std::vector<std::string> withAncestors(const std::string &path)
         }
         current.resize(slash);
     }
+}
+
+// A folder as the kernel reaches it from the home folder (links followed); its lexical form when
+// it does not exist yet.
+std::string asTheKernelReadsIt(const std::string &value, const std::string &home)
+{
+    const std::string path = value.starts_with('/') ? value : PathComponents::join(home, value);
+    if (char *real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
+    }
+    return PathComponents::lexicallyNormal(path);
 }
 
 } // namespace
@@ -69,6 +85,14 @@ ProjectGuard::ProjectGuard(
         userFolders.push_back(environment.configFolder(home));
         userFolders.push_back(environment.dataFolder(home));
         userFolders.push_back(environment.stateFolder(home));
+    }
+    // Tools that take a variable as written reach what the kernel makes of it: through a link
+    // before a "..", or, for a relative value the rule ignores, from the folder they run in, the
+    // home folder of a session. That folder is protected too, whether the value counts or not.
+    for (const std::string *value :
+        { &xdg.cacheHome, &xdg.configHome, &xdg.dataHome, &xdg.stateHome }) {
+        if (!value->empty())
+            userFolders.push_back(asTheKernelReadsIt(*value, home));
     }
     for (const std::string &folder : userFolders) {
         m_projects.add(folder);

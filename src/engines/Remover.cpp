@@ -1,6 +1,7 @@
 #include "engines/Remover.h"
 
 #include "platform/Logging.h"
+#include "platform/SharedExtents.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,6 +134,7 @@ public:
         if (::fstat(parentFd, &parent) == 0)
             m_device = parent.st_dev;
         m_mountId = mountIdOf(parentFd);
+        m_mayShareExtents = SharedExtents::mayShare(parentFd);
     }
 
     void fail(const std::string &path, const std::string &description)
@@ -200,14 +202,34 @@ public:
     bool unlinkLeaf(
         int dirFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
+        // Looked at just before the unlink: with another name left, the data stays allocated.
+        const std::int64_t released = seen.st_nlink == 1 ? releasedBytes(dirFd, name, seen) : 0;
         if (m_calls.unlinkAt(dirFd, name.c_str(), 0) != 0) {
             fail(path, errno);
             return false;
         }
-        // Looked at just before the unlink: with another name left, the data stays allocated.
-        if (seen.st_nlink == 1)
-            m_report.removedBytes += allocatedBytes(seen);
+        m_report.removedBytes += released;
         return true;
+    }
+
+    // What unlinking the last name of an entry gives back: a file's extents that it shares with
+    // another file (a reflink copy) stay allocated.
+    std::int64_t releasedBytes(int dirFd, const std::string &name, const struct stat &seen) const
+    {
+        if (!m_mayShareExtents || !S_ISREG(seen.st_mode))
+            return allocatedBytes(seen);
+        const int fd
+            = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat now
+        {
+        };
+        const bool same = fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == seen.st_dev
+            && now.st_ino == seen.st_ino;
+        const std::int64_t bytes
+            = same ? SharedExtents::unsharedBytes(fd, now) : allocatedBytes(seen);
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
     }
 
     bool removeEmptyFolder(
@@ -248,6 +270,7 @@ private:
     uid_t m_userId;
     dev_t m_device = 0;
     std::uint64_t m_mountId = 0;
+    bool m_mayShareExtents = false;
 };
 
 // Opens the closed folder on top of `stack` again through ".." of its child, and only if it is

@@ -1,5 +1,6 @@
 #include "model/FileSizeCalculator.h"
 
+#include "model/HardLinkSet.h"
 #include "model/ParallelWalk.h"
 #include "model/TimedMeasurements.h"
 #include "model/VisitedFolders.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +60,33 @@ std::int64_t ownBytes(const struct stat &info)
 {
     return S_ISREG(info.st_mode) ? allocatedBytes(info) : 0;
 }
+
+// The kernel's id of the mount `path` lies on (a bind mount of a folder of the same file system
+// has its own); 0 when the kernel does not say.
+std::uint64_t mountIdOf(const std::string &path)
+{
+    struct statx info
+    {
+    };
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_MNT_ID, &info) != 0
+        || !(info.stx_mask & STATX_MNT_ID))
+        return 0;
+    return info.stx_mnt_id;
+}
+
+// The mount a walk started on, for a walk that stays on it.
+struct OwnMount
+{
+    dev_t device = 0;
+    std::uint64_t id = 0;
+
+    // A folder the walk met lies on it: one statx by its path, for folders only.
+    bool holds(const DirectoryWalk::Entry &folder) const
+    {
+        return folder.info && folder.info->st_dev == device && mountIdOf(folder.path) == id;
+    }
+};
 
 QByteArray formatted(std::int64_t bytes)
 {
@@ -121,7 +150,8 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
 }
 
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
-    const CancellationToken &token, VisitedFolders *visited, int threads)
+    const CancellationToken &token, VisitedFolders *visited, int threads, HardLinkSet *links,
+    Mounts mounts)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0) {
@@ -131,9 +161,14 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     }
     if (!S_ISDIR(info.st_mode))
         return 0;
+    std::optional<OwnMount> ownMount;
+    if (mounts == Mounts::OwnOnly)
+        ownMount = OwnMount { info.st_dev, mountIdOf(path) };
 
     VisitedFolders ownVisited;
     VisitedFolders &entered = visited ? *visited : ownVisited;
+    HardLinkSet ownLinks;
+    HardLinkSet &counted = links ? *links : ownLinks;
     const auto observer = currentWalkObserver();
     const int threadCount = threads == 1 ? 1 : ParallelWalk::threadCount(threads);
     std::vector<Tally> tallies(static_cast<std::size_t>(threadCount));
@@ -152,10 +187,12 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         case DirectoryWalk::Kind::Directory:
             // The start's name is the whole path given, so it is always entered (unless it lies
             // on a virtual file system, which the walk never enters).
-            return isSystemFolderName(entry.name) ? DirectoryWalk::Step::Skip
-                                                  : DirectoryWalk::Step::Enter;
+            return isSystemFolderName(entry.name)
+                    || (ownMount && entry.depth > 0 && !ownMount->holds(entry))
+                ? DirectoryWalk::Step::Skip
+                : DirectoryWalk::Step::Enter;
         case DirectoryWalk::Kind::File: {
-            const std::int64_t bytes = allocatedBytes(*entry.info);
+            const std::int64_t bytes = counted.countOnce(*entry.info, allocatedBytes(*entry.info));
             tally.total += bytes;
             tally.pending += bytes;
             if (tally.pending >= FlushThreshold) {
@@ -209,6 +246,11 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     return total;
 }
 
+std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &token)
+{
+    return walkSize(path, nullptr, token, nullptr, 1, nullptr, Mounts::OwnOnly);
+}
+
 std::int64_t directorySize(const std::string &path, const CancellationToken &token)
 {
     // The caller is a worker already and waits for the whole walk anyway: walking right here
@@ -217,7 +259,7 @@ std::int64_t directorySize(const std::string &path, const CancellationToken &tok
 }
 
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
-    const CancellationToken &token, VisitedFolders *visited, int threads)
+    const CancellationToken &token, VisitedFolders *visited, int threads, HardLinkSet *links)
 {
     struct stat info = {};
     if (lstat(path.c_str(), &info) != 0)
@@ -228,7 +270,7 @@ std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
         accumulator.add(bytes);
         return bytes;
     }
-    return walkSize(path, &accumulator, token, visited, threads);
+    return walkSize(path, &accumulator, token, visited, threads, links);
 }
 
 std::int64_t sizeWithTimeout(
@@ -255,6 +297,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     struct stat self = {};
     if (fstat(fd, &self) == 0)
         visited->claim(self.st_dev, self.st_ino);
+    // One file with names in several children counts once, as for one walk of the folder.
+    const auto links = std::make_shared<HardLinkSet>();
     DIR *folder = fdopendir(fd);
     if (!folder) {
         close(fd);
@@ -290,7 +334,7 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // Every folder is queued at once; the pool bounds how many walk together.
     // Each walk is split over idle pool threads: a child that holds most of the tree is walked
     // by every thread the other children leave free.
-    TimedMeasurements walks(folders, limitPerChild, visited, 0);
+    TimedMeasurements walks(folders, limitPerChild, visited, 0, links);
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
@@ -303,9 +347,11 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         // Became a folder since it was listed: walk it here rather than lose it. Anything else
         // counts by the walk's own rule, so this form and the one walk agree: a link (a top-level
         // one too) or a special file adds nothing.
-        sum += S_ISDIR(info.st_mode)
-            ? walkSize(PathComponents::join(path, other), nullptr, token, visited.get(), 0)
-            : ownBytes(info);
+        if (S_ISDIR(info.st_mode))
+            sum += walkSize(
+                PathComponents::join(path, other), nullptr, token, visited.get(), 0, links.get());
+        else
+            sum += links->countOnce(info, ownBytes(info));
     }
     closedir(folder);
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);

@@ -10,28 +10,39 @@
 #include <memory>
 #include <string>
 
+class HardLinkSet;
 class VisitedFolders;
 
-// The one way directory trees are measured: allocated bytes (st_blocks * 512) of the regular files
-// in a physical walk that never follows links, never enters a virtual file system or a folder it
-// entered before (by device and inode: bind mounts, mount loops) and skips five system folder
-// names. Every function blocks its calling thread, which must be a worker (never the GUI thread;
-// a thread of the shared WorkerPool may call any of them, its waits give its slot back), and
-// returns a number: failures give 0 or a partial total plus a log line. Every walk polls its
-// token before each entry and returns what it counted.
+// The one way directory trees are measured: allocated bytes (st_blocks * 512) of the regular files,
+// each file once however many names it has in the tree, in a physical walk that never follows
+// links, never enters a virtual file system or a folder it entered before (by device and inode:
+// bind mounts, mount loops) and skips five system folder names. Every function blocks its calling
+// thread, which must be a worker (never the GUI thread; a thread of the shared WorkerPool may call
+// any of them, its waits give its slot back), and returns a number: failures give 0 or a partial
+// total plus a log line. Every walk polls its token before each entry and returns what it counted.
 namespace FileSizeCalculator {
 
 // The walk itself, on the calling thread. Adds to `accumulator` (may be null) in portions of at
 // least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
 // path that is not a directory. `visited` (may be null: the walk keeps its own) is shared by the
-// walks that measure one tree together.
+// walks that measure one tree together, and so is `links` (may be null) for the files counted.
 // `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0 or
 // less: the pool's budget), sub-folders handed to idle ones at any depth.
+// `mounts` OwnOnly leaves out every folder on which something is mounted.
+enum class Mounts {
+    Any, // every mount reached is walked (never a virtual file system)
+    OwnOnly, // only the mount `path` lies on: another file system or a bind mount is left out
+};
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
-    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1);
+    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
+    HardLinkSet *links = nullptr, Mounts mounts = Mounts::Any);
 
 // walkSize without a limit; a cancelled caller gets the partial total.
 std::int64_t directorySize(const std::string &path, const CancellationToken &token);
+
+// walkSize on the mount of `path` only, on the calling thread, without a limit: what a removal,
+// which never leaves that mount, could still remove.
+std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &token);
 
 // Measures a tree, or a single entry of another kind, on the shared WorkerPool and waits at most
 // `limit` from the moment the walk starts. When the limit passes first the walk is told to stop and
@@ -51,7 +62,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
 // `accumulator` at once), a link or special file nothing (as inside a walk), a directory is walked
 // on `threads` threads as in walkSize.
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
-    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1);
+    const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
+    HardLinkSet *links = nullptr);
 
 // Test seam, installed for the whole process; walks started afterwards call it. A hook that
 // blocks stands for a walk stuck in a slow system call.

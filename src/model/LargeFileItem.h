@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileFootprint.h"
 #include "model/FileIdentity.h"
 
 #include <QList>
@@ -13,8 +14,9 @@
 
 // One large file found by the large-file scan. GUI thread only; made with makeRecord from the
 // scan's plain result and listed by the view model. Only `isSelected` changes (observed: an equal
-// write notifies nobody). `size` is the logical length; `identity` is what the scan saw, checked
-// again before the file is deleted.
+// write notifies nobody). `size` is the logical length, which the rows show; `footprint` is what
+// deleting it can give back; `identity` is what the scan saw, checked again before the file is
+// deleted.
 class LargeFileItem final : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,7 @@ class LargeFileItem final : public QObject
 
 public:
     LargeFileItem(std::string name, std::string path, std::int64_t size,
-        std::optional<std::int64_t> lastModified, FileIdentity identity);
+        std::optional<std::int64_t> lastModified, FileIdentity identity, FileFootprint footprint);
 
     const QUuid &id() const { return m_id; }
     const std::string &name() const { return m_name; }
@@ -31,6 +33,7 @@ public:
     // Whole seconds since 1970.
     const std::optional<std::int64_t> &lastModified() const { return m_lastModified; }
     const FileIdentity &identity() const { return m_identity; }
+    const FileFootprint &footprint() const { return m_footprint; }
 
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
@@ -46,6 +49,7 @@ private:
     const std::optional<std::int64_t> m_lastModified;
     bool m_isSelected = false;
     const FileIdentity m_identity;
+    const FileFootprint m_footprint;
 };
 
 using LargeFileItemList = QList<std::shared_ptr<LargeFileItem>>;

@@ -42,6 +42,7 @@ struct Group
     std::vector<std::size_t> finished; // results not yet taken by the caller
     std::chrono::milliseconds limit { 0 };
     std::shared_ptr<VisitedFolders> visited;
+    std::shared_ptr<HardLinkSet> links;
     int threadsPerWalk = 1;
 };
 
@@ -81,7 +82,7 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
     group->changed.notify_all();
 
     const std::int64_t result = FileSizeCalculator::measurePath(child.path, child.accumulator,
-        child.stop, group->visited.get(), group->threadsPerWalk);
+        child.stop, group->visited.get(), group->threadsPerWalk, group->links.get());
 
     bool wasAbandoned = false;
     {
@@ -105,7 +106,8 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
 } // namespace
 
 TimedMeasurements::TimedMeasurements(const std::vector<std::string> &paths,
-    std::chrono::milliseconds limit, std::shared_ptr<VisitedFolders> visited, int threadsPerWalk)
+    std::chrono::milliseconds limit, std::shared_ptr<VisitedFolders> visited, int threadsPerWalk,
+    std::shared_ptr<HardLinkSet> links)
     : m_limit(limit)
 {
     if (paths.empty())
@@ -114,6 +116,7 @@ TimedMeasurements::TimedMeasurements(const std::vector<std::string> &paths,
     m_group->limit = limit;
     m_group->visited = std::move(visited);
     m_group->threadsPerWalk = threadsPerWalk;
+    m_group->links = std::move(links);
     for (std::size_t i = 0; i < paths.size(); ++i)
         m_group->children[i].path = paths[i];
     for (std::size_t i = 0; i < paths.size(); ++i)

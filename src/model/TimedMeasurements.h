@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class HardLinkSet;
 class VisitedFolders;
 
 namespace TimedMeasurementsDetail {
@@ -29,10 +30,12 @@ public:
         KeepFinishedOnly, // stop every walk and return at once with what has finished
     };
 
-    // `visited` (may be null) is shared by the walks, so no folder is counted twice across them.
+    // `visited` (may be null) is shared by the walks, so no folder is counted twice across them;
+    // `links` (may be null) likewise, for files with several names.
     // `threadsPerWalk` other than 1 splits each walk over idle pool threads (0: up to the budget).
     TimedMeasurements(const std::vector<std::string> &paths, std::chrono::milliseconds limit,
-        std::shared_ptr<VisitedFolders> visited = nullptr, int threadsPerWalk = 1);
+        std::shared_ptr<VisitedFolders> visited = nullptr, int threadsPerWalk = 1,
+        std::shared_ptr<HardLinkSet> links = nullptr);
     // Stops whatever a caller left running without waiting for it.
     ~TimedMeasurements();
     TimedMeasurements(const TimedMeasurements &) = delete;

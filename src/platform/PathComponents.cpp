@@ -37,4 +37,26 @@ std::string join(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string lexicallyNormal(std::string_view path)
+{
+    if (!path.starts_with('/'))
+        return std::string(path);
+    std::string normal;
+    while (!path.empty()) {
+        path.remove_prefix(1); // the "/" before the component
+        const std::size_t slash = path.find('/');
+        const std::string_view component = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            normal.resize(normal.empty() ? 0 : normal.rfind('/'));
+            continue;
+        }
+        normal += '/';
+        normal += component;
+    }
+    return normal.empty() ? "/" : normal;
+}
+
 } // namespace PathComponents

@@ -17,6 +17,12 @@ std::string last(std::string_view path);
 // The path without its last component: "/" for a child of "/", "." for a bare name.
 std::string parent(std::string_view path);
 
+// An absolute path written without empty, "." or ".." components, as far as the text alone can
+// tell: "/a//b/./c/../d/" gives "/a/b/d", ".." at the top stays at "/". A ".." after a link
+// leads, for the kernel, elsewhere; callers that must know ask the file system. A relative path
+// is returned as given.
+std::string lexicallyNormal(std::string_view path);
+
 // `folder` and `name` joined by exactly one "/", whatever slashes `folder` ends with.
 std::string join(std::string_view folder, std::string_view name);
 

@@ -1,6 +1,9 @@
 #include "platform/XdgEnvironment.h"
 
+#include "platform/PathComponents.h"
+
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -18,31 +21,23 @@ std::string withoutTrailingSlashes(std::string_view path)
     return std::string(path);
 }
 
-// Only an absolute path whose every component is a real name: "/", a relative value or one with
-// "." or ".." would make the catalogue name folders other than the ones its text shows.
-bool counts(std::string_view value)
+// An absolute value counts in its lexical form: tools hand "~/app//.cache" or "/a/./b" to the
+// kernel as written, which reads them as "~/app/.cache" and "/a/b". A relative value or one that
+// comes to "/" does not count, as the XDG rule says.
+std::optional<std::string> folderOf(std::string_view value)
 {
-    if (value.empty() || value.front() != '/')
-        return false;
-    const std::string trimmed = withoutTrailingSlashes(value);
-    if (trimmed.empty())
-        return false;
-    std::string_view rest(trimmed);
-    while (!rest.empty()) {
-        rest.remove_prefix(1); // the "/" before the component
-        const std::size_t slash = rest.find('/');
-        const std::string_view component = rest.substr(0, slash);
-        if (component.empty() || component == "." || component == "..")
-            return false;
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    }
-    return true;
+    if (!value.starts_with('/'))
+        return std::nullopt;
+    std::string normal = PathComponents::lexicallyNormal(value);
+    if (normal == "/")
+        return std::nullopt;
+    return normal;
 }
 
 std::string resolved(const std::string &value, const std::string &home, const char *fallback)
 {
-    if (counts(value))
-        return withoutTrailingSlashes(value);
+    if (std::optional<std::string> folder = folderOf(value))
+        return *folder;
     return withoutTrailingSlashes(home) + fallback;
 }
 

@@ -5,9 +5,9 @@
 // The four XDG base-directory variables that decide where developer tools keep their caches,
 // configuration, data and state. Engines take a copy as a plain value, so tests choose the
 // variables instead of inheriting the machine's; only system() reads the process environment.
-// A variable counts when it holds an absolute path without "." or ".." components (the XDG rule
-// ignores relative values; we also ignore ones that name a folder other than they appear to);
-// otherwise the tool's own default under the home folder applies, as the tools themselves do.
+// A variable counts when it holds an absolute path other than "/", taken in its lexical form
+// ("//", "." and ".." resolved in the text); the XDG rule ignores relative values, and then the
+// tool's own default under the home folder applies, as the tools themselves do.
 struct XdgEnvironment
 {
     std::string cacheHome; // XDG_CACHE_HOME as set; empty when unset

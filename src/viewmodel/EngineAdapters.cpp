@@ -102,9 +102,10 @@ std::vector<CleanOutcome> EngineCleaner::deleteDuplicateCopies(
 std::int64_t EngineCleaner::remainingSize(const std::string &path)
 {
     // A cleaning is never cancelled, and what is left is measured in full: the scans' one
-    // sizing rule, without the cache scan's per-folder time limit.
+    // sizing rule, without the cache scan's per-folder time limit, on the item's own mount only:
+    // the remover never removes inside a mount, so a folder mounted in the item is not its size.
     const CancellationToken never;
-    return FileSizeCalculator::directorySize(path, never);
+    return FileSizeCalculator::sizeOnOwnMount(path, never);
 }
 
 QDateTime SystemClock::now() const

@@ -87,9 +87,9 @@ CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionSc
                   };
             result = step.remove(progress);
         }
-        // Only an item that is gone counts: a folder left half removed is a failure to report,
-        // not space freed.
-        const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
+        // What the removal released counts, whether or not the item is gone: a folder left half
+        // removed is still reported as a failure, but the bytes that went are free on the disk.
+        const std::int64_t itemFreed = result.freedBytes;
         freed += itemFreed;
         // An item that was gone before its turn leaves the list as well, but frees nothing.
         const bool leavesList = result.isGone() || result.status == CleanOutcome::Status::Missing;

@@ -331,8 +331,14 @@ NodeModulesItemList ScannerViewModel::visibleNodeModulesItems() const
     if (nmHideSmall())
         items = FolderFlowSteps::withoutSmall(std::move(items));
     if (nmHideTooling())
-        items.removeIf([](const auto &item) { return isToolingPath(item->projectPath()); });
+        items.removeIf([this](const auto &item) { return isToolingItem(*item); });
     return ListOrder::sorted(std::move(items), nmSortOrder());
+}
+
+bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const
+{
+    return isToolingPath(item.projectPath())
+        || (m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath()));
 }
 
 const std::set<std::string> &ScannerViewModel::toolingDirectoryNames()

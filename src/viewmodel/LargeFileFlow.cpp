@@ -6,6 +6,8 @@
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 using FlowSupport::CleanReport;
 using UsageEvents::CleanType;
@@ -14,6 +16,27 @@ using UsageEvents::ScanType;
 namespace {
 
 constexpr std::int64_t MiB = 1'048'576;
+
+// What deleting every file of `items` can give back: allocated bytes, not the rows' lengths (a
+// sparse image frees only its data), each file once, and a file with several names only when
+// all of them are in `items`, since deleting some of its names releases nothing. Only files with
+// several names are looked up, so a list of plain files costs one pass.
+std::int64_t releasableSize(const LargeFileItemList &items)
+{
+    std::int64_t total = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> namesOfLinkedFiles;
+    for (const auto &item : items) {
+        const FileFootprint &footprint = item->footprint();
+        if (footprint.linkCount <= 1) {
+            total += footprint.allocated;
+            continue;
+        }
+        const FileIdentity &identity = item->identity();
+        if (++namesOfLinkedFiles[{ identity.device, identity.inode }] == footprint.linkCount)
+            total += footprint.allocated;
+    }
+    return total;
+}
 
 } // namespace
 
@@ -173,12 +196,12 @@ void ScannerViewModel::dismissLargeFilesCompletion()
 
 std::int64_t ScannerViewModel::totalLargeFilesSize() const
 {
-    return FlowSupport::totalSize(largeFileItems());
+    return releasableSize(largeFileItems());
 }
 
 std::int64_t ScannerViewModel::selectedLargeFilesSize() const
 {
-    return FlowSupport::totalSize(selectedLargeFileItems());
+    return releasableSize(selectedLargeFileItems());
 }
 
 LargeFileItemList ScannerViewModel::selectedLargeFileItems() const

@@ -5,6 +5,7 @@
 #include "concurrency/CancellationToken.h"
 #include "engines/CacheCategoryData.h"
 #include "engines/CleanerService.h"
+#include "engines/GlobalPackageFolders.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
 #include "engines/ProjectScanner.h"
@@ -93,7 +94,8 @@ public:
         const std::vector<CleanerService::DuplicateCopy> &copies)
         = 0;
     // What a partial removal left of a folder item: its allocated bytes as the folder scans
-    // measure them, 0 when only empty folders or empty files remain.
+    // measure them, on the item's own mount only, 0 when only empty folders or empty files
+    // remain.
     virtual std::int64_t remainingSize(const std::string &path) = 0;
 };
 
@@ -127,4 +129,6 @@ struct ScannerServices
     // Starts and ends access on the root-disk grant; the same instance the access managers use.
     Bookmark *access = nullptr; // not owned
     Executor *executor = nullptr; // not owned; shared by every window
+    // Where the Node.js tools keep global packages; null: nowhere.
+    std::shared_ptr<const GlobalPackageFolders> globalPackages;
 };

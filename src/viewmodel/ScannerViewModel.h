@@ -94,6 +94,9 @@ public:
     NodeModulesItemList visibleNodeModulesItems() const;
     static const std::set<std::string> &toolingDirectoryNames();
     static bool isToolingPath(const std::string &path);
+    // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the
+    // global packages of the Node.js tools. Hidden by the "Hide IDE / tooling" switch.
+    bool isToolingItem(const NodeModulesItem &item) const;
 
     // Project-folder flow (FolderFlows.cpp).
     void startProjectScan();
@@ -110,6 +113,8 @@ public:
     void stopLargeFilesScan();
     void cleanSelectedLargeFiles();
     void dismissLargeFilesCompletion();
+    // What deleting all listed, or all selected, large files can give back: allocated bytes,
+    // each file once (the rows show each file's length).
     std::int64_t totalLargeFilesSize() const;
     std::int64_t selectedLargeFilesSize() const;
     LargeFileItemList selectedLargeFileItems() const;

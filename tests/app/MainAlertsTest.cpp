@@ -12,6 +12,7 @@ struct AlertTextCase
     MainAlert alert;
     std::int64_t count;
     std::int64_t bytes;
+    bool isRestorable;
     const char *title;
     const char *message;
     const char *action; // the destructive button
@@ -24,7 +25,7 @@ class AlertTexts : public ::testing::TestWithParam<AlertTextCase>
 TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
 {
     const AlertTextCase &c = GetParam();
-    const AlertContent content = MainAlerts::content(c.alert, { c.count, c.bytes });
+    const AlertContent content = MainAlerts::content(c.alert, { c.count, c.bytes, c.isRestorable });
     EXPECT_EQ(content.title.toStdString(), c.title);
     EXPECT_EQ(content.message.toStdString(), c.message);
     ASSERT_EQ(content.buttons.size(), 2u);
@@ -41,68 +42,76 @@ constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
 INSTANTIATE_TEST_SUITE_P(CountsAndSizes, AlertTexts,
     ::testing::Values(
         // The caches' confirmation names no count, only the size.
-        AlertTextCase { "CachesNothing", MainAlert::CleanCaches, 0, 0, "Confirm Cleanup",
+        AlertTextCase { "CachesNothing", MainAlert::CleanCaches, 0, 0, true, "Confirm Cleanup",
             "You are about to delete Zero KB of developer cache.\n\nThis will not affect your "
             "source code or projects.",
             "Clean" },
-        AlertTextCase { "CachesOneByteIgnoresCount", MainAlert::CleanCaches, 7, 1,
+        AlertTextCase { "CachesOneByteIgnoresCount", MainAlert::CleanCaches, 7, 1, true,
             "Confirm Cleanup",
             "You are about to delete 1 byte of developer cache.\n\nThis will not affect your "
             "source code or projects.",
             "Clean" },
-        AlertTextCase { "NodeModulesNone", MainAlert::CleanNodeModules, 0, 0, "Delete node_modules",
+        AlertTextCase { "NodeModulesNone", MainAlert::CleanNodeModules, 0, 0, true,
+            "Delete node_modules",
             "You are about to delete node_modules from 0 projects, freeing Zero KB.\n\nYou can "
             "restore them by running npm install / yarn install in each project.",
             "Delete" },
-        AlertTextCase { "NodeModulesOne", MainAlert::CleanNodeModules, 1, 1'500'000,
+        AlertTextCase { "NodeModulesOne", MainAlert::CleanNodeModules, 1, 1'500'000, true,
             "Delete node_modules",
             "You are about to delete node_modules from 1 project, freeing 1.5 MB.\n\nYou can "
             "restore them by running npm install / yarn install in each project.",
             "Delete" },
-        AlertTextCase { "NodeModulesTwo", MainAlert::CleanNodeModules, 2, 1'234'567'890,
+        AlertTextCase { "NodeModulesTwo", MainAlert::CleanNodeModules, 2, 1'234'567'890, true,
             "Delete node_modules",
             "You are about to delete node_modules from 2 projects, freeing 1.23 GB.\n\nYou can "
             "restore them by running npm install / yarn install in each project.",
             "Delete" },
-        AlertTextCase { "ProjectsNone", MainAlert::CleanProjects, 0, 0, "Clean project caches",
+        // A tool's folder in the selection: no project install brings it back.
+        AlertTextCase { "NodeModulesOfATool", MainAlert::CleanNodeModules, 1, 1'500'000, false,
+            "Delete node_modules",
+            "You are about to delete node_modules from 1 project, freeing 1.5 MB.", "Delete" },
+        AlertTextCase { "ProjectsNone", MainAlert::CleanProjects, 0, 0, true,
+            "Clean project caches",
             "You are about to delete 0 build artifacts, freeing Zero KB.\n\nThese can be rebuilt "
             "by your build tools.",
             "Clean" },
-        AlertTextCase { "ProjectsOne", MainAlert::CleanProjects, 1, 999, "Clean project caches",
+        AlertTextCase { "ProjectsOne", MainAlert::CleanProjects, 1, 999, true,
+            "Clean project caches",
             "You are about to delete 1 build artifact, freeing 999 bytes.\n\nThese can be rebuilt "
             "by your build tools.",
             "Clean" },
         // Counts are plain integers, without digit grouping.
         AlertTextCase { "ProjectsManyUngrouped", MainAlert::CleanProjects, 1'234'567,
-            2'345'678'901'234, "Clean project caches",
+            2'345'678'901'234, true, "Clean project caches",
             "You are about to delete 1234567 build artifacts, freeing 2.35 TB.\n\nThese can be "
             "rebuilt by your build tools.",
             "Clean" },
-        AlertTextCase { "LargeFilesNone", MainAlert::CleanLargeFiles, 0, 0, "Delete large files",
+        AlertTextCase { "LargeFilesNone", MainAlert::CleanLargeFiles, 0, 0, true,
+            "Delete large files",
             "You are about to permanently delete 0 files, freeing Zero KB.\n\nThis action cannot "
             "be undone.",
             "Delete" },
-        AlertTextCase { "LargeFilesOne", MainAlert::CleanLargeFiles, 1, 7'000'000,
+        AlertTextCase { "LargeFilesOne", MainAlert::CleanLargeFiles, 1, 7'000'000, true,
             "Delete large files",
             "You are about to permanently delete 1 file, freeing 7 MB.\n\nThis action cannot be "
             "undone.",
             "Delete" },
-        AlertTextCase { "LargeFilesTwo", MainAlert::CleanLargeFiles, 2, 12'500'000'000,
+        AlertTextCase { "LargeFilesTwo", MainAlert::CleanLargeFiles, 2, 12'500'000'000, true,
             "Delete large files",
             "You are about to permanently delete 2 files, freeing 12.5 GB.\n\nThis action cannot "
             "be undone.",
             "Delete" },
-        AlertTextCase { "DuplicatesOne", MainAlert::CleanDuplicates, 1, 1000,
+        AlertTextCase { "DuplicatesOne", MainAlert::CleanDuplicates, 1, 1000, true,
             "Delete duplicate files",
             "You are about to permanently delete 1 duplicate file, freeing 1 KB.\n\nThis action "
             "cannot be undone.",
             "Delete" },
-        AlertTextCase { "DuplicatesTwo", MainAlert::CleanDuplicates, 2, 2000,
+        AlertTextCase { "DuplicatesTwo", MainAlert::CleanDuplicates, 2, 2000, true,
             "Delete duplicate files",
             "You are about to permanently delete 2 duplicate files, freeing 2 KB.\n\nThis action "
             "cannot be undone.",
             "Delete" },
-        AlertTextCase { "DuplicatesLargest", MainAlert::CleanDuplicates, Huge, Huge,
+        AlertTextCase { "DuplicatesLargest", MainAlert::CleanDuplicates, Huge, Huge, true,
             "Delete duplicate files",
             "You are about to permanently delete 9223372036854775807 duplicate files, freeing "
             "9,223,372.04 TB.\n\nThis action cannot be undone.",

@@ -78,7 +78,8 @@ std::int64_t checkCleaning(
     }
     EXPECT_EQ(takeDiskState(home.outside()), outsideBefore);
 
-    return releasedBytes(was, after, gone);
+    // What went of a partly removed item is released too, and counts as freed.
+    return releasedBytes(was, after, expected);
 }
 
 bool waitUntil(const std::function<bool()> &done, int seconds)

@@ -18,8 +18,8 @@ struct CleanRequest
 
 // Checks the disk after one cleaning against the state before it (gtest expectations): exactly
 // the requested entries are gone, nothing else in the fixture changed (the trap targets outside
-// the home are byte-identical), and returns the bytes the removal of the `gone` items released,
-// which is what the program must report as freed.
+// the home are byte-identical), and returns the bytes the removal released (the `gone` items and
+// what went of the `partly` ones), which is what the program must report as freed.
 std::int64_t checkCleaning(
     const FixtureHome &home, const DiskState &before, const CleanRequest &request);
 

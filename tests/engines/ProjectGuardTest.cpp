@@ -34,13 +34,14 @@ void put(TempTree &tree, const std::string &folder)
     tree.fileOfSize(folder + "/f.bin", 5000);
 }
 
-// XDG variables as a test sets them: relative to the tree.
+// XDG variables as a test sets them: relative to the tree, or as written when they start with
+// "../" (a relative value, which tools read from the home folder "home").
 XdgEnvironment xdgFor(const TempTree &tree, const std::map<std::string, std::string> &variables)
 {
     XdgEnvironment xdg;
     const auto set = [&](const char *name, std::string *field) {
         if (const auto found = variables.find(name); found != variables.end())
-            *field = tree.path(found->second);
+            *field = found->second.starts_with("../") ? found->second : tree.path(found->second);
     };
     set("XDG_CACHE_HOME", &xdg.cacheHome);
     set("XDG_CONFIG_HOME", &xdg.configHome);
@@ -50,6 +51,14 @@ XdgEnvironment xdgFor(const TempTree &tree, const std::map<std::string, std::str
 }
 
 } // namespace
+
+// A project whose ".cache" a tool may use as its XDG cache, next to ordinary garbage.
+void buildAppWithCache(TempTree &tree)
+{
+    tree.file("w/app/package.json", "{}");
+    put(tree, "w/app/.cache");
+    put(tree, "w/app/dist");
+}
 
 struct GuardScanCase
 {
@@ -123,6 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Trees, ProjectGuardScan,
                 put(t, "w/app/dist");
             },
             "w", { { "XDG_CACHE_HOME", "w/app/.cache/" } }, { "w/app|dist" } },
+        GuardScanCase { "XdgCacheWrittenWithADoubleSlashIsNotOffered", buildAppWithCache, "w",
+            { { "XDG_CACHE_HOME", "w/app//.cache" } }, { "w/app|dist" } },
+        GuardScanCase { "XdgCacheWrittenWithADotIsNotOffered", buildAppWithCache, "w",
+            { { "XDG_CACHE_HOME", "w/./app/.cache" } }, { "w/app|dist" } },
+        GuardScanCase { "XdgCacheWrittenWithDotDotIsNotOffered", buildAppWithCache, "w",
+            { { "XDG_CACHE_HOME", "w/gone/../app/.cache" } }, { "w/app|dist" } },
+        GuardScanCase { "XdgCacheWithDotDotAfterALinkIsNotOffered",
+            [](TempTree &t) {
+                buildAppWithCache(t);
+                t.dir("w/deep/inner");
+                t.symlink("deep/inner", "w/jump");
+            },
+            "w", { { "XDG_CACHE_HOME", "w/jump/../../app/.cache" } }, { "w/app|dist" } },
+        GuardScanCase { "RelativeXdgCacheIsNotOffered", buildAppWithCache, "w",
+            { { "XDG_CACHE_HOME", "../w/app/.cache" } }, { "w/app|dist" } },
         GuardScanCase { "GarbageHoldingTheXdgDataFolderIsNotOffered",
             [](TempTree &t) {
                 t.file("w/app/package.json", "{}");
@@ -215,5 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ProjectGuardClean,
             { { "XDG_STATE_HOME", "w/state" } }, false },
         GuardCleanCase { "BuildHoldingTheXdgData", "w/app/build", {},
             { { "XDG_DATA_HOME", "w/app/build/share" } }, false },
+        GuardCleanCase { "CacheNamedWithDotDot", "w/app/.cache", { "w" },
+            { { "XDG_CACHE_HOME", "w/app/../app//.cache" } }, false },
         GuardCleanCase { "BuildOfAProject", "w/app/build", { "w" }, {}, true }),
     [](const auto &info) { return std::string(info.param.name); });

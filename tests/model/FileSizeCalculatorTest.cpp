@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -24,21 +26,27 @@ std::int64_t allocated(const std::string &path)
     return static_cast<std::int64_t>(info.st_blocks) * 512;
 }
 
-// The same rule computed by another program: every regular file's 512-byte blocks, links not
-// followed, the five system folder names pruned at any depth below the root.
+// The same rule computed by another program: every regular file's 512-byte blocks, once per
+// device and inode as `du` counts, links not followed, the five system folder names pruned at any
+// depth below the root.
 std::int64_t findAllocatedBytes(const std::string &root)
 {
     const std::string command = "find '" + root
         + "' -mindepth 1 -type d \\( -name .DocumentRevisions-V100 -o -name .Spotlight-V100"
           " -o -name .fseventsd -o -name .Trashes -o -name .TemporaryItems \\) -prune"
-          " -o -type f -printf '%b\\n'";
+          " -o -type f -printf '%D %i %b\\n'";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
     if (!pipe)
         return -1;
+    std::set<std::pair<unsigned long long, unsigned long long>> files;
     std::int64_t blocks = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
     long long value = 0;
-    while (std::fscanf(pipe.get(), "%lld", &value) == 1)
-        blocks += value;
+    while (std::fscanf(pipe.get(), "%llu %llu %lld", &device, &inode, &value) == 3) {
+        if (files.insert({ device, inode }).second)
+            blocks += value;
+    }
     return blocks * 512;
 }
 
@@ -52,8 +60,11 @@ protected:
         tree.fileOfSize("src/a.bin", 4097);
         tree.fileOfSize("src/deep/b/c/d.bin", 1);
         tree.fileOfSize("big/eleven.bin", 11 * 1024 * 1024, 'b');
+        // One file under three names, in two children of the root: counted once.
         tree.hardLink("src/a.bin", "src/a-again.bin");
         tree.hardLink("src/a.bin", "other/a-third.bin");
+        tree.fileOfSize("other/deep/linked.bin", 64 * 1024);
+        tree.hardLink("other/deep/linked.bin", "other/linked-again.bin");
         tree.sparseFile("sparse/hole.img", 256 * 1024 * 1024);
         tree.fileOfSize("sparse/mixed.img", 8192);
         ::truncate(tree.path("sparse/mixed.img").c_str(), 64 * 1024 * 1024);
@@ -94,6 +105,10 @@ const Form Forms[] = {
             const auto total = FileSizeCalculator::walkSize(path, &accumulator, token);
             // Everything counted reaches the accumulator by the end of the walk.
             return accumulator.value() == total ? total : -1;
+        } },
+    { "WalkSizeOnEveryThread",
+        [](const std::string &path, const CancellationToken &token) {
+            return FileSizeCalculator::walkSize(path, nullptr, token, nullptr, 0);
         } },
     { "DirectorySize", &FileSizeCalculator::directorySize },
     { "SizeWithTimeout",

@@ -114,8 +114,8 @@ Subject projectGarbageDateCleared()
 }
 Subject largeFileSelection()
 {
-    return { makeRecord<LargeFileItem>(
-                 "big.iso", "/home/ann/big.iso", std::int64_t(1) << 30, Date(5), FileIdentity {}),
+    return { makeRecord<LargeFileItem>("big.iso", "/home/ann/big.iso", std::int64_t(1) << 30,
+                 Date(5), FileIdentity {}, FileFootprint { std::int64_t(1) << 30 }),
         value(false), value(true) };
 }
 Subject duplicateItemSelection()

@@ -46,3 +46,18 @@ TEST(PathComponents, JoinPutsExactlyOneSlashBetween)
     EXPECT_EQ(PathComponents::join("/", "b"), "/b");
     EXPECT_EQ(PathComponents::join("", "b"), "/b");
 }
+
+TEST(PathComponents, LexicallyNormalDropsEmptyDotAndDotDotComponents)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "/a//b/./c/../d/", "/a/b/d" },
+        { "/a/b", "/a/b" },
+        { "/..", "/" },
+        { "/../a", "/a" },
+        { "//", "/" },
+        { "/a/..b/.c", "/a/..b/.c" },
+        { "a/../b", "a/../b" },
+    };
+    for (const auto &[path, normal] : cases)
+        EXPECT_EQ(PathComponents::lexicallyNormal(path), normal) << path;
+}

@@ -23,7 +23,8 @@ class XdgFolder : public ::testing::TestWithParam<XdgCase>
 {
 };
 
-// Each folder follows its variable only when the variable names a real absolute folder.
+// Each folder follows its variable only when the variable names an absolute folder other than
+// "/", read as the kernel reads the text.
 TEST_P(XdgFolder, FollowsAValidVariableElseTheDefaultUnderHome)
 {
     const XdgCase &c = GetParam();
@@ -37,9 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Values, XdgFolder,
         XdgCase { "HomeWithSlash", "", "/home/ann/", "/home/ann/.cache" },
         XdgCase { "Relative", "scratch/c", "/home/ann", "/home/ann/.cache" },
         XdgCase { "Root", "/", "/home/ann", "/home/ann/.cache" },
-        XdgCase { "DotDot", "/scratch/../etc", "/home/ann", "/home/ann/.cache" },
-        XdgCase { "Dot", "/scratch/./c", "/home/ann", "/home/ann/.cache" },
-        XdgCase { "EmptyComponent", "/scratch//c", "/home/ann", "/home/ann/.cache" },
+        XdgCase { "DotDot", "/scratch/../etc", "/home/ann", "/etc" },
+        XdgCase { "DotDotAboveRoot", "/../../scratch/c", "/home/ann", "/scratch/c" },
+        XdgCase { "DotDotToRoot", "/scratch/..", "/home/ann", "/home/ann/.cache" },
+        XdgCase { "Dot", "/scratch/./c", "/home/ann", "/scratch/c" },
+        XdgCase { "EmptyComponent", "/home/ann/work/app//.cache", "/home/ann",
+            "/home/ann/work/app/.cache" },
+        XdgCase { "RelativeWithDotDot", "../work/app/.cache", "/home/ann", "/home/ann/.cache" },
         XdgCase { "DotsInAName", "/scratch/..c", "/home/ann", "/scratch/..c" }),
     [](const auto &info) { return std::string(info.param.name); });
 

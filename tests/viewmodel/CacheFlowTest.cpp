@@ -233,9 +233,10 @@ TEST_F(CacheFlowClean, FailedItemsStayAfterDismissAndEmptyCategoriesGo)
 
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { root() + "/Rust0", root() + "/Rust1", "docker:images" }));
+    // Half of the failed item went, and counts.
     EXPECT_EQ(vm().cacheState(),
-        ScanFlowState::complete(
-            11 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+        ScanFlowState::complete(11 * MiB + MiB / 2,
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_THAT(progress,
         ::testing::Pointwise(::testing::DoubleNear(1e-12),
             std::vector<double> { 0.5 / 3, 1.0 / 3, 1.5 / 3, 2.0 / 3, 1.0 }));
@@ -245,7 +246,7 @@ TEST_F(CacheFlowClean, FailedItemsStayAfterDismissAndEmptyCategoriesGo)
     EXPECT_EQ(harness.analytics.events[1].params.value("freed_bucket"), "under_100mb");
     ASSERT_EQ(harness.notifier.posts.size(), 1u);
     EXPECT_EQ(harness.notifier.posts[0].body,
-        "Recovered " + formatByteCount(11 * MiB) + " of disk space.");
+        "Recovered " + formatByteCount(11 * MiB + MiB / 2) + " of disk space.");
 
     vm().dismissCacheCompletion();
     EXPECT_EQ(vm().cacheState(), ScanFlowState::results());

@@ -312,10 +312,10 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
     if (api.name == "Projects") { // the cleaner protects the roots the scan walked
         EXPECT_EQ(harness.cleaner->projectRoots, std::vector<ScanRoots>(2, ScanRoots { root() }));
     }
-    // The half-removed folder released bytes, but it is not gone: it frees nothing.
+    // The half-removed folder is not gone, but the half that went counts.
     EXPECT_EQ(api.state(vm()),
-        ScanFlowState::complete(
-            3 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+        ScanFlowState::complete(3 * MiB + MiB / 2,
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(api.cleaningName(vm()), api.cleaningLabel("c"));
     ASSERT_EQ(harness.analytics.events.size(), 2u);
@@ -327,7 +327,7 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
         (QVariantMap { { "clean_type", api.scanType }, { "freed_bucket", "under_100mb" } }));
     ASSERT_EQ(harness.notifier.posts.size(), 1u);
     EXPECT_EQ(harness.notifier.posts[0].title, "Cleanup Complete");
-    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 3.1 MB of disk space.");
+    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 3.7 MB of disk space.");
     EXPECT_EQ(harness.notifier.posts[0].identifier, "clean-complete");
 
     // Only the folder the cleaner reported gone leaves the list.
@@ -340,7 +340,7 @@ TEST_P(FolderFlowClean, NothingFreedPostsNoNotice)
 {
     scanThree();
     api.select(vm(), key("b"));
-    harness.cleaner->failing.insert(key("b"));
+    harness.cleaner->refusing.insert(key("b"));
     api.clean(vm());
     harness.executor.runAll();
     deliverPosted();

@@ -73,7 +73,7 @@ TEST_P(LargeFileFlowScan, FollowsTheScript)
         for (const Step &step : script.runs.at(nextRun++)) {
             switch (step.kind) {
             case Step::Find:
-                onItem({ step.name, root + "/" + step.name, step.size, 0, {} });
+                onItem({ step.name, root + "/" + step.name, step.size, 0, {}, { step.size } });
                 break;
             case Step::Progress:
                 onProgress({ root + "/" + step.name, step.size, 0.5 });
@@ -232,7 +232,7 @@ protected:
                       FileIdentity identity;
                       identity.size = size;
                       identity.inode = static_cast<std::uint64_t>(size);
-                      onItem({ name, path(name), size, 0, identity });
+                      onItem({ name, path(name), size, 0, identity, { size } });
                       size -= MiB;
                   }
               };
@@ -279,9 +279,9 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
 
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a"), path("b"), path("c"), path("d") }));
-    EXPECT_EQ(vm().largeFilesState(),
+    EXPECT_EQ(vm().largeFilesState(), // half of c went
         ScanFlowState::complete(
-            8 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+            9 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(vm().lfCleaningItemName(), "d");
     ASSERT_EQ(harness.analytics.events.size(), 2u);
@@ -290,7 +290,7 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
     EXPECT_EQ(harness.analytics.events[1].params,
         (QVariantMap { { "clean_type", "large_files" }, { "freed_bucket", "under_100mb" } }));
     ASSERT_EQ(harness.notifier.posts.size(), 1u);
-    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 8.4 MB of disk space.");
+    EXPECT_EQ(harness.notifier.posts[0].body, "Recovered 9.4 MB of disk space.");
 
     // Only the files the cleaner reported gone leave the list; the failed one keeps its selection.
     vm().dismissLargeFilesCompletion();

@@ -25,6 +25,7 @@ public:
     {
         tree.dir("home");
         tree.dir("root");
+        globalPackages.home = home();
     }
 
     ScannerViewModel &viewModel()
@@ -54,6 +55,7 @@ public:
             services.settings = &storedSettings;
             services.access = &bookmarks;
             services.executor = &executor;
+            services.globalPackages = std::make_shared<GlobalPackageFolders>(globalPackages);
             folderAccess.addGrantedFolder(home());
             m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
         }
@@ -80,6 +82,9 @@ public:
     SystemClock clock;
     MapSettings storedSettings;
     ThreadPoolExecutor executor { 2 };
+    // Where the Node.js tools keep global packages: the defaults under the home, unless a test
+    // says otherwise before the view model is made.
+    GlobalPackageFolders::Inputs globalPackages;
     std::shared_ptr<DuplicateHashCache> hashCache = std::make_shared<DuplicateHashCache>(
         QString::fromStdString(tree.path("data/duplicate-hash-cache.json")));
 

@@ -2,6 +2,8 @@
 
 #include "engines/ScannerService.h"
 #include "model/PathConstants.h"
+#include "platform/ByteCountFormatter.h"
+#include "support/BindMount.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,7 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     tree.fileOfSize(second + "/data.bin", 64 * 1024);
     calls.failUnlinkOf = "stuck.bin";
     const std::int64_t remains = allocated(tree.path(first + "/sub/stuck.bin"));
+    const std::int64_t released = allocated(tree.path(first + "/gone.bin"));
     ScannerViewModel &vm = viewModel();
 
     vm.startCacheScan();
@@ -190,7 +193,11 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     vm.cleanSelectedCaches();
     waitFor([&] { return vm.cacheState().isComplete(); });
 
-    EXPECT_EQ(vm.cacheState().freed(), 0); // bytes went, but the item is not gone
+    // The item is not gone, but what went is free on the disk and counts.
+    EXPECT_EQ(vm.cacheState().freed(), released);
+    ASSERT_FALSE(notifier.posts.empty());
+    EXPECT_EQ(
+        notifier.posts.back().body, "Recovered " + formatByteCount(released) + " of disk space.");
     EXPECT_FALSE(exists(tree.path(first + "/gone.bin")));
     vm.dismissCacheCompletion();
     ASSERT_EQ(rust->items().size(), 2);
@@ -203,11 +210,49 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     EXPECT_EQ(rust->totalSize(), untouched + remains);
 }
 
+// A folder mounted inside the item stays (the remover never removes inside a mount), but it is
+// no part of what remains of the item: the item's own file system is measured again, as the
+// remover works on it.
+TEST_F(RealEngines, WhatRemainsIsMeasuredOnTheItemsOwnMountOnly)
+{
+    const std::vector<ScanTarget> targets = rustTargets();
+    ASSERT_GE(targets.size(), 1u);
+    const std::string item = targets[0].path.substr(tree.root().size() + 1);
+    tree.fileOfSize(item + "/gone.bin", 64 * 1024);
+    tree.dir(item + "/mounted");
+    tree.fileOfSize("elsewhere/big.bin", 4 * 1024 * 1024);
+    const BindMount mount(tree.path("elsewhere"), tree.path(item + "/mounted"));
+    if (!mount.isMounted())
+        GTEST_SKIP() << mount.error();
+    ScannerViewModel &vm = viewModel();
+
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    std::shared_ptr<CleanupItem> listed;
+    for (const auto &category : vm.categories()) {
+        for (const auto &candidate : category->items()) {
+            candidate->setSelected(candidate->path() == targets[0].path);
+            if (candidate->isSelected())
+                listed = candidate;
+        }
+    }
+    ASSERT_TRUE(listed);
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+
+    EXPECT_FALSE(exists(tree.path(item + "/gone.bin")));
+    EXPECT_TRUE(exists(tree.path("elsewhere/big.bin")));
+    vm.dismissCacheCompletion();
+    EXPECT_EQ(listed->size(), 0);
+}
+
 TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
 {
     tree.file("home/web/node_modules/.bin/stuck.bin", "");
     calls.failUnlinkOf = "stuck.bin";
     scanTwoProjects();
+    const std::int64_t released = allocated(tree.path("home/web/node_modules/react/index.js"))
+        + allocated(tree.path("home/web/node_modules/react"));
     ScannerViewModel &vm = viewModel();
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     std::int64_t untouched = 0;
@@ -220,7 +265,7 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
     vm.cleanSelectedNodeModules();
     waitFor([&] { return vm.nmState().isComplete(); });
 
-    EXPECT_EQ(vm.nmState().freed(), 0);
+    EXPECT_EQ(vm.nmState().freed(), released);
     EXPECT_TRUE(exists(tree.path("home/web/node_modules/.bin/stuck.bin")));
     vm.dismissNodeModulesCompletion();
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
@@ -233,6 +278,33 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
     }
     EXPECT_EQ(vm.selectedNodeModulesSize(), 0);
     EXPECT_EQ(total, untouched);
+}
+
+// npm's global packages under a prefix set in ~/.npmrc belong to a tool: hidden with the
+// editors' folders, and never offered as a project's dependencies.
+TEST_F(RealEngines, GlobalPackagesAreToolingNotAProjectsDependencies)
+{
+    tree.file("home/.npmrc", "prefix=~/.npm-global\n");
+    tree.fileOfSize("home/.npm-global/lib/node_modules/typescript/lib/tsc.js", 64 * 1024);
+    globalPackages = GlobalPackageFolders::Inputs::system(home());
+    globalPackages.environment.clear();
+    scanTwoProjects();
+    ScannerViewModel &vm = viewModel();
+    ASSERT_EQ(vm.nodeModulesItems().size(), 3);
+
+    const auto visibleProjects = [&vm] {
+        std::set<std::string> names;
+        for (const auto &item : vm.visibleNodeModulesItems())
+            names.insert(item->projectName());
+        return names;
+    };
+    vm.setNmHideSmall(false);
+    vm.setNmHideTooling(true);
+    EXPECT_EQ(visibleProjects(), (std::set<std::string> { "web", "api" }));
+    vm.setNmHideTooling(false);
+    EXPECT_EQ(visibleProjects(), (std::set<std::string> { "web", "api", "lib" }));
+    for (const auto &item : vm.nodeModulesItems())
+        EXPECT_EQ(vm.isToolingItem(*item), item->projectName() == "lib") << item->projectName();
 }
 
 // A folder deleted behind the program's back between the scan and the cleaning is not listed
@@ -263,6 +335,39 @@ std::pair<ino_t, std::int64_t> stamp(const std::string &path)
     if (::lstat(path.c_str(), &info) != 0)
         return { 0, 0 };
     return { info.st_ino, info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec };
+}
+
+// The rows show each file's length; the figures that say what a deletion frees count what it
+// can release: a sparse image's allocated blocks, a file with two names once, and only when
+// both names go.
+TEST_F(RealEngines, LargeFileFiguresPromiseOnlyWhatDeletionReleases)
+{
+    tree.sparseFile("home/sparse.img", 64 * 1024 * 1024);
+    tree.fileOfSize("home/full.bin", 3 * 1024 * 1024);
+    tree.fileOfSize("home/linked/a.bin", 2 * 1024 * 1024);
+    tree.hardLink("home/linked/a.bin", "home/linked/b.bin");
+    storedSettings.values[QStringLiteral("largeFilesMinSizeMB")] = SettingsValue(std::int64_t(1));
+    ScannerViewModel &vm = viewModel();
+
+    vm.startLargeFilesScan();
+    waitFor([&] { return vm.largeFilesState().isResults(); });
+    ASSERT_EQ(vm.largeFileItems().size(), 4);
+    std::int64_t rows = 0;
+    for (const auto &item : vm.largeFileItems())
+        rows += item->size();
+    EXPECT_EQ(rows, (64 + 3 + 2 + 2) * 1024 * 1024);
+    const std::int64_t sparse = allocated(tree.path("home/sparse.img"));
+    const std::int64_t linked = allocated(tree.path("home/linked/a.bin"));
+    EXPECT_EQ(vm.totalLargeFilesSize(), sparse + allocated(tree.path("home/full.bin")) + linked);
+
+    const auto select = [&](const std::set<std::string> &names) {
+        for (const auto &item : vm.largeFileItems())
+            item->setSelected(names.count(item->name()) > 0);
+    };
+    select({ "sparse.img", "a.bin" });
+    EXPECT_EQ(vm.selectedLargeFilesSize(), sparse); // b.bin keeps the data of a.bin
+    select({ "a.bin", "b.bin" });
+    EXPECT_EQ(vm.selectedLargeFilesSize(), linked);
 }
 
 TEST_F(RealEngines, LargeFileScanAndCleanRemoveExactlyTheSelection)

@@ -158,8 +158,8 @@ LargeFileItemList files(const std::vector<Row> &rows)
 {
     LargeFileItemList items;
     for (const Row &row : rows)
-        items.append(makeRecord<LargeFileItem>(
-            row.name, row.pathOrName(), row.size, row.lastModified, FileIdentity {}));
+        items.append(makeRecord<LargeFileItem>(row.name, row.pathOrName(), row.size,
+            row.lastModified, FileIdentity {}, FileFootprint { row.size }));
     return items;
 }
 

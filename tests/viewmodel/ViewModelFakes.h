@@ -134,7 +134,7 @@ public:
 class FakeCleaner : public CleanerEngine
 {
 public:
-    // Paths whose deletion fails half way: partly removed, not gone.
+    // Paths whose deletion fails half way: partly removed, not gone, half their size released.
     std::set<std::string> failing;
     // Paths the system refuses to delete at all: nothing of them goes.
     std::set<std::string> refusing;
@@ -210,7 +210,7 @@ private:
         outcome.freedBytes = size;
         outcome.scannedBytes = size;
         if (failing.count(path)) {
-            // Half of it went: bytes released by an item that is not gone never count as freed.
+            // Half of it went: those bytes are free although the item is not gone.
             outcome.status = CleanOutcome::Status::PartlyRemoved;
             outcome.freedBytes = size / 2;
             outcome.error = "permission denied";

@@ -35,8 +35,8 @@ inline std::shared_ptr<ProjectGarbageItem> projectFolder(const std::string &proj
 inline std::shared_ptr<LargeFileItem> largeFile(const std::string &path, std::int64_t size,
     std::optional<std::int64_t> modified = 1'700'000'000)
 {
-    return makeRecord<LargeFileItem>(
-        path.substr(path.rfind('/') + 1), path, size, modified, FileIdentity {});
+    return makeRecord<LargeFileItem>(path.substr(path.rfind('/') + 1), path, size, modified,
+        FileIdentity {}, FileFootprint { size });
 }
 
 template <typename List> std::vector<bool> selections(const List &items)

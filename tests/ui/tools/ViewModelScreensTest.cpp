@@ -207,7 +207,7 @@ TEST_F(ViewModelScreens, LargeFileHeaderKeepsTheListedThreshold)
     harness.scans->largeFiles = [this](std::int64_t, const ScanScope &, const CancellationToken &,
                                     const LargeFileScanner::FindCallback &onItem,
                                     const LargeFileScanner::ProgressCallback &) {
-        onItem({ "disk.iso", root + "/disk.iso", 300 * MiB, 0, {} });
+        onItem({ "disk.iso", root + "/disk.iso", 300 * MiB, 0, {}, { 300 * MiB } });
     };
     ScannerViewModel &vm = harness.viewModel();
     LargeFilesFlowView view(&vm, &reveal);

@@ -89,8 +89,8 @@ ProjectGarbageItemList projectItems(bool allSmall = false)
 std::shared_ptr<LargeFileItem> largeFile(const std::string &path, std::int64_t size,
     std::optional<std::int64_t> modified, bool selected = false)
 {
-    auto item = makeRecord<LargeFileItem>(
-        path.substr(path.rfind('/') + 1), path, size, modified, FileIdentity {});
+    auto item = makeRecord<LargeFileItem>(path.substr(path.rfind('/') + 1), path, size, modified,
+        FileIdentity {}, FileFootprint { size });
     item->setSelected(selected);
     return item;
 }
