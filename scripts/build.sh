@@ -10,6 +10,8 @@ case "$flavour" in
     asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON) ;;
     *) echo "unknown flavour: $flavour" >&2; exit 2 ;;
 esac
+# Library code stays free of warnings under the strict set: here a new one fails the build.
+args+=(-DQB_WARNINGS_AS_ERRORS=ON)
 
 cmake -S . -B "build/$flavour" -G Ninja "${args[@]}" >/dev/null
 cmake --build "build/$flavour" -j "$(nproc)"

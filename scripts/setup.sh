@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
-          fonts-inter fonts-material-design-icons-iconfont dbus)
+          fonts-inter fonts-material-design-icons-iconfont dbus clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

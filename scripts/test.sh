@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite twice: a normal build, then an AddressSanitizer +
-# UndefinedBehaviorSanitizer build. Exits non-zero on any failure or sanitizer report.
+# Sets up, checks the formatting, then builds and runs the whole test suite twice: a normal build,
+# then an AddressSanitizer + UndefinedBehaviorSanitizer build, both failing on a warning in src/.
+# Exits non-zero on any failure, sanitizer report or file that clang-format would change.
 #
-# A test that fails is run once more on its own. One that passes then is named at the end as
-# flaky (the run still passes, so a slow moment on a shared machine does not block a landing);
-# one that fails again fails the run. Either way its output is printed again at the very end,
+# No test may depend on the machine being quiet, so a test that fails fails the run, even when it
+# passes once run again on its own: that second run only tells "FLAKY" (a fault that shows now
+# and then) from "FAILED" (every time). Either way its output is printed again at the very end,
 # where a log cut to its last lines still shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,17 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=\"$PWD/tests/lsan.supp\":print_
 
 status=0
 report=$(mktemp)
-trap 'rm -f "$report" "$report.list" "$report.log"' EXIT
+trap 'rm -f "$report" "$report.list" "$report.log" "$report.format"' EXIT
+
+echo "== formatting (.clang-format)"
+if ! find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z \
+    | xargs -0 clang-format --dry-run --Werror 2>"$report.format"; then
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' "$report.format" \
+        | sort -u | sed 's/^/NOT FORMATTED (clang-format -i fixes it): /' >>"$report"
+    grep -q "^NOT FORMATTED" "$report" || head -n 20 "$report.format" >>"$report"
+    status=1
+fi
+rm -f "$report.format"
 
 # The output of one test, from a ctest log: test name, log file.
 output_of() {
@@ -33,11 +44,11 @@ rerun_failed() {
         [ -n "$name" ] || continue
         if ctest --test-dir "build/$flavour" --timeout 300 -I "$number,$number" \
             >/dev/null 2>&1; then
-            echo "FLAKY ($flavour, passed when run again): $name" >>"$report"
+            echo "FLAKY ($flavour, failed, then passed when run again): $name" >>"$report"
         else
             echo "FAILED ($flavour, failed twice): $name" >>"$report"
-            status=1
         fi
+        status=1
         output_of "$name" "$log" >>"$report"
     done <"$failed"
 }
@@ -64,7 +75,7 @@ echo "== benchmark harness, smoke run on a tiny tree (answers only, no timing)"
 bench/run.sh --smoke || status=1
 
 if [ -s "$report" ]; then
-    echo "== tests that failed on the first run"
+    echo "== what failed"
     cat "$report"
 fi
 exit $status

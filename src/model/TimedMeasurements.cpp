@@ -1,5 +1,6 @@
 #include "model/TimedMeasurements.h"
 
+#include "concurrency/LimitClock.h"
 #include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
 #include "model/SizeAccumulator.h"
@@ -74,7 +75,7 @@ void runChild(const std::shared_ptr<Group> &group, std::size_t index)
         if (child.state != State::Queued)
             return;
         child.state = State::Running;
-        child.deadline = deadlineFrom(Clock::now(), group->limit);
+        child.deadline = deadlineFrom(LimitClock::now(), group->limit);
         group->running.push_back(index);
     }
     group->changed.notify_all();
@@ -177,7 +178,7 @@ std::int64_t TimedMeasurements::wait(const CancellationToken &token, OnCancel on
                 break;
         }
 
-        const auto now = Clock::now();
+        const auto now = LimitClock::now();
         for (std::size_t index : group.running) {
             if (group.children[index].deadline <= now)
                 expired.push_back(index);
@@ -213,7 +214,7 @@ std::int64_t TimedMeasurements::wait(const CancellationToken &token, OnCancel on
         if (wake == Clock::time_point::max())
             group.changed.wait(lock);
         else
-            group.changed.wait_until(lock, wake);
+            group.changed.wait_for(lock, wake - now); // the limit clock may run ahead
     }
     return sum;
 }

@@ -15,11 +15,12 @@ struct Group;
 }
 
 // A batch of FileSizeCalculator::measurePath runs on the shared WorkerPool, each under its own
-// time limit counted from the moment its walk starts. The constructor queues every path at once;
-// wait() blocks the calling worker with deadlines until each one has finished or timed out, giving
-// its pool slot back meanwhile, so a pool thread may wait here. The batch's state is shared with
-// the pool jobs, so a walk that ends after its caller has gone touches nothing freed. Timed-out or
-// abandoned walks are told to stop and their slots are lent to other work until they end.
+// time limit counted on LimitClock from the moment its walk starts. The constructor queues every
+// path at once; wait() blocks the calling worker with deadlines until each one has finished or
+// timed out, giving its pool slot back meanwhile, so a pool thread may wait here. The batch's
+// state is shared with the pool jobs, so a walk that ends after its caller has gone touches
+// nothing freed. Timed-out or abandoned walks are told to stop and their slots are lent to other
+// work until they end.
 class TimedMeasurements
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "engines/ScanNotifications.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
@@ -178,10 +179,7 @@ struct FolderFlowSteps
         if (known)
             return;
         auto item = Kind::make(find);
-        f.items.change([&item](auto &list) {
-            list.append(std::move(item));
-            ListOrder::sortBySize(list);
-        });
+        f.items.change([&item](auto &list) { ListOrder::insertBySize(list, std::move(item)); });
     }
 
     template <typename Kind>
@@ -189,7 +187,7 @@ struct FolderFlowSteps
         ScannerViewModel &vm, const std::string &projectPath, std::int64_t count)
     {
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
-        f.status.set(FlowSupport::displayText(projectPath));
+        f.status.set(pathText(projectPath));
         // Counts come from several walks; the number shown never goes back within a scan.
         f.foundCount.set(std::max(f.foundCount.get(), count));
     }

@@ -2,6 +2,7 @@
 
 #include "engines/ScanNotifications.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
@@ -30,17 +31,15 @@ struct LargeFileFlowSteps
         if (known)
             return;
         auto item = LargeFileScanner::makeItem(find);
-        vm.m_largeFileItems.change([&item](LargeFileItemList &list) {
-            list.append(std::move(item));
-            ListOrder::sortBySize(list);
-        });
+        vm.m_largeFileItems.change(
+            [&item](LargeFileItemList &list) { ListOrder::insertBySize(list, std::move(item)); });
     }
 
     static void applyProgress(ScannerViewModel &vm, const LargeFileScanner::ScanProgress &event)
     {
         if (!vm.largeFilesState().isScanning())
             return;
-        vm.m_largeFilesScanStatus.set(FlowSupport::displayText(event.currentPath));
+        vm.m_largeFilesScanStatus.set(pathText(event.currentPath));
         // The walks report from several threads; the number shown never goes back within a scan.
         vm.m_largeFilesFoundCount.set(std::max(vm.largeFilesFoundCount(), event.foundCount));
         vm.m_lfScanProgress.set(event.fraction);

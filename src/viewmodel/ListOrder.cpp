@@ -1,7 +1,8 @@
 #include "viewmodel/ListOrder.h"
 
+#include "platform/PathText.h"
+
 #include <QCollator>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ template <typename Item> void stableBySize(QList<std::shared_ptr<Item>> &items)
         [](const auto &a, const auto &b) { return a->size() > b->size(); });
 }
 
+template <typename Item>
+void insertedBySize(QList<std::shared_ptr<Item>> &items, std::shared_ptr<Item> item)
+{
+    const auto at = std::upper_bound(items.begin(), items.end(), item,
+        [](const auto &a, const auto &b) { return a->size() > b->size(); });
+    items.insert(at, std::move(item));
+}
+
 template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
 {
     QCollator collator { QLocale() };
@@ -38,7 +47,7 @@ template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
     std::vector<std::pair<QString, std::shared_ptr<Item>>> keyed;
     keyed.reserve(static_cast<std::size_t>(items.size()));
     for (const auto &item : items)
-        keyed.emplace_back(QFile::decodeName(QByteArray::fromStdString(sortName(*item))), item);
+        keyed.emplace_back(pathText(sortName(*item)), item);
     std::stable_sort(keyed.begin(), keyed.end(), [&collator](const auto &a, const auto &b) {
         return collator.compare(a.first, b.first) < 0;
     });
@@ -80,17 +89,17 @@ QList<std::shared_ptr<Item>> sortedBy(
 
 namespace ListOrder {
 
-void sortBySize(NodeModulesItemList &items)
+void insertBySize(NodeModulesItemList &items, std::shared_ptr<NodeModulesItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
-void sortBySize(ProjectGarbageItemList &items)
+void insertBySize(ProjectGarbageItemList &items, std::shared_ptr<ProjectGarbageItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
-void sortBySize(LargeFileItemList &items)
+void insertBySize(LargeFileItemList &items, std::shared_ptr<LargeFileItem> item)
 {
-    stableBySize(items);
+    insertedBySize(items, std::move(item));
 }
 
 void sortByTotalSize(CleanupCategoryList &categories)

@@ -18,9 +18,12 @@ using CleanupCategoryList = QList<std::shared_ptr<CleanupCategory>>;
 // the distant past, after every dated one. GUI thread (the records live there).
 namespace ListOrder {
 
-void sortBySize(NodeModulesItemList &items);
-void sortBySize(ProjectGarbageItemList &items);
-void sortBySize(LargeFileItemList &items);
+// Puts `item` into `items`, a list already in size order (largest first), where a stable sort of
+// the list with `item` appended would: after every item at least as large. A scan adds its finds
+// one at a time, so the list stays sorted without sorting it again for every find.
+void insertBySize(NodeModulesItemList &items, std::shared_ptr<NodeModulesItem> item);
+void insertBySize(ProjectGarbageItemList &items, std::shared_ptr<ProjectGarbageItem> item);
+void insertBySize(LargeFileItemList &items, std::shared_ptr<LargeFileItem> item);
 // Categories by the sum of their items' sizes, largest first.
 void sortByTotalSize(CleanupCategoryList &categories);
 

@@ -1,9 +1,12 @@
 #include "analysis/DiskSpaceService.h"
+#include "concurrency/LimitClock.h"
 #include "concurrency/WorkerPool.h"
 #include "engines/FindOracle.h"
 #include "model/FileSizeCalculator.h"
 #include "support/LogCapture.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
+#include "support/TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -26,14 +31,28 @@ using DiskSpaceService::ScanProgress;
 struct ProgressLog
 {
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<ScanProgress> events;
 
     DiskSpaceService::ProgressCallback callback()
     {
         return [this](const ScanProgress &event) {
-            std::lock_guard lock(mutex);
-            events.push_back(event);
+            {
+                std::lock_guard lock(mutex);
+                events.push_back(event);
+            }
+            changed.notify_all();
         };
+    }
+
+    void waitForCompletions(int count)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+            return std::count_if(events.begin(), events.end(), [](const ScanProgress &event) {
+                return event.completedCategories > 0;
+            }) >= count;
+        });
     }
 };
 
@@ -187,7 +206,8 @@ TEST(DiskSpaceService, UnreadableVolumeGivesZeroFigures)
 }
 
 // Holds a walk under the test tree at the end of its first subfolder until the walk is told to
-// stop, as a walk stuck on a slow disk would be held; optionally stops the analysis itself.
+// stop, as a walk stuck on a slow disk would be held. Optionally stops the analysis itself, or
+// moves the limit clock past `limit` once `otherLocation` has been measured.
 class StallingObserver : public FileSizeCalculator::WalkObserver
 {
 public:
@@ -197,6 +217,12 @@ public:
     {
     }
 
+    void passLimitAfter(std::string otherLocation, std::chrono::milliseconds limit)
+    {
+        m_otherLocation = std::move(otherLocation);
+        m_limit = limit;
+    }
+
     void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &stop) override
     {
         if (entry.kind != DirectoryWalk::Kind::DirectoryDone || entry.depth != 1
@@ -204,13 +230,34 @@ public:
             return;
         if (m_stopAnalysis)
             m_stopAnalysis->cancel();
+        if (!m_otherLocation.empty()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_otherMeasured; });
+            LimitClock::advance(m_limit + 1s);
+        }
         while (!stop.isCancelled())
             std::this_thread::yield();
+    }
+
+    void measured(const std::string &path, std::int64_t) override
+    {
+        if (path != m_otherLocation)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_otherMeasured = true;
+        }
+        m_changed.notify_all();
     }
 
 private:
     std::string m_base;
     CancellationToken *m_stopAnalysis;
+    std::string m_otherLocation;
+    std::chrono::milliseconds m_limit { 0 };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_otherMeasured = false;
 };
 
 struct ObserverScope
@@ -222,6 +269,20 @@ struct ObserverScope
     ~ObserverScope() { FileSizeCalculator::setWalkObserver(nullptr); }
 };
 
+// The shared pool's budget for one test; the walks it started have ended when it goes.
+struct PoolBudget
+{
+    explicit PoolBudget(int budget) { WorkerPool::shared().setBudget(budget); }
+    ~PoolBudget()
+    {
+        EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
+        WorkerPool::shared().setBudget(m_before);
+    }
+
+private:
+    int m_before = WorkerPool::shared().budget();
+};
+
 TEST(DiskSpaceService, LocationOutOfTimeContributesItsPartialSize)
 {
     TempTree tree;
@@ -231,10 +292,14 @@ TEST(DiskSpaceService, LocationOutOfTimeContributesItsPartialSize)
     tree.fileOfSize("home/Downloads/x.bin", 4096);
     const std::int64_t sizeA = FindOracle::allocatedBytes(tree.path("home/Documents/a"));
     const std::int64_t sizeB = FindOracle::allocatedBytes(tree.path("home/Documents/b"));
-    ObserverScope scope(std::make_shared<StallingObserver>(tree.path("home/Documents"), nullptr));
-    CancellationToken token;
     DiskSpaceService::Options options = optionsFor(tree);
-    options.locationLimit = std::chrono::milliseconds(200);
+    options.locationLimit = 1h;
+    // The limit passes once Downloads is measured, whatever the time it took.
+    auto observer = std::make_shared<StallingObserver>(tree.path("home/Documents"), nullptr);
+    observer->passLimitAfter(tree.path("home/Downloads"), options.locationLimit);
+    ObserverScope scope(observer);
+    PoolBudget budget(4); // room for Downloads beside two stalled walks
+    CancellationToken token;
     const DiskSpaceInfo info
         = DiskSpaceService::analyze({ tree.path("home") }, {}, token, nullptr, options);
 
@@ -433,31 +498,34 @@ TEST(DiskSpaceService, LimitRunsFromTheStartOfTheWalkNotFromTheQueue)
     TempTree tree;
     tree.fileOfSize("home/Documents/a/letter.pdf", 9000);
     tree.fileOfSize("home/Android/Sdk/platform.jar", 7000); // parallel form, queued as well
-    const int poolLimit = WorkerPool::shared().budget();
-    WorkerPool::shared().setBudget(1);
-    std::promise<void> occupied;
     std::promise<void> release;
-    WorkerPool::shared().start([&occupied, released = release.get_future().share()] {
-        occupied.set_value();
-        released.wait();
-    });
-    occupied.get_future().wait();
-
-    DiskSpaceService::Options options = optionsFor(tree);
-    // Room for a loaded machine: the walks themselves take a few milliseconds.
-    options.locationLimit = 500ms;
-    options.childLimit = 500ms;
+    std::promise<void> occupied;
+    DiskSpaceInfo info;
     LogCapture log;
-    CancellationToken token;
-    auto analysis = std::async(std::launch::async, [&] {
-        return DiskSpaceService::analyze({ tree.path("home") }, {}, token, nullptr, options);
-    });
-    // Long enough past the limit that a limit counted from the queue would have expired.
-    std::this_thread::sleep_for(1000ms);
-    release.set_value();
-    const DiskSpaceInfo info = analysis.get();
-    EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
-    WorkerPool::shared().setBudget(poolLimit);
+    {
+        PoolBudget budget(1);
+        WorkerPool::shared().start([&occupied, released = release.get_future().share()] {
+            occupied.set_value();
+            released.wait();
+        });
+        occupied.get_future().wait();
+
+        DiskSpaceService::Options options = optionsFor(tree);
+        options.locationLimit = 1h;
+        options.childLimit = 1h;
+        CancellationToken token;
+        ProgressLog progress;
+        auto analysis = std::async(std::launch::async, [&] {
+            return DiskSpaceService::analyze(
+                { tree.path("home") }, {}, token, progress.callback(), options);
+        });
+        // The seven categories without a location complete while the two others wait in the
+        // queue; then more than their limit passes before a thread is free.
+        progress.waitForCompletions(7);
+        LimitClock::advance(2h);
+        release.set_value();
+        info = analysis.get();
+    }
 
     const DiskSpaceCategory *documents = category(info, "Documents");
     ASSERT_NE(documents, nullptr);
@@ -504,42 +572,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, VolumeFigures,
         VolumeCase { "MoreFreeThanBlocksNeverGoesNegative", 10, 20, 20, 0, 20 }),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The same file system through statvfs and through df: used and free within one block. A busy
-// disk may change between the readings, even and back again between two of ours, so one reading
-// that agrees is enough; readings that held still on our side and never agreed are a fault.
+// The same file system through statvfs and through df: used and free within one block. On a
+// private tmpfs, where nothing else writes between the two readings.
 TEST(DiskSpaceService, VolumeFiguresMatchDf)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
+    TinyFileSystem disk(tree.path("disk"), 4 << 20);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a private tmpfs: " << disk.error();
+    tree.fileOfSize("disk/data.bin", 1 << 20);
     struct statvfs volume
     {
     };
-    ASSERT_EQ(::statvfs(tree.root().c_str(), &volume), 0);
+    ASSERT_EQ(::statvfs(disk.folder().c_str(), &volume), 0);
     const auto block = static_cast<std::int64_t>(volume.f_frsize);
-    int stillReadings = 0;
-    std::string disagreement;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const DiskSpaceInfo before = DiskSpaceService::readVolume(tree.root());
-        const std::vector<std::string> df = FindOracle::lines(
-            "df -B1 --output=used,avail " + FindOracle::quote(tree.root()) + " | tail -n 1");
-        const DiskSpaceInfo after = DiskSpaceService::readVolume(tree.root());
-        if (before.usedSpace != after.usedSpace || before.freeSpace != after.freeSpace)
-            continue;
-        ASSERT_EQ(df.size(), 1u);
-        ASSERT_EQ(before.totalCapacity, before.usedSpace + before.freeSpace);
-        ++stillReadings;
-        std::istringstream fields(df.front());
-        std::int64_t used = 0;
-        std::int64_t available = 0;
-        fields >> used >> available;
-        if (std::llabs(before.usedSpace - used) <= block
-            && std::llabs(before.freeSpace - available) <= block)
-            return;
-        disagreement = "df: " + df.front() + ", ours: " + std::to_string(before.usedSpace) + " "
-            + std::to_string(before.freeSpace);
-    }
-    if (stillReadings < 5)
-        GTEST_SKIP() << "the file system kept changing between the readings";
-    FAIL() << stillReadings << " steady readings, none agreed; the last: " << disagreement;
+
+    const DiskSpaceInfo ours = DiskSpaceService::readVolume(disk.folder());
+    const std::vector<std::string> df = FindOracle::lines(
+        "df -B1 --output=used,avail " + FindOracle::quote(disk.folder()) + " | tail -n 1");
+
+    ASSERT_EQ(df.size(), 1u);
+    std::istringstream fields(df.front());
+    std::int64_t used = 0;
+    std::int64_t available = 0;
+    fields >> used >> available;
+    EXPECT_GE(used, 1 << 20);
+    EXPECT_LE(std::llabs(ours.usedSpace - used), block) << df.front();
+    EXPECT_LE(std::llabs(ours.freeSpace - available), block) << df.front();
+    EXPECT_EQ(ours.totalCapacity, ours.usedSpace + ours.freeSpace);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "analysis/DuplicateHashCache.h"
 #include "DuplicateTestSupport.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
 #include "support/TinyFileSystem.h"
 
@@ -443,6 +444,7 @@ class HashCacheFullDisk : public ::testing::TestWithParam<FullDiskCase>
 
 TEST_P(HashCacheFullDisk, FailedSaveKeepsTheOldFileWholeAndSaysSo)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     TinyFileSystem disk(tree.path("disk"), GetParam().diskBytes);
     if (!disk.isMounted())

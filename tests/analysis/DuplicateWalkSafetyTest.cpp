@@ -2,6 +2,7 @@
 #include "concurrency/CancellationToken.h"
 #include "concurrency/WorkerPool.h"
 #include "support/BindMount.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
 #include "support/ThreadWithoutAccessOverride.h"
 
@@ -33,6 +34,7 @@ std::vector<std::vector<std::string>> groupPaths(
 // their own duplicates, and each real pair is one group of two.
 TEST(DuplicateWalkSafety, BindMountLoopIsWalkedOnce)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     tree.fileOfSize("home/docs/a.bin", 2 * MiB, 'a');
     tree.fileOfSize("home/docs/deep/b.bin", 2 * MiB, 'a');

@@ -4,6 +4,7 @@
 #include "engines/ProjectScanner.h"
 #include "model/FileSizeCalculator.h"
 #include "support/BindMount.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ protected:
 };
 
 #define SKIP_WITHOUT_MOUNTS()                                                                      \
+    RUN_WHERE_MOUNTING_IS_ALLOWED();                                                               \
     do {                                                                                           \
         std::string why;                                                                           \
         if (!mounted(why))                                                                         \

@@ -125,6 +125,8 @@ struct DockerFailureCase
 {
     const char *name;
     const char *body;
+    // Short only where the limit is the failure: elsewhere a slow start must not stand in for it.
+    std::chrono::milliseconds limit = 20s;
 };
 
 class DockerRunFailure : public ::testing::TestWithParam<DockerFailureCase>
@@ -136,8 +138,8 @@ class DockerRunFailure : public ::testing::TestWithParam<DockerFailureCase>
 TEST_P(DockerRunFailure, MeasuresZeroAndPrunesNothing)
 {
     FakeDocker docker;
-    docker.environment.measureLimit = 200ms;
-    docker.environment.pruneLimit = 200ms;
+    docker.environment.measureLimit = GetParam().limit;
+    docker.environment.pruneLimit = GetParam().limit;
     docker.install(GetParam().body);
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
     EXPECT_FALSE(DockerService::pruneImages(docker.environment));
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, DockerRunFailure,
     ::testing::Values(DockerFailureCase { "ExitsWithOne", "printf 'Images\\t5GB\\n'; exit 1" },
         DockerFailureCase { "InvalidUtf8", "printf 'Images\\t5GB\\n\\377\\376\\n'" },
         DockerFailureCase { "KilledBySignal", "printf 'Images\\t5GB\\n'; kill -9 $$" },
-        DockerFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60" }),
+        DockerFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60", 200ms }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DockerService, MeasuresFromTheToolsListing)

@@ -2,6 +2,7 @@
 #include "engines/Remover.h"
 #include "engines/TreeSnapshot.h"
 #include "support/LogCapture.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ private:
 // ~/.cache/go-build bound onto a folder elsewhere: cleaning it must not empty that folder.
 TEST(RemoverMounts, ItemThatIsAMountPointIsRefusedAndNothingInsideIsTouched)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     tree.file("outside/data/keep.bin", "someone else's");
     tree.file("outside/data/sub/deep.bin", "deep");
@@ -108,6 +110,7 @@ TEST(RemoverMounts, ItemThatIsAMountPointIsRefusedAndNothingInsideIsTouched)
 
 TEST(RemoverMounts, FileThatIsAMountPointIsRefused)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     tree.file("outside/keep.bin", "someone else's");
     tree.file("home/big.iso", "placeholder");
@@ -124,6 +127,7 @@ TEST(RemoverMounts, FileThatIsAMountPointIsRefused)
 // A mount below the item is left with everything in it, reported as what remains; the rest goes.
 TEST(RemoverMounts, MountInsideTheItemIsLeftAndReported)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     tree.file("outside/data/keep.bin", "someone else's");
     tree.file("item/own.bin", "own");
@@ -264,6 +268,7 @@ TEST(RemoverReadOnly, FolderOfAnotherUserIsReportedAsRemaining)
 // that nothing else writing to the disk disturbs the measurement.
 TEST(RemoverFreedBytes, TotalsMatchTheFreeSpaceTheFileSystemGained)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     tree.dir("fs");
     ScopedMount mount("quillbay-test", tree.path("fs"), "tmpfs", 0, "size=64m");

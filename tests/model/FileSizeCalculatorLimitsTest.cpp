@@ -1,3 +1,4 @@
+#include "concurrency/LimitClock.h"
 #include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
 #include "support/LogCapture.h"
@@ -47,25 +48,50 @@ private:
 };
 
 // Stands for a walk stuck in a slow system call: it holds the walk at one entry, ignoring every
-// stop signal, until the test releases it.
+// stop signal, until the test releases it. Once it holds the walk, and `othersToFinish` other
+// measurements have been handed back, it moves the limit clock past `limit`: the walk's time runs
+// out exactly then, however slowly a loaded machine got it there.
 class StuckWalk : public FileSizeCalculator::WalkObserver
 {
 public:
-    StuckWalk(std::string root, DirectoryWalk::Kind kind)
+    StuckWalk(std::string root, DirectoryWalk::Kind kind, std::chrono::milliseconds limit,
+        int othersToFinish)
         : m_root(std::move(root))
         , m_kind(kind)
+        , m_limit(limit)
+        , m_othersToFinish(othersToFinish)
     {
     }
     void beforeEntry(const DirectoryWalk::Entry &entry, const CancellationToken &) override
     {
-        if (entry.depth == 0 && entry.kind == m_kind && entry.path == m_root)
-            release.waitOpen();
+        if (entry.depth != 0 || entry.kind != m_kind || entry.path != m_root)
+            return;
+        {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [this] { return m_othersToFinish <= 0; });
+        }
+        LimitClock::advance(m_limit + 1s);
+        release.waitOpen();
+    }
+    void measured(const std::string &path, std::int64_t) override
+    {
+        if (path == m_root)
+            return;
+        {
+            std::lock_guard guard(m_lock);
+            --m_othersToFinish;
+        }
+        m_changed.notify_all();
     }
     Latch release;
 
 private:
     std::string m_root;
     DirectoryWalk::Kind m_kind;
+    std::chrono::milliseconds m_limit;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_othersToFinish;
 };
 
 // Waits until the walk's own stop signal is set, polling it as a slow walk would.
@@ -88,9 +114,10 @@ protected:
         WorkerPool::shared().setBudget(m_poolLimit);
     }
 
-    std::shared_ptr<StuckWalk> installStuck(const std::string &root, DirectoryWalk::Kind kind)
+    std::shared_ptr<StuckWalk> installStuck(const std::string &root, DirectoryWalk::Kind kind,
+        std::chrono::milliseconds limit, int othersToFinish = 0)
     {
-        m_stuck = std::make_shared<StuckWalk>(root, kind);
+        m_stuck = std::make_shared<StuckWalk>(root, kind, limit, othersToFinish);
         FileSizeCalculator::setWalkObserver(m_stuck);
         return m_stuck;
     }
@@ -107,7 +134,6 @@ struct StuckCase
         stuckAt; // the root's pre-order (nothing counted yet) or post-order (everything counted)
     off_t fileSize;
     bool expectFile; // whether the file's bytes had reached the accumulator
-    std::chrono::milliseconds limit;
 };
 
 void PrintTo(const StuckCase &value, std::ostream *out)
@@ -125,28 +151,27 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
 {
     const StuckCase &c = GetParam();
     tree.fileOfSize("blob.bin", c.fileSize);
-    installStuck(tree.root(), c.stuckAt);
+    installStuck(tree.root(), c.stuckAt, 1h);
     LogCapture log("com.wrenfold.Pebblemark.FileSizeCalculator");
     CancellationToken token;
 
-    const std::int64_t result = FileSizeCalculator::sizeWithTimeout(tree.root(), c.limit, token);
+    const std::int64_t result = FileSizeCalculator::sizeWithTimeout(tree.root(), 1h, token);
 
     EXPECT_EQ(result, c.expectFile ? allocated(tree.path("blob.bin")) : 0);
-    const auto seconds = std::to_string(c.limit.count() / 1000);
-    EXPECT_EQ(log.startingWith("Timeout scanning child (" + seconds + "s): " + tree.root()
-                     + " — returning partial ")
-                  .size(),
+    EXPECT_EQ(
+        log.startingWith("Timeout scanning child (3600s): " + tree.root() + " — returning partial ")
+            .size(),
         1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StuckSizing,
     ::testing::Values(
-        StuckCase { "StuckBeforeCounting", DirectoryWalk::Kind::Directory, 12 << 20, false, 100ms },
+        StuckCase { "StuckBeforeCounting", DirectoryWalk::Kind::Directory, 12 << 20, false },
         // Counted bytes below 10 MiB are still pending in the walk, not handed over.
-        StuckCase { "StuckWithLessThanAPortion", DirectoryWalk::Kind::DirectoryDone, 1 << 20, false,
-            300ms },
         StuckCase {
-            "StuckAfterAWholePortion", DirectoryWalk::Kind::DirectoryDone, 12 << 20, true, 300ms }),
+            "StuckWithLessThanAPortion", DirectoryWalk::Kind::DirectoryDone, 1 << 20, false },
+        StuckCase {
+            "StuckAfterAWholePortion", DirectoryWalk::Kind::DirectoryDone, 12 << 20, true }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
@@ -154,10 +179,12 @@ TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
     tree.fileOfSize("fast/f.bin", 65536);
     tree.fileOfSize("stuck/blob.bin", 12 << 20);
     tree.fileOfSize("plain.bin", 4096);
-    installStuck(tree.path("stuck"), DirectoryWalk::Kind::DirectoryDone);
+    // The limit passes once the fast child is measured; it needs a thread beside the stuck one.
+    installStuck(tree.path("stuck"), DirectoryWalk::Kind::DirectoryDone, 1h, 1);
+    WorkerPool::shared().setBudget(2);
     CancellationToken token;
 
-    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 300ms, token),
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 1h, token),
         allocated(tree.path("fast/f.bin")) + allocated(tree.path("stuck/blob.bin"))
             + allocated(tree.path("plain.bin")));
 }

@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/MountNamespace.h"
 #include "support/TempTree.h"
 #include "support/TinyFileSystem.h"
 
@@ -309,6 +310,7 @@ class SettingsStoreFullDisk : public ::testing::TestWithParam<FullDiskCase>
 
 TEST_P(SettingsStoreFullDisk, FailedSaveKeepsTheOldFileWholeAndSaysSo)
 {
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
     TempTree tree;
     TinyFileSystem disk(tree.path("disk"), GetParam().diskBytes);
     if (!disk.isMounted())

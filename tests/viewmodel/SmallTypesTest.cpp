@@ -148,6 +148,34 @@ INSTANTIATE_TEST_SUITE_P(Orders, ListOrders,
             { "d1", "d2", "early", "u1", "u2" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A scan adds its finds one at a time; the list must come out as the stable size sort of the
+// same finds in their order of arrival, ties included.
+template <typename List> List insertedOneByOne(const List &arrivals)
+{
+    List list;
+    for (const auto &item : arrivals)
+        ListOrder::insertBySize(list, item);
+    return list;
+}
+
+TEST(ListOrders, FindsInsertedOneAtATimeMatchTheStableSizeSort)
+{
+    const std::vector<std::vector<Row>> arrivals {
+        { { "a", 5, {} }, { "b", 9, {} }, { "c", 1, {} } },
+        { { "a", 5, {} }, { "b", 9, {} }, { "c", 5, {} }, { "d", 5, {} }, { "e", 9, {} },
+            { "f", 0, {} }, { "g", 10, {} }, { "h", 0, {} } },
+        { { "same1", 3, {} }, { "same2", 3, {} }, { "same3", 3, {} } },
+    };
+    for (const std::vector<Row> &rows : arrivals) {
+        const auto sorted = [&rows](const auto &list) {
+            return pathsOf(ListOrder::sorted(list, NodeModulesSortOrder::size));
+        };
+        EXPECT_EQ(pathsOf(insertedOneByOne(folders(rows))), sorted(folders(rows)));
+        EXPECT_EQ(pathsOf(insertedOneByOne(projects(rows))), sorted(projects(rows)));
+        EXPECT_EQ(pathsOf(insertedOneByOne(files(rows))), sorted(files(rows)));
+    }
+}
+
 TEST(ListOrders, CategoriesByTotalSizeKeepTheOrderOfEqualTotals)
 {
     auto category = [](const char *name, std::int64_t first, std::int64_t second) {

@@ -8,8 +8,6 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModelState.h"
 
-#include <QVBoxLayout>
-
 DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
     FileManagerReveal *reveal, std::string home, QWidget *parent)
     : QWidget(parent)
@@ -18,11 +16,9 @@ DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_highlight(new ViewModelCategoryHighlight(state, this))
+    , m_screens(this, { state, m_highlight })
 {
     setObjectName(QStringLiteral("diskAnalyzerView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     connect(m_state, &ScannerViewModelState::diskStateChanged, this, &DiskAnalyzerView::showState);
     // Every result is a new one (the value always notifies): the dashboard is built anew.
     connect(m_state, &ScannerViewModelState::diskSpaceInfoChanged, this, [this] {
@@ -43,17 +39,10 @@ void DiskAnalyzerView::showState()
         screen = Screen::Scanning;
     else if (state.isResults())
         screen = m_state->diskSpaceInfo() ? Screen::Dashboard : Screen::Stopped;
-    if (m_current && screen == m_screen)
+    if (m_screens.current() && screen == m_screen)
         return;
     m_screen = screen;
-    // The change may come from a button of the old screen: let it finish before it goes.
-    if (m_current) {
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_current = buildScreen(screen);
-    layout()->addWidget(m_current);
-    m_current->show();
+    m_screens.replace(buildScreen(screen));
 }
 
 QWidget *DiskAnalyzerView::buildScreen(Screen screen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/analysis/AnalysisActions.h"
+#include "ui/common/ScreenSlot.h"
 
 #include <QWidget>
 
@@ -14,7 +15,8 @@ class ScannerViewModelState;
 // The Disk Analyzer section's screen: by the view model's diskState, the welcome screen, the
 // analysis's progress screen, the dashboard of the last result, or (results without one: the
 // analysis was stopped) the stopped layout. It keeps no state of its own; the one thing it writes
-// is the shared hovered category, through the view model's diskHoveredCategory. GUI thread.
+// is the shared hovered category, through the view model's diskHoveredCategory. A replaced screen
+// is retired by the ScreenSlot rule. GUI thread.
 class DiskAnalyzerView : public QWidget
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ public:
 
     enum class Screen { Welcome, Scanning, Dashboard, Stopped, Nothing };
     Screen screen() const { return m_screen; }
-    QWidget *currentScreen() const { return m_current; }
+    QWidget *currentScreen() const { return m_screens.current(); }
     CategoryHighlight *highlight() const { return m_highlight; }
 
 private:
@@ -40,6 +42,6 @@ private:
     FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
     std::string m_home;
     CategoryHighlight *m_highlight; // owned by this widget
+    ScreenSlot m_screens;
     Screen m_screen = Screen::Nothing;
-    QWidget *m_current = nullptr; // owned by this widget
 };

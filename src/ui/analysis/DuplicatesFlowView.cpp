@@ -9,7 +9,6 @@
 #include "viewmodel/ScannerViewModelState.h"
 
 #include <QTimer>
-#include <QVBoxLayout>
 
 DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
     FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
@@ -19,11 +18,9 @@ DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisAct
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_now(std::move(now))
+    , m_screens(this, { state })
 {
     setObjectName(QStringLiteral("duplicatesFlowView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     connect(m_state, &ScannerViewModelState::dupStateChanged, this, &DuplicatesFlowView::showState);
     showState();
 }
@@ -31,17 +28,10 @@ DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisAct
 void DuplicatesFlowView::showState()
 {
     const ScanFlowState state = m_state->dupState();
-    if (m_current && state == m_shown)
+    if (m_screens.current() && state == m_shown)
         return;
     m_shown = state;
-    // The change may come from a button of the old screen: let it finish before it goes.
-    if (m_current) {
-        m_current->hide();
-        m_current->deleteLater();
-    }
-    m_current = buildScreen(state);
-    layout()->addWidget(m_current);
-    m_current->show();
+    m_screens.replace(buildScreen(state));
 }
 
 QWidget *DuplicatesFlowView::buildScreen(const ScanFlowState &state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/analysis/AnalysisActions.h"
+#include "ui/common/ScreenSlot.h"
 #include "viewmodel/ScanFlowState.h"
 
 #include <QDateTime>
@@ -16,7 +17,8 @@ class ScannerViewModelState;
 // The Duplicates section's screen: shows exactly one screen for the view model's dupState (the
 // welcome screen, the scanning screen, the results, the cleaning screen or the completion screen)
 // and feeds it from the view model's observed values. It keeps no state of its own and adds no
-// transition: a new state replaces the screen. Every action goes to the view model. GUI thread.
+// transition: a new state replaces the screen (retired by the ScreenSlot rule). Every action goes
+// to the view model. GUI thread.
 class DuplicatesFlowView : public QWidget
 {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
 
     // The screen shown now (a WelcomeView, DuplicatesScanningView, DuplicatesView, CleaningView
     // or CompletionView).
-    QWidget *currentScreen() const { return m_current; }
+    QWidget *currentScreen() const { return m_screens.current(); }
 
 private:
     void showState();
@@ -43,5 +45,5 @@ private:
     std::string m_home;
     std::function<QDateTime()> m_now;
     ScanFlowState m_shown;
-    QWidget *m_current = nullptr; // owned by this widget
+    ScreenSlot m_screens;
 };

@@ -9,8 +9,6 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModel.h"
 
-#include <QVBoxLayout>
-
 CachesFlowView::CachesFlowView(ScannerViewModel *viewModel, QWidget *parent)
     : CachesFlowView(viewModel, PathConstants::homeDirectory(), parent)
 {
@@ -21,34 +19,22 @@ CachesFlowView::CachesFlowView(
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_home(std::move(homeDirectory))
-    , m_layout(new QVBoxLayout(this))
+    , m_screens(this, { viewModel })
 {
     setObjectName(QStringLiteral("cachesFlowView"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     connect(m_viewModel, &ScannerViewModelState::cacheStateChanged, this,
         &CachesFlowView::onStateChanged);
     m_shown = m_viewModel->cacheState();
-    m_screen = buildScreen(m_shown);
-    m_layout->addWidget(m_screen);
+    m_screens.replace(buildScreen(m_shown));
 }
 
 void CachesFlowView::onStateChanged()
 {
     const ScanFlowState state = m_viewModel->cacheState();
-    if (state == m_shown && m_screen)
+    if (state == m_shown && m_screens.current())
         return;
     m_shown = state;
-    if (m_screen) {
-        m_layout->removeWidget(m_screen);
-        m_screen->hide();
-        // The old screen hears nothing more from the view model on its way out.
-        m_viewModel->disconnect(m_screen);
-        m_screen->deleteLater();
-    }
-    m_screen = buildScreen(state);
-    m_layout->addWidget(m_screen);
-    m_screen->show();
+    m_screens.replace(buildScreen(state));
 }
 
 QWidget *CachesFlowView::buildScreen(const ScanFlowState &state)

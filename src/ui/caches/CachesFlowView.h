@@ -1,21 +1,20 @@
 #pragma once
 
+#include "ui/common/ScreenSlot.h"
 #include "viewmodel/ScanFlowState.h"
 
 #include <QWidget>
 
 #include <string>
 
-class QVBoxLayout;
 class ScannerViewModel;
 
 // The developer-caches section: shows one screen per state of the view model's cache flow
 // (welcome, scanning, results, cleaning, completion) and builds it afresh on every state change,
 // so each screen runs its appear sequence again; there is no transition of its own. While the
 // state stays the same it hands the screen the new values (scan progress, cleaning progress).
-// Screens call the flow's operations through closures. The replaced screen is hidden at once and
-// deleted once control is back in the event loop, since the click that changed the state may
-// still be running inside it. GUI thread only.
+// Screens call the flow's operations through closures; a replaced screen is retired by the
+// ScreenSlot rule. GUI thread only.
 class CachesFlowView : public QWidget
 {
     Q_OBJECT
@@ -27,7 +26,7 @@ public:
         ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent = nullptr);
 
     // The screen of the current state.
-    QWidget *currentScreen() const { return m_screen; }
+    QWidget *currentScreen() const { return m_screens.current(); }
     ScanFlowState::Case shownState() const { return m_shown.kind(); }
 
 private:
@@ -36,7 +35,6 @@ private:
 
     ScannerViewModel *m_viewModel; // not owned; outlives the section
     std::string m_home;
-    QVBoxLayout *m_layout; // owned by this widget
-    QWidget *m_screen = nullptr; // owned by this widget
+    ScreenSlot m_screens;
     ScanFlowState m_shown;
 };

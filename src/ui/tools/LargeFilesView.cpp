@@ -51,12 +51,12 @@ void LargeFilesView::refreshTotals()
 
 bool LargeFilesView::hasSelection() const
 {
-    return !m_source->selectedItems().isEmpty();
+    return hasSelected(m_source->items());
 }
 
 std::pair<std::int64_t, bool> LargeFilesView::selection() const
 {
-    return { m_source->selectedSize(), hasSelection() };
+    return selectedSum(m_source->items());
 }
 
 void LargeFilesView::walk(bool select)

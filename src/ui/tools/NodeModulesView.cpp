@@ -58,12 +58,12 @@ void NodeModulesView::refreshTotals()
 
 bool NodeModulesView::hasSelection() const
 {
-    return !m_source->selectedItems().isEmpty();
+    return hasSelected(m_source->items());
 }
 
 std::pair<std::int64_t, bool> NodeModulesView::selection() const
 {
-    return { m_source->selectedSize(), hasSelection() };
+    return selectedSum(m_source->items());
 }
 
 void NodeModulesView::walk(bool select)

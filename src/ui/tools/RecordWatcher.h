@@ -6,7 +6,10 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 // Hears the changes (size, date, selection) of the records a screen shows in view and reports
 // them as one `changed` per turn of the event loop, however many changed, so the screen repaints
@@ -55,4 +58,26 @@ template <typename List> void setAllSelected(const List &items, bool selected)
 {
     for (const auto &item : items)
         item->setSelected(selected);
+}
+
+// The summed size of the selected records of `items` and whether any is selected. One pass that
+// copies no record reference: a selection walk over a hundred thousand records recomputes this
+// once, and each copied reference would touch one more cache line per record.
+template <typename List> std::pair<std::int64_t, bool> selectedSum(const List &items)
+{
+    std::int64_t size = 0;
+    bool any = false;
+    for (const auto &item : items) {
+        if (item->isSelected()) {
+            size += item->size();
+            any = true;
+        }
+    }
+    return { size, any };
+}
+
+template <typename List> bool hasSelected(const List &items)
+{
+    return std::any_of(
+        items.begin(), items.end(), [](const auto &item) { return item->isSelected(); });
 }

@@ -12,18 +12,14 @@
 #include "ui/tools/ToolTexts.h"
 #include "ui/tools/ViewModelSources.h"
 
-#include <QVBoxLayout>
-
 ToolFlowRouter::ToolFlowRouter(
     ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent)
     : QWidget(parent)
     , m_section(section)
     , m_source(source)
     , m_results(std::move(results))
+    , m_screens(this, { source })
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     connect(source, &ToolFlowSource::stateChanged, this, &ToolFlowRouter::onStateChanged);
     connect(source, &ToolFlowSource::scanProgressChanged, this, &ToolFlowRouter::onScanProgress);
     connect(source, &ToolFlowSource::cleaningChanged, this, &ToolFlowRouter::onCleaningChanged);
@@ -51,55 +47,55 @@ void ToolFlowRouter::onStateChanged()
     m_stateKind = kind;
     m_freed = state.freed();
 
-    retireScreen(m_screen);
     const ToolSectionLook &look = toolSectionLook(m_section);
     ToolFlowSource *source = m_source;
     const auto start = [source] { source->start(); };
     switch (state.kind()) {
     case ScanFlowState::Case::Idle:
-        m_screen = new WelcomeView(look.welcomeTitle, welcomeSubtitle(), look.welcomeButton,
-            look.welcomeSymbol, look.colors, start, this);
+        m_screens.replace(new WelcomeView(look.welcomeTitle, welcomeSubtitle(), look.welcomeButton,
+            look.welcomeSymbol, look.colors, start, this));
         break;
     case ScanFlowState::Case::Scanning: {
         auto *scanning = new ToolScanningView(
             m_section, [source] { source->stop(); }, this);
-        m_screen = scanning;
-        onScanProgress();
+        showScanProgress(scanning);
+        m_screens.replace(scanning);
         break;
     }
     case ScanFlowState::Case::Results:
-        m_screen = m_results(this);
+        m_screens.replace(m_results(this));
         break;
     case ScanFlowState::Case::Cleaning:
-        m_screen = new CleaningView(source->cleaningItemName(), source->cleaningProgress(), this);
+        m_screens.replace(
+            new CleaningView(source->cleaningItemName(), source->cleaningProgress(), this));
         break;
     case ScanFlowState::Case::Complete:
-        m_screen = new CompletionView(
-            state.freed(), start, [source] { source->dismissCompletion(); }, this);
+        m_screens.replace(new CompletionView(
+            state.freed(), start, [source] { source->dismissCompletion(); }, this));
         break;
     }
-    layout()->addWidget(m_screen);
-    m_screen->show();
 }
 
 void ToolFlowRouter::deleteScreens()
 {
-    // Retired screens waiting for the event loop go too.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-    m_screen = nullptr;
+    m_screens.deleteAll();
 }
 
 void ToolFlowRouter::onScanProgress()
 {
-    if (auto *scanning = qobject_cast<ToolScanningView *>(m_screen)) {
-        scanning->setFoundCount(m_source->foundCount());
-        scanning->setProgress(m_source->scanProgress());
-    }
+    if (auto *scanning = qobject_cast<ToolScanningView *>(m_screens.current()))
+        showScanProgress(scanning);
+}
+
+void ToolFlowRouter::showScanProgress(ToolScanningView *screen)
+{
+    screen->setFoundCount(m_source->foundCount());
+    screen->setProgress(m_source->scanProgress());
 }
 
 void ToolFlowRouter::onCleaningChanged()
 {
-    if (auto *cleaning = qobject_cast<CleaningView *>(m_screen)) {
+    if (auto *cleaning = qobject_cast<CleaningView *>(m_screens.current())) {
         cleaning->setItemName(m_source->cleaningItemName());
         cleaning->setProgress(m_source->cleaningProgress());
     }

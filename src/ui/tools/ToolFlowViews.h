@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/common/ScreenSlot.h"
 #include "ui/tools/ToolSection.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +18,7 @@ class ProjectScannerView;
 class ProjectSource;
 class ScannerViewModel;
 class ToolFlowSource;
+class ToolScanningView;
 class ViewModelLargeFilesSource;
 class ViewModelNodeModulesSource;
 class ViewModelProjectSource;
@@ -31,7 +32,7 @@ class ToolFlowRouter : public QWidget
 {
     Q_OBJECT
 public:
-    QWidget *currentScreen() const { return m_screen; }
+    QWidget *currentScreen() const { return m_screens.current(); }
     // The welcome subtitle as the welcome screen is built with it now; large files builds it
     // from the minimum-size setting as it is at that moment.
     QString welcomeSubtitle() const;
@@ -50,12 +51,13 @@ protected:
 private:
     void onStateChanged();
     void onScanProgress();
+    void showScanProgress(ToolScanningView *screen);
     void onCleaningChanged();
 
     ToolSection m_section;
     ToolFlowSource *m_source; // not owned here; owned by the subclass
     ResultsFactory m_results;
-    QWidget *m_screen = nullptr; // owned by this widget
+    ScreenSlot m_screens;
     bool m_hasState = false;
     int m_stateKind = -1;
     std::int64_t m_freed = 0;

@@ -17,16 +17,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-void retireScreen(QWidget *screen)
-{
-    if (!screen)
-        return;
-    screen->hide();
-    if (QWidget *parent = screen->parentWidget(); parent && parent->layout())
-        parent->layout()->removeWidget(screen);
-    screen->deleteLater();
-}
-
 ToolResultsView::ToolResultsView(ToolSection section, ToolFlowSource *source,
     FileManagerReveal *reveal, std::string home, QWidget *parent)
     : QWidget(parent)
@@ -35,10 +25,8 @@ ToolResultsView::ToolResultsView(ToolSection section, ToolFlowSource *source,
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_watcher(new RecordWatcher(this))
+    , m_body(this, { source })
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     connect(source, &ToolFlowSource::itemsChanged, this, &ToolResultsView::onItemsChanged);
     connect(source, &ToolFlowSource::optionsChanged, this, &ToolResultsView::onOptionsChanged);
     connect(m_watcher, &RecordWatcher::changed, this, [this] {
@@ -68,7 +56,6 @@ bool ToolResultsView::switchContent()
         return false;
     m_hasContent = true;
     m_content = next;
-    retireScreen(m_body);
     m_header = nullptr;
     m_list = nullptr;
     m_totals = nullptr;
@@ -81,20 +68,18 @@ bool ToolResultsView::switchContent()
     const auto start = [source = m_source] { source->start(); };
     switch (next) {
     case Content::Results:
-        m_body = buildResults();
+        m_body.replace(buildResults());
         break;
     case Content::StoppedEarly:
         m_stopped = new ScanStoppedEmptyLayout(look.stoppedSymbol, look.colors, look.stoppedMessage,
             look.stoppedButton, look.stoppedSymbol, start, this);
-        m_body = m_stopped;
+        m_body.replace(m_stopped);
         break;
     case Content::CleanState:
         m_clean = new CleanStateView(look.cleanTitle, cleanMessage(), start, this);
-        m_body = m_clean;
+        m_body.replace(m_clean);
         break;
     }
-    layout()->addWidget(m_body);
-    m_body->show();
     if (next == Content::Results) {
         refreshList();
         showOptions();

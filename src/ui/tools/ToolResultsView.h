@@ -4,6 +4,7 @@
 #include "ui/tools/RowListView.h"
 #include "ui/tools/ToolSection.h"
 
+#include "ui/common/ScreenSlot.h"
 #include "ui/tools/RecordWatcher.h"
 
 #include <QPointer>
@@ -23,11 +24,6 @@ class ScanStoppedEmptyLayout;
 class SecondaryActionButton;
 class ToolFlowSource;
 class TotalsLabel;
-
-// Takes a screen off at once and deletes it once control is back in the event loop: the screen
-// may be the sender of the click that replaced it (a start, stop or dismiss runs inside its
-// button's click handler, and the view model changes state before the handler returns).
-void retireScreen(QWidget *screen);
 
 // The frame of the three tool results screens. It fades in each time it comes on screen and
 // shows one of three contents, chosen afresh whenever the found list or the stopped flag
@@ -119,14 +115,14 @@ private:
     bool m_hasContent = false;
     qreal m_opacity = 0;
     QGraphicsOpacityEffect *m_fade = nullptr; // owned by this widget while fading
-    QWidget *m_body = nullptr; // owned by this widget: the current content
+    ScreenSlot m_body; // the current content
     ResultsHeader *m_header = nullptr; // owned by the list
-    RowListView *m_list = nullptr; // owned by m_body
+    RowListView *m_list = nullptr; // owned by the body
     TotalsLabel *m_totals = nullptr; // owned by the bottom bar
     SecondaryActionButton *m_scanAgain = nullptr; // owned by the bottom bar
     PrimaryActionButton *m_delete = nullptr; // owned by the bottom bar
-    ScanStoppedEmptyLayout *m_stopped = nullptr; // is m_body when shown
-    CleanStateView *m_clean = nullptr; // is m_body when shown
+    ScanStoppedEmptyLayout *m_stopped = nullptr; // is the body when shown
+    CleanStateView *m_clean = nullptr; // is the body when shown
 };
 
 template <typename Model>
