@@ -45,6 +45,7 @@ void printDuplicates(const std::string &root, const std::string &cacheFile)
         candidates = std::max(candidates, event.filesScanned);
     };
     const auto groups = DuplicateScanner::scan({root}, {}, progress, token, &cache);
+    cache.save();
     for (const auto &group : groups) {
         for (const auto &file : group.files)
             std::printf("%s\n", file.path.c_str());

@@ -1,6 +1,7 @@
 #include "analysis/DuplicateHashCache.h"
 
 #include "analysis/HashCacheFile.h"
+#include "concurrency/WorkerPool.h"
 #include "platform/Logging.h"
 #include "platform/SavedFile.h"
 
@@ -16,10 +17,61 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace {
+
+// Checks that hang (a mount that does not answer) leave their thread behind; past this many in one
+// save the entries not yet checked are all kept.
+constexpr int MaxHungChecks = 4;
+
+// The checks of one save, shared with the pool jobs that run them: a job stuck in a check is
+// abandoned and may return after the save is over.
+struct CheckRound
+{
+    using Check = std::function<bool(const DuplicateHashCache::LookupKey &)>;
+    using Clock = std::chrono::steady_clock;
+
+    std::vector<DuplicateHashCache::LookupKey> keys;
+    Check isUnchanged;
+    std::mutex lock;
+    std::condition_variable progressed;
+    std::vector<bool> changed; // guarded by lock
+    std::size_t next = 0; // the next key to check; guarded by lock
+    int checker = 0; // the job whose answers count; guarded by lock
+    std::size_t checking = 0; // the key the current job checks, when isChecking
+    bool isChecking = false;
+    Clock::time_point checkStarted;
+    bool isDone = false;
+
+    // One job: checks keys in order until none is left or it is no longer the current one.
+    static void work(const std::shared_ptr<CheckRound> &round, int id)
+    {
+        std::unique_lock guard(round->lock);
+        while (round->checker == id && round->next < round->keys.size()) {
+            const std::size_t index = round->next++;
+            round->checking = index;
+            round->isChecking = true;
+            round->checkStarted = Clock::now();
+            guard.unlock();
+            const bool isUnchanged = round->isUnchanged(round->keys[index]);
+            guard.lock();
+            if (round->checker != id)
+                return; // given up on while it hung: its answer comes too late
+            round->isChecking = false;
+            round->changed[index] = !isUnchanged;
+            round->progressed.notify_all();
+        }
+        if (round->checker == id) {
+            round->isDone = true;
+            round->progressed.notify_all();
+        }
+    }
+};
 
 std::size_t mix(std::size_t seed, std::uint64_t value)
 {
@@ -144,7 +196,8 @@ void DuplicateHashCache::readFile()
                 hashes.partial = *entry.partialHash;
             if (hashes.hasFull)
                 hashes.full = *entry.fullHash;
-            hashes.lastSeen = entry.seen.value_or(loadedAt);
+            // Never in the future: a file saved while the clock ran ahead would never age.
+            hashes.lastSeen = std::min(entry.seen.value_or(loadedAt), loadedAt);
             StoredKey key { std::move(entry.path), entry.size, entry.mtimeSeconds,
                 entry.mtimeNanoseconds, entry.inode, entry.ctimeSeconds, entry.ctimeNanoseconds };
             records.insert_or_assign(std::move(key), hashes);
@@ -170,7 +223,12 @@ std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, Has
     if (found == m_records.end())
         return std::nullopt;
     const Hashes &hashes = found->second;
-    hashes.lastSeen = now();
+    const std::int64_t seen = now();
+    if (hashes.lastSeen != seen) {
+        hashes.lastSeen = seen;
+        // The sighting must reach the file, or a scan that only hits would let entries age out.
+        m_isDirty = true;
+    }
     if (kind == HashKind::Partial)
         return hashes.hasPartial ? std::optional(hashes.partial) : std::nullopt;
     return hashes.hasFull ? std::optional(hashes.full) : std::nullopt;
@@ -208,15 +266,69 @@ std::size_t DuplicateHashCache::entryCount() const
     return m_records.size();
 }
 
-std::size_t DuplicateHashCache::dropStaleEntries()
+std::vector<bool> DuplicateHashCache::findChanged(const std::vector<StoredKey> &keys) const
 {
-    const std::int64_t oldest = now() - m_limits.maxAgeSeconds;
+    auto round = std::make_shared<CheckRound>();
+    round->keys.reserve(keys.size());
+    for (const StoredKey &key : keys)
+        round->keys.push_back(key.lookupKey());
+    round->isUnchanged = m_limits.isUnchanged ? m_limits.isUnchanged : isUnchangedOnDisk;
+    round->changed.assign(keys.size(), false);
+
+    WorkerPool &pool = WorkerPool::shared();
+    auto tag = std::make_shared<RunTag>();
+    const auto startChecker
+        = [&](int id) { pool.start([round, id] { CheckRound::work(round, id); }, tag); };
+    startChecker(0);
+
+    // A pool thread waiting here lets the checks run in its slot.
+    const WorkerPool::WaitScope waiting;
+    std::unique_lock guard(round->lock);
+    int hung = 0;
+    while (!round->isDone) {
+        if (!round->isChecking) {
+            round->progressed.wait(guard); // the check job has not started, or is between keys
+            continue;
+        }
+        const std::size_t index = round->checking;
+        const auto deadline = round->checkStarted + m_limits.checkLimit;
+        const bool answered = round->progressed.wait_until(guard, deadline,
+            [&] { return round->isDone || !round->isChecking || round->checking != index; });
+        if (answered)
+            continue;
+        ++hung;
+        qCCritical(lcDuplicateHashCache,
+            "Hash cache: no answer checking %s; its entry is kept as it is",
+            std::string(round->keys[index].path).c_str());
+        pool.abandon(tag);
+        tag = std::make_shared<RunTag>();
+        round->isChecking = false;
+        ++round->checker;
+        if (hung >= MaxHungChecks) {
+            qCCritical(lcDuplicateHashCache,
+                "Hash cache: %d checks did not answer; %zu entries are kept unchecked", hung,
+                round->keys.size() - round->next);
+            break;
+        }
+        startChecker(round->checker);
+    }
+    return round->changed;
+}
+
+std::size_t DuplicateHashCache::dropStaleEntries(
+    const std::vector<StoredKey> &keys, const std::vector<bool> &changed)
+{
+    const std::int64_t today = now();
+    const std::int64_t oldest = today - m_limits.maxAgeSeconds;
     std::size_t dropped = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (changed[i])
+            dropped += m_records.erase(keys[i]);
+    }
     for (auto it = m_records.begin(); it != m_records.end();) {
-        const LookupKey key = it->first.lookupKey();
-        const bool isStale = it->second.lastSeen < oldest
-            || !(m_limits.isUnchanged ? m_limits.isUnchanged(key) : isUnchangedOnDisk(key));
-        if (isStale) {
+        // A date the clock stamped while it ran ahead would outlive every prune.
+        it->second.lastSeen = std::min(it->second.lastSeen, today);
+        if (it->second.lastSeen < oldest) {
             it = m_records.erase(it);
             ++dropped;
         } else {
@@ -307,11 +419,20 @@ bool DuplicateHashCache::save()
     std::size_t dropped = 0;
     std::size_t trimmed = 0;
     std::uint64_t snapshot = 0;
+    std::vector<StoredKey> keys;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isDirty)
             return true;
-        dropped = dropStaleEntries();
+        keys.reserve(m_records.size());
+        for (const auto &record : m_records)
+            keys.push_back(record.first);
+    }
+    // Off the lock: an lstat on a mount that does not answer must not hold up the next scan.
+    const std::vector<bool> changed = findChanged(keys);
+    {
+        std::lock_guard lock(m_mutex);
+        dropped = dropStaleEntries(keys, changed);
         text = encode(written, trimmed);
         m_isDirty = false;
         snapshot = ++m_snapshotCount;

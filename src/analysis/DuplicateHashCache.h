@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // The persistent table of content hashes: for each file seen (path, size, modification and
 // status-change times to the nanosecond, inode) its partial and full SHA-256. Owned by the GUI
@@ -64,8 +66,12 @@ public:
         // Seconds since 1970; the system clock when empty.
         std::function<std::int64_t()> now;
         // Whether the file an entry describes is still there unchanged; an lstat of the path
-        // compared with the key when empty. Called under the table's lock, at save only.
+        // compared with the key when empty. Called at save only, on pool threads, without the
+        // table's lock, so scans never wait for it.
         std::function<bool(const LookupKey &)> isUnchanged;
+        // How long one isUnchanged call may take: past it (a hung mount) the entry is kept as it
+        // is, and the other checks go on on another thread.
+        std::chrono::milliseconds checkLimit { 2000 };
     };
 
     // "duplicate-hash-cache.json" in the "Pebblemark" folder of the data location.
@@ -86,8 +92,10 @@ public:
     // Thread-safe. Keeps the entry's other hash.
     void store(const LookupKey &key, HashKind kind, const Sha256Digest &hash);
     // Thread-safe. Drops stale entries, then writes the whole table atomically when something was
-    // stored since the last save. Returns false when the write failed: the failure is logged, the
-    // old file stays whole and the next save tries again. True when written or nothing to write.
+    // stored or looked up since the last save. Scans keep looking up and storing meanwhile: only
+    // the encoding of the table holds them up, never the checks of which files are gone. Returns
+    // false when the write failed: the failure is logged, the old file stays whole and the next
+    // save tries again. True when written or nothing to write.
     bool save();
     std::size_t entryCount() const;
 
@@ -142,8 +150,13 @@ private:
 
     void readFile();
     std::int64_t now() const;
-    // Under m_mutex: drops gone, changed and long-unseen entries; returns how many.
-    std::size_t dropStaleEntries();
+    // Which of `keys` name files gone or changed; without m_mutex. A check that does not answer
+    // in time counts as unchanged.
+    std::vector<bool> findChanged(const std::vector<StoredKey> &keys) const;
+    // Under m_mutex: drops the entries `changed` marks and the long-unseen ones, and moves "seen"
+    // dates from the future back to now; returns how many went.
+    std::size_t dropStaleEntries(
+        const std::vector<StoredKey> &keys, const std::vector<bool> &changed);
     // Under m_mutex: the table as file text; drops the entries seen longest ago when the whole
     // table would not fit the save budget.
     std::string encode(long &written, std::size_t &trimmed);
@@ -153,7 +166,7 @@ private:
     mutable std::once_flag m_loadOnce;
     mutable std::mutex m_mutex; // guards m_records, m_isDirty and m_snapshotCount
     Table m_records;
-    bool m_isDirty = false;
+    mutable bool m_isDirty = false; // a lookup that refreshes a sighting sets it too
     std::uint64_t m_snapshotCount = 0;
     std::mutex m_writeMutex; // guards m_writtenSnapshot; never held with m_mutex
     std::uint64_t m_writtenSnapshot = 0;

@@ -329,8 +329,6 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
         return a.files.front().path < b.files.front().path;
     });
 
-    if (cache)
-        cache->save();
     qCInfo(lcDuplicateScanner,
         "Duplicate scan complete: %ld duplicate groups found, %ld files verified",
         static_cast<long>(groups.size()), verifiedCount);

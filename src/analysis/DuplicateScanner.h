@@ -65,10 +65,11 @@ int enumerationWorkers(int processorCount);
 int hashWorkers(int processorCount);
 
 // Scans `roots` in order, leaving out `excludedPaths`. With a cache (not owned; it must outlive
-// the call) hashes of unchanged files are reused, new ones stored, and the cache saved when the
-// scan ran to its end. Returns the groups, the most wasted space first; empty when there is
-// nothing to scan, no duplicate, or the token was cancelled. `issues` (when given) receives the
-// folders the walks could not read, also when the scan was cancelled.
+// the call) hashes of unchanged files are reused and new ones stored; saving it is the caller's
+// (after the groups are shown: a save checks every entry's file). Returns the groups, the most
+// wasted space first; empty when there is nothing to scan, no duplicate, or the token was
+// cancelled. `issues` (when given) receives the folders the walks could not read, also when the
+// scan was cancelled.
 std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &excludedPaths,
     const ProgressCallback &progress, const CancellationToken &token, DuplicateHashCache *cache,
     const Options &options = {}, std::vector<WalkIssue> *issues = nullptr);

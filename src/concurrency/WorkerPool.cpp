@@ -10,11 +10,20 @@
 namespace {
 thread_local WorkerPool *heldSlot = nullptr; // the pool whose slot this thread holds
 thread_local bool onPoolThread = false;
+// The tag of the job this thread runs: jobs it starts carry it, and the slots it holds count for
+// it.
+thread_local const std::shared_ptr<RunTag> *currentRun = nullptr;
+
+RunTag *runOf(const std::shared_ptr<RunTag> *run)
+{
+    return run ? run->get() : nullptr;
+}
 } // namespace
 
-WorkerPool::WorkerPool(int budget, ThreadStarter starter)
+WorkerPool::WorkerPool(int budget, ThreadStarter starter, int maxLentSlots)
     : m_starter(std::move(starter))
     , m_budget(std::max(1, budget))
+    , m_maxLent(std::max(0, maxLentSlots))
 {
 }
 
@@ -72,8 +81,13 @@ bool WorkerPool::isPoolThread()
 
 void WorkerPool::start(std::function<void()> job)
 {
+    start(std::move(job), currentRun ? *currentRun : nullptr);
+}
+
+void WorkerPool::start(std::function<void()> job, std::shared_ptr<RunTag> run)
+{
     std::unique_lock lock(m_lock);
-    m_queue.push_back(std::move(job));
+    m_queue.push_back({ std::move(job), std::move(run) });
     ++m_jobs;
     if (!spawnIfNeeded())
         runStranded(lock);
@@ -164,6 +178,19 @@ void WorkerPool::releaseSlot()
     m_changed.notify_all();
 }
 
+void WorkerPool::abandon(const std::shared_ptr<RunTag> &run)
+{
+    if (!run)
+        return;
+    std::lock_guard lock(m_lock);
+    run->lent += run->held;
+    m_released += run->held;
+    run->held = 0;
+    // Called from the GUI thread too: queued work waits for a thread rather than run here.
+    spawnIfNeeded();
+    m_changed.notify_all();
+}
+
 void WorkerPool::reclaimSlot()
 {
     std::lock_guard lock(m_lock);
@@ -181,7 +208,7 @@ bool WorkerPool::waitForIdle(std::chrono::milliseconds timeout)
 WorkerPool::Counts WorkerPool::counts() const
 {
     std::lock_guard lock(m_lock);
-    return { m_threads, m_running, m_peakRunning, m_refused };
+    return { m_threads, m_running, m_peakRunning, m_refused, m_released };
 }
 
 void WorkerPool::resetPeak()
@@ -197,9 +224,7 @@ void WorkerPool::takeSlotLocked(std::unique_lock<std::mutex> &lock)
     ++m_resuming;
     m_changed.wait(lock, [this] { return allowed() - m_running > 0; });
     --m_resuming;
-    ++m_running;
-    noteRunning();
-    heldSlot = this;
+    holdLocked();
 }
 
 void WorkerPool::takeSlot()
@@ -211,16 +236,34 @@ void WorkerPool::takeSlot()
 void WorkerPool::giveBackSlot()
 {
     std::unique_lock lock(m_lock);
-    --m_running;
-    heldSlot = nullptr;
+    letGoLocked();
     if (!spawnIfNeeded())
         runStranded(lock);
     m_changed.notify_all();
 }
 
-void WorkerPool::noteRunning()
+void WorkerPool::holdLocked()
 {
+    ++m_running;
+    if (RunTag *run = runOf(currentRun))
+        ++run->held;
     m_peakRunning = std::max(m_peakRunning, m_running);
+    heldSlot = this;
+}
+
+void WorkerPool::letGoLocked()
+{
+    --m_running;
+    if (RunTag *run = runOf(currentRun)) {
+        if (run->held > 0) {
+            --run->held;
+        } else if (run->lent > 0) {
+            // This run's slot was lent when it was abandoned: the loan ends with it.
+            --run->lent;
+            --m_released;
+        }
+    }
+    heldSlot = nullptr;
 }
 
 bool WorkerPool::spawnIfNeeded()
@@ -244,18 +287,19 @@ void WorkerPool::runStranded(std::unique_lock<std::mutex> &lock)
     // No thread will come for this work, and the waits of the jobs that queued it may be what
     // holds the pool's threads: run it here rather than leave a caller waiting for ever.
     while (!m_queue.empty() && freeSlots() > 0 && m_idle == 0) {
-        std::function<void()> job = std::move(m_queue.front());
+        Queued queued = std::move(m_queue.front());
         m_queue.pop_front();
-        ++m_running;
-        noteRunning();
-        WorkerPool *const previous = heldSlot;
-        heldSlot = this;
+        WorkerPool *const previousPool = heldSlot;
+        const std::shared_ptr<RunTag> *const previousRun = currentRun;
+        currentRun = &queued.run;
+        holdLocked();
         lock.unlock();
-        job();
-        job = nullptr;
+        queued.job();
+        queued.job = nullptr;
         lock.lock();
-        heldSlot = previous;
-        --m_running;
+        letGoLocked();
+        currentRun = previousRun;
+        heldSlot = previousPool;
         --m_jobs;
         m_changed.notify_all();
     }
@@ -267,18 +311,18 @@ void WorkerPool::run()
     std::unique_lock lock(m_lock);
     for (;;) {
         if (!m_queue.empty() && freeSlots() > 0) {
-            std::function<void()> job = std::move(m_queue.front());
+            Queued queued = std::move(m_queue.front());
             m_queue.pop_front();
             --m_idle;
-            ++m_running;
-            noteRunning();
-            heldSlot = this;
+            currentRun = &queued.run;
+            holdLocked();
             lock.unlock();
-            job();
-            job = nullptr; // whatever the job holds goes before the next wait
+            queued.job();
+            queued.job = nullptr; // whatever the job holds goes before the next wait
             lock.lock();
-            heldSlot = nullptr;
-            --m_running;
+            letGoLocked();
+            currentRun = nullptr;
+            queued.run.reset();
             --m_jobs;
             ++m_idle;
             m_changed.notify_all();

@@ -1,6 +1,7 @@
 #include "viewmodel/EngineAdapters.h"
 
 #include "analysis/DuplicateHashCache.h"
+#include "concurrency/WorkerPool.h"
 #include "engines/ProjectGuard.h"
 #include "model/FileSizeCalculator.h"
 #include "platform/SettingsStore.h"
@@ -48,7 +49,12 @@ std::vector<DuplicateScanner::Group> EngineScans::scanDuplicates(const ScanRoots
     const PathSet &excluded, const DuplicateScanner::ProgressCallback &progress,
     const CancellationToken &token)
 {
-    return DuplicateScanner::scan(roots, excluded, progress, token, m_hashCache.get());
+    std::vector<DuplicateScanner::Group> groups
+        = DuplicateScanner::scan(roots, excluded, progress, token, m_hashCache.get());
+    // The groups go back now; the save checks every entry's file and may meet a slow mount.
+    if (m_hashCache && !token.isCancelled())
+        WorkerPool::shared().start([cache = m_hashCache] { cache->save(); }, nullptr);
+    return groups;
 }
 
 DiskSpaceInfo EngineScans::analyzeDisk(const ScanRoots &roots, const PathSet &excluded,

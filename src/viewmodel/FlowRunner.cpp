@@ -1,5 +1,6 @@
 #include "viewmodel/FlowRunner.h"
 
+#include "concurrency/WorkerPool.h"
 #include "viewmodel/Executor.h"
 
 #include <QMetaObject>
@@ -64,18 +65,23 @@ FlowRunner::~FlowRunner()
 FlowRunner::Run FlowRunner::begin(Lane lane)
 {
     Run &run = m_runs[static_cast<std::size_t>(lane)];
-    if (run.token)
-        run.token->cancel();
-    ++run.generation;
+    abandon(run);
     run.token = std::make_shared<CancellationToken>();
+    run.tag = std::make_shared<RunTag>();
     return run;
 }
 
 void FlowRunner::stop(Lane lane)
 {
-    Run &run = m_runs[static_cast<std::size_t>(lane)];
+    abandon(m_runs[static_cast<std::size_t>(lane)]);
+}
+
+void FlowRunner::abandon(Run &run)
+{
     if (run.token)
         run.token->cancel();
+    if (run.tag)
+        m_executor->abandon(run.tag);
     ++run.generation;
 }
 
@@ -95,14 +101,16 @@ void FlowRunner::run(
     events.m_runner = this;
     events.m_lane = run.lane;
     events.m_generation = run.generation;
-    m_executor->post([events, work = std::move(work), inbox = m_inbox, runner = this, id] {
-        work(events);
-        // Not tied to the generation: access taken for a run is given back however it ended.
-        inbox->post([inbox, runner, id] {
-            if (inbox->open)
-                runner->release(id);
-        });
-    });
+    m_executor->post(
+        [events, work = std::move(work), inbox = m_inbox, runner = this, id] {
+            work(events);
+            // Not tied to the generation: access taken for a run is given back however it ended.
+            inbox->post([inbox, runner, id] {
+                if (inbox->open)
+                    runner->release(id);
+            });
+        },
+        run.tag);
 }
 
 void FlowRunner::release(quint64 id)
@@ -120,11 +128,8 @@ void FlowRunner::shutdown()
     if (!m_inbox->open)
         return;
     m_inbox->close();
-    for (Run &run : m_runs) {
-        if (run.token)
-            run.token->cancel();
-        ++run.generation;
-    }
+    for (Run &run : m_runs)
+        abandon(run);
     auto owed = std::move(m_releases);
     m_releases.clear();
     for (auto &[id, release] : owed)

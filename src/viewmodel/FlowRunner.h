@@ -12,6 +12,7 @@
 
 class Executor;
 class QObject;
+class RunTag;
 
 // What the view model runs on workers: each flow's scan and, for the five that clean, its
 // cleaning, which a stop of the scan never touches.
@@ -35,7 +36,8 @@ inline constexpr std::size_t LaneCount = 11;
 // model is gone. Each lane has a generation: a start or a stop begins a new one, and an event of an
 // older generation is dropped on arrival, so a stopped or superseded run never touches the flow
 // again. Stopping never waits for a worker: a worker stuck in the kernel is abandoned with
-// its token cancelled. The runner lives on the GUI thread; only Events::post is called elsewhere.
+// its token cancelled, and the executor told so, which lets another job run in its place. The
+// runner lives on the GUI thread; only Events::post is called elsewhere.
 class FlowRunner
 {
     struct Inbox;
@@ -46,6 +48,7 @@ public:
         Lane lane = Lane::CacheScan;
         quint64 generation = 0;
         std::shared_ptr<CancellationToken> token;
+        std::shared_ptr<RunTag> tag; // marks the run's jobs, so its end lets their threads go
     };
 
     // How one run's worker sends its results to the GUI thread. Copyable, any thread, never
@@ -72,11 +75,11 @@ public:
     FlowRunner(const FlowRunner &) = delete;
     FlowRunner &operator=(const FlowRunner &) = delete;
 
-    // A new run of `lane` with a fresh token. The previous run's token is cancelled and its
-    // events are dropped from now on.
+    // A new run of `lane` with a fresh token. The previous run's token is cancelled, its jobs
+    // abandoned and its events dropped from now on.
     Run begin(Lane lane);
-    // Ends the current run without starting another: its token is cancelled, its later events
-    // are dropped. Returns at once.
+    // Ends the current run without starting another: its token is cancelled, its jobs abandoned,
+    // its later events dropped. Returns at once.
     void stop(Lane lane);
     bool isCurrent(Lane lane, quint64 generation) const;
     const Run &current(Lane lane) const { return m_runs[static_cast<std::size_t>(lane)]; }
@@ -95,6 +98,7 @@ public:
 
 private:
     void release(quint64 id);
+    void abandon(Run &run);
 
     std::shared_ptr<Inbox> m_inbox;
     Executor *m_executor; // not owned; outlives every view model

@@ -17,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -595,4 +599,81 @@ TEST(DuplicateHashCache, ReadsItsFileOnlyAtFirstUse)
     EXPECT_TRUE(log.texts()[0].starts_with("Hash cache loaded: 1 entries")) << log.texts()[0];
     EXPECT_EQ(cache.entryCount(), 1u);
     EXPECT_EQ(log.texts().size(), 1u);
+}
+
+TEST(DuplicateHashCache, ASaveThatMeetsAHungMountKeepsThatEntryAndNeverHoldsUpScans)
+{
+    TempTree tree;
+    std::promise<void> mountAnswers;
+    std::shared_future<void> answered = mountAnswers.get_future().share();
+    std::atomic<bool> isCheckingHungFile { false };
+    DuplicateHashCache::Limits limits;
+    limits.isUnchanged = [&isCheckingHungFile, answered](const Key &key) {
+        if (key.path == "/hung/a.bin") {
+            isCheckingHungFile = true;
+            answered.wait(); // an lstat on a mount whose daemon stopped
+        }
+        return key.path != "/gone.bin";
+    };
+    limits.checkLimit = std::chrono::milliseconds(500);
+    const std::string file = tree.path("cache.json");
+    DuplicateHashCache cache(qpath(file), limits);
+    const Key hung { "/hung/a.bin", 1, 1, 0, 1 }, gone { "/gone.bin", 1, 1, 0, 2 },
+        local { "/local.bin", 1, 1, 0, 3 };
+    for (const Key &key : { hung, gone, local })
+        cache.store(key, Kind::Full, digestOf(1));
+
+    LogCapture log("DuplicateHashCache");
+    auto save = std::async(std::launch::async, [&] { return cache.save(); });
+    while (!isCheckingHungFile)
+        std::this_thread::yield();
+    // The next scan looks up and stores while the save waits on the mount.
+    auto scan = std::async(std::launch::async, [&] {
+        cache.store({ "/new.bin", 1, 1, 0, 4 }, Kind::Full, digestOf(2));
+        return cache.lookup(local, Kind::Full);
+    });
+    EXPECT_EQ(scan.wait_for(60s), std::future_status::ready) << "the scan waited for the save";
+    EXPECT_EQ(save.wait_for(60s), std::future_status::ready) << "the save waited for the mount";
+    mountAnswers.set_value();
+    EXPECT_EQ(scan.get(), digestOf(1));
+    EXPECT_TRUE(save.get());
+
+    DuplicateHashCache reloaded(qpath(file), keepingAll());
+    EXPECT_EQ(reloaded.lookup(hung, Kind::Full), digestOf(1));
+    EXPECT_EQ(reloaded.lookup(gone, Kind::Full), std::nullopt);
+    EXPECT_EQ(reloaded.lookup(local, Kind::Full), digestOf(1));
+    EXPECT_EQ(log.startingWith("Hash cache: no answer checking /hung/a.bin").size(), 1u);
+}
+
+TEST(DuplicateHashCache, SightingsAreSavedAndNoneLiesInTheFuture)
+{
+    TempTree tree;
+    const std::string file = tree.path("cache.json");
+    std::int64_t clock = 1'000'000;
+    DuplicateHashCache::Limits limits = keepingAll();
+    limits.now = [&clock] { return clock; };
+    limits.maxAgeSeconds = 100;
+    const Key seenAgain { "/seen-again.bin", 1, 1, 0, 1 },
+        stampedAhead { "/ahead.bin", 1, 1, 0, 2 };
+    {
+        DuplicateHashCache cache(qpath(file), limits);
+        cache.store(seenAgain, Kind::Full, digestOf(1));
+        clock += 10'000'000; // the clock ran years ahead for this one
+        cache.store(stampedAhead, Kind::Full, digestOf(1));
+        clock -= 10'000'000;
+        ASSERT_TRUE(cache.save());
+    }
+    clock += 80;
+    {
+        // A scan that only hits the cache: its sighting must reach the file.
+        DuplicateHashCache cache(qpath(file), limits);
+        EXPECT_EQ(cache.lookup(seenAgain, Kind::Full), digestOf(1));
+        ASSERT_TRUE(cache.save());
+    }
+    clock += 80; // 160 s after the first save, 80 s after the sighting
+    DuplicateHashCache cache(qpath(file), limits);
+    cache.store({ "/other.bin", 1, 1, 0, 3 }, Kind::Full, digestOf(2));
+    ASSERT_TRUE(cache.save());
+    EXPECT_EQ(cache.lookup(seenAgain, Kind::Full), digestOf(1));
+    EXPECT_EQ(cache.lookup(stampedAhead, Kind::Full), std::nullopt);
 }

@@ -254,6 +254,7 @@ TEST_F(DuplicateScannerOnMixedTree, WarmCacheReadsNoContentAndFindsTheSameGroups
         // Only the file whose read failed last time is tried again: one failing read.
         EXPECT_EQ(m_source.opened(), failedLastTime);
         EXPECT_EQ(m_source.reads(), 1);
+        EXPECT_TRUE(cache.save());
     }
 
     // And from the file, in a new session.

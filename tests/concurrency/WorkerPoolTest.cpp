@@ -196,3 +196,78 @@ TEST(WorkerPool, AnAbandonedJobLendsItsSlot)
     release.set_value();
     EXPECT_TRUE(pool.waitForIdle(60s));
 }
+
+namespace {
+
+// Stands for a read on a hung mount: whoever waits on it stays until the test opens it.
+struct HungRead
+{
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+};
+
+void waitUntilTrue(const std::atomic<bool> &flag)
+{
+    while (!flag)
+        std::this_thread::yield();
+}
+
+} // namespace
+
+TEST(WorkerPoolAbandon, AnAbandonedRunLendsTheSlotsOfItsJobsAndOfTheJobsTheyStarted)
+{
+    WorkerPool pool(1);
+    HungRead hung;
+    std::atomic<bool> helperStuck { false };
+    const auto run = std::make_shared<RunTag>();
+    pool.start(
+        [&, opened = hung.opened] {
+            // A walk that hands a folder to a helper and waits for it: the helper carries the
+            // run's tag without being told.
+            TaskGroup walk(pool);
+            walk.start([&, opened] {
+                helperStuck = true;
+                opened.wait();
+            });
+            walk.wait();
+        },
+        run);
+    waitUntilTrue(helperStuck);
+    pool.abandon(run);
+    EXPECT_EQ(pool.counts().lent, 1);
+
+    std::promise<void> ran;
+    pool.start([&] { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(60s), std::future_status::ready);
+    hung.open.set_value();
+    EXPECT_TRUE(pool.waitForIdle(60s));
+    EXPECT_EQ(pool.counts().lent, 0);
+    EXPECT_EQ(pool.counts().running, 0);
+}
+
+TEST(WorkerPoolAbandon, LendsNoMoreSlotsThanItsCap)
+{
+    WorkerPool pool(1, WorkerPool::systemThreadStarter(), 2);
+    HungRead hung;
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<bool> stuck { false };
+        const auto run = std::make_shared<RunTag>();
+        pool.start(
+            [&stuck, opened = hung.opened] {
+                stuck = true;
+                opened.wait();
+            },
+            run);
+        waitUntilTrue(stuck);
+        pool.abandon(run);
+    }
+    // The budget and both loans are held by the three stuck jobs: a fourth waits its turn.
+    std::atomic<bool> fourthRan { false };
+    pool.start([&] { fourthRan = true; });
+    EXPECT_EQ(pool.counts().running, 3);
+    EXPECT_FALSE(fourthRan);
+    hung.open.set_value();
+    EXPECT_TRUE(pool.waitForIdle(60s));
+    EXPECT_TRUE(fourthRan);
+    EXPECT_EQ(pool.counts().lent, 0);
+}

@@ -29,7 +29,11 @@
 class ManualExecutor : public Executor
 {
 public:
-    void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+    void post(std::function<void()> job, std::shared_ptr<RunTag>) override
+    {
+        m_jobs.push_back(std::move(job));
+    }
+    void abandon(const std::shared_ptr<RunTag> &) override { }
 
     std::size_t pending() const { return m_jobs.size(); }
     // Runs the oldest job, or the one at `index` (0: oldest).
@@ -333,14 +337,14 @@ public:
     {
         if (!m_viewModel) {
             ScannerServices services;
-            services.scans = scans;
+            services.scans = otherScans ? otherScans : std::shared_ptr<ScanEngines>(scans);
             services.cleaner = realCleaner ? realCleaner : std::shared_ptr<CleanerEngine>(cleaner);
             services.notifier = &notifier;
             services.usageEvents = &analytics;
             services.clock = &clock;
             services.settings = &settings;
             services.access = &bookmarks;
-            services.executor = &executor;
+            services.executor = realExecutor ? realExecutor : &executor;
             m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
         }
         return *m_viewModel;
@@ -375,6 +379,8 @@ public:
     FakeClock clock;
     MapSettings settings;
     ManualExecutor executor;
+    std::shared_ptr<ScanEngines> otherScans; // used instead of the fake when set
+    Executor *realExecutor = nullptr; // not owned; used instead of the manual one when set
 
 private:
     std::unique_ptr<ScannerViewModel> m_viewModel;

@@ -152,7 +152,11 @@ public:
 class StepExecutor : public Executor
 {
 public:
-    void post(std::function<void()> job) override { m_jobs.push_back(std::move(job)); }
+    void post(std::function<void()> job, std::shared_ptr<RunTag>) override
+    {
+        m_jobs.push_back(std::move(job));
+    }
+    void abandon(const std::shared_ptr<RunTag> &) override { }
     void runAll()
     {
         while (!m_jobs.empty()) {
