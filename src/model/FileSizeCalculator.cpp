@@ -6,6 +6,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/LongPath.h"
 #include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -124,7 +125,7 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     const CancellationToken &token, VisitedFolders *visited, int threads)
 {
     struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0) {
+    if (LongPath::lstat(path, info) != 0) {
         if (errno != ENOENT)
             qCDebug(lcFileSizeCalculator, "Cannot stat: %s", path.c_str());
         return 0;
@@ -220,7 +221,7 @@ std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
     const CancellationToken &token, VisitedFolders *visited, int threads)
 {
     struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0)
+    if (LongPath::lstat(path, info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode)) {
         // Measured by itself, a link counts its own blocks, never its target's.
