@@ -262,23 +262,26 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         return 0;
     }
     // Folders are measured as pool jobs; the other children are stat-ed relative to the open
-    // folder, which stays open until they are counted.
+    // folder, which stays open until they are counted. They are found by reading the folder a
+    // second time rather than kept from the first: a folder of a million files would otherwise
+    // hold a string per name.
     std::vector<std::string> folders;
-    std::vector<std::string> others;
+    std::size_t childCount = 0;
     while (const dirent *entry = readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        ++childCount;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info = {};
             isFolder = fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISDIR(info.st_mode);
         }
-        (isFolder ? folders : others).emplace_back(name);
+        if (isFolder)
+            folders.push_back(PathComponents::join(path, name));
     }
 
-    const std::size_t childCount = folders.size() + others.size();
     if (childCount == 0) {
         closedir(folder);
         return 0;
@@ -286,8 +289,6 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     qCInfo(lcFileSizeCalculator, "Parallel scan %s: %ld children", path.c_str(),
         static_cast<long>(childCount));
 
-    for (std::string &name : folders)
-        name = PathComponents::join(path, name);
     // Every folder is queued at once; the pool bounds how many walk together.
     // Each walk is split over idle pool threads: a child that holds most of the tree is walked
     // by every thread the other children leave free.
@@ -295,15 +296,20 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
-    for (const std::string &other : others) {
+    rewinddir(folder);
+    while (const dirent *entry = readdir(folder)) {
         if (token.isCancelled())
             break;
-        struct stat info = {};
-        if (fstatat(fd, other.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        const std::string_view other = entry->d_name;
+        if (other == "." || other == ".." || entry->d_type == DT_DIR)
             continue;
-        // Became a folder since it was listed: walk it here rather than lose it. Anything else
-        // counts by the walk's own rule, so this form and the one walk agree: a link (a top-level
-        // one too) or a special file adds nothing.
+        struct stat info = {};
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // A folder here was not typed by the listing, or became one since the first reading:
+        // walked here, it counts once whichever walk claims it first. Anything else counts by the
+        // walk's own rule, so this form and the one walk agree: a link (a top-level one too) or a
+        // special file adds nothing.
         sum += S_ISDIR(info.st_mode)
             ? walkSize(PathComponents::join(path, other), nullptr, token, visited.get(), 0)
             : ownBytes(info);
