@@ -12,8 +12,9 @@
 #   need root; elsewhere they are skipped with a message.
 # --baseline: a folder holding an earlier build's quillbay-bench; each of its operations is timed
 #   in the same run, right after the current build's, as one more peer ("Quillbay before").
-# --smoke: the tiny generated tree only, the agreement checks only, no timing, no network and no
-#   root (CI keeps the harness working).
+# --smoke: the tiny generated tree only, the agreement checks only, no timing (CI keeps the harness
+#   working). Like every run it first installs the peers that are missing (install-peers.sh), which
+#   needs the package archive and root or sudo; with the peers present it needs neither.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::int64_t ProgressInterval = 50'000;
 constexpr double IndexingShare = 0.4;
-constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data/";
-
-// Walked paths lose the data-volume prefix before any exclusion test; almost none carry it, so
-// the common case costs one comparison and no copy.
-const std::string &withoutDataVolumePrefix(std::string &path)
-{
-    if (std::string_view(path).starts_with(DataVolumePrefix))
-        path = stripDataVolumePrefix(path);
-    return path;
-}
 
 } // namespace
 
@@ -38,7 +28,6 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
     long long skippedBySize = 0;
     long long skippedByExtension = 0;
     std::size_t found = 0;
-    std::string path; // reused for every walked path, so the walk allocates only per candidate
 
     DirectoryWalk::Options options = walkOptions ? *walkOptions : DirectoryWalk::Options {};
     options.visited = context.visited;
@@ -70,13 +59,11 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                     ++skippedBySize;
                     return DirectoryWalk::Step::Enter;
                 }
-                path = entry.path;
-                withoutDataVolumePrefix(path);
-                if (hasExclusions && isPathExcluded(path, context.excluded))
+                if (hasExclusions && isPathExcluded(entry.path, context.excluded))
                     return DirectoryWalk::Step::Enter;
                 FileRecord &record = out.emplace_back();
                 const FileIdentity identity = FileIdentity::fromStat(*entry.info);
-                record.path = path;
+                record.path = entry.path;
                 // Only a walk's own start keeps a name of its own: the whole path it was given.
                 // Every other name is the path's last component and is filled in when reported.
                 if (entry.depth == 0)
@@ -90,11 +77,8 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                 record.ctimeNanoseconds = identity.ctimeNanoseconds;
                 ++found;
             } else if (entry.kind == DirectoryWalk::Kind::Directory) {
-                if (hasExclusions) {
-                    path = entry.path;
-                    if (isPathExcluded(withoutDataVolumePrefix(path), context.excluded))
-                        return DirectoryWalk::Step::Skip;
-                }
+                if (hasExclusions && isPathExcluded(entry.path, context.excluded))
+                    return DirectoryWalk::Step::Skip;
                 if (!WalkRules::entersDirectory(entry.name, entry.depth == 0))
                     return DirectoryWalk::Step::Skip;
             } else if (entry.kind == DirectoryWalk::Kind::Unreadable) {
@@ -102,10 +86,8 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                 if (!context.failedOpens || context.failedOpens->admit())
                     qCCritical(lcDuplicateScanner, "Cannot open: %s (errno=%d)", entry.path.c_str(),
                         entry.error);
-                if (context.issues) {
-                    path = entry.path;
-                    context.issues->record(withoutDataVolumePrefix(path), entry.error);
-                }
+                if (context.issues)
+                    context.issues->record(entry.path, entry.error);
             }
             // Everything else is passed over: folders after their contents, links (never
             // followed), special files and stat failures.

@@ -191,17 +191,13 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     qCInfo(lcDuplicateScanner, "Enumeration workers: %ld, hash workers: %ld",
         static_cast<long>(walkers), static_cast<long>(hashers));
 
-    std::vector<std::string> scanRoots;
-    scanRoots.reserve(roots.size());
-    for (const std::string &root : roots)
-        scanRoots.push_back(stripDataVolumePrefix(root));
     const std::vector<std::string> resolved = resolveExcludedPaths(excludedPaths);
     const PathSet excluded(resolved.begin(), resolved.end());
 
     // Phase 0: work items. Bind mounts and overlapping roots can show one folder under several
     // paths: the listing and the walks enter each folder once.
     VisitedFolders visited;
-    const PathList items = listWorkItems(scanRoots, excluded, visited);
+    const PathList items = listWorkItems(roots, excluded, visited);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};

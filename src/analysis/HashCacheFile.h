@@ -12,9 +12,9 @@
 // "ctime", "seen", optional "partialHash" and "fullHash"}. "ctime" (the status-change time, like
 // "mtime") and "seen" (when a scan last met the file, whole seconds) came later: a file without
 // them still reads, and the entry says which it lacked. A dedicated reader and writer rather than a
-// JSON document: sizes and inodes keep all 64 bits (a double would round them), the modification
-// time keeps its nanoseconds as exact decimal digits, and a file of any size or shape is read in
-// one pass without building a tree. Pure functions; safe on any thread.
+// JSON document: a file of any size or shape is read in one pass without building a tree, and the
+// modification time keeps its nanoseconds as exact decimal digits. Pure functions; safe on any
+// thread.
 namespace HashCacheFile {
 
 struct Entry

@@ -2,6 +2,7 @@
 
 #include "ui/common/Drawing.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,16 +57,16 @@ QPalette palette()
 
 QFont font()
 {
-    return uiFont(13);
+    return textFont(TextStyle::Body);
 }
 
 void styleMessageBox(QMessageBox &box)
 {
     // The message box's own labels, found by the names Qt gives them.
     if (auto *headline = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        headline->setFont(uiFont(15, QFont::Bold));
+        headline->setFont(textFont(TextStyle::CardTotal));
     if (auto *message = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        message->setFont(uiFont(13));
+        message->setFont(textFont(TextStyle::Body));
         message->setMinimumWidth(MessageWidth);
         message->setWordWrap(true);
     }

@@ -1,5 +1,7 @@
 #include "app/FileDialogFolderPicker.h"
 
+#include "platform/PathText.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -38,7 +40,7 @@ void FileDialogFolderPicker::configure(QFileDialog &dialog, const FolderPickerRe
     if (!request.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (request.startFolder)
-        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(*request.startFolder)));
+        dialog.setDirectory(pathText(*request.startFolder));
     if (request.allowsMultipleSelection) {
         // The dialog has no switch for several folders; its own views accept them once their
         // selection mode allows it.

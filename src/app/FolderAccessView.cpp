@@ -5,11 +5,11 @@
 #include "app/TextLabel.h"
 #include "model/FolderAccessManager.h"
 #include "platform/FileManagerReveal.h"
+#include "platform/PathText.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/DarkBottomBar.h"
 #include "ui/common/Palette.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString decoded(const std::string &text)
-{
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
 
 // What a section shows when its list is empty: a gradient symbol and a sentence on a card.
 QWidget *emptyStateBox(const QString &symbol, const QList<QColor> &colors, const QString &message,
@@ -141,12 +136,13 @@ QString FolderAccessView::countsText(std::size_t granted, std::size_t excluded)
 QString FolderAccessView::removeFolderMessage(const GrantedFolder &folder)
 {
     return QStringLiteral("Quillbay will no longer be able to access \"")
-        + decoded(folder.displayName) + QStringLiteral("\".\nYou can re-grant access at any time.");
+        + pathText(folder.displayName)
+        + QStringLiteral("\".\nYou can re-grant access at any time.");
 }
 
 QString FolderAccessView::removeExclusionMessage(const ExcludedPath &excludedPath)
 {
-    return QStringLiteral("\"") + decoded(excludedPath.displayName)
+    return QStringLiteral("\"") + pathText(excludedPath.displayName)
         + QStringLiteral("\" will be included in future scans again.");
 }
 

@@ -2,12 +2,13 @@
 
 #include "app/TextLabel.h"
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,8 +122,7 @@ QColor systemGray()
 
 QLabel *nameLabel(const std::string &displayName, QWidget *parent)
 {
-    QLabel *name = makeTextLabel(QFile::decodeName(QByteArray::fromStdString(displayName)), 14,
-        QFont::DemiBold, Qt::white, parent);
+    QLabel *name = makeTextLabel(pathText(displayName), 14, QFont::DemiBold, Qt::white, parent);
     name->setObjectName(QStringLiteral("entryName"));
     name->setWordWrap(true);
     return name;

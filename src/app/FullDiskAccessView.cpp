@@ -11,6 +11,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("onboardingDescription"));
-        const QFont font = uiFont(14);
+        const QFont font = textFont(TextStyle::Message);
         qreal width = 0;
         qreal height = 0;
         for (const QString &part : text.split(QLatin1Char('\n'))) {

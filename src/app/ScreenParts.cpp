@@ -6,8 +6,8 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,20 +30,7 @@ QSize ceilSize(const QSizeF &size)
         static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
 }
 
-QFont badgeFont()
-{
-    return uiFont(11, QFont::DemiBold);
-}
-
 } // namespace
-
-QFont monospacedFont(qreal pixelSize)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(qMax(1, qRound(pixelSize)));
-    return font;
-}
 
 GradientSymbol::GradientSymbol(
     const QString &name, qreal pointSize, const QList<QColor> &colors, QWidget *parent)
@@ -82,7 +69,7 @@ StatusBadge::StatusBadge(const QString &text, const QColor &color, QWidget *pare
 
 QSize StatusBadge::sizeHint() const
 {
-    const QFont font = badgeFont();
+    const QFont font = textFont(TextStyle::Badge);
     return ceilSize(QSizeF(textWidth(m_text, font) + 20, QFontMetricsF(font).height() + 8));
 }
 
@@ -95,7 +82,7 @@ void StatusBadge::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(m_color, 0.15));
     painter.drawRoundedRect(capsule, radius, radius);
-    const QFont font = badgeFont();
+    const QFont font = textFont(TextStyle::Badge);
     const QFontMetricsF metrics(font);
     const qreal baseline = capsule.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     paintCentredLine(painter, m_text, font, m_color, capsule.center().x(), baseline);

@@ -18,9 +18,6 @@ class QScrollArea;
 // the tinted status capsule, the small icon-tile button, a rounded card, a slot that lays a capsule
 // button out by its capsule, a section header and the removal/revoke confirmation. GUI thread.
 
-// The design's monospaced text at `pixelSize`: the system's fixed-pitch face.
-QFont monospacedFont(qreal pixelSize);
-
 // One system symbol at a point size, filled with one colour or a top-leading to bottom-trailing
 // gradient of two; the widget is the symbol's layout square.
 class GradientSymbol : public QWidget

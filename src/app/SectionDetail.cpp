@@ -8,10 +8,10 @@
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DuplicatesFlowView.h"
 #include "ui/caches/CachesFlowView.h"
-#include "ui/tools/ToolFlowViews.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "ui/tools/ToolFlowViews.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QLabel>
@@ -67,7 +67,6 @@ QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewMo
 {
     if (!section)
         return new DetailPlaceholder(parent);
-    // Each section's screen joins here as it is built; until then its placeholder shows.
     FolderAccessManager &folderAccess = *viewModel.folderAccessManager();
     switch (*section) {
     case SidebarSection::caches:
@@ -122,7 +121,7 @@ SectionPlaceholder::SectionPlaceholder(SidebarSection section, QWidget *parent)
     column->addWidget(
         makeTextLabel(SidebarSections::rawValue(section), 22, QFont::Bold, Qt::white, this), 0,
         Qt::AlignHCenter);
-    column->addWidget(makeTextLabel(QStringLiteral("This section is not available yet."), 14,
+    column->addWidget(makeTextLabel(QStringLiteral("This section is not available."), 14,
                           QFont::Normal, Palette::textSecondary(), this),
         0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -12,7 +12,8 @@ class FileManagerReveal;
 class ScannerViewModel;
 
 // The screen of the selected section, built anew each time the section is chosen; none selected
-// gives the "Select a section" page. Sections whose screens are not built yet show a placeholder
+// gives the "Select a section" page. Folder Access without a file manager and Settings without a
+// settings store (windows built without them, as some tests build theirs) show a placeholder
 // naming the section. Transparent over the detail area's background. GUI thread.
 // `reveal` (not owned, may be null) shows rows in the file manager.
 QWidget *buildSectionDetail(std::optional<SidebarSection> section, ScannerViewModel &viewModel,
@@ -29,7 +30,7 @@ public:
     explicit DetailPlaceholder(QWidget *parent = nullptr);
 };
 
-// Stands in for a section screen that is not built yet: the section's icon and title.
+// Stands in for a section screen whose services are missing: the section's icon and title.
 class SectionPlaceholder : public QWidget
 {
     Q_OBJECT

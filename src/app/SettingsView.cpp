@@ -3,13 +3,14 @@
 #include "app/ScreenParts.h"
 #include "app/TextLabel.h"
 #include "model/DiskAccessManager.h"
+#include "platform/PathText.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 #include "viewmodel/AppStorageBacked.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -282,8 +283,7 @@ void SettingsView::showDiskAccess()
     mark->setObjectName(QStringLiteral("diskAccessMark"));
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *detail = nullptr;
-    const QString path = hasAccess && url ? QFile::decodeName(QByteArray::fromStdString(*url))
-                                          : QStringLiteral("No active bookmark");
+    const QString path = hasAccess && url ? pathText(*url) : QStringLiteral("No active bookmark");
     layout->addLayout(
         titleBlock(QStringLiteral("Root Disk Bookmark"), QFont::DemiBold, path, status, &detail),
         1);

@@ -6,6 +6,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -239,7 +240,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
         trailing -= SpinnerFrame + RowSpacing;
     }
 
-    const QFont font = uiFont(13, m_isSelected ? QFont::DemiBold : QFont::Medium);
+    const QFont font = textFont(m_isSelected ? TextStyle::RowTitle : TextStyle::Pill);
     painter.setFont(font);
     painter.setPen(m_isSelected ? QColor(Qt::white) : whiteAt(0.55));
     const qreal left = icon.right() + RowSpacing;

@@ -22,16 +22,15 @@
 
 namespace {
 
-// Roots without the data-volume prefix, each once: "/a" and "/a/" are one root, so no two roots
+// Each root once: "/a" and "/a/" are one root, so no two roots
 // list the same child.
 std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
 {
     std::vector<std::string> kept;
     std::set<std::string> seen;
     for (const std::string &root : roots) {
-        std::string stripped = stripDataVolumePrefix(root);
-        if (seen.insert(trimTrailingSlash(stripped)).second)
-            kept.push_back(std::move(stripped));
+        if (seen.insert(trimTrailingSlash(root)).second)
+            kept.push_back(root);
     }
     return kept;
 }
@@ -115,7 +114,7 @@ bool walkLargeFileTree(
             return DirectoryWalk::Step::Stop;
         switch (entry.kind) {
         case DirectoryWalk::Kind::Directory: {
-            const std::string path = stripDataVolumePrefix(entry.path);
+            const std::string &path = entry.path;
             if (isPathExcluded(path, scan.excluded)
                 || !WalkRules::entersDirectory(entry.name, entry.depth == 0))
                 return DirectoryWalk::Step::Skip;
@@ -134,7 +133,7 @@ bool walkLargeFileTree(
                 ++skippedBySize;
                 break;
             }
-            std::string path = stripDataVolumePrefix(entry.path);
+            std::string path = entry.path;
             if (isPathExcluded(path, scan.excluded) || !scan.claim(path))
                 break;
             // A top-level entry that is itself a file goes by the whole path it was walked as.
@@ -156,7 +155,7 @@ bool walkLargeFileTree(
             if (scan.failedOpens.admit())
                 qCCritical(lcLargeFileScanner, "Cannot open: %s (errno=%d)", entry.path.c_str(),
                     entry.error);
-            scan.issues.record(stripDataVolumePrefix(entry.path), entry.error);
+            scan.issues.record(entry.path, entry.error);
             break;
         default:
             // Links (never followed), special files, entries without status, folders done.

@@ -43,8 +43,7 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
                 onProgress(projectPath, count);
             return SplitWalk::Step::Skip;
         }
-        if (entry.path == "/System/Volumes/Data"
-            || (!isRoot && skipNames.count(std::string(entry.name))))
+        if (!isRoot && skipNames.count(std::string(entry.name)))
             return SplitWalk::Step::Skip;
         return SplitWalk::Step::Enter;
     };
@@ -130,7 +129,7 @@ std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
 
 std::string normalizeWalkPath(const std::string &path)
 {
-    return trimTrailingSlash(stripDataVolumePrefix(resolvePath(path)));
+    return trimTrailingSlash(resolvePath(path));
 }
 
 bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &excluded)

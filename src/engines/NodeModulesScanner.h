@@ -53,8 +53,8 @@ std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);
 // The directory names the walk never enters below a root.
 const std::set<std::string> &skipNames();
 
-// realpath when it resolves (unchanged otherwise), then without a leading "/System/Volumes/Data"
-// before a "/", then without one trailing "/" unless the result is "/".
+// realpath when it resolves (unchanged otherwise), then without one trailing "/" unless the
+// result is "/".
 std::string normalizeWalkPath(const std::string &path);
 
 // True when `path`, normalised, equals a normalised entry of `excluded` or lies below one. Both

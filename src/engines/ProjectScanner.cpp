@@ -113,8 +113,6 @@ SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool
         qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
         return SplitWalk::Step::Skip;
     }
-    if (path == "/System/Volumes/Data")
-        return SplitWalk::Step::Skip;
     const std::string name(entry.name);
     if (!isRoot && ProjectScanner::skipNames().count(name))
         return SplitWalk::Step::Skip;

@@ -32,7 +32,7 @@ std::string WalkExclusions::normalize(const std::string &path) const
         joined = m_resolvedRoot == "/" ? std::string() : m_resolvedRoot;
         joined.append(path, prefix, std::string::npos);
     }
-    return trimTrailingSlash(stripDataVolumePrefix(std::move(joined)));
+    return trimTrailingSlash(std::move(joined));
 }
 
 bool WalkExclusions::isExcluded(const std::string &path) const

@@ -1,5 +1,7 @@
 #include "model/AccessJson.h"
 
+#include "platform/PathText.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -22,7 +24,7 @@ QJsonValue bytes(const QByteArray &data)
 
 QJsonValue path(const std::string &path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return pathText(path);
 }
 
 std::optional<QUuid> toUuid(const QJsonValue &value)

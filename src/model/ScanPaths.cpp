@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::string_view DataVolumePrefix = "/System/Volumes/Data";
-
 std::string normalised(const std::string &path)
 {
     return trimTrailingSlash(resolvePath(path));
@@ -40,15 +38,6 @@ std::string resolvePath(const std::string &path)
     std::string result(resolved);
     std::free(resolved);
     return result;
-}
-
-std::string stripDataVolumePrefix(std::string path)
-{
-    // Only with the slash behind it: "/System/Volumes/Data" alone is left as it is.
-    if (path.size() > DataVolumePrefix.size() && path.starts_with(DataVolumePrefix)
-        && path[DataVolumePrefix.size()] == '/')
-        path.erase(0, DataVolumePrefix.size());
-    return path;
 }
 
 std::string trimTrailingSlash(std::string path)
@@ -85,7 +74,7 @@ std::vector<std::string> resolveExcludedPaths(const PathSet &excluded)
     std::vector<std::string> result;
     result.reserve(excluded.size());
     for (const std::string &entry : excluded)
-        result.push_back(trimTrailingSlash(stripDataVolumePrefix(resolvePath(entry))));
+        result.push_back(normalised(entry));
     return result;
 }
 

@@ -18,8 +18,6 @@ using PathSet = std::set<std::string>;
 // realpath of `path`, or `path` unchanged when it cannot be resolved (missing component, no
 // permission, link loop).
 std::string resolvePath(const std::string &path);
-// "/System/Volumes/Data/x" becomes "/x"; anything else is returned as it is.
-std::string stripDataVolumePrefix(std::string path);
 // Drops exactly one trailing "/"; "/" itself stays "/".
 std::string trimTrailingSlash(std::string path);
 // The match above, on strings already normalised: no system call, no allocation.
@@ -32,10 +30,10 @@ bool isUnderAllowedRoot(const std::string &path, const std::vector<std::string> 
 bool isUnderGrantedRoot(const std::string &path, const std::vector<std::string> &roots);
 
 // True when `path` is one of `excluded` or lies below one; both sides resolved and trimmed at
-// every call, no data-volume strip.
+// every call.
 bool isExcludedPath(const std::string &path, const PathSet &excluded);
 
-// Resolves, strips and trims every excluded entry once, for scans that then test many paths with
+// Resolves and trims every excluded entry once, for scans that then test many paths with
 // isPathExcluded. One element per entry, in the set's order.
 std::vector<std::string> resolveExcludedPaths(const PathSet &excluded);
 // String comparison only: `path` is used as given against entries already resolved.

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-// A folder or entry a walk could not read, kept beside the walk's results for the screens: shown,
-// never fatal.
+// A folder or entry a walk could not read, kept beside the walk's results for the log: never fatal,
+// and not shown on any screen.
 struct WalkIssue
 {
     std::string path;
     std::error_code error;
 };
 
-// Collects a walk's issues from any number of walking threads. Keeps the first MaxKept (a screen
-// shows a few; a tree of unreadable folders must not grow without bound) and counts them all.
+// Collects a walk's issues from any number of walking threads. Keeps the first MaxKept (a tree of
+// unreadable folders must not grow without bound) and counts them all.
 class WalkIssues
 {
 public:

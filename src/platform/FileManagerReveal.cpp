@@ -1,10 +1,10 @@
 #include "platform/FileManagerReveal.h"
 
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFile>
 #include <QStringList>
 
 #include <mutex>
@@ -37,7 +37,7 @@ std::string parentFolder(const std::string &path)
 
 QUrl fileUrl(const std::string &path)
 {
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    return QUrl::fromLocalFile(pathText(path));
 }
 
 } // namespace
@@ -51,9 +51,8 @@ struct DBusFileManagerReveal::Handoff
 };
 
 DBusFileManagerReveal::DBusFileManagerReveal(OpenFolder openFolder, QObject *parent)
-    : DBusFileManagerReveal(
-        QDBusConnection(QStringLiteral("quillbay-reveal-not-connected")), std::move(openFolder),
-        DefaultTimeLimit, parent)
+    : DBusFileManagerReveal(QDBusConnection(QStringLiteral("quillbay-reveal-not-connected")),
+        std::move(openFolder), DefaultTimeLimit, parent)
 {
     connectInBackground();
 }

@@ -52,7 +52,7 @@ namespace HomeDirectory {
 
 std::string resolve(const char *passwordHome, const std::string &environmentHome)
 {
-    qCInfo(lcPathConstants, "NSHomeDirectory() = %s", environmentHome.c_str());
+    qCInfo(lcPathConstants, "HOME = %s", environmentHome.c_str());
 
     std::string home;
     // An empty home field counts as no field: the environment's home is the better answer then.
@@ -63,12 +63,6 @@ std::string resolve(const char *passwordHome, const std::string &environmentHome
     } else {
         home = environmentHome;
         dropOneTrailingSlash(home);
-        // A sandboxed process sees its container as home; the user's folder is what precedes it.
-        const std::string::size_type container = home.find("/Library/Containers/");
-        if (container != std::string::npos) {
-            home.erase(container);
-            qCInfo(lcPathConstants, "Stripped container path to: %s", home.c_str());
-        }
     }
 
     qCInfo(lcPathConstants, "Home directory: %s", home.c_str());

@@ -1,18 +1,8 @@
 #include "platform/HomePath.h"
 
-#include <QByteArray>
-#include <QFile>
+#include "platform/PathText.h"
 
 #include <string_view>
-
-namespace {
-
-QString decode(std::string_view bytes)
-{
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-} // namespace
 
 QString abbreviateHome(const std::string &path, const std::string &home)
 {
@@ -21,13 +11,13 @@ QString abbreviateHome(const std::string &path, const std::string &home)
         base.remove_suffix(1);
     // Every absolute path lies under "/": shortening them all to "~..." would only mislead.
     if (base.empty())
-        return decode(path);
+        return pathText(path);
 
     const std::string_view whole(path);
     if (!whole.starts_with(base))
-        return decode(path);
+        return pathText(path);
     const std::string_view rest = whole.substr(base.size());
     if (!rest.empty() && rest.front() != '/')
-        return decode(path);
-    return QStringLiteral("~") + decode(rest);
+        return pathText(path);
+    return QStringLiteral("~") + pathText(rest);
 }

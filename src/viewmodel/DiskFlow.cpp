@@ -1,6 +1,7 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 using UsageEvents::ScanType;
@@ -20,9 +21,9 @@ struct DiskFlowSteps
                         / static_cast<double>(event.totalCategories));
         }
         if (!event.lastCategoryName.empty())
-            vm.m_diskScanLastCategory.set(FlowSupport::displayText(event.lastCategoryName));
+            vm.m_diskScanLastCategory.set(pathText(event.lastCategoryName));
         if (!event.currentScanningPath.empty())
-            vm.m_diskScanCurrentPath.set(FlowSupport::displayText(event.currentScanningPath));
+            vm.m_diskScanCurrentPath.set(pathText(event.currentScanningPath));
     }
 
     static void finish(ScannerViewModel &vm, const DiskSpaceInfo &info)

@@ -3,6 +3,7 @@
 #include "analysis/DuplicateGroupRecords.h"
 #include "engines/ScanNotifications.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
@@ -39,8 +40,8 @@ struct DuplicateFlowSteps
 {
     static void applyProgress(ScannerViewModel &vm, const DuplicateScanner::ScanProgress &event)
     {
-        vm.m_dupScanPhase.set(FlowSupport::displayText(event.phase));
-        vm.m_dupScanStatus.set(FlowSupport::displayText(event.currentPath));
+        vm.m_dupScanPhase.set(pathText(event.phase));
+        vm.m_dupScanStatus.set(pathText(event.currentPath));
         // Within a phase the count comes from several threads and never goes back on screen; a
         // phase opens with an event that names no file and counts nothing, and every event of
         // the phase before has arrived by then.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 
 #include <QtGlobal>
 

@@ -3,8 +3,8 @@
 #include "engines/ScanNotifications.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -64,8 +64,7 @@ std::int64_t runCleaning(const std::vector<CleanStep> &steps, const DeletionScop
         const std::int64_t itemFreed = result.isGone() ? result.freedBytes : 0;
         freed += itemFreed;
         // An item that was gone before its turn leaves the list as well, but frees nothing.
-        const bool leavesList
-            = result.isGone() || result.status == CleanOutcome::Status::Missing;
+        const bool leavesList = result.isGone() || result.status == CleanOutcome::Status::Missing;
         CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, leavesList,
             std::nullopt };
         if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
@@ -91,18 +90,13 @@ QString describe(const std::vector<std::string> &strings)
 {
     QStringList quoted;
     for (const std::string &s : strings)
-        quoted.append(QLatin1Char('"') + displayText(s) + QLatin1Char('"'));
+        quoted.append(QLatin1Char('"') + pathText(s) + QLatin1Char('"'));
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString describe(const PathSet &strings)
 {
     return describe(std::vector<std::string>(strings.begin(), strings.end()));
-}
-
-QString displayText(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace FlowSupport

@@ -3,6 +3,7 @@
 #include "engines/CleanerService.h"
 #include "engines/UsageEvents.h"
 #include "model/ScanPaths.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowRunner.h"
 #include "viewmodel/Observed.h"
 #include "viewmodel/ScannerServices.h"
@@ -85,9 +86,6 @@ void announceCleaningEnd(UsageAnalytics &usageEvents, Notifier &notifier,
 QString describe(const std::vector<std::string> &strings);
 QString describe(const PathSet &strings);
 
-// Text for the screens from a path or name in bytes.
-QString displayText(const std::string &bytes);
-
 // The items whose key is not in `cleaned` (byte equality), in their order.
 template <typename Item, typename Key>
 QList<std::shared_ptr<Item>> withoutCleaned(
@@ -139,7 +137,7 @@ template <typename Owner>
 void applyCleanReport(const CleanReport &report, Observed<Owner, QString> &itemName,
     Observed<Owner, double> &progress, Observed<Owner, PathSet> &cleanedPaths)
 {
-    itemName.set(displayText(report.progress.itemName));
+    itemName.set(pathText(report.progress.itemName));
     progress.set(runFraction(report.progress));
     if (report.isGone)
         cleanedPaths.change([&report](PathSet &paths) { paths.insert(report.path); });

@@ -2,6 +2,7 @@
 
 #include "engines/ScanNotifications.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ struct FolderFlowSteps
         ScannerViewModel &vm, const std::string &projectPath, std::int64_t count)
     {
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
-        f.status.set(FlowSupport::displayText(projectPath));
+        f.status.set(pathText(projectPath));
         // Counts come from several walks; the number shown never goes back within a scan.
         f.foundCount.set(std::max(f.foundCount.get(), count));
     }

@@ -2,6 +2,7 @@
 
 #include "engines/ScanNotifications.h"
 #include "platform/Logging.h"
+#include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct LargeFileFlowSteps
     {
         if (!vm.largeFilesState().isScanning())
             return;
-        vm.m_largeFilesScanStatus.set(FlowSupport::displayText(event.currentPath));
+        vm.m_largeFilesScanStatus.set(pathText(event.currentPath));
         // The walks report from several threads; the number shown never goes back within a scan.
         vm.m_largeFilesFoundCount.set(std::max(vm.largeFilesFoundCount(), event.foundCount));
         vm.m_lfScanProgress.set(event.fraction);

@@ -1,7 +1,8 @@
 #include "viewmodel/ListOrder.h"
 
+#include "platform/PathText.h"
+
 #include <QCollator>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
     std::vector<std::pair<QString, std::shared_ptr<Item>>> keyed;
     keyed.reserve(static_cast<std::size_t>(items.size()));
     for (const auto &item : items)
-        keyed.emplace_back(QFile::decodeName(QByteArray::fromStdString(sortName(*item))), item);
+        keyed.emplace_back(pathText(sortName(*item)), item);
     std::stable_sort(keyed.begin(), keyed.end(), [&collator](const auto &a, const auto &b) {
         return collator.compare(a.first, b.first) < 0;
     });

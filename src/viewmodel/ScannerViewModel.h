@@ -44,7 +44,7 @@ struct ScopedAccessToken
 // The FolderAccessManager and the duplicate hash cache are the process's own, shared with other
 // windows (the hash cache lives in the scan engines). Each flow's operations are implemented in
 // their own file (CacheFlow.cpp, FolderFlows.cpp, ...); flow-private steps live in a friend
-// struct of that file, so a new flow adds no line here.
+// struct of that file, so a new flow adds here only its public operations and that friend line.
 class ScannerViewModel final : public ScannerViewModelState
 {
     Q_OBJECT

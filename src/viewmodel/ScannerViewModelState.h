@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/DiskSpaceService.h"
-#include "model/CancellationToken.h"
+#include "concurrency/CancellationToken.h"
 #include "model/DiskAccessManager.h"
 #include "model/DuplicateFileGroup.h"
 #include "model/LargeFileItem.h"

@@ -57,20 +57,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkExclusion,
         ExclusionCase { "RootEntryExcludesOnlyRoot", "@/proj", { "/" }, false },
         ExclusionCase { "RootEntryExcludesRoot", "/", { "/" }, true },
         ExclusionCase { "MissingEntryComparedUnchanged", "/gone/away/x", { "/gone/away/" }, true },
-        ExclusionCase { "MissingCaseDiffers", "/Gone/away", { "/gone/away" }, false },
-        ExclusionCase {
-            "DataVolumePrefixStripped", "/gone/a/b", { "/System/Volumes/Data/gone/a" }, true },
-        ExclusionCase { "BareDataVolumeKept", "/gone", { "/System/Volumes/Data" }, false }),
+        ExclusionCase { "MissingCaseDiffers", "/Gone/away", { "/gone/away" }, false }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(WalkExclusionNormalisation, ResolvesStripsAndTrims)
+TEST(WalkExclusionNormalisation, ResolvesAndTrims)
 {
     TempTree tree;
     tree.dir("proj");
     tree.symlink("proj", "alias");
     EXPECT_EQ(NodeModulesScanner::normalizeWalkPath(tree.path("alias") + "/"), tree.path("proj"));
-    EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/System/Volumes/Data/none/x/"), "/none/x");
-    EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/System/Volumes/Data/"), "/");
     EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/"), "/");
     EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/none//"), "/none/");
 }

@@ -129,9 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Exclusions, ExcludedTest,
         PathCase { "SiblingSharingPrefix", "@/users/ab", { "@/users/a" }, false },
         PathCase { "OtherCase", "@/users/A", { "@/users/a" }, false },
         PathCase { "PathThroughLinkResolved", "@/link/x", { "@/real" }, true },
-        PathCase { "EntryThroughLinkResolved", "@/real/x", { "@/link" }, true },
-        PathCase {
-            "NoDataVolumeStrip", "/System/Volumes/Data@/users/a/x", { "@/users/a" }, false }),
+        PathCase { "EntryThroughLinkResolved", "@/real/x", { "@/link" }, true }),
     caseName);
 
 struct ResolveCase
@@ -150,19 +148,14 @@ class ResolveExcludedTest : public ScanPathsTree, public ::testing::WithParamInt
 {
 };
 
-TEST_P(ResolveExcludedTest, ResolvesThenStripsThenTrims)
+TEST_P(ResolveExcludedTest, ResolvesThenTrims)
 {
     const auto resolved = resolveExcludedPaths({ expand(GetParam().entry) });
     EXPECT_EQ(resolved, std::vector<std::string> { expand(GetParam().expected) });
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ResolveExcludedTest,
-    ::testing::Values(ResolveCase { "DataVolumeStrippedAndTrimmed",
-                          "/System/Volumes/Data/Users/a/proj/", "/Users/a/proj" },
-        ResolveCase {
-            "DataVolumeWithoutSlashKept", "/System/Volumes/Data", "/System/Volumes/Data" },
-        ResolveCase { "DataVolumeWithSlashBecomesSlash", "/System/Volumes/Data/", "/" },
-        ResolveCase { "LinkResolved", "@/link/", "@/real" },
+    ::testing::Values(ResolveCase { "LinkResolved", "@/link/", "@/real" },
         ResolveCase { "OnlyOneSlashTrimmed", "@/gone//", "@/gone/" },
         ResolveCase { "SlashKept", "/", "/" }, ResolveCase { "EmptyKept", "", "" }),
     [](const ::testing::TestParamInfo<ResolveCase> &info) { return std::string(info.param.name); });

@@ -52,6 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, HomeResolution,
         ResolveCase { "PasswordEntryRootBecomesEmpty", "/", "/x", "" },
         ResolveCase { "NoEntryFallsBackToEnvironment", nullptr, "/home/bob/", "/home/bob" },
         ResolveCase { "EmptyPasswordFieldFallsBackToEnvironment", "", "/home/bob", "/home/bob" },
-        ResolveCase { "ContainerPathStripped", nullptr,
-            "/Users/ann/Library/Containers/app/Data/Library/Containers/x", "/Users/ann" }),
+        ResolveCase { "EnvironmentHomeKeptWhole", nullptr, "/home/ann/Library/Containers/app",
+            "/home/ann/Library/Containers/app" }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -6,9 +6,9 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -18,13 +18,6 @@ namespace {
 
 constexpr int ContentWidth = 280;
 constexpr int RowHeight = 28; // 6 + a 16-point line + 6
-
-QFont monospacedFont(qreal pixelSize)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(qRound(pixelSize));
-    return font;
-}
 
 const QColor &popoverBackground()
 {
@@ -84,7 +77,7 @@ void PopoverRowButton::paintEvent(QPaintEvent *)
         painter.drawPath(symbolPath(m_trailingSymbol, 10).translated(right - extent / 2, mid));
         right -= extent + 8;
     }
-    const QFont font = m_monospaced ? monospacedFont(12) : uiFont(12);
+    const QFont font = m_monospaced ? monospacedFont(12) : textFont(TextStyle::Detail);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -172,8 +165,8 @@ void CategoryPathsPopover::paintEvent(QPaintEvent *)
     const qreal left = panel.left() + 12;
     const QRectF icon(left, 10, 24, 24);
     paintCategoryThemedIcon(painter, icon, name, QString::fromStdString(m_category.icon));
-    const QFont nameFont = uiFont(13, QFont::DemiBold);
-    const QFont sizeFont = uiFont(12, QFont::Medium);
+    const QFont nameFont = textFont(TextStyle::RowTitle);
+    const QFont sizeFont = textFont(TextStyle::Control);
     const qreal mid = icon.center().y();
     qreal x = icon.right() + 8;
     const QString size = QStringLiteral("— ") + formatByteCount(m_category.size);

@@ -10,6 +10,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/SoftShadow.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -24,21 +25,6 @@ namespace {
 constexpr qreal Padding = 14;
 constexpr qreal IconSize = 36;
 constexpr qreal ButtonSize = 22;
-
-QFont nameFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-
-QFont sizeFont()
-{
-    return uiFont(15, QFont::Bold);
-}
-
-QFont shareFont()
-{
-    return uiFont(13, QFont::Medium);
-}
 
 } // namespace
 
@@ -68,8 +54,9 @@ QString DiskCategoryCard::shareText() const
 
 QSize DiskCategoryCard::sizeHint() const
 {
-    const qreal inner = std::max(
-        IconSize, QFontMetricsF(nameFont()).height() + 4 + QFontMetricsF(sizeFont()).height());
+    const qreal inner = std::max(IconSize,
+        QFontMetricsF(textFont(TextStyle::RowTitle)).height() + 4
+            + QFontMetricsF(textFont(TextStyle::CardTotal)).height());
     const QMargins m = visualMargins();
     return QSize(260 + m.left() + m.right(),
         static_cast<int>(std::ceil(inner + 2 * Padding)) + m.top() + m.bottom());
@@ -202,26 +189,26 @@ void DiskCategoryCard::paintEvent(QPaintEvent *)
     painter.setBrush(Palette::textTertiary());
     painter.drawPath(symbolPath(QStringLiteral("ellipsis.circle"), 15).translated(button.center()));
     const QString share = shareText();
-    const qreal shareWidth = textWidth(share, shareFont());
+    const qreal shareWidth = textWidth(share, textFont(TextStyle::Pill));
     const qreal shareLeft = button.left() - 12 - shareWidth;
-    const QFontMetricsF shareMetrics(shareFont());
-    painter.setFont(shareFont());
+    const QFontMetricsF shareMetrics(textFont(TextStyle::Pill));
+    painter.setFont(textFont(TextStyle::Pill));
     painter.setPen(Palette::textSecondary());
     painter.drawText(
         QPointF(shareLeft, mid + (shareMetrics.ascent() - shareMetrics.descent()) / 2), share);
 
     const qreal textLeft = content.left() + IconSize + 12;
     const qreal room = std::max<qreal>(0, shareLeft - 12 - textLeft);
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFontMetricsF sizeMetrics(sizeFont());
+    const QFontMetricsF nameMetrics(textFont(TextStyle::RowTitle));
+    const QFontMetricsF sizeMetrics(textFont(TextStyle::CardTotal));
     const qreal blockHeight = nameMetrics.height() + 4 + sizeMetrics.height();
     const qreal top = mid - blockHeight / 2;
-    painter.setFont(nameFont());
+    painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
     painter.drawText(QPointF(textLeft, top + nameMetrics.ascent()),
         nameMetrics.elidedText(name, Qt::ElideRight, room));
     const QPainterPath size
-        = textPath(formatByteCount(m_category.size), sizeFont())
+        = textPath(formatByteCount(m_category.size), textFont(TextStyle::CardTotal))
               .translated(textLeft, top + nameMetrics.height() + 4 + sizeMetrics.ascent());
     painter.setPen(Qt::NoPen);
     painter.setBrush(horizontalGradient(size.boundingRect(), colors));

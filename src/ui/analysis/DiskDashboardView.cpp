@@ -12,6 +12,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/GlassCard.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -42,7 +43,7 @@ public:
     explicit StorageLegend(std::vector<StorageLegendEntry> entries)
         : m_entries(std::move(entries))
     {
-        setFixedHeight(qCeil(QFontMetricsF(font11()).height()));
+        setFixedHeight(qCeil(QFontMetricsF(textFont(TextStyle::Legend)).height()));
     }
 
 protected:
@@ -50,7 +51,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QFontMetricsF metrics(font11());
+        const QFontMetricsF metrics(textFont(TextStyle::Legend));
         const qreal mid = height() / 2.0;
         qreal x = 0;
         for (const StorageLegendEntry &entry : m_entries) {
@@ -59,15 +60,14 @@ protected:
             painter.drawEllipse(QPointF(x + 4, mid), 4, 4);
             x += 8 + 6;
             const QString text = storageLegendText(entry);
-            painter.setFont(font11());
+            painter.setFont(textFont(TextStyle::Legend));
             painter.setPen(Palette::textSecondary());
             painter.drawText(QPointF(x, mid + (metrics.ascent() - metrics.descent()) / 2), text);
-            x += textWidth(text, font11()) + 16;
+            x += textWidth(text, textFont(TextStyle::Legend)) + 16;
         }
     }
 
 private:
-    static QFont font11() { return uiFont(11, QFont::Medium); }
     std::vector<StorageLegendEntry> m_entries;
 };
 
@@ -79,9 +79,11 @@ public:
         : m_disk(diskTotalText(info))
         , m_free(diskFreeText(info))
     {
-        const qreal width = std::max(textWidth(m_disk, diskFont()), textWidth(m_free, freeFont()));
+        const qreal width = std::max(textWidth(m_disk, textFont(TextStyle::RowTitle)),
+            textWidth(m_free, textFont(TextStyle::Detail)));
         m_size = QSize(qCeil(width) + 1,
-            qCeil(QFontMetricsF(diskFont()).height() + 2 + QFontMetricsF(freeFont()).height()));
+            qCeil(QFontMetricsF(textFont(TextStyle::RowTitle)).height() + 2
+                + QFontMetricsF(textFont(TextStyle::Detail)).height()));
         setFixedSize(m_size);
     }
     QSize sizeHint() const override { return m_size; }
@@ -90,19 +92,18 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QFontMetricsF disk(diskFont());
-        painter.setFont(diskFont());
+        const QFontMetricsF disk(textFont(TextStyle::RowTitle));
+        painter.setFont(textFont(TextStyle::RowTitle));
         painter.setPen(Qt::white);
         painter.drawText(QPointF(0, disk.ascent()), m_disk);
-        painter.setFont(freeFont());
+        painter.setFont(textFont(TextStyle::Detail));
         painter.setPen(Palette::textSecondary());
         painter.drawText(
-            QPointF(0, disk.height() + 2 + QFontMetricsF(freeFont()).ascent()), m_free);
+            QPointF(0, disk.height() + 2 + QFontMetricsF(textFont(TextStyle::Detail)).ascent()),
+            m_free);
     }
 
 private:
-    static QFont diskFont() { return uiFont(13, QFont::DemiBold); }
-    static QFont freeFont() { return uiFont(12); }
     QString m_disk;
     QString m_free;
     QSize m_size;
@@ -157,7 +158,7 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
     auto *storageCard = new GlassCard(16, 14);
     storageCard->contentLayout()->setSpacing(12);
     storageCard->contentLayout()->addWidget(
-        plainLabel(QStringLiteral("Storage Overview"), uiFont(14, QFont::DemiBold), Qt::white));
+        plainLabel(QStringLiteral("Storage Overview"), textFont(TextStyle::CardName), Qt::white));
     storageCard->contentLayout()->addWidget(m_bar);
     storageCard->contentLayout()->addWidget(new StorageLegend(storageLegendEntries(info)));
     column->addWidget(storageCard);
@@ -165,7 +166,7 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
 
     const QMargins cardShadow = DiskCategoryCard::visualMargins();
     auto *categoriesTitle
-        = plainLabel(QStringLiteral("Categories"), uiFont(14, QFont::DemiBold), Qt::white);
+        = plainLabel(QStringLiteral("Categories"), textFont(TextStyle::CardName), Qt::white);
     categoriesTitle->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
     column->addWidget(categoriesTitle);
     column->addSpacing(12 - cardShadow.top());

@@ -6,6 +6,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QConicalGradient>
 #include <QFontMetricsF>
@@ -194,8 +195,8 @@ void DiskDonutChart::paintCentreLabel(QPainter &painter, const RingGeometry &geo
     const DiskSpaceCategory *category = hovered ? findCategory(m_info, *hovered) : nullptr;
     if (category) {
         const QString name = QString::fromStdString(category->name);
-        const QFont sizeFont = uiFont(14, QFont::Bold);
-        const QFont nameFont = uiFont(10, QFont::Medium);
+        const QFont sizeFont = textFont(TextStyle::Emphasis);
+        const QFont nameFont = textFont(TextStyle::Chip);
         constexpr qreal IconSize = 28;
         const qreal height
             = IconSize + Spacing + lineHeight(sizeFont) + Spacing + lineHeight(nameFont);
@@ -211,8 +212,8 @@ void DiskDonutChart::paintCentreLabel(QPainter &painter, const RingGeometry &geo
             Palette::textSecondary(), x, y + QFontMetricsF(nameFont).ascent());
         return;
     }
-    const QFont percentFont = uiFont(22, QFont::Bold);
-    const QFont usedFont = uiFont(11, QFont::Medium);
+    const QFont percentFont = textFont(TextStyle::ResultsTitle);
+    const QFont usedFont = textFont(TextStyle::Legend);
     const qreal height = lineHeight(percentFont) + Spacing + lineHeight(usedFont);
     qreal y = block.center().y() - height / 2;
     const qreal x = block.center().x();
@@ -225,11 +226,12 @@ void DiskDonutChart::paintCentreLabel(QPainter &painter, const RingGeometry &geo
 
 void DiskDonutChart::paintUsageSummary(QPainter &painter, const RingGeometry &geometry) const
 {
-    const TextLine heading { QStringLiteral("Disk Usage"), uiFont(12, QFont::Medium),
+    const TextLine heading { QStringLiteral("Disk Usage"), textFont(TextStyle::Control),
         Palette::textTertiary() };
-    const TextLine used { formatByteCount(m_info.usedSpace), uiFont(28, QFont::Bold), Qt::white };
+    const TextLine used { formatByteCount(m_info.usedSpace), textFont(TextStyle::ScreenTitle),
+        Qt::white };
     const TextLine total { QStringLiteral("of ") + formatByteCount(m_info.totalCapacity),
-        uiFont(13), Palette::textSecondary() };
+        textFont(TextStyle::Body), Palette::textSecondary() };
     struct AmountRow
     {
         QString label;
@@ -241,8 +243,8 @@ void DiskDonutChart::paintUsageSummary(QPainter &painter, const RingGeometry &ge
     if (m_info.purgeableSpace > 0)
         rows.push_back(
             { QStringLiteral("Purgeable"), Palette::accentAmber(), m_info.purgeableSpace });
-    const QFont rowLabelFont = uiFont(12, QFont::Medium);
-    const QFont rowAmountFont = uiFont(12, QFont::DemiBold);
+    const QFont rowLabelFont = textFont(TextStyle::Control);
+    const QFont rowAmountFont = textFont(TextStyle::RowSize);
 
     qreal width = 0;
     for (const TextLine *line : { &heading, &used, &total })

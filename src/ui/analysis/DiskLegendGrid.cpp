@@ -4,6 +4,7 @@
 #include "ui/analysis/CategoryHighlight.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -45,7 +46,7 @@ std::vector<LegendItem> DiskLegendGrid::items() const
 
 qreal DiskLegendGrid::rowHeight()
 {
-    return 4 + std::max<qreal>(12, QFontMetricsF(uiFont(11, QFont::DemiBold)).height()) + 4;
+    return 4 + std::max<qreal>(12, QFontMetricsF(textFont(TextStyle::Badge)).height()) + 4;
 }
 
 QRectF DiskLegendGrid::rowRect(int index) const
@@ -109,8 +110,8 @@ void DiskLegendGrid::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const std::vector<LegendItem> rows = items();
-    const QFont amountFont = uiFont(11, QFont::Medium);
-    const QFont percentFont = uiFont(10);
+    const QFont amountFont = textFont(TextStyle::Legend);
+    const QFont percentFont = textFont(TextStyle::SmallCaption);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const LegendItem &item = rows[i];
         const QRectF box = rowRect(static_cast<int>(i));
@@ -144,7 +145,7 @@ void DiskLegendGrid::paintEvent(QPaintEvent *)
         painter.drawText(
             QPointF(amountLeft, mid + (amountMetrics.ascent() - amountMetrics.descent()) / 2),
             amount);
-        const QFont labelFont = uiFont(11, item.isHighlighted ? QFont::DemiBold : QFont::Medium);
+        const QFont labelFont = textFont(item.isHighlighted ? TextStyle::Badge : TextStyle::Legend);
         const QFontMetricsF labelMetrics(labelFont);
         const qreal labelLeft = swatch.right() + 8;
         painter.setFont(labelFont);

@@ -7,32 +7,15 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/Typography.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
 
 constexpr qreal GlowSide = 160;
-
-QFont titleFont()
-{
-    return uiFont(26, QFont::Bold);
-}
-
-QFont statusFont()
-{
-    return uiFont(13);
-}
-
-QFont pathFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
-    return font;
-}
 
 } // namespace
 
@@ -104,9 +87,9 @@ QString DiskScanningView::displayPath() const
 
 DiskScanningView::Geometry DiskScanningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF status(statusFont());
-    const QFontMetricsF path(pathFont());
+    const QFontMetricsF title(textFont(TextStyle::ScanTitle));
+    const QFontMetricsF status(textFont(TextStyle::Body));
+    const QFontMetricsF path(monospacedFont(11));
     const bool hasPath = !m_currentPath.isEmpty();
     const qreal statusBlock = status.height() + (hasPath ? 6 + path.height() : 0);
     const QSize stop = m_stop->capsuleSize();
@@ -148,19 +131,19 @@ void DiskScanningView::paintEvent(QPaintEvent *)
     const QColor green = analyzerGradient().front();
     paintGlow(painter, g.ringCentre, GlowSide / 2, withOpacity(green, 0.12));
 
-    paintCentredLine(painter, QStringLiteral("Analyzing Disk Space"), titleFont(), Qt::white,
-        g.ringCentre.x(), g.titleBaseline);
+    paintCentredLine(painter, QStringLiteral("Analyzing Disk Space"),
+        textFont(TextStyle::ScanTitle), Qt::white, g.ringCentre.x(), g.titleBaseline);
     painter.save();
     painter.setOpacity(m_statusOpacity);
-    paintCentredLine(painter, elideMiddle(statusText(), statusFont(), width() - 48.0), statusFont(),
-        Palette::textSecondary(), g.ringCentre.x(), g.statusBaseline);
+    paintCentredLine(painter, elideMiddle(statusText(), textFont(TextStyle::Body), width() - 48.0),
+        textFont(TextStyle::Body), Palette::textSecondary(), g.ringCentre.x(), g.statusBaseline);
     painter.restore();
     const QString path = displayPath();
     if (!path.isEmpty()) {
         painter.save();
         painter.setOpacity(m_pathOpacity);
         const qreal room = std::min<qreal>(350, width() - 48.0);
-        paintCentredLine(painter, elideMiddle(path, pathFont(), room), pathFont(),
+        paintCentredLine(painter, elideMiddle(path, monospacedFont(11), room), monospacedFont(11),
             Palette::textTertiary(), g.ringCentre.x(), g.pathBaseline);
         painter.restore();
     }

@@ -2,12 +2,13 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
 #include "ui/common/RelativeDate.h"
+#include "ui/common/Typography.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,36 +29,12 @@ constexpr qreal RowPadY = 6;
 constexpr qreal RowContentHeight = 20;
 constexpr qreal CheckboxSize = 14;
 
-QFont nameFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-QFont detailFont()
-{
-    return uiFont(11);
-}
-QFont wastedFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-QFont badgeFont()
-{
-    return uiFont(9, QFont::Bold);
-}
-QFont pathFont()
-{
-    return uiFont(12);
-}
-QFont dateFont()
-{
-    return uiFont(10);
-}
-
 // Asked for every row whenever the list lays itself out: measured once, the fonts never change.
 qreal headerContentHeight()
 {
-    static const qreal height = std::max(
-        IconSize, QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(detailFont()).height());
+    static const qreal height = std::max(IconSize,
+        QFontMetricsF(textFont(TextStyle::RowTitle)).height() + 2
+            + QFontMetricsF(textFont(TextStyle::Caption)).height());
     return height;
 }
 
@@ -138,8 +115,8 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
         const qreal chevron = symbolExtent(11);
         g.chevron = QRectF(content.right() - chevron, mid - chevron / 2, chevron, chevron);
         const DuplicateFileGroup *group = m_model->groupAt(row);
-        const qreal wastedWidth
-            = textWidth(formatByteCount(group->wastedSize()), wastedFont(), Digits::Monospaced);
+        const qreal wastedWidth = textWidth(formatByteCount(group->wastedSize()),
+            textFont(TextStyle::RowTitle), Digits::Monospaced);
         g.wasted = QRectF(
             g.chevron.left() - 10 - wastedWidth, content.top(), wastedWidth, content.height());
         return g;
@@ -158,8 +135,8 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
     g.checkbox = QRectF(x, mid - CheckboxSize / 2, CheckboxSize, CheckboxSize);
     x = g.checkbox.right() + 8;
     if (s.item == 0) {
-        const QFontMetricsF badge(badgeFont());
-        const qreal width = textWidth(QStringLiteral("KEEP"), badgeFont()) + 12;
+        const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
+        const qreal width = textWidth(QStringLiteral("KEEP"), textFont(TextStyle::SmallBadge)) + 12;
         const qreal height = badge.height() + 4;
         g.badge = QRectF(x, mid - height / 2, width, height);
         x = g.badge.right() + 8;
@@ -168,7 +145,7 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
     qreal right = g.reveal.left() - 8;
     const QString age = ageText(*m_model->itemAt(row));
     if (!age.isEmpty()) {
-        const qreal width = textWidth(age, dateFont());
+        const qreal width = textWidth(age, textFont(TextStyle::SmallCaption));
         g.date = QRectF(right - width, g.content.top(), width, g.content.height());
         right = g.date.left() - 8;
     }
@@ -226,22 +203,22 @@ void DuplicateGroupDelegate::paintHeader(
 
     const QString wasted = formatByteCount(group.wastedSize());
     painter.setBrush(Palette::textSecondary());
-    painter.drawPath(textPath(wasted, wastedFont(), Digits::Monospaced)
-                         .translated(geometry.wasted.left(),
-                             baselineFor(wastedFont(), geometry.wasted.center().y())));
+    painter.drawPath(
+        textPath(wasted, textFont(TextStyle::RowTitle), Digits::Monospaced)
+            .translated(geometry.wasted.left(),
+                baselineFor(textFont(TextStyle::RowTitle), geometry.wasted.center().y())));
 
     const qreal left = geometry.icon.right() + 10;
     const qreal room = std::max<qreal>(0, geometry.wasted.left() - 10 - left);
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFontMetricsF detailMetrics(detailFont());
+    const QFontMetricsF nameMetrics(textFont(TextStyle::RowTitle));
+    const QFontMetricsF detailMetrics(textFont(TextStyle::Caption));
     const qreal block = nameMetrics.height() + 2 + detailMetrics.height();
     const qreal top = geometry.icon.center().y() - block / 2;
-    painter.setFont(nameFont());
+    painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
     painter.drawText(QPointF(left, top + nameMetrics.ascent()),
-        nameMetrics.elidedText(QFile::decodeName(QByteArray::fromStdString(group.displayName())),
-            Qt::ElideRight, room));
-    painter.setFont(detailFont());
+        nameMetrics.elidedText(pathText(group.displayName()), Qt::ElideRight, room));
+    painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());
     painter.drawText(QPointF(left, top + nameMetrics.height() + 2 + detailMetrics.ascent()),
         detailMetrics.elidedText(
@@ -294,24 +271,26 @@ void DuplicateGroupDelegate::paintFile(
         painter.setBrush(withOpacity(teal, 0.15));
         const qreal radius = geometry.badge.height() / 2;
         painter.drawRoundedRect(geometry.badge, radius, radius);
-        painter.setFont(badgeFont());
+        painter.setFont(textFont(TextStyle::SmallBadge));
         painter.setPen(teal);
-        painter.drawText(QPointF(geometry.badge.left() + 6,
-                             baselineFor(badgeFont(), geometry.badge.center().y())),
+        painter.drawText(
+            QPointF(geometry.badge.left() + 6,
+                baselineFor(textFont(TextStyle::SmallBadge), geometry.badge.center().y())),
             QStringLiteral("KEEP"));
     }
 
-    painter.setFont(pathFont());
+    painter.setFont(textFont(TextStyle::Detail));
     painter.setPen(isOriginal ? whiteAt(0.8) : Palette::textSecondary());
-    painter.drawText(
-        QPointF(geometry.path.left(), baselineFor(pathFont(), geometry.path.center().y())),
-        elideMiddle(shownPath(item), pathFont(), geometry.path.width()));
+    painter.drawText(QPointF(geometry.path.left(),
+                         baselineFor(textFont(TextStyle::Detail), geometry.path.center().y())),
+        elideMiddle(shownPath(item), textFont(TextStyle::Detail), geometry.path.width()));
 
     if (!geometry.date.isEmpty()) {
-        painter.setFont(dateFont());
+        painter.setFont(textFont(TextStyle::SmallCaption));
         painter.setPen(Palette::textTertiary());
         painter.drawText(
-            QPointF(geometry.date.left(), baselineFor(dateFont(), geometry.date.center().y())),
+            QPointF(geometry.date.left(),
+                baselineFor(textFont(TextStyle::SmallCaption), geometry.date.center().y())),
             ageText(item));
     }
 

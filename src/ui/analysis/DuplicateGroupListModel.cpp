@@ -1,6 +1,6 @@
 #include "ui/analysis/DuplicateGroupListModel.h"
 
-#include <QFile>
+#include "platform/PathText.h"
 
 DuplicateGroupListModel::DuplicateGroupListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -76,7 +76,7 @@ QVariant DuplicateGroupListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
         return {};
     if (const DuplicateFileItem *item = itemAt(index.row()))
-        return QFile::decodeName(QByteArray::fromStdString(item->path()));
+        return pathText(item->path());
     return QString::fromStdString(groupAt(index.row())->displayName());
 }
 

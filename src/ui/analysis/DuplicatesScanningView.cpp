@@ -5,6 +5,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,21 +18,6 @@ constexpr qreal GlowSide = 160;
 QList<QColor> tealMint()
 {
     return { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
-}
-
-QFont titleFont()
-{
-    return uiFont(24, QFont::Bold);
-}
-
-QFont phaseFont()
-{
-    return uiFont(14, QFont::Medium);
-}
-
-QFont countFont()
-{
-    return uiFont(14, QFont::Medium);
 }
 
 } // namespace
@@ -109,10 +95,11 @@ QString DuplicatesScanningView::capsuleText() const
 
 DuplicatesScanningView::Geometry DuplicatesScanningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF phase(phaseFont());
-    const QFontMetricsF count(countFont());
-    const qreal capsuleWidth = symbolExtent(12) + 6 + textWidth(capsuleText(), countFont()) + 28;
+    const QFontMetricsF title(textFont(TextStyle::ProgressTitle));
+    const QFontMetricsF phase(textFont(TextStyle::Status));
+    const QFontMetricsF count(textFont(TextStyle::Status));
+    const qreal capsuleWidth
+        = symbolExtent(12) + 6 + textWidth(capsuleText(), textFont(TextStyle::Status)) + 28;
     const qreal capsuleHeight = std::max(symbolExtent(12), count.height()) + 16;
     const QSize stop = m_stop->capsuleSize();
     const qreal block = GlowSide + 24 + title.height() + 4 + phase.height() + 4 + capsuleHeight + 16
@@ -155,17 +142,17 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
     const QColor teal = systemColor(SystemColor::Teal);
     paintGlow(painter, g.ringCentre, GlowSide / 2, withOpacity(teal, 0.12));
 
-    paintCentredLine(painter, QStringLiteral("Scanning for Duplicates"), titleFont(), Qt::white,
-        g.ringCentre.x(), g.titleBaseline);
+    paintCentredLine(painter, QStringLiteral("Scanning for Duplicates"),
+        textFont(TextStyle::ProgressTitle), Qt::white, g.ringCentre.x(), g.titleBaseline);
 
     if (m_phaseOpacity > 0 && !m_phase.isEmpty()) {
         painter.save();
         painter.setOpacity(m_phaseOpacity);
         painter.setPen(Qt::NoPen);
-        const QString shown = elideMiddle(m_phase, phaseFont(), width() - 48.0);
-        const qreal w = textWidth(shown, phaseFont());
-        const QPainterPath text
-            = textPath(shown, phaseFont()).translated(g.ringCentre.x() - w / 2, g.phaseBaseline);
+        const QString shown = elideMiddle(m_phase, textFont(TextStyle::Status), width() - 48.0);
+        const qreal w = textWidth(shown, textFont(TextStyle::Status));
+        const QPainterPath text = textPath(shown, textFont(TextStyle::Status))
+                                      .translated(g.ringCentre.x() - w / 2, g.phaseBaseline);
         painter.setBrush(horizontalGradient(text.boundingRect(), tealMint()));
         painter.drawPath(text);
         painter.restore();
@@ -183,8 +170,8 @@ void DuplicatesScanningView::paintEvent(QPaintEvent *)
         painter.setBrush(teal);
         painter.drawPath(symbolPath(QStringLiteral("doc.on.doc"), 12)
                              .translated(capsule.left() + 14 + symbol / 2, mid));
-        const QFontMetricsF count(countFont());
-        painter.setFont(countFont());
+        const QFontMetricsF count(textFont(TextStyle::Status));
+        painter.setFont(textFont(TextStyle::Status));
         painter.setPen(Palette::textSecondary());
         painter.drawText(
             QPointF(capsule.left() + 14 + symbol + 6, mid + (count.ascent() - count.descent()) / 2),

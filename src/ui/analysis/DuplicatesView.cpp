@@ -10,6 +10,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -34,12 +35,12 @@ public:
     {
         m_wasted = wasted;
         m_selected = selected;
-        const qreal width
-            = std::max(textWidth(wasted, wastedFont()), textWidth(selected, selectedFont()));
+        const qreal width = std::max(textWidth(wasted, textFont(TextStyle::RowTitle)),
+            textWidth(selected, textFont(TextStyle::Detail)));
         // The bar lays its items out by their hints: a new hint asks it to place them again.
         m_size = QSize(qCeil(width) + 1,
-            qCeil(
-                QFontMetricsF(wastedFont()).height() + 2 + QFontMetricsF(selectedFont()).height()));
+            qCeil(QFontMetricsF(textFont(TextStyle::RowTitle)).height() + 2
+                + QFontMetricsF(textFont(TextStyle::Detail)).height()));
         setFixedSize(m_size);
         updateGeometry();
         update();
@@ -50,23 +51,21 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QFontMetricsF wasted(wastedFont());
-        const QFontMetricsF selected(selectedFont());
+        const QFontMetricsF wasted(textFont(TextStyle::RowTitle));
+        const QFontMetricsF selected(textFont(TextStyle::Detail));
         // A lone line sits in the middle, as a one-line column would.
         const qreal top = m_selected.isEmpty() ? (height() - wasted.height()) / 2 : 0;
-        painter.setFont(wastedFont());
+        painter.setFont(textFont(TextStyle::RowTitle));
         painter.setPen(Qt::white);
         painter.drawText(QPointF(0, top + wasted.ascent()), m_wasted);
         if (m_selected.isEmpty())
             return;
-        painter.setFont(selectedFont());
+        painter.setFont(textFont(TextStyle::Detail));
         painter.setPen(Palette::textSecondary());
         painter.drawText(QPointF(0, wasted.height() + 2 + selected.ascent()), m_selected);
     }
 
 private:
-    static QFont wastedFont() { return uiFont(13, QFont::DemiBold); }
-    static QFont selectedFont() { return uiFont(12); }
     QString m_wasted;
     QString m_selected;
     QSize m_size;
@@ -94,7 +93,7 @@ protected:
     };
     Geometry layoutFor() const
     {
-        const QFontMetricsF title(titleFont());
+        const QFontMetricsF title(textFont(TextStyle::ResultsTitle));
         const qreal block = 120 + 16 + title.height() + 16 + m_message.size().height() + 16 + 8
             + m_button->capsuleSize().height();
         const qreal centreX = width() / 2.0;
@@ -113,7 +112,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         m_message.setText(QStringLiteral("No duplicate files were found on your system."),
-            uiFont(14), std::min<qreal>(350, width()));
+            textFont(TextStyle::Message), std::min<qreal>(350, width()));
         m_button->placeCapsule(layoutFor().buttonTopLeft);
         QWidget::resizeEvent(event);
     }
@@ -132,13 +131,12 @@ protected:
         paintGradientIcon(painter, QRectF(g.iconCentre.x() - 28, g.iconCentre.y() - 28, 56, 56),
             QStringLiteral("checkmark.circle.fill"),
             { Palette::accentGreen(), systemColor(SystemColor::Mint) });
-        paintCentredLine(painter, QStringLiteral("No duplicates found"), titleFont(), Qt::white,
-            g.iconCentre.x(), g.titleBaseline);
+        paintCentredLine(painter, QStringLiteral("No duplicates found"),
+            textFont(TextStyle::ResultsTitle), Qt::white, g.iconCentre.x(), g.titleBaseline);
         m_message.paint(painter, g.iconCentre.x(), g.messageTop, Palette::textSecondary());
     }
 
 private:
-    static QFont titleFont() { return uiFont(22, QFont::Bold); }
     SecondaryActionButton *m_button;
     CentredParagraph m_message;
 };
@@ -247,17 +245,18 @@ QWidget *DuplicatesView::buildList()
     header->setSpacing(8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(QStringLiteral("Duplicates"), uiFont(22, QFont::Bold), Qt::white));
-    m_headerLine = plainLabel(QString(), uiFont(13), Palette::textSecondary());
+    titles->addWidget(
+        plainLabel(QStringLiteral("Duplicates"), textFont(TextStyle::ResultsTitle), Qt::white));
+    m_headerLine = plainLabel(QString(), textFont(TextStyle::Body), Palette::textSecondary());
     titles->addWidget(m_headerLine);
     header->addLayout(titles);
     header->addStretch(1);
     auto *wasted = new QVBoxLayout;
     wasted->setSpacing(2);
-    wasted->addWidget(plainLabel(QStringLiteral("Wasted space"), uiFont(12, QFont::Medium),
+    wasted->addWidget(plainLabel(QStringLiteral("Wasted space"), textFont(TextStyle::Control),
                           Palette::textSecondary()),
         0, Qt::AlignRight);
-    m_countUp = new AnimatedCountUp(0, uiFont(34, QFont::Bold), tealMint(), 0.8);
+    m_countUp = new AnimatedCountUp(0, textFont(TextStyle::Amount), tealMint(), 0.8);
     wasted->addWidget(m_countUp, 0, Qt::AlignRight);
     header->addLayout(wasted);
     header->setAlignment(titles, Qt::AlignBottom);
@@ -276,7 +275,7 @@ QWidget *DuplicatesView::buildList()
     selection->addWidget(selectAll);
     selection->addWidget(deselectAll);
     selection->addStretch(1);
-    m_countLine = plainLabel(QString(), uiFont(12), Palette::textTertiary());
+    m_countLine = plainLabel(QString(), textFont(TextStyle::Detail), Palette::textTertiary());
     selection->addWidget(m_countLine);
     topColumn->addLayout(selection);
     column->addWidget(top);

@@ -21,8 +21,8 @@ class SecondaryActionButton;
 // and a bottom bar with the totals, "Scan Again" and "Delete Selected" (dimmed and deaf while
 // nothing is selected); without groups, the stopped layout after a stopped scan or the "No
 // duplicates found" state. Fades in each time it comes on screen. A selection walk writes many
-// copies and recomputes the totals once. It deletes nothing: "Delete Selected" asks through
-// `onDelete`. GUI thread only.
+// copies and recomputes the totals once. It deletes nothing: "Delete Selected" asks for the
+// confirmation through `Actions::requestDelete`. GUI thread only.
 class DuplicatesView : public QWidget
 {
     Q_OBJECT

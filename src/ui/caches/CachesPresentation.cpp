@@ -1,9 +1,8 @@
 #include "ui/caches/CachesPresentation.h"
 
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Palette.h"
-
-#include <QFile>
 
 namespace CachesPresentation {
 
@@ -60,7 +59,7 @@ QString shortLabel(const QString &categoryName)
 QString shownPath(const std::string &path, const std::string &home)
 {
     if (path.starts_with("docker:"))
-        return QFile::decodeName(QByteArray::fromStdString(path));
+        return pathText(path);
     return abbreviateHome(path, home);
 }
 

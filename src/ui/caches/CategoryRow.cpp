@@ -10,6 +10,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/SoftShadow.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -31,26 +32,6 @@ constexpr qreal IconSize = 32;
 constexpr qreal BadgePadX = 5;
 constexpr qreal BadgePadY = 2;
 constexpr qreal TotalGap = 8;
-
-QFont nameFont()
-{
-    return uiFont(14, QFont::DemiBold);
-}
-
-QFont badgeFont()
-{
-    return uiFont(9, QFont::Bold);
-}
-
-QFont countFont()
-{
-    return uiFont(11);
-}
-
-QFont totalFont()
-{
-    return uiFont(15, QFont::Bold);
-}
 
 qreal lerp(qreal from, qreal to, qreal t)
 {
@@ -100,8 +81,8 @@ QRectF CategoryRow::cardRect() const
 
 int CategoryRow::headerHeight() const
 {
-    const QFontMetricsF name(nameFont());
-    const QFontMetricsF count(countFont());
+    const QFontMetricsF name(textFont(TextStyle::CardName));
+    const QFontMetricsF count(textFont(TextStyle::Caption));
     const qreal column = name.height() + 1 + count.height();
     const qreal chevron = symbolExtent(ChevronSymbol) + 2 * ChevronPad;
     return static_cast<int>(std::ceil(std::max({ column, chevron, IconSize }) + 2 * HeaderPadY));
@@ -129,13 +110,13 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
         = QRectF(selectionLeft, centreY - box.height() / 2.0, box.width(), box.height());
 
     const QString total = formatByteCount(m_category->totalSize());
-    const qreal totalWidth = textWidth(total, totalFont(), Digits::Monospaced);
-    const QFontMetricsF totalMetrics(totalFont());
+    const qreal totalWidth = textWidth(total, textFont(TextStyle::CardTotal), Digits::Monospaced);
+    const QFontMetricsF totalMetrics(textFont(TextStyle::CardTotal));
     geometry.total = QRectF(
         right - totalWidth, centreY - totalMetrics.height() / 2, totalWidth, totalMetrics.height());
 
-    const QFontMetricsF name(nameFont());
-    const QFontMetricsF count(countFont());
+    const QFontMetricsF name(textFont(TextStyle::CardName));
+    const QFontMetricsF count(textFont(TextStyle::Caption));
     const qreal columnLeft = geometry.checkBox.right() + Spacing;
     const qreal columnHeight = name.height() + 1 + count.height();
     const qreal columnTop = centreY - columnHeight / 2;
@@ -144,7 +125,7 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     geometry.nameBaseline = columnTop + name.ascent();
     geometry.countBaseline = columnTop + name.height() + 1 + count.ascent();
 
-    const QFontMetricsF badge(badgeFont());
+    const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
     const qreal badgeWidth = badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX;
     const qreal badgeHeight = badge.height() + 2 * BadgePadY;
     const qreal nameRoom = std::max(0.0, geometry.nameColumn.width() - 6 - badgeWidth);
@@ -326,7 +307,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
 
     paintCategoryThemedIcon(painter, geometry.icon, m_category->name());
 
-    const QFont name = nameFont();
+    const QFont name = textFont(TextStyle::CardName);
     const qreal nameRoom = std::max(0.0, geometry.badge.left() - 6 - geometry.nameColumn.left());
     painter.setFont(name);
     painter.setPen(Qt::white);
@@ -337,7 +318,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
     painter.drawRoundedRect(
         geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
-    const QFont badge = badgeFont();
+    const QFont badge = textFont(TextStyle::SmallBadge);
     const QFontMetricsF badgeMetrics(badge);
     painter.setFont(badge);
     painter.setPen(Palette::accentGreen());
@@ -346,12 +327,12 @@ void CategoryRow::paintEvent(QPaintEvent *)
             geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
         QStringLiteral("SAFE"));
 
-    painter.setFont(countFont());
+    painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());
     painter.drawText(QPointF(geometry.nameColumn.left(), geometry.countBaseline),
         CachesPresentation::itemCountText(m_category->items().size()));
 
-    const QFont total = totalFont();
+    const QFont total = textFont(TextStyle::CardTotal);
     const QFontMetricsF totalMetrics(total);
     painter.setPen(Qt::NoPen);
     painter.setBrush(horizontalGradient(geometry.total, theme.colors));

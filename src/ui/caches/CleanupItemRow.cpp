@@ -1,13 +1,14 @@
 #include "ui/caches/CleanupItemRow.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "platform/PathText.h"
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,14 +63,12 @@ CleanupItemRow::CleanupItemRow(
     std::shared_ptr<CleanupItem> item, const std::string &home, QWidget *parent)
     : QWidget(parent)
     , m_item(std::move(item))
-    , m_checkBox(new RowCheckBox(
-          QStringLiteral("Select ") + QFile::decodeName(QByteArray::fromStdString(m_item->name())),
-          this))
-    , m_name(makePlainLabel(QFile::decodeName(QByteArray::fromStdString(m_item->name())),
-          uiFont(13), Palette::textSecondary(), this))
-    , m_path(new MiddleElidedLabel(CachesPresentation::shownPath(m_item->path(), home), uiFont(11),
-          Palette::textTertiary(), this))
-    , m_size(makePlainLabel(QString(), uiFont(13, QFont::Medium), Palette::textTertiary(), this))
+    , m_checkBox(new RowCheckBox(QStringLiteral("Select ") + pathText(m_item->name()), this))
+    , m_name(makePlainLabel(
+          pathText(m_item->name()), textFont(TextStyle::Body), Palette::textSecondary(), this))
+    , m_path(new MiddleElidedLabel(CachesPresentation::shownPath(m_item->path(), home),
+          textFont(TextStyle::Caption), Palette::textTertiary(), this))
+    , m_size(makePlainLabel(QString(), textFont(TextStyle::Pill), Palette::textTertiary(), this))
 {
     setObjectName(QStringLiteral("cleanupItemRow"));
     m_name->setObjectName(QStringLiteral("itemName"));
@@ -189,8 +188,8 @@ void CleanupItemRow::toggleInfo()
                 whiteAt(0.12).name(QColor::HexArgb)));
     auto *layout = new QVBoxLayout(m_popover);
     layout->setContentsMargins(10, 10, 10, 10);
-    QLabel *text = makePlainLabel(
-        m_item->itemDescription(), uiFont(12), Palette::textSecondary(), m_popover);
+    QLabel *text = makePlainLabel(m_item->itemDescription(), textFont(TextStyle::Detail),
+        Palette::textSecondary(), m_popover);
     text->setObjectName(QStringLiteral("itemDescription"));
     text->setWordWrap(true);
     text->setMaximumWidth(240);

@@ -4,6 +4,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,16 +18,6 @@ constexpr qreal FullBar = 60;
 constexpr qreal MinimumBar = 4;
 constexpr qreal ColumnSpacing = 6;
 constexpr qreal StackSpacing = 4;
-
-QFont valueFont()
-{
-    return uiFont(9, QFont::Medium);
-}
-
-QFont labelFont()
-{
-    return uiFont(9);
-}
 
 } // namespace
 
@@ -82,8 +73,8 @@ QList<MiniBarChart::Column> MiniBarChart::columnsFor(const QSize &size) const
         largest = std::max(largest, item.value);
     const qreal width = (size.width() - ColumnSpacing * static_cast<qreal>(count - 1))
         / static_cast<qreal>(count);
-    const QFontMetricsF value(valueFont());
-    const QFontMetricsF label(labelFont());
+    const QFontMetricsF value(textFont(TextStyle::ChartValue));
+    const QFontMetricsF label(textFont(TextStyle::ChartLabel));
     const qreal bottom = size.height();
     for (qsizetype i = 0; i < count; ++i) {
         Column column;
@@ -121,8 +112,8 @@ void MiniBarChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QList<Column> columns = columnsFor(size());
-    const QFont value = valueFont();
-    const QFont label = labelFont();
+    const QFont value = textFont(TextStyle::ChartValue);
+    const QFont label = textFont(TextStyle::ChartLabel);
     const QFontMetricsF labelMetrics(label);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const Column &column = columns[i];

@@ -15,6 +15,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
+#include "ui/common/Typography.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -234,13 +235,13 @@ QWidget *ResultsView::buildHeader()
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(8);
     QLabel *found
-        = makePlainLabel(tr("Found Junk"), uiFont(14, QFont::Medium), Palette::textSecondary());
+        = makePlainLabel(tr("Found Junk"), textFont(TextStyle::Status), Palette::textSecondary());
     layout->addWidget(found, 0, Qt::AlignHCenter);
-    m_total = new AnimatedCountUp(total(), uiFont(34, QFont::Bold),
+    m_total = new AnimatedCountUp(total(), textFont(TextStyle::Amount),
         { Palette::accentBlue(), Palette::accentLightBlue() }, 0.8, header);
     m_total->setObjectName(QStringLiteral("totalFound"));
     layout->addWidget(m_total, 0, Qt::AlignHCenter);
-    m_categoryCount = makePlainLabel(QString(), uiFont(13), Palette::textTertiary());
+    m_categoryCount = makePlainLabel(QString(), textFont(TextStyle::Body), Palette::textTertiary());
     m_categoryCount->setObjectName(QStringLiteral("categoryCount"));
     layout->addWidget(m_categoryCount, 0, Qt::AlignHCenter);
     return header;
@@ -256,13 +257,13 @@ QWidget *ResultsView::buildSafetyCard()
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(makePlainLabel(tr("Safe cleanup"), uiFont(13, QFont::DemiBold), Qt::white));
+    texts->addWidget(makePlainLabel(tr("Safe cleanup"), textFont(TextStyle::RowTitle), Qt::white));
     for (const QString &point : safetyPoints()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(5);
         line->addWidget(new SymbolView(QStringLiteral("checkmark"), 9, Palette::accentGreen()), 0,
             Qt::AlignVCenter);
-        QLabel *text = makePlainLabel(point, uiFont(12), Palette::textSecondary());
+        QLabel *text = makePlainLabel(point, textFont(TextStyle::Detail), Palette::textSecondary());
         text->setObjectName(QStringLiteral("safetyPoint"));
         line->addWidget(text, 0, Qt::AlignVCenter);
         line->addStretch(1);
@@ -303,11 +304,13 @@ QWidget *ResultsView::buildBottomBar()
     auto *lines = new QVBoxLayout(summary);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    m_totalLine = makePlainLabel(QString(), uiFont(13, QFont::DemiBold), Qt::white);
+    m_totalLine = makePlainLabel(QString(), textFont(TextStyle::RowTitle), Qt::white);
     m_totalLine->setObjectName(QStringLiteral("totalLine"));
-    m_selectedLine = makePlainLabel(QString(), uiFont(12), Palette::textSecondary());
+    m_selectedLine
+        = makePlainLabel(QString(), textFont(TextStyle::Detail), Palette::textSecondary());
     m_selectedLine->setObjectName(QStringLiteral("selectedLine"));
-    m_estimateLine = makePlainLabel(QString(), uiFont(11), Palette::textTertiary());
+    m_estimateLine
+        = makePlainLabel(QString(), textFont(TextStyle::Caption), Palette::textTertiary());
     m_estimateLine->setObjectName(QStringLiteral("estimateLine"));
     lines->addWidget(m_totalLine);
     lines->addWidget(m_selectedLine);
@@ -335,11 +338,11 @@ QWidget *ResultsView::buildCleanState()
     layout->setSpacing(16);
     layout->addStretch(1);
     layout->addWidget(new CleanEmblem(page), 0, Qt::AlignHCenter);
-    layout->addWidget(
-        makePlainLabel(tr("Your system is clean!"), uiFont(22, QFont::Bold), Qt::white, page), 0,
-        Qt::AlignHCenter);
-    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."), uiFont(14),
-                          Palette::textSecondary(), page),
+    layout->addWidget(makePlainLabel(tr("Your system is clean!"), textFont(TextStyle::ResultsTitle),
+                          Qt::white, page),
+        0, Qt::AlignHCenter);
+    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."),
+                          textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
     auto *vm = m_viewModel;

@@ -8,6 +8,7 @@
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
 #include "ui/common/SymbolPulse.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -34,34 +35,14 @@ constexpr qreal TightChipSpacing = 10;
 constexpr qreal ChipRowPadding = 24;
 constexpr qreal SideMargin = 24;
 
-QFont titleFont()
-{
-    return uiFont(26, QFont::Bold);
-}
-
-QFont sizeFont()
-{
-    return uiFont(20, QFont::Bold);
-}
-
-QFont pendingFont()
-{
-    return uiFont(12);
-}
-
-QFont chipFont()
-{
-    return uiFont(10, QFont::Medium);
-}
-
 qreal chipHeight()
 {
-    return ChipIcon + ChipInnerSpacing + QFontMetricsF(chipFont()).height();
+    return ChipIcon + ChipInnerSpacing + QFontMetricsF(textFont(TextStyle::Chip)).height();
 }
 
 qreal chipWidth(const QString &text)
 {
-    return std::max(ChipIcon, QFontMetricsF(chipFont()).horizontalAdvance(text));
+    return std::max(ChipIcon, QFontMetricsF(textFont(TextStyle::Chip)).horizontalAdvance(text));
 }
 
 } // namespace
@@ -101,7 +82,7 @@ QString ScanningView::pendingText() const
 
 QString ScanningView::shownPendingText() const
 {
-    return elideMiddle(pendingText(), pendingFont(), layoutFor(size()).pendingWidth);
+    return elideMiddle(pendingText(), textFont(TextStyle::Detail), layoutFor(size()).pendingWidth);
 }
 
 void ScanningView::setScannedSize(std::int64_t bytes)
@@ -196,9 +177,9 @@ void ScanningView::setCompletedCategories(const QStringList &names)
 
 ScanningView::Geometry ScanningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF sizeMetrics(sizeFont());
-    const QFontMetricsF pending(pendingFont());
+    const QFontMetricsF title(textFont(TextStyle::ScanTitle));
+    const QFontMetricsF sizeMetrics(textFont(TextStyle::ScanAmount));
+    const QFontMetricsF pending(textFont(TextStyle::Detail));
     const bool hasChips = !m_names.isEmpty();
     const QSize stop = m_stop ? m_stop->capsuleSize() : QSize();
     const qreal block = GlowSide + GroupPadding + title.height() + TitlePadding
@@ -212,7 +193,8 @@ ScanningView::Geometry ScanningView::layoutFor(const QSize &size) const
     y += GlowSide + GroupPadding;
     geometry.titleBaseline = y + title.ascent();
     y += title.height() + TitlePadding;
-    const qreal sizeWidth = textWidth(sizeText(), sizeFont(), Digits::Monospaced);
+    const qreal sizeWidth
+        = textWidth(sizeText(), textFont(TextStyle::ScanAmount), Digits::Monospaced);
     geometry.sizeLine = QRectF(centreX - sizeWidth / 2, y, sizeWidth, sizeMetrics.height());
     y += sizeMetrics.height() + SizePadding;
     geometry.pendingWidth = std::max(0.0, std::min(PendingMaxWidth, size.width() - 2 * SideMargin));
@@ -321,11 +303,11 @@ void ScanningView::paintEvent(QPaintEvent *)
     painter.drawPath(symbol);
     painter.restore();
 
-    paintCentredLine(
-        painter, tr("Scanning Junk"), titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
+    paintCentredLine(painter, tr("Scanning Junk"), textFont(TextStyle::ScanTitle), Qt::white,
+        centre.x(), geometry.titleBaseline);
 
     if (m_sizeOpacity > 0) {
-        const QFont font = sizeFont();
+        const QFont font = textFont(TextStyle::ScanAmount);
         const qreal ascent = QFontMetricsF(font).ascent();
         auto paintSize = [&](const QString &text, qreal opacity) {
             if (opacity <= 0)
@@ -352,17 +334,19 @@ void ScanningView::paintEvent(QPaintEvent *)
         painter.save();
         painter.setOpacity(m_opacity * (1 - pendingChange));
         paintCentredLine(painter,
-            elideMiddle(m_previousPending, pendingFont(), geometry.pendingWidth), pendingFont(),
-            Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
+            elideMiddle(m_previousPending, textFont(TextStyle::Detail), geometry.pendingWidth),
+            textFont(TextStyle::Detail), Palette::textTertiary(), centre.x(),
+            geometry.pendingBaseline);
         painter.restore();
     }
     painter.save();
     painter.setOpacity(m_opacity * pendingChange);
-    paintCentredLine(painter, elideMiddle(pendingText(), pendingFont(), geometry.pendingWidth),
-        pendingFont(), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
+    paintCentredLine(painter,
+        elideMiddle(pendingText(), textFont(TextStyle::Detail), geometry.pendingWidth),
+        textFont(TextStyle::Detail), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
     painter.restore();
 
-    const QFont chipText = chipFont();
+    const QFont chipText = textFont(TextStyle::Chip);
     const QFontMetricsF chipMetrics(chipText);
     for (const Chip &chip : geometry.chips) {
         const qreal appear

@@ -5,6 +5,7 @@
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
 #include "ui/common/SymbolPulse.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -25,21 +26,6 @@ constexpr qreal PillSpacing = 6;
 constexpr qreal PillSymbol = 12;
 // The pill keeps this much of the screen free on each side before its text shortens.
 constexpr qreal PillSideMargin = 24;
-
-QFont titleFont()
-{
-    return uiFont(24, QFont::Bold);
-}
-
-QFont pillFont()
-{
-    return uiFont(13, QFont::Medium);
-}
-
-QFont percentFont()
-{
-    return uiFont(13, QFont::Bold);
-}
 
 QList<QColor> ringColors()
 {
@@ -65,7 +51,8 @@ CleaningView::CleaningView(const QString &itemName, double progress, QWidget *pa
 
 QString CleaningView::pillText(const QString &itemName, int viewWidth)
 {
-    return elideMiddle(itemName, pillFont(), std::max<qreal>(pillTextRoom(viewWidth), 0));
+    return elideMiddle(
+        itemName, textFont(TextStyle::Pill), std::max<qreal>(pillTextRoom(viewWidth), 0));
 }
 
 void CleaningView::setItemName(const QString &itemName)
@@ -89,8 +76,8 @@ void CleaningView::setProgress(double progress)
 
 CleaningView::Geometry CleaningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF pill(pillFont());
+    const QFontMetricsF title(textFont(TextStyle::ProgressTitle));
+    const QFontMetricsF pill(textFont(TextStyle::Pill));
     const bool hasPill = !m_itemName.isEmpty();
     const qreal pillHeight = std::max(pill.height(), symbolExtent(PillSymbol)) + 2 * PillPadY;
     const qreal block
@@ -151,7 +138,7 @@ void CleaningView::paintEvent(QPaintEvent *)
     paintGlow(painter, centre, GlowSide / 2, withOpacity(Palette::accentRed(), 0.1));
 
     // Trash symbol over the percentage, 2 points apart, centred in the ring.
-    const QFont percent = percentFont();
+    const QFont percent = textFont(TextStyle::Percent);
     const QFontMetricsF percentMetrics(percent);
     const qreal symbol = symbolExtent(24);
     const qreal stack = symbol + 2 + percentMetrics.height();
@@ -172,8 +159,8 @@ void CleaningView::paintEvent(QPaintEvent *)
         textPath(percentText, percent, Digits::Monospaced)
             .translated(centre.x() - percentWidth / 2, top + symbol + 2 + percentMetrics.ascent()));
 
-    paintCentredLine(
-        painter, tr("Cleaning up"), titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
+    paintCentredLine(painter, tr("Cleaning up"), textFont(TextStyle::ProgressTitle), Qt::white,
+        centre.x(), geometry.titleBaseline);
 
     if (geometry.pill.isEmpty())
         return;
@@ -185,7 +172,7 @@ void CleaningView::paintEvent(QPaintEvent *)
     painter.setBrush(Palette::textTertiary());
     painter.drawPath(symbolPath(QStringLiteral("arrow.right.circle.fill"), PillSymbol)
                          .translated(pill.left() + PillPadX + arrow / 2, pill.center().y()));
-    const QFont font = pillFont();
+    const QFont font = textFont(TextStyle::Pill);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(Palette::textSecondary());

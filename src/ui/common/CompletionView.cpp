@@ -6,6 +6,7 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -22,16 +23,6 @@ constexpr qreal TextPadding = 36;
 constexpr qreal ButtonSpacing = 12;
 constexpr qreal RowSpacing = 8;
 
-QFont titleFont()
-{
-    return uiFont(28, QFont::Bold);
-}
-
-QFont recoveredFont()
-{
-    return uiFont(17);
-}
-
 QList<QColor> greenColors()
 {
     return { Palette::accentGreen(), systemColor(SystemColor::Mint) };
@@ -44,7 +35,8 @@ CompletionView::CompletionView(std::int64_t freedBytes, std::function<void()> on
     : QWidget(parent)
     , m_ring(
           new ProgressRing(0, 5, RingSize, greenColors(), ProgressRing::Percentage::Hidden, this))
-    , m_amount(new AnimatedCountUp(freedBytes, uiFont(22, QFont::Bold), greenColors(), 1.0, this))
+    , m_amount(new AnimatedCountUp(
+          freedBytes, textFont(TextStyle::ResultsTitle), greenColors(), 1.0, this))
     , m_scanAgain(new SecondaryActionButton(
           tr("Scan Again"), QStringLiteral("arrow.clockwise"), std::move(onScanAgain), this))
 {
@@ -75,8 +67,8 @@ void CompletionView::setContentOpacity(qreal opacity)
 
 CompletionView::Geometry CompletionView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF recovered(recoveredFont());
+    const QFontMetricsF title(textFont(TextStyle::ScreenTitle));
+    const QFontMetricsF recovered(textFont(TextStyle::Recovered));
     const qreal rowHeight = std::max<qreal>(recovered.height(), m_amount->sizeHint().height());
     const qreal backHeight = m_back ? m_back->capsuleSize().height() + ButtonSpacing : 0;
     const QSize scanAgain = m_scanAgain->capsuleSize();
@@ -109,7 +101,8 @@ void CompletionView::relayout()
     m_ring->placeCentred(geometry.groupCentre);
     const QSize amount = m_amount->sizeHint();
     const qreal amountLeft = geometry.amountRowLeft
-        + QFontMetricsF(recoveredFont()).horizontalAdvance(tr("Recovered")) + RowSpacing;
+        + QFontMetricsF(textFont(TextStyle::Recovered)).horizontalAdvance(tr("Recovered"))
+        + RowSpacing;
     m_amount->setGeometry(
         QRect(QPoint(qRound(amountLeft), qRound(geometry.amountRowCentreY - amount.height() / 2.0)),
             amount));
@@ -181,9 +174,9 @@ void CompletionView::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    paintCentredLine(painter, tr("Cleanup Complete"), titleFont(), Qt::white, centre.x(),
-        geometry.titleBaseline);
-    const QFont recovered = recoveredFont();
+    paintCentredLine(painter, tr("Cleanup Complete"), textFont(TextStyle::ScreenTitle), Qt::white,
+        centre.x(), geometry.titleBaseline);
+    const QFont recovered = textFont(TextStyle::Recovered);
     const QFontMetricsF metrics(recovered);
     painter.setFont(recovered);
     painter.setPen(Palette::textSecondary());

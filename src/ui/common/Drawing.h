@@ -16,7 +16,8 @@ class QPainter;
 enum class Digits { Proportional, Monospaced };
 
 // Inter at `pixelSize` (the design's point sizes are used as pixels) and `weight`. The design's
-// "rounded" variant has no counterpart in Inter; callers ask for the plain face.
+// "rounded" variant has no counterpart in Inter; callers ask for the plain face. Screens name their
+// text by its role (textFont in Typography.h); this is for sizes computed from a control's own.
 QFont uiFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
 // `text` as an outline with its baseline at y = 0, starting at x = 0. With Digits::Monospaced every

@@ -2,6 +2,7 @@
 
 #include "ui/common/CategoryTheme.h"
 #include "ui/common/Drawing.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -52,7 +53,7 @@ void paintCategoryThemedIcon(QPainter &painter, const QRectF &tile, const QStrin
 
 QSizeF sizeBadgeSize(const QString &text)
 {
-    const QFont font = uiFont(11, QFont::DemiBold);
+    const QFont font = textFont(TextStyle::Badge);
     return QSizeF(textWidth(text, font) + 16, QFontMetricsF(font).height() + 6);
 }
 
@@ -65,7 +66,7 @@ void paintSizeBadge(
     painter.setPen(Qt::NoPen);
     painter.setBrush(horizontalGradient(capsule, fadedColors(colors, 0.2)));
     painter.drawRoundedRect(capsule, radius, radius);
-    const QFont font = uiFont(11, QFont::DemiBold);
+    const QFont font = textFont(TextStyle::Badge);
     const QFontMetricsF metrics(font);
     const qreal width = textWidth(text, font);
     const QPointF origin(capsule.center().x() - width / 2,

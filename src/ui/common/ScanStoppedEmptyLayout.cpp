@@ -3,6 +3,7 @@
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr qreal Spacing = 20;
 constexpr qreal IconSize = 56;
-
-QFont titleFont()
-{
-    return uiFont(18, QFont::DemiBold);
-}
 
 QString titleText()
 {
@@ -37,12 +33,12 @@ ScanStoppedEmptyLayout::ScanStoppedEmptyLayout(const QString &icon,
           PrimaryActionButton::Style::Normal, std::move(action), this))
 {
     m_button->setObjectName(QStringLiteral("scanStoppedButton"));
-    m_message.setText(message, uiFont(14), 350);
+    m_message.setText(message, textFont(TextStyle::Message), 350);
 }
 
 ScanStoppedEmptyLayout::Geometry ScanStoppedEmptyLayout::layoutFor(const QSize &size) const
 {
-    const qreal titleHeight = QFontMetricsF(titleFont()).height();
+    const qreal titleHeight = QFontMetricsF(textFont(TextStyle::EmptyTitle)).height();
     const QSize button = m_button->capsuleSize();
     const qreal block = IconSize + Spacing + titleHeight + Spacing + m_message.size().height()
         + Spacing + button.height();
@@ -51,7 +47,7 @@ ScanStoppedEmptyLayout::Geometry ScanStoppedEmptyLayout::layoutFor(const QSize &
     Geometry geometry;
     geometry.icon = QRectF(centreX - IconSize / 2, y, IconSize, IconSize);
     y += IconSize + Spacing;
-    geometry.titleBaseline = y + QFontMetricsF(titleFont()).ascent();
+    geometry.titleBaseline = y + QFontMetricsF(textFont(TextStyle::EmptyTitle)).ascent();
     y += titleHeight + Spacing;
     geometry.messageTop = y;
     y += m_message.size().height() + Spacing;
@@ -62,7 +58,7 @@ ScanStoppedEmptyLayout::Geometry ScanStoppedEmptyLayout::layoutFor(const QSize &
 void ScanStoppedEmptyLayout::resizeEvent(QResizeEvent *event)
 {
     // The message wraps at 350 points, or earlier in a narrower space.
-    m_message.setText(m_messageText, uiFont(14), std::min<qreal>(350, width()));
+    m_message.setText(m_messageText, textFont(TextStyle::Message), std::min<qreal>(350, width()));
     m_button->placeCapsule(layoutFor(size()).buttonTopLeft);
     QWidget::resizeEvent(event);
 }
@@ -73,7 +69,7 @@ void ScanStoppedEmptyLayout::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry geometry = layoutFor(size());
     paintGradientIcon(painter, geometry.icon, m_icon, m_colors);
-    paintCentredLine(
-        painter, titleText(), titleFont(), Qt::white, width() / 2.0, geometry.titleBaseline);
+    paintCentredLine(painter, titleText(), textFont(TextStyle::EmptyTitle), Qt::white,
+        width() / 2.0, geometry.titleBaseline);
     m_message.paint(painter, width() / 2.0, geometry.messageTop, Palette::textSecondary());
 }

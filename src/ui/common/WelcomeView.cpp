@@ -4,6 +4,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -21,16 +22,6 @@ constexpr qreal TextSpacing = 14;
 constexpr qreal TextPadding = 36;
 constexpr qreal SubtitleWidth = 380;
 constexpr qreal MaxPulse = 1.08;
-
-QFont titleFont()
-{
-    return uiFont(28, QFont::Bold);
-}
-
-QFont subtitleFont()
-{
-    return uiFont(15);
-}
 
 } // namespace
 
@@ -66,7 +57,7 @@ void WelcomeView::setSubtitle(const QString &subtitle)
 
 WelcomeView::Geometry WelcomeView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(textFont(TextStyle::ScreenTitle));
     const QSize button = m_button->capsuleSize();
     const qreal block = GlowSide + GroupPadding + title.height() + TextSpacing
         + m_subtitleText.size().height() + TextPadding + button.height();
@@ -85,7 +76,8 @@ WelcomeView::Geometry WelcomeView::layoutFor(const QSize &size) const
 
 void WelcomeView::relayout()
 {
-    m_subtitleText.setText(m_subtitle, subtitleFont(), std::min<qreal>(SubtitleWidth, width()), 3);
+    m_subtitleText.setText(
+        m_subtitle, textFont(TextStyle::Subtitle), std::min<qreal>(SubtitleWidth, width()), 3);
     m_button->placeCapsule(layoutFor(size()).buttonTopLeft);
     update();
 }
@@ -167,6 +159,7 @@ void WelcomeView::paintEvent(QPaintEvent *)
     painter.restore();
 
     painter.setOpacity(m_contentOpacity);
-    paintCentredLine(painter, m_title, titleFont(), Qt::white, centre.x(), geometry.titleBaseline);
+    paintCentredLine(painter, m_title, textFont(TextStyle::ScreenTitle), Qt::white, centre.x(),
+        geometry.titleBaseline);
     m_subtitleText.paint(painter, centre.x(), geometry.subtitleTop, Palette::textSecondary());
 }

@@ -1,18 +1,8 @@
 #include "ui/tools/ItemListModels.h"
 
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/tools/ToolTexts.h"
-
-#include <QFile>
-
-namespace {
-
-QString decoded(const std::string &text)
-{
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
-
-} // namespace
 
 std::string parentFolder(const std::string &path)
 {
@@ -70,7 +60,7 @@ void LargeFileListModel::setItems(LargeFileItemList items)
 ItemRowData LargeFileListModel::rowData(int row) const
 {
     const LargeFileItem &item = *m_items.at(row);
-    const QString name = decoded(item.name());
+    const QString name = pathText(item.name());
     return { name, abbreviateHome(parentFolder(item.path()), m_home), item.size(),
         item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)) };
 }
@@ -102,7 +92,7 @@ void NodeModulesListModel::setItems(NodeModulesItemList items)
 ItemRowData NodeModulesListModel::rowData(int row) const
 {
     const NodeModulesItem &item = *m_items.at(row);
-    return { decoded(item.projectName()), abbreviateHome(item.projectPath(), m_home), item.size(),
+    return { pathText(item.projectName()), abbreviateHome(item.projectPath(), m_home), item.size(),
         item.lastModified(), item.isSelected(), QStringLiteral("folder.fill") };
 }
 

@@ -5,6 +5,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
 #include "ui/common/RelativeDate.h"
+#include "ui/common/Typography.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/RowPainting.h"
 
@@ -24,26 +25,6 @@ constexpr qreal LineGap = 2;
 constexpr qreal CornerRadius = 10;
 constexpr int RowGap = 6;
 
-QFont titleFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-
-QFont locationFont()
-{
-    return uiFont(11);
-}
-
-QFont sizeFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-
-QFont dateFont()
-{
-    return uiFont(10);
-}
-
 qreal lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).height();
@@ -51,7 +32,8 @@ qreal lineHeight(const QFont &font)
 
 qreal textBlockHeight()
 {
-    return lineHeight(titleFont()) + LineGap + lineHeight(locationFont());
+    return lineHeight(textFont(TextStyle::RowTitle)) + LineGap
+        + lineHeight(textFont(TextStyle::Caption));
 }
 
 } // namespace
@@ -129,32 +111,35 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
     const QString date = data.lastModified
         ? formatRelativeDate(QDateTime::fromSecsSinceEpoch(*data.lastModified), context.now)
         : QString();
-    const qreal sizeWidth = textWidth(size, sizeFont(), Digits::Monospaced);
-    const qreal columnWidth = std::max(
-        sizeWidth, date.isEmpty() ? 0.0 : QFontMetricsF(dateFont()).horizontalAdvance(date));
+    const qreal sizeWidth = textWidth(size, textFont(TextStyle::RowTitle), Digits::Monospaced);
+    const qreal columnWidth = std::max(sizeWidth,
+        date.isEmpty() ? 0.0
+                       : QFontMetricsF(textFont(TextStyle::SmallCaption)).horizontalAdvance(date));
     const qreal columnRight = g.reveal.left() - Spacing;
     const qreal textWidthLimit = std::max(0.0, columnRight - columnWidth - Spacing - g.textLeft);
 
     const qreal centreY = g.stack.center().y();
     const qreal textTop = centreY - textBlockHeight() / 2;
-    paintTextLine(painter, data.title, titleFont(), Qt::white, g.textLeft, textTop, textWidthLimit);
-    paintTextLine(painter, data.location, locationFont(), Palette::textTertiary(), g.textLeft,
-        textTop + lineHeight(titleFont()) + LineGap, textWidthLimit);
+    paintTextLine(painter, data.title, textFont(TextStyle::RowTitle), Qt::white, g.textLeft,
+        textTop, textWidthLimit);
+    paintTextLine(painter, data.location, textFont(TextStyle::Caption), Palette::textTertiary(),
+        g.textLeft, textTop + lineHeight(textFont(TextStyle::RowTitle)) + LineGap, textWidthLimit);
 
-    const qreal sizeBlock
-        = lineHeight(sizeFont()) + (date.isEmpty() ? 0 : LineGap + lineHeight(dateFont()));
+    const qreal sizeBlock = lineHeight(textFont(TextStyle::RowTitle))
+        + (date.isEmpty() ? 0 : LineGap + lineHeight(textFont(TextStyle::SmallCaption)));
     const qreal sizeTop = centreY - sizeBlock / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF sizeMetrics(sizeFont());
+    const QFontMetricsF sizeMetrics(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::textSecondary());
-    painter.drawPath(textPath(size, sizeFont(), Digits::Monospaced)
+    painter.drawPath(textPath(size, textFont(TextStyle::RowTitle), Digits::Monospaced)
                          .translated(columnRight - sizeWidth, sizeTop + sizeMetrics.ascent()));
     painter.restore();
     if (!date.isEmpty()) {
-        paintTextLineRight(painter, date, dateFont(), Palette::textTertiary(), columnRight,
-            sizeTop + lineHeight(sizeFont()) + LineGap);
+        paintTextLineRight(painter, date, textFont(TextStyle::SmallCaption),
+            Palette::textTertiary(), columnRight,
+            sizeTop + lineHeight(textFont(TextStyle::RowTitle)) + LineGap);
     }
 
     if (hover > 0) {

@@ -2,16 +2,17 @@
 
 #include "platform/ByteCountFormatter.h"
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
 #include "ui/common/RelativeDate.h"
+#include "ui/common/Typography.h"
 #include "ui/tools/ProjectListModel.h"
 #include "ui/tools/RowPainting.h"
 #include "ui/tools/ToolSection.h"
 #include "ui/tools/ToolTexts.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -38,35 +39,6 @@ constexpr qreal FolderIcon = 24;
 constexpr qreal RevealSide = 20;
 constexpr qreal ListBottomPadding = 8;
 
-QFont nameFont()
-{
-    return uiFont(14, QFont::DemiBold);
-}
-QFont pathFont()
-{
-    return uiFont(11);
-}
-QFont totalFont()
-{
-    return uiFont(15, QFont::Bold);
-}
-QFont countFont()
-{
-    return uiFont(10);
-}
-QFont folderNameFont()
-{
-    return uiFont(12, QFont::Medium);
-}
-QFont folderDateFont()
-{
-    return uiFont(10);
-}
-QFont folderSizeFont()
-{
-    return uiFont(12, QFont::DemiBold);
-}
-
 qreal lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).height();
@@ -79,15 +51,17 @@ qreal chevronSide()
 
 qreal headerContentHeight()
 {
-    return std::max(
-        { chevronSide(), HeaderIcon, lineHeight(nameFont()) + 1 + lineHeight(pathFont()),
-            lineHeight(totalFont()) + 1 + lineHeight(countFont()) });
+    return std::max({ chevronSide(), HeaderIcon,
+        lineHeight(textFont(TextStyle::CardName)) + 1 + lineHeight(textFont(TextStyle::Caption)),
+        lineHeight(textFont(TextStyle::CardTotal)) + 1
+            + lineHeight(textFont(TextStyle::SmallCaption)) });
 }
 
 qreal folderContentHeight()
 {
     return std::max({ FolderIcon, CheckboxSide,
-        lineHeight(folderNameFont()) + 1 + lineHeight(folderDateFont()) });
+        lineHeight(textFont(TextStyle::Control)) + 1
+            + lineHeight(textFont(TextStyle::SmallCaption)) });
 }
 
 QByteArray key(const std::string &path)
@@ -225,22 +199,26 @@ void ProjectCardDelegate::paintHeader(QPainter &painter, const Context &context)
 
     const QString total = formatByteCount(group.totalSize);
     const QString count = folderCountText(static_cast<std::int64_t>(group.items.size()));
-    const qreal columnWidth = std::max(textWidth(total, totalFont(), Digits::Monospaced),
-        QFontMetricsF(countFont()).horizontalAdvance(count));
+    const qreal columnWidth
+        = std::max(textWidth(total, textFont(TextStyle::CardTotal), Digits::Monospaced),
+            QFontMetricsF(textFont(TextStyle::SmallCaption)).horizontalAdvance(count));
     const qreal centreY = context.rect.center().y() + 0.5;
-    const qreal rightBlock = lineHeight(totalFont()) + 1 + lineHeight(countFont());
+    const qreal rightBlock = lineHeight(textFont(TextStyle::CardTotal)) + 1
+        + lineHeight(textFont(TextStyle::SmallCaption));
     const qreal rightTop = centreY - rightBlock / 2;
-    paintGradientAmount(painter, total, totalFont(), colors, g.right, rightTop);
-    paintTextLineRight(painter, count, countFont(), Palette::textTertiary(), g.right,
-        rightTop + lineHeight(totalFont()) + 1);
+    paintGradientAmount(painter, total, textFont(TextStyle::CardTotal), colors, g.right, rightTop);
+    paintTextLineRight(painter, count, textFont(TextStyle::SmallCaption), Palette::textTertiary(),
+        g.right, rightTop + lineHeight(textFont(TextStyle::CardTotal)) + 1);
 
     const qreal textWidthLimit = std::max(0.0, g.right - columnWidth - HeaderSpacing - g.textLeft);
-    const qreal leftBlock = lineHeight(nameFont()) + 1 + lineHeight(pathFont());
+    const qreal leftBlock
+        = lineHeight(textFont(TextStyle::CardName)) + 1 + lineHeight(textFont(TextStyle::Caption));
     const qreal leftTop = centreY - leftBlock / 2;
-    paintTextLine(
-        painter, group.projectName(), nameFont(), Qt::white, g.textLeft, leftTop, textWidthLimit);
-    paintTextLine(painter, abbreviateHome(group.projectPath(), m_home), pathFont(),
-        Palette::textTertiary(), g.textLeft, leftTop + lineHeight(nameFont()) + 1, textWidthLimit);
+    paintTextLine(painter, group.projectName(), textFont(TextStyle::CardName), Qt::white,
+        g.textLeft, leftTop, textWidthLimit);
+    paintTextLine(painter, abbreviateHome(group.projectPath(), m_home),
+        textFont(TextStyle::Caption), Palette::textTertiary(), g.textLeft,
+        leftTop + lineHeight(textFont(TextStyle::CardName)) + 1, textWidthLimit);
 }
 
 void ProjectCardDelegate::paintFolder(QPainter &painter, const Context &context) const
@@ -264,35 +242,36 @@ void ProjectCardDelegate::paintFolder(QPainter &painter, const Context &context)
             whiteAt(0.04));
     }
 
-    const QString name = QFile::decodeName(QByteArray::fromStdString(item.folderName()));
+    const QString name = pathText(item.folderName());
     paintCheckbox(painter, g.checkbox, item.isSelected());
     paintGradientIcon(painter, g.icon, QStringLiteral("folder.fill"), folderGradientColors(name));
 
     const QString size = formatByteCount(item.size());
-    const qreal sizeWidth = textWidth(size, folderSizeFont(), Digits::Monospaced);
+    const qreal sizeWidth = textWidth(size, textFont(TextStyle::RowSize), Digits::Monospaced);
     const qreal sizeRight = g.reveal.left() - FolderSpacing;
     const qreal centreY = g.stack.center().y();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::textSecondary());
-    painter.drawPath(textPath(size, folderSizeFont(), Digits::Monospaced)
+    painter.drawPath(textPath(size, textFont(TextStyle::RowSize), Digits::Monospaced)
                          .translated(sizeRight - sizeWidth,
-                             centreY - lineHeight(folderSizeFont()) / 2
-                                 + QFontMetricsF(folderSizeFont()).ascent()));
+                             centreY - lineHeight(textFont(TextStyle::RowSize)) / 2
+                                 + QFontMetricsF(textFont(TextStyle::RowSize)).ascent()));
     painter.restore();
 
     const qreal textWidthLimit = std::max(0.0, sizeRight - sizeWidth - FolderSpacing - g.textLeft);
     const QString date = item.lastModified() ? QStringLiteral("Modified ")
             + formatRelativeDate(QDateTime::fromSecsSinceEpoch(*item.lastModified()), context.now)
                                              : QString();
-    const qreal block
-        = lineHeight(folderNameFont()) + (date.isEmpty() ? 0 : 1 + lineHeight(folderDateFont()));
+    const qreal block = lineHeight(textFont(TextStyle::Control))
+        + (date.isEmpty() ? 0 : 1 + lineHeight(textFont(TextStyle::SmallCaption)));
     const qreal top = centreY - block / 2;
-    paintTextLine(painter, name, folderNameFont(), whiteAt(0.85), g.textLeft, top, textWidthLimit);
+    paintTextLine(painter, name, textFont(TextStyle::Control), whiteAt(0.85), g.textLeft, top,
+        textWidthLimit);
     if (!date.isEmpty()) {
-        paintTextLine(painter, date, folderDateFont(), Palette::textTertiary(), g.textLeft,
-            top + lineHeight(folderNameFont()) + 1, textWidthLimit);
+        paintTextLine(painter, date, textFont(TextStyle::SmallCaption), Palette::textTertiary(),
+            g.textLeft, top + lineHeight(textFont(TextStyle::Control)) + 1, textWidthLimit);
     }
 
     if (hover > 0) {

@@ -1,6 +1,6 @@
 #include "ui/tools/ProjectGroups.h"
 
-#include <QFile>
+#include "platform/PathText.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,8 +13,8 @@ QString lastPathComponent(const std::string &path)
         trimmed.pop_back();
     const std::size_t slash = trimmed.rfind('/');
     if (slash == std::string::npos || trimmed.size() == 1)
-        return QFile::decodeName(QByteArray::fromStdString(trimmed));
-    return QFile::decodeName(QByteArray::fromStdString(trimmed.substr(slash + 1)));
+        return pathText(trimmed);
+    return pathText(trimmed.substr(slash + 1));
 }
 
 std::vector<ProjectGroup> projectGroups(const ProjectGarbageItemList &visible)

@@ -1,6 +1,6 @@
 #include "ui/tools/ProjectListModel.h"
 
-#include <QFile>
+#include "platform/PathText.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const
     const Segment &s = segment(index.row());
     if (s.kind == Kind::Header)
         return group(s.group).projectName();
-    return QFile::decodeName(QByteArray::fromStdString(folder(index.row())->folderName()));
+    return pathText(folder(index.row())->folderName());
 }
 
 const std::shared_ptr<ProjectGarbageItem> &ProjectListModel::folder(int row) const

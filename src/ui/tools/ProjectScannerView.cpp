@@ -1,13 +1,12 @@
 #include "ui/tools/ProjectScannerView.h"
 
 #include "platform/HomePath.h"
+#include "platform/PathText.h"
 #include "ui/common/Motion.h"
 #include "ui/tools/RecordWatcher.h"
 #include "ui/tools/ToolControls.h"
 #include "ui/tools/ToolSources.h"
 #include "ui/tools/ToolTexts.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -48,11 +47,8 @@ void ProjectScannerView::refreshList()
 
     std::vector<ResultsHeader::OffenderRow> offenders;
     for (const auto &item : biggestOffenders(m_source->topItems())) {
-        const auto decoded = [](const std::string &text) {
-            return QFile::decodeName(QByteArray::fromStdString(text));
-        };
         offenders.push_back(
-            { offenderTitle(decoded(item->projectName()), decoded(item->folderName())),
+            { offenderTitle(pathText(item->projectName()), pathText(item->folderName())),
                 abbreviateHome(item->projectPath(), home()), item->size() });
     }
     header()->setOffenders(std::move(offenders));

@@ -6,6 +6,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/GlassCard.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 #include "ui/tools/RowPainting.h"
 #include "ui/tools/ToolControls.h"
 #include "viewmodel/NodeModulesSortOrder.h"
@@ -36,51 +37,6 @@ constexpr qreal OffenderSpacing = 10;
 constexpr qreal RankWidth = 24;
 constexpr qreal DividerInset = 34;
 
-QFont titleFont()
-{
-    return uiFont(22, QFont::Bold);
-}
-QFont countsFont()
-{
-    return uiFont(13);
-}
-QFont amountLabelFont()
-{
-    return uiFont(12, QFont::Medium);
-}
-QFont amountFont()
-{
-    return uiFont(34, QFont::Bold);
-}
-QFont sortLabelFont()
-{
-    return uiFont(12, QFont::Medium);
-}
-QFont countLineFont()
-{
-    return uiFont(12);
-}
-QFont cardTitleFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-QFont offenderTitleFont()
-{
-    return uiFont(12, QFont::Medium);
-}
-QFont offenderPathFont()
-{
-    return uiFont(10);
-}
-QFont offenderSizeFont()
-{
-    return uiFont(12, QFont::Bold);
-}
-QFont rankFont()
-{
-    return uiFont(11, QFont::Bold);
-}
-
 qreal lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).height();
@@ -89,13 +45,14 @@ qreal lineHeight(const QFont &font)
 qreal offenderRowHeight()
 {
     return 2 * OffenderPadY
-        + std::max(lineHeight(offenderTitleFont()) + 1 + lineHeight(offenderPathFont()),
-            lineHeight(offenderSizeFont()));
+        + std::max(lineHeight(textFont(TextStyle::Control)) + 1
+                + lineHeight(textFont(TextStyle::SmallCaption)),
+            lineHeight(textFont(TextStyle::RankedSize)));
 }
 
 qreal cardTitleHeight()
 {
-    return std::max(lineHeight(cardTitleFont()), symbolExtent(12));
+    return std::max(lineHeight(textFont(TextStyle::RowTitle)), symbolExtent(12));
 }
 
 QStringList sortLabels()
@@ -112,7 +69,7 @@ ResultsHeader::ResultsHeader(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
     , m_amount(new AnimatedCountUp(
-          0, amountFont(), toolSectionLook(m_options.section).colors, 0.8, this))
+          0, textFont(TextStyle::Amount), toolSectionLook(m_options.section).colors, 0.8, this))
     , m_picker(new SegmentedPicker(sortLabels(), PickerWidth, this))
     , m_selectAll(new SecondaryActionButton(
           QStringLiteral("Select All"), QStringLiteral("checkmark.circle"), {}, this))
@@ -181,9 +138,9 @@ ResultsHeader::Geometry ResultsHeader::layoutFor(int width) const
     const qreal spacing = m_options.spacing;
 
     // Title block, both stacks aligned on their bottoms.
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF counts(countsFont());
-    const QFontMetricsF label(amountLabelFont());
+    const QFontMetricsF title(textFont(TextStyle::ResultsTitle));
+    const QFontMetricsF counts(textFont(TextStyle::Body));
+    const QFontMetricsF label(textFont(TextStyle::Control));
     const QSize amount = m_amount->sizeHint();
     const qreal leftHeight = title.height() + TitleGap + counts.height();
     const qreal rightHeight = label.height() + AmountGap + amount.height();
@@ -204,14 +161,15 @@ ResultsHeader::Geometry ResultsHeader::layoutFor(int width) const
     // Sort and filter block.
     y += BlockPadding;
     const QSize picker = m_picker->sizeHint();
-    const qreal sortHeight = std::max<qreal>(
-        { static_cast<qreal>(picker.height()), lineHeight(sortLabelFont()), symbolExtent(11) });
+    const qreal sortHeight = std::max<qreal>({ static_cast<qreal>(picker.height()),
+        lineHeight(textFont(TextStyle::Control)), symbolExtent(11) });
     g.sortRowCentreY = y + sortHeight / 2;
     const qreal symbol = symbolExtent(11);
     g.sortSymbol = QRectF(left, g.sortRowCentreY - symbol / 2, symbol, symbol);
     g.sortLabelLeft = g.sortSymbol.right() + SortSpacing;
     const qreal pickerLeft = g.sortLabelLeft
-        + QFontMetricsF(sortLabelFont()).horizontalAdvance(QStringLiteral("Sort by")) + SortSpacing;
+        + QFontMetricsF(textFont(TextStyle::Control)).horizontalAdvance(QStringLiteral("Sort by"))
+        + SortSpacing;
     const int pickerWidth = std::max(0, std::min(picker.width(), qRound(right - pickerLeft)));
     g.picker = QRect(qRound(pickerLeft), qRound(g.sortRowCentreY - picker.height() / 2.0),
         pickerWidth, picker.height());
@@ -286,16 +244,16 @@ void ResultsHeader::paintEvent(QPaintEvent *)
 
     // The title block: the counts may not run under the amount.
     const qreal textWidth = std::max(0.0, g.amount.left() - 12 - left);
-    painter.setFont(titleFont());
+    painter.setFont(textFont(TextStyle::ResultsTitle));
     painter.setPen(Qt::white);
-    painter.drawText(
-        QPointF(left, g.titleBaseline), elideMiddle(look.headerTitle, titleFont(), textWidth));
-    painter.setFont(countsFont());
+    painter.drawText(QPointF(left, g.titleBaseline),
+        elideMiddle(look.headerTitle, textFont(TextStyle::ResultsTitle), textWidth));
+    painter.setFont(textFont(TextStyle::Body));
     painter.setPen(Palette::textSecondary());
-    painter.drawText(
-        QPointF(left, g.countsBaseline), elideMiddle(m_counts, countsFont(), textWidth));
-    const QFontMetricsF label(amountLabelFont());
-    painter.setFont(amountLabelFont());
+    painter.drawText(QPointF(left, g.countsBaseline),
+        elideMiddle(m_counts, textFont(TextStyle::Body), textWidth));
+    const QFontMetricsF label(textFont(TextStyle::Control));
+    painter.setFont(textFont(TextStyle::Control));
     painter.drawText(
         QPointF(right - label.horizontalAdvance(look.amountLabel), g.amountLabelBaseline),
         look.amountLabel);
@@ -305,16 +263,16 @@ void ResultsHeader::paintEvent(QPaintEvent *)
 
     paintSymbol(
         painter, g.sortSymbol, QStringLiteral("arrow.up.arrow.down"), 11, Palette::textTertiary());
-    const QFontMetricsF sortLabel(sortLabelFont());
-    painter.setFont(sortLabelFont());
+    const QFontMetricsF sortLabel(textFont(TextStyle::Control));
+    painter.setFont(textFont(TextStyle::Control));
     painter.setPen(Palette::textSecondary());
     painter.drawText(
         QPointF(g.sortLabelLeft, g.sortRowCentreY - sortLabel.height() / 2 + sortLabel.ascent()),
         QStringLiteral("Sort by"));
 
     if (m_countLine) {
-        const QFontMetricsF line(countLineFont());
-        painter.setFont(countLineFont());
+        const QFontMetricsF line(textFont(TextStyle::Detail));
+        painter.setFont(textFont(TextStyle::Detail));
         painter.setPen(Palette::textTertiary());
         painter.drawText(QPointF(right - line.horizontalAdvance(*m_countLine),
                              g.selectionRowCentreY - line.height() / 2 + line.ascent()),
@@ -332,8 +290,8 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
     const qreal flame = symbolExtent(12);
     paintSymbol(painter, QRectF(inner.left(), titleCentre - flame / 2, flame, flame),
         QStringLiteral("flame.fill"), 12, systemColor(SystemColor::Orange));
-    const QFontMetricsF cardTitle(cardTitleFont());
-    painter.setFont(cardTitleFont());
+    const QFontMetricsF cardTitle(textFont(TextStyle::RowTitle));
+    painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
     painter.drawText(QPointF(inner.left() + flame + 6,
                          titleCentre - cardTitle.height() / 2 + cardTitle.ascent()),
@@ -350,8 +308,8 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
         const qreal centreY = content.center().y();
 
         const QString rank = QLatin1Char('#') + QString::number(n + 1);
-        const QFontMetricsF rankMetrics(rankFont());
-        painter.setFont(rankFont());
+        const QFontMetricsF rankMetrics(textFont(TextStyle::Rank));
+        painter.setFont(textFont(TextStyle::Rank));
         painter.setPen(Palette::textTertiary());
         painter.drawText(
             QPointF(content.left() + (RankWidth - rankMetrics.horizontalAdvance(rank)) / 2,
@@ -359,19 +317,21 @@ void ResultsHeader::paintOffenders(QPainter &painter, const QRectF &card) const
             rank);
 
         const QString size = formatByteCount(row.size);
-        const qreal sizeWidth = textWidth(size, offenderSizeFont(), Digits::Monospaced);
-        paintGradientAmount(painter, size, offenderSizeFont(), colors, content.right(),
-            centreY - lineHeight(offenderSizeFont()) / 2);
+        const qreal sizeWidth
+            = textWidth(size, textFont(TextStyle::RankedSize), Digits::Monospaced);
+        paintGradientAmount(painter, size, textFont(TextStyle::RankedSize), colors, content.right(),
+            centreY - lineHeight(textFont(TextStyle::RankedSize)) / 2);
 
         const qreal textLeft = content.left() + RankWidth + OffenderSpacing;
         const qreal textWidthLimit
             = std::max(0.0, content.right() - sizeWidth - OffenderSpacing - textLeft);
-        const qreal block = lineHeight(offenderTitleFont()) + 1 + lineHeight(offenderPathFont());
+        const qreal block = lineHeight(textFont(TextStyle::Control)) + 1
+            + lineHeight(textFont(TextStyle::SmallCaption));
         const qreal top = centreY - block / 2;
-        paintTextLine(
-            painter, row.title, offenderTitleFont(), whiteAt(0.85), textLeft, top, textWidthLimit);
-        paintTextLine(painter, row.path, offenderPathFont(), Palette::textTertiary(), textLeft,
-            top + lineHeight(offenderTitleFont()) + 1, textWidthLimit);
+        paintTextLine(painter, row.title, textFont(TextStyle::Control), whiteAt(0.85), textLeft,
+            top, textWidthLimit);
+        paintTextLine(painter, row.path, textFont(TextStyle::SmallCaption), Palette::textTertiary(),
+            textLeft, top + lineHeight(textFont(TextStyle::Control)) + 1, textWidthLimit);
 
         y += rowHeight;
         if (n + 1 < m_offenders.size()) {

@@ -3,6 +3,7 @@
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,23 +19,6 @@ constexpr qreal IconSize = 56;
 constexpr qreal Spacing = 16;
 constexpr qreal MessageWidth = 350;
 constexpr qreal ButtonPadding = 8;
-
-QFont totalFont()
-{
-    return uiFont(13, QFont::DemiBold);
-}
-QFont selectedFont()
-{
-    return uiFont(12);
-}
-QFont cleanTitleFont()
-{
-    return uiFont(22, QFont::Bold);
-}
-QFont cleanMessageFont()
-{
-    return uiFont(14);
-}
 
 } // namespace
 
@@ -56,8 +40,8 @@ void TotalsLabel::setTexts(const QString &total, const std::optional<QString> &s
 
 QSize TotalsLabel::sizeHint() const
 {
-    const QFontMetricsF total(totalFont());
-    const QFontMetricsF selected(selectedFont());
+    const QFontMetricsF total(textFont(TextStyle::RowTitle));
+    const QFontMetricsF selected(textFont(TextStyle::Detail));
     qreal width = total.horizontalAdvance(m_total);
     qreal height = total.height();
     if (m_selected) {
@@ -70,16 +54,16 @@ QSize TotalsLabel::sizeHint() const
 void TotalsLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QFontMetricsF total(totalFont());
-    const QFontMetricsF selected(selectedFont());
+    const QFontMetricsF total(textFont(TextStyle::RowTitle));
+    const QFontMetricsF selected(textFont(TextStyle::Detail));
     const qreal block = total.height() + (m_selected ? TotalsGap + selected.height() : 0);
     qreal top = (height() - block) / 2;
-    painter.setFont(totalFont());
+    painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
     painter.drawText(QPointF(0, top + total.ascent()), m_total);
     if (m_selected) {
         top += total.height() + TotalsGap;
-        painter.setFont(selectedFont());
+        painter.setFont(textFont(TextStyle::Detail));
         painter.setPen(Palette::textSecondary());
         painter.drawText(QPointF(0, top + selected.ascent()), *m_selected);
     }
@@ -98,7 +82,7 @@ CleanStateView::CleanStateView(const QString &title, const QString &message,
 
 CleanStateView::Geometry CleanStateView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(cleanTitleFont());
+    const QFontMetricsF title(textFont(TextStyle::ResultsTitle));
     const QSize button = m_scanAgain->capsuleSize();
     const qreal block = GlowSide + Spacing + title.height() + Spacing + m_message.size().height()
         + Spacing + ButtonPadding + button.height();
@@ -117,7 +101,8 @@ CleanStateView::Geometry CleanStateView::layoutFor(const QSize &size) const
 
 void CleanStateView::resizeEvent(QResizeEvent *event)
 {
-    m_message.setText(m_messageText, cleanMessageFont(), std::min<qreal>(MessageWidth, width()), 3);
+    m_message.setText(
+        m_messageText, textFont(TextStyle::Message), std::min<qreal>(MessageWidth, width()), 3);
     m_scanAgain->placeCapsule(layoutFor(size()).buttonTopLeft);
     QWidget::resizeEvent(event);
 }
@@ -140,7 +125,7 @@ void CleanStateView::paintEvent(QPaintEvent *)
             g.iconCentre.x() - IconSize / 2, g.iconCentre.y() - IconSize / 2, IconSize, IconSize),
         QStringLiteral("checkmark.circle.fill"),
         { Palette::accentGreen(), systemColor(SystemColor::Mint) });
-    paintCentredLine(
-        painter, m_title, cleanTitleFont(), Qt::white, g.iconCentre.x(), g.titleBaseline);
+    paintCentredLine(painter, m_title, textFont(TextStyle::ResultsTitle), Qt::white,
+        g.iconCentre.x(), g.titleBaseline);
     m_message.paint(painter, g.iconCentre.x(), g.messageTop, Palette::textSecondary());
 }

@@ -3,6 +3,7 @@
 #include "ui/common/Drawing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
+#include "ui/common/Typography.h"
 #include "ui/tools/RowPainting.h"
 
 #include <QFontMetricsF>
@@ -21,16 +22,6 @@ constexpr qreal SegmentPadding = 12;
 constexpr qreal TrackWidth = 26;
 constexpr qreal TrackHeight = 15;
 constexpr qreal SwitchSpacing = 6;
-
-QFont pickerFont()
-{
-    return uiFont(12, QFont::Medium);
-}
-
-QFont switchFont()
-{
-    return uiFont(12, QFont::Medium);
-}
 
 } // namespace
 
@@ -53,7 +44,7 @@ void SegmentedPicker::setCurrentIndex(int index)
 
 QSize SegmentedPicker::sizeHint() const
 {
-    const QFontMetricsF metrics(pickerFont());
+    const QFontMetricsF metrics(textFont(TextStyle::Control));
     qreal widest = 0;
     for (const QString &label : m_labels)
         widest = std::max(widest, metrics.horizontalAdvance(label));
@@ -87,10 +78,10 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
         } else if (i > 0 && i - 1 != m_current) {
             painter.fillRect(QRectF(segment.left() - 0.5, 5, 1, height() - 10), whiteAt(0.12));
         }
-        painter.setFont(pickerFont());
+        painter.setFont(textFont(TextStyle::Control));
         painter.setPen(i == m_current ? QColor(Qt::white) : Palette::textSecondary());
         painter.drawText(segment, Qt::AlignCenter,
-            elideMiddle(m_labels.at(i), pickerFont(), segment.width() - 8));
+            elideMiddle(m_labels.at(i), textFont(TextStyle::Control), segment.width() - 8));
     }
 }
 
@@ -119,7 +110,7 @@ MiniSwitch::MiniSwitch(const QString &label, QWidget *parent)
 
 QSize MiniSwitch::sizeHint() const
 {
-    const QFontMetricsF metrics(switchFont());
+    const QFontMetricsF metrics(textFont(TextStyle::Control));
     return QSize(
         static_cast<int>(std::ceil(TrackWidth + SwitchSpacing + metrics.horizontalAdvance(text()))),
         static_cast<int>(std::ceil(std::max(TrackHeight, metrics.height()))) + 2);
@@ -166,8 +157,8 @@ void MiniSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
 
-    const QFontMetricsF metrics(switchFont());
-    painter.setFont(switchFont());
+    const QFontMetricsF metrics(textFont(TextStyle::Control));
+    painter.setFont(textFont(TextStyle::Control));
     painter.setPen(Palette::textSecondary());
     painter.drawText(
         QPointF(TrackWidth + SwitchSpacing, centreY - metrics.height() / 2 + metrics.ascent()),

@@ -5,9 +5,10 @@
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
 #include "ui/common/ProgressRing.h"
+#include "ui/common/SymbolPulse.h"
+#include "ui/common/Typography.h"
 #include "ui/tools/RowPainting.h"
 #include "ui/tools/ToolTexts.h"
-#include "ui/common/SymbolPulse.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,16 +29,6 @@ constexpr qreal CapsuleSpacing = 6;
 constexpr qreal CapsuleSymbolPoint = 12;
 constexpr qreal CapsulePadding = 16;
 constexpr qreal RingSymbolPoint = 28;
-
-QFont titleFont()
-{
-    return uiFont(24, QFont::Bold);
-}
-
-QFont capsuleFont()
-{
-    return uiFont(14, QFont::Medium);
-}
 
 } // namespace
 
@@ -90,7 +81,7 @@ void ToolScanningView::setProgress(double progress)
 
 QSizeF ToolScanningView::capsuleSize() const
 {
-    const QFontMetricsF metrics(capsuleFont());
+    const QFontMetricsF metrics(textFont(TextStyle::Status));
     const qreal symbol = symbolExtent(CapsuleSymbolPoint);
     return QSizeF(
         2 * CapsulePadX + symbol + CapsuleSpacing + metrics.horizontalAdvance(capsuleText()),
@@ -99,7 +90,7 @@ QSizeF ToolScanningView::capsuleSize() const
 
 ToolScanningView::Geometry ToolScanningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(textFont(TextStyle::ProgressTitle));
     const QSizeF capsule = capsuleSize();
     const QSize stop = m_stop->capsuleSize();
     const qreal block = GlowSide + RingPadding + title.height() + TitlePadding + capsule.height()
@@ -174,8 +165,8 @@ void ToolScanningView::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    paintCentredLine(
-        painter, look.scanningTitle, titleFont(), Qt::white, g.ringCentre.x(), g.titleBaseline);
+    paintCentredLine(painter, look.scanningTitle, textFont(TextStyle::ProgressTitle), Qt::white,
+        g.ringCentre.x(), g.titleBaseline);
 
     if (m_capsuleOpacity > 0) {
         painter.save();
@@ -188,8 +179,8 @@ void ToolScanningView::paintEvent(QPaintEvent *)
             g.capsule.left() + CapsulePadX, g.capsule.center().y() - symbol / 2, symbol, symbol);
         paintSymbol(
             painter, symbolFrame, look.capsuleSymbol, CapsuleSymbolPoint, look.capsuleColor);
-        const QFontMetricsF metrics(capsuleFont());
-        painter.setFont(capsuleFont());
+        const QFontMetricsF metrics(textFont(TextStyle::Status));
+        painter.setFont(textFont(TextStyle::Status));
         painter.setPen(Palette::textSecondary());
         painter.drawText(QPointF(symbolFrame.right() + CapsuleSpacing,
                              g.capsule.center().y() - metrics.height() / 2 + metrics.ascent()),
