@@ -237,9 +237,14 @@ time_tree() { # tree name
     local q=$bin/quillbay-bench
     peer_labels=('`du -s -B1`')
     compare "size, one walk" "$q size $root" "du -s -B1 $root"
-    peer_labels=('`du -s -B1`' '`gdu -n -s`')
+    # The disk's pace: every folder two levels down sized by its own `du`, 64 at once, so the
+    # disk sees as many reads at once as it takes (`find` reads the two levels above them). Its
+    # figures are not summed or compared: it is timed only.
+    printf 'find %q -mindepth 2 -maxdepth 2 -type d -print0 | xargs -0 -r -P 64 -n 4 du -s -B1 >/dev/null\n' \
+        "$root" >"$work/du-many.sh"
+    peer_labels=('`du -s -B1`' '`gdu -n -s`' '64 `du` at once (the disk'"'"'s pace)')
     compare "size, parallel, tree root ($(find "$root" -mindepth 1 -maxdepth 1 | wc -l) children)" \
-        "$q parallel-size $root" "du -s -B1 $root" "gdu -n -s $root"
+        "$q parallel-size $root" "du -s -B1 $root" "gdu -n -s $root" "bash $work/du-many.sh"
     if [ -n "$wide" ]; then
         compare "size, parallel, folder with $(find "$wide" -mindepth 1 -maxdepth 1 | wc -l) children" \
             "$q parallel-size $wide" "du -s -B1 $wide" "gdu -n -s $wide"

@@ -1,6 +1,7 @@
 #include "analysis/ContentHasher.h"
 
 #include "concurrency/CancellationToken.h"
+#include "platform/LongPath.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -61,15 +62,10 @@ int FileContentSource::open(const std::string &path) const
     // O_NONBLOCK: a FIFO put in the file's place must not hang a worker. O_NOATIME spares the
     // inode writes on files we own; other files refuse it with EPERM.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_NOATIME);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EPERM) {
-        do {
-            fd = ::open(path.c_str(), flags);
-        } while (fd < 0 && errno == EINTR);
-    }
+    // A path may be longer than one call takes: the walks reach folders at any depth.
+    const int fd = LongPath::open(path, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        return LongPath::open(path, flags);
     return fd;
 }
 

@@ -82,8 +82,10 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                 if (!WalkRules::entersDirectory(entry.name, entry.depth == 0))
                     return DirectoryWalk::Step::Skip;
             } else if (entry.kind == DirectoryWalk::Kind::Unreadable) {
-                if (entry.depth == 0 && (!context.failedOpens || context.failedOpens->admit()))
-                    qCCritical(lcDuplicateScanner, "Cannot open: %s", root.c_str());
+                // At any depth: a folder left out is files missing from the comparison.
+                if (!context.failedOpens || context.failedOpens->admit())
+                    qCCritical(lcDuplicateScanner, "Cannot open: %s (errno=%d)", entry.path.c_str(),
+                        entry.error);
                 if (context.issues)
                     context.issues->record(entry.path, entry.error);
             }

@@ -249,7 +249,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     };
     ParallelWalk::runMany(walkerCount, DirectoryWalk::StatFiles::Yes, &visited, nextStart, walkOne);
     walkLines.logSummary(lcDuplicateScanner, "work items scanned");
-    failedOpens.logSummary(lcDuplicateScanner, "work items that could not be opened");
+    failedOpens.logSummary(lcDuplicateScanner, "folders that could not be opened");
     if (issues)
         *issues = unreadable.take();
     if (token.isCancelled())

@@ -1,6 +1,7 @@
 #include "engines/FolderScanSupport.h"
 
 #include "model/FileSizeCalculator.h"
+#include "platform/LongPath.h"
 
 #include <sys/stat.h>
 
@@ -60,7 +61,7 @@ std::optional<FolderMeasurement> measureFolder(
     struct stat info
     {
     };
-    if (::lstat(path.c_str(), &info) == 0) {
+    if (LongPath::lstat(path, info) == 0) {
         measurement.lastModified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
         measurement.identity = EntryIdentity::fromStat(info);
     }

@@ -151,9 +151,10 @@ bool walkLargeFileTree(
             break;
         }
         case DirectoryWalk::Kind::Unreadable:
-            if (entry.depth == 0 && scan.failedOpens.admit())
-                qCCritical(
-                    lcLargeFileScanner, "Cannot open: %s (errno=%d)", top.c_str(), entry.error);
+            // At any depth: a folder left out is files missing from the results.
+            if (scan.failedOpens.admit())
+                qCCritical(lcLargeFileScanner, "Cannot open: %s (errno=%d)", entry.path.c_str(),
+                    entry.error);
             scan.issues.record(entry.path, entry.error);
             break;
         default:
@@ -227,7 +228,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
           };
     ParallelWalk::runMany(limit, DirectoryWalk::StatFiles::Yes, &scan.visited, nextStart, walkOne);
     scan.walkLines.logSummary(lcLargeFileScanner, "walks complete");
-    scan.failedOpens.logSummary(lcLargeFileScanner, "walks that could not be opened");
+    scan.failedOpens.logSummary(lcLargeFileScanner, "folders that could not be opened");
     qCInfo(lcLargeFileScanner, "Large file scan finished (cancelled: %s)",
         token.isCancelled() ? "true" : "false");
     return scan.issues.take();

@@ -1,6 +1,7 @@
 #include "model/DirectoryWalk.h"
 
 #include "model/VisitedFolders.h"
+#include "platform/LongPath.h"
 #include "platform/VirtualFileSystems.h"
 
 #include <dirent.h>
@@ -60,30 +61,57 @@ public:
     {
         m_path = start;
         if (m_options.startIsDecided) {
-            const int fd = openFolder(AT_FDCWD, start.c_str());
-            if (fd < 0) {
-                emitError(Kind::Unreadable, errno, 0);
+            const int fd = m_options.startFolder >= 0 ? m_options.startFolder : openDecidedStart();
+            if (fd < 0)
                 return !m_stopped;
-            }
-            if (!isSameFolder(fd, m_options.startDevice, m_options.startInode)) {
-                ::close(fd); // replaced since it was handed over
-                emitError(Kind::Unreadable, ESTALE, 0);
-                return !m_stopped;
-            }
             push(fd, 0, m_options.startDevice, m_options.startInode);
         } else {
+            const PathAt at(start);
             struct stat info = {};
-            if (::fstatat(AT_FDCWD, start.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                emitError(Kind::NoStat, errno, 0);
+            if (!at.isReachable()
+                || ::fstatat(at.folder(), at.rest(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                emitError(Kind::NoStat, at.isReachable() ? errno : at.error(), 0);
                 return !m_stopped;
             }
-            handle(AT_FDCWD, start.c_str(), info, 0);
+            handle(at.folder(), at.rest(), info, 0);
         }
         readFrames();
         return !m_stopped;
     }
 
 private:
+    // A decided start handed over without a descriptor: opened by its path and checked to be the
+    // folder that was decided on. -1 once it was reported or taken for later.
+    int openDecidedStart()
+    {
+        const PathAt at(m_path);
+        const int fd = at.isReachable() ? openFolder(at.folder(), at.rest()) : -1;
+        const int error = at.isReachable() ? errno : at.error();
+        if (fd < 0) {
+            struct stat info = {};
+            info.st_mode = S_IFDIR;
+            info.st_dev = m_options.startDevice;
+            info.st_ino = m_options.startInode;
+            const Entry entry { Kind::Directory, m_path, m_path, &info, shown(0), 0 };
+            if (!takenForLater(entry, error))
+                emitError(Kind::Unreadable, error, 0);
+            return -1;
+        }
+        if (!isSameFolder(fd, m_options.startDevice, m_options.startInode)) {
+            ::close(fd); // replaced since it was handed over
+            emitError(Kind::Unreadable, ESTALE, 0);
+            return -1;
+        }
+        return fd;
+    }
+
+    // A folder that could not be opened for want of descriptors goes to whoever takes it for
+    // later, if anyone does.
+    bool takenForLater(const Entry &folder, int error) const
+    {
+        return isOutOfDescriptors(error) && m_options.handOver && m_options.handOver(folder, -1);
+    }
+
     struct Frame
     {
         DIR *dir = nullptr; // null while its descriptor is given back
@@ -169,11 +197,11 @@ private:
         }
         if (step == Step::Skip || !claim(info))
             return;
-        if (depth > 0 && m_options.handOver && m_options.handOver(entry))
-            return;
         const int fd = openFolder(parentFd, name);
         if (fd < 0) {
-            emitError(Kind::Unreadable, errno, depth);
+            const int error = errno;
+            if (!takenForLater(entry, error))
+                emitError(Kind::Unreadable, error, depth);
             return;
         }
         // Replaced between the stat and the open: not the folder that was decided on.
@@ -182,6 +210,9 @@ private:
             emitError(Kind::Unreadable, ESTALE, depth);
             return;
         }
+        // Handed over open: the walk that takes it never looks its path up again.
+        if (depth > 0 && m_options.handOver && m_options.handOver(entry, fd))
+            return;
         push(fd, depth, info.st_dev, info.st_ino);
     }
 
@@ -289,8 +320,17 @@ private:
         for (std::size_t i = from; i <= index; ++i) {
             Frame &frame = m_frames[i];
             name.assign(m_path, frame.nameOffset, frame.pathLength - frame.nameOffset);
-            const int fd = openFolder(current, name.c_str(), currentIndex);
-            const int error = errno;
+            int fd = -1;
+            int error = 0;
+            if (i == 0) {
+                // The start goes by its whole path, which may be longer than one call takes.
+                const PathAt at(name);
+                fd = at.isReachable() ? openFolder(at.folder(), at.rest(), currentIndex) : -1;
+                error = at.isReachable() ? errno : at.error();
+            } else {
+                fd = openFolder(current, name.c_str(), currentIndex);
+                error = errno;
+            }
             if (owned)
                 ::close(current);
             owned = false;

@@ -18,7 +18,8 @@ class VisitedFolders;
 // none, never inside itself). At most a few folders per walk are held open whatever the depth:
 // deeper ones make the oldest give their descriptor back, and a folder whose descriptor was given
 // back is opened again through its parent and checked to be the same folder when the walk returns
-// to it. Runs on the calling thread; any number of walks may run at once.
+// to it. Paths may be longer than PATH_MAX: nothing below the start is reached by its whole path.
+// Runs on the calling thread; any number of walks may run at once.
 namespace DirectoryWalk {
 
 enum class Kind {
@@ -64,11 +65,17 @@ struct Options
     bool startIsDecided = false;
     dev_t startDevice = 0;
     ino_t startInode = 0;
+    // The decided start's descriptor, opened and checked by the walk that handed it over; the
+    // walk takes it and closes it. -1: the start is opened by its path (of any length).
+    int startFolder = -1;
     // The depth the start's own entries are shown at (a handed-over folder keeps its true depth).
     int startDepth = 0;
-    // Asked for each folder below the start once it is claimed: true takes it away from this
-    // walk (another walk enters it, as a decided start), false lets this walk enter it.
-    std::function<bool(const Entry &folder)> handOver;
+    // Asked for each folder below the start once it is claimed and opened, with its descriptor
+    // `fd`: true takes the folder and the descriptor away from this walk (another walk enters it,
+    // as a decided start), false lets this walk enter it. Asked too, with `fd` -1, for any folder
+    // (the start too) the process has no descriptor left to open: true takes it to be walked
+    // later, false makes this walk report it unreadable.
+    std::function<bool(const Entry &folder, int fd)> handOver;
     // Folders held open at once; 0 takes a share of the process's descriptor limit.
     int maxOpenFolders = 0;
 };

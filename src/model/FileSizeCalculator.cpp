@@ -7,6 +7,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/LongPath.h"
 #include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
@@ -154,7 +155,7 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     Mounts mounts)
 {
     struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0) {
+    if (LongPath::lstat(path, info) != 0) {
         if (errno != ENOENT)
             qCDebug(lcFileSizeCalculator, "Cannot stat: %s", path.c_str());
         return 0;
@@ -262,7 +263,7 @@ std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
     const CancellationToken &token, VisitedFolders *visited, int threads, HardLinkSet *links)
 {
     struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0)
+    if (LongPath::lstat(path, info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode)) {
         // Measured by itself, a link counts its own blocks, never its target's.
@@ -305,23 +306,26 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         return 0;
     }
     // Folders are measured as pool jobs; the other children are stat-ed relative to the open
-    // folder, which stays open until they are counted.
+    // folder, which stays open until they are counted. They are found by reading the folder a
+    // second time rather than kept from the first: a folder of a million files would otherwise
+    // hold a string per name.
     std::vector<std::string> folders;
-    std::vector<std::string> others;
+    std::size_t childCount = 0;
     while (const dirent *entry = readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        ++childCount;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info = {};
             isFolder = fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISDIR(info.st_mode);
         }
-        (isFolder ? folders : others).emplace_back(name);
+        if (isFolder)
+            folders.push_back(PathComponents::join(path, name));
     }
 
-    const std::size_t childCount = folders.size() + others.size();
     if (childCount == 0) {
         closedir(folder);
         return 0;
@@ -329,8 +333,6 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     qCInfo(lcFileSizeCalculator, "Parallel scan %s: %ld children", path.c_str(),
         static_cast<long>(childCount));
 
-    for (std::string &name : folders)
-        name = PathComponents::join(path, name);
     // Every folder is queued at once; the pool bounds how many walk together.
     // Each walk is split over idle pool threads: a child that holds most of the tree is walked
     // by every thread the other children leave free.
@@ -338,20 +340,23 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
-    for (const std::string &other : others) {
+    rewinddir(folder);
+    while (const dirent *entry = readdir(folder)) {
         if (token.isCancelled())
             break;
-        struct stat info = {};
-        if (fstatat(fd, other.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        const std::string_view other = entry->d_name;
+        if (other == "." || other == ".." || entry->d_type == DT_DIR)
             continue;
-        // Became a folder since it was listed: walk it here rather than lose it. Anything else
-        // counts by the walk's own rule, so this form and the one walk agree: a link (a top-level
-        // one too) or a special file adds nothing.
-        if (S_ISDIR(info.st_mode))
-            sum += walkSize(
-                PathComponents::join(path, other), nullptr, token, visited.get(), 0, links.get());
-        else
-            sum += links->countOnce(info, ownBytes(info));
+        struct stat info = {};
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // A folder here was not typed by the listing, or became one since the first reading:
+        // walked here, it counts once whichever walk claims it first. Anything else counts by the
+        // walk's own rule, so this form and the one walk agree: a link (a top-level one too) or a
+        // special file adds nothing.
+        sum += S_ISDIR(info.st_mode) ? walkSize(PathComponents::join(path, other), nullptr, token,
+                                           visited.get(), 0, links.get())
+                                     : links->countOnce(info, ownBytes(info));
     }
     closedir(folder);
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);

@@ -3,6 +3,8 @@
 #include "concurrency/WorkerPool.h"
 #include "model/VisitedFolders.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@ using DirectoryWalk::Step;
 // A walker that spent less than half of a stretch this long on a CPU was waiting on the disk.
 constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
 constexpr int FoldersPerLook = 32; // folders a walker meets between two looks at its clocks
+constexpr int MostTriesForADescriptor = 3;
 
 std::chrono::nanoseconds threadCpuTime()
 {
@@ -87,6 +90,8 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         int depth = 0;
+        int fd = -1; // a handed-over folder's open descriptor; -1: opened by its path
+        int tries = 0; // times it was put off for want of a descriptor
     };
 
     void work(int thread)
@@ -112,6 +117,13 @@ private:
                 --m_active;
                 continue;
             }
+            if (m_active == 0 && !m_later.empty()) {
+                // Every walk has ended and given its descriptors back: the folders that found
+                // none are walked now, by all threads again.
+                m_pending.swap(m_later);
+                m_changed.notify_all();
+                continue;
+            }
             if (m_active == 0) {
                 m_changed.notify_all(); // nothing left anywhere: everyone may go
                 return;
@@ -124,9 +136,12 @@ private:
         }
     }
 
-    // Leaves `folder` to a waiting thread, when one still lacks work.
-    bool handOver(const Entry &folder, int thread)
+    // Leaves `folder`, open as `fd`, to a waiting thread, when one still lacks work. A folder
+    // without a descriptor (`fd` -1: none was left) waits until the other walks have ended.
+    bool handOver(const Entry &folder, int fd, int thread, int tries)
     {
+        if (fd < 0)
+            return keepForLater(folder, tries);
         if (!m_diskBound.load(std::memory_order_relaxed)
             && m_clocks[static_cast<std::size_t>(thread)].showsDiskWait())
             m_diskBound = true;
@@ -143,16 +158,32 @@ private:
             if (static_cast<int>(m_pending.size()) >= m_waiting.load())
                 return false;
             m_pending.push_back(
-                { folder.path, false, folder.info->st_dev, folder.info->st_ino, folder.depth });
+                { folder.path, false, folder.info->st_dev, folder.info->st_ino, folder.depth, fd });
         }
         m_changed.notify_one();
         return true;
     }
 
+    // Only while other walks hold descriptors they will give back, and a few times at most: a
+    // walk alone has nobody to wait for, and a folder that never finds one (the descriptors are
+    // held elsewhere) is reported unreadable instead.
+    bool keepForLater(const Entry &folder, int tries)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_active < 2 || tries > MostTriesForADescriptor || m_stopped.load())
+            return false;
+        m_later.push_back({ folder.path, false, folder.info->st_dev, folder.info->st_ino,
+            folder.depth, -1, tries });
+        return true;
+    }
+
     void walk(const Subtree &subtree, int thread)
     {
-        if (m_stopped.load())
+        if (m_stopped.load()) {
+            if (subtree.fd >= 0)
+                ::close(subtree.fd);
             return;
+        }
         DirectoryWalk::Options options;
         options.statFiles = m_statFiles;
         options.visited = m_visited;
@@ -160,9 +191,14 @@ private:
         options.startDevice = subtree.device;
         options.startInode = subtree.inode;
         options.startDepth = subtree.depth;
+        options.startFolder = subtree.fd;
         m_clocks[static_cast<std::size_t>(thread)].restart();
-        options.handOver
-            = [this, thread](const Entry &folder) { return handOver(folder, thread); };
+        // A walk's own start that is put off again counts one more try; any folder below it
+        // counts its first.
+        options.handOver = [this, thread, &subtree](const Entry &folder, int fd) {
+            const bool isStart = folder.depth == subtree.depth;
+            return handOver(folder, fd, thread, isStart ? subtree.tries + 1 : 1);
+        };
         if (!m_walkOne(subtree.path, options, thread, subtree.isListed))
             m_stopped = true;
     }
@@ -175,6 +211,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
+    std::deque<Subtree> m_later; // guarded by m_mutex; folders that found no descriptor
     bool m_startsDone = false; // guarded by m_mutex
     int m_active = 0; // guarded by m_mutex
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere

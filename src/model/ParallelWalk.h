@@ -10,8 +10,11 @@ class VisitedFolders;
 // each running DirectoryWalks. A walk that is about to enter a folder while another thread of the
 // tree waits for work hands the folder over to it as the start of a new walk, so every thread
 // stays busy at any depth whatever the shape of the tree; a waiting thread gives its pool slot
-// back. A folder without sub-folders is handed over only once the walk is seen waiting on the
-// disk: on a warm tree, waking a thread for it costs more than walking it. The visitor runs on all the walking threads at once and is told which one calls
+// back. A folder is handed over open, so no path is looked up again, however long. A folder
+// without sub-folders is handed over only once the walk is seen waiting on the disk: on a warm
+// tree, waking a thread for it costs more than walking it. A folder that found no descriptor left
+// (the process at its limit) is walked once the other walks have ended and given theirs back.
+// The visitor runs on all the walking threads at once and is told which one calls
 // (0 .. threads - 1), so each thread may keep state of its own. A handed-over folder was shown
 // and decided in the walk that handed it over and is not shown again; depths are those of the
 // whole tree. run() blocks until every walk of the tree has ended.
@@ -35,8 +38,9 @@ bool run(const std::string &start, int threads, const Options &options, const Vi
 // The general form, for many starts: each thread takes the next start from `nextStart` (false:
 // none is left) or a folder another walk handed over, and walks it with `walkOne`, which must run
 // DirectoryWalk::walk with the options given (they carry the hand-over and, for a handed-over
-// folder, its decided start) and return what that returned. `isListed` is true for a start of
-// `nextStart`. Hand-overs begin once the starts have run out. False when some walk was stopped.
+// folder, its decided start and the descriptor the walk closes) and return what that returned.
+// `isListed` is true for a start of `nextStart`. Hand-overs begin once the starts have run out.
+// False when some walk was stopped.
 using NextStart = std::function<bool(std::string &start)>;
 using WalkOne = std::function<bool(
     const std::string &start, const DirectoryWalk::Options &options, int thread, bool isListed)>;

@@ -1,10 +1,12 @@
 #include "engines/LargeFileScanner.h"
 #include "model/LargeFileItem.h"
 #include "platform/LogLimiter.h"
+#include "support/DescriptorLimit.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +292,64 @@ TEST(LargeFileScannerLog, PerWalkLinesBeyondTheFirstFewHundredAreSummedUp)
     EXPECT_EQ(log.startingWith("Walk of ").size(), LogLimiter::DefaultLimit);
     EXPECT_EQ(log.startingWith("... and "),
         std::vector<std::string> { "... and 800 more walks complete" });
+}
+
+// 200 files three folders deep under 20 top-level folders: walkers together want more folders
+// open at once than a low descriptor limit leaves, and must take turns rather than lose any.
+TEST(LargeFileScannerDescriptors, FindsEveryFileUnderALowLimit)
+{
+    TempTree tree;
+    std::multiset<std::string> expected;
+    for (int top = 0; top < 20; ++top) {
+        for (int sub = 0; sub < 10; ++sub) {
+            const std::string relative
+                = "t" + std::to_string(top) + "/s" + std::to_string(sub) + "/deep/f.bin";
+            tree.fileOfSize("r/" + relative, 2 * MinSize);
+            expected.insert(relative);
+        }
+    }
+    Recorder recorder;
+    std::vector<WalkIssue> issues;
+    {
+        const DescriptorLimit limit(static_cast<rlim_t>(DescriptorLimit::openCount() + 12));
+        ASSERT_TRUE(limit.applied());
+        CancellationToken token;
+        issues = LargeFileScanner::scanLargeFiles(
+            MinSize, { tree.path("r") }, {}, token, recorder.onItem(), recorder.onProgress(), 8);
+    }
+    EXPECT_EQ(recorder.relativePaths(tree.path("r")), expected);
+    EXPECT_TRUE(issues.empty());
+}
+
+// With no descriptor to spare and no other walk to wait for, the folder is reported, never
+// dropped without a word.
+TEST(LargeFileScannerDescriptors, SaysSoWhenAFolderCannotBeOpened)
+{
+    TempTree tree;
+    tree.fileOfSize("r/t/inner/f.bin", 2 * MinSize);
+    tree.fileOfSize("r/t/g.bin", 2 * MinSize);
+    LogCapture log("LargeFileScanner");
+    Recorder recorder;
+    std::vector<WalkIssue> issues;
+    {
+        // Exactly one descriptor left: enough to list the root, then to read one folder at a time.
+        const DescriptorLimit limit(static_cast<rlim_t>(DescriptorLimit::openCount() + 8));
+        ASSERT_TRUE(limit.applied());
+        std::vector<int> held;
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            held.push_back(fd);
+        ASSERT_FALSE(held.empty());
+        ::close(held.back());
+        held.pop_back();
+        CancellationToken token;
+        issues = LargeFileScanner::scanLargeFiles(
+            MinSize, { tree.path("r") }, {}, token, recorder.onItem(), recorder.onProgress(), 1);
+        for (int fd : held)
+            ::close(fd);
+    }
+    EXPECT_EQ(recorder.relativePaths(tree.path("r")), std::multiset<std::string> { "t/g.bin" });
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues.front().path, tree.path("r/t/inner"));
+    EXPECT_EQ(log.errors(),
+        std::vector<std::string> { "Cannot open: " + tree.path("r/t/inner") + " (errno=24)" });
 }

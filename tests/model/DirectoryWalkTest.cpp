@@ -2,12 +2,10 @@
 #include "model/FileSizeCalculator.h"
 #include "model/ParallelWalk.h"
 #include "model/VisitedFolders.h"
+#include "support/DescriptorLimit.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,18 +46,6 @@ char typeLetter(const DirectoryWalk::Entry &entry)
     }
 }
 
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR *fds = ::opendir("/proc/self/fd")) {
-        while (const dirent *item = ::readdir(fds))
-            count += item->d_name[0] != '.' ? 1 : 0;
-        ::closedir(fds);
-        --count; // the listing's own
-    }
-    return count;
-}
-
 // A chain of `depth` nested folders, each with a file, and a side branch every tenth level, so
 // the walk comes back to folders whose descriptors it gave back.
 std::string buildDeepTree(TempTree &tree, int depth)
@@ -74,25 +60,6 @@ std::string buildDeepTree(TempTree &tree, int depth)
     tree.dir(relative);
     return tree.path("deep");
 }
-
-// Lowers the soft descriptor limit for one test and puts it back.
-class DescriptorLimit
-{
-public:
-    explicit DescriptorLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        struct rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        m_applied = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-    bool applied() const { return m_applied; }
-
-private:
-    struct rlimit m_saved = {};
-    bool m_applied = false;
-};
 
 } // namespace
 
@@ -148,21 +115,21 @@ TEST(DirectoryWalk, HoldsFewFoldersOpenWhateverTheDepth)
 {
     TempTree tree;
     const std::string root = buildDeepTree(tree, 300);
-    const int before = openDescriptors();
+    const int before = DescriptorLimit::openCount();
     int most = 0;
     std::multiset<std::string> seen;
     DirectoryWalk::Options options;
     options.maxOpenFolders = 4;
     DirectoryWalk::walk(root, options, [&](const DirectoryWalk::Entry &entry) {
         if (entry.kind == DirectoryWalk::Kind::File)
-            most = std::max(most, openDescriptors() - before);
+            most = std::max(most, DescriptorLimit::openCount() - before);
         if (entry.kind != DirectoryWalk::Kind::DirectoryDone)
             seen.insert(std::string(1, typeLetter(entry)) + " " + entry.path);
         return DirectoryWalk::Step::Enter;
     });
     EXPECT_EQ(seen, findEntries(root));
     EXPECT_LE(most, 4);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(DescriptorLimit::openCount(), before);
 }
 
 class LowDescriptorLimit : public ::testing::TestWithParam<int>
@@ -184,7 +151,8 @@ TEST_P(LowDescriptorLimit, SizesADeepTreeExactly)
     {
         // Room for the open files of the process, plus a few per walking thread: far fewer than
         // the tree's depth.
-        const DescriptorLimit limit(static_cast<rlim_t>(openDescriptors() + 6 * threads));
+        const DescriptorLimit limit(
+            static_cast<rlim_t>(DescriptorLimit::openCount() + 6 * threads));
         ASSERT_TRUE(limit.applied());
         CancellationToken token;
         measured = FileSizeCalculator::walkSize(root, nullptr, token, nullptr, threads);

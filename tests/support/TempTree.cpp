@@ -31,7 +31,7 @@ void unlockTree(const std::string &root)
 {
     std::vector<char> buffer(root.begin(), root.end());
     buffer.push_back('\0');
-    char *roots[] = {buffer.data(), nullptr};
+    char *roots[] = { buffer.data(), nullptr };
     FTS *fts = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!fts)
         return;
@@ -79,19 +79,49 @@ void TempTree::makeParents(std::string_view relative)
         dir(relative.substr(0, slash));
 }
 
+// Made one name at a time through descriptors, so a tree may be deeper than the kernel takes in
+// one path. Returns the last folder's descriptor (the caller closes it).
+int TempTree::openFolder(std::string_view relative) const
+{
+    int current = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0)
+        fail("open", m_root);
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string name(relative.substr(start, end - start));
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (::mkdirat(current, name.c_str(), 0755) != 0 && errno != EEXIST) {
+            ::close(current);
+            fail("mkdir", path(relative));
+        }
+        const int next = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        if (next < 0)
+            fail("open", path(relative));
+        current = next;
+    }
+    return current;
+}
+
 void TempTree::dir(std::string_view relative)
 {
-    std::error_code error;
-    std::filesystem::create_directories(path(relative), error);
-    if (error)
-        throw std::runtime_error("mkdir " + path(relative) + ": " + error.message());
+    ::close(openFolder(relative));
 }
 
 void TempTree::file(std::string_view relative, std::string_view content)
 {
-    makeParents(relative);
+    const auto slash = relative.rfind('/');
+    const int folder = openFolder(slash == std::string_view::npos ? "" : relative.substr(0, slash));
     const std::string full = path(relative);
-    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    const int fd = ::openat(
+        folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    ::close(folder);
     if (fd < 0)
         fail("open", full);
     size_t written = 0;
@@ -148,9 +178,9 @@ void TempTree::chmod(std::string_view relative, mode_t mode)
 
 void TempTree::setMtime(std::string_view relative, time_t seconds, long nanoseconds)
 {
-    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    const timespec times[2] = { { seconds, nanoseconds }, { seconds, nanoseconds } };
     check(::utimensat(AT_FDCWD, path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), "utimensat",
-          path(relative));
+        path(relative));
 }
 
 void TempTree::remove(std::string_view relative)

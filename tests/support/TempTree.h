@@ -9,7 +9,8 @@
 // A real directory tree in a fresh temporary folder, removed (links never followed) when the
 // fixture goes away. Relative paths name entries below the root; missing parent folders are made.
 // Tests run as root in CI, where permission bits do not stop reads: use injected failures for
-// "unreadable" cases rather than chmod alone.
+// "unreadable" cases rather than chmod alone. dir() and file() take paths of any length (folders
+// deeper than PATH_MAX); the other calls take the whole path to the kernel.
 class TempTree
 {
 public:
@@ -37,6 +38,7 @@ public:
 
 private:
     void makeParents(std::string_view relative);
+    int openFolder(std::string_view relative) const;
 
     std::string m_root;
 };
