@@ -9,9 +9,9 @@
 //   quillbay-bench large-files PATH MIN_BYTES   one line per large file: bytes TAB path
 //   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
 //   quillbay-bench duplicates-rescan PATH CACHE_FILE   engine ms of a first scan and a rescan
-//   quillbay-bench admitted-groups ROOT         such groups on stdin -> the paths the scan's walk admits
-//   quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per group
-//   quillbay-bench disk HOME                    one line per category: bytes TAB name
+//   quillbay-bench admitted-groups ROOT         such groups on stdin -> the paths the scan's walk
+//   admits quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per
+//   group quillbay-bench disk HOME                    one line per category: bytes TAB name
 //   quillbay-bench find-rule-node-modules PATH  the same node_modules rule as find arguments
 //   quillbay-bench find-rule-large-files PATH MIN_BYTES   likewise for large files
 

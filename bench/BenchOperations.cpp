@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,7 @@ void printDuplicates(const std::string &root, const std::string &cacheFile)
         std::lock_guard lock(progressLock);
         candidates = std::max(candidates, event.filesScanned);
     };
-    const auto groups = DuplicateScanner::scan({root}, {}, progress, token, &cache);
+    const auto groups = DuplicateScanner::scan({ root }, {}, progress, token, &cache);
     cache.save();
     for (const auto &group : groups) {
         for (const auto &file : group.files)
@@ -95,7 +95,9 @@ void canonicalGroups()
             flush();
             continue;
         }
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (lstat(path.c_str(), &info) == 0)
             group.insert(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino));
     }
@@ -140,7 +142,8 @@ void admittedGroups(const std::string &root)
             // Every folder between the item and the file.
             while (!below.empty() && below.front() == '/')
                 below.remove_prefix(1);
-            for (auto next = below.find('/'); next != std::string_view::npos; next = below.find('/')) {
+            for (auto next = below.find('/'); next != std::string_view::npos;
+                 next = below.find('/')) {
                 const std::string_view folder = below.substr(0, next);
                 if (folder.starts_with('.') || isSkippedDirectoryName(folder)
                     || isNodeModulesName(folder) || hasBundleSuffix(folder))
@@ -226,25 +229,27 @@ void printNodeModulesFindRule(const std::string &root)
 // not entered, and files with skipped extensions or under the minimum are not reported.
 void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
 {
-    static const std::set<std::string> bundleSuffixes { ".app", ".framework", ".xcarchive",
-        ".dSYM", ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
+    static const std::set<std::string> bundleSuffixes { ".app", ".framework", ".xcarchive", ".dSYM",
+        ".bundle", ".plugin", ".kext", ".xpc", ".appex" };
     std::set<std::string> extensions;
     for (const auto &extension : WalkRules::skippedExtensions())
         extensions.insert("*." + extension);
     // find's -maxdepth is global, so "a top-level entry" is a path with no further "/" below root.
-    std::vector<std::string> words { root, "-mindepth", "1", "(", "!", "-path", root + "/*/*",
-        "(", "-name", ".*", "-o", "-name", "*.app", "-o", "-iname", "node_modules", "-o" };
+    std::vector<std::string> words { root, "-mindepth", "1", "(", "!", "-path", root + "/*/*", "(",
+        "-name", ".*", "-o", "-name", "*.app", "-o", "-iname", "node_modules", "-o" };
     appendNameTest(words, WalkRules::skippedDirectoryNames());
-    words.insert(words.end(), { ")", "-prune", ")", "-o", "(", "-type", "d", "(", "-name", ".*",
-                                  "-o", "-iname", "node_modules", "-o" });
+    words.insert(words.end(),
+        { ")", "-prune", ")", "-o", "(", "-type", "d", "(", "-name", ".*", "-o", "-iname",
+            "node_modules", "-o" });
     appendNameTest(words, WalkRules::skippedDirectoryNames());
     words.push_back("-o");
     std::set<std::string> bundles;
     for (const auto &suffix : bundleSuffixes)
         bundles.insert("*" + suffix);
     appendNameTest(words, bundles);
-    words.insert(words.end(), { ")", "-prune", ")", "-o", "-type", "f", "-size",
-                                  "+" + std::to_string(minSize - 1) + "c", "!" });
+    words.insert(words.end(),
+        { ")", "-prune", ")", "-o", "-type", "f", "-size", "+" + std::to_string(minSize - 1) + "c",
+            "!" });
     appendNameTest(words, extensions, "-iname");
     // The same "bytes TAB path" lines the large-file operation prints.
     words.insert(words.end(), { "-printf", "%s\\t%p\\n" });
@@ -287,12 +292,14 @@ bool run(const std::string &operation, const std::string &path, const std::strin
 {
     CancellationToken token;
     if (operation == "size") {
-        std::printf("%lld\n", static_cast<long long>(FileSizeCalculator::walkSize(path, nullptr, token)));
+        std::printf(
+            "%lld\n", static_cast<long long>(FileSizeCalculator::walkSize(path, nullptr, token)));
         return true;
     }
     if (operation == "parallel-size") {
         std::printf("%lld\n",
-            static_cast<long long>(FileSizeCalculator::parallelDirectorySize(path, NoLimit, token)));
+            static_cast<long long>(
+                FileSizeCalculator::parallelDirectorySize(path, NoLimit, token)));
         return true;
     }
     if (operation == "node-modules") {

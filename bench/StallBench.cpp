@@ -17,13 +17,13 @@
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "app/QuillbayApp.h"
-#include "ui/common/Motion.h"
 #include "model/FolderAccessManager.h"
 #include "platform/Bookmark.h"
 #include "platform/FolderPicker.h"
 #include "platform/Notifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/UsageAnalytics.h"
+#include "ui/common/Motion.h"
 #include "viewmodel/EngineAdapters.h"
 #include "viewmodel/Executor.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -153,7 +153,8 @@ void runSections(ScannerViewModel &vm, const std::function<void(SidebarSection)>
 
     show(SidebarSection::caches);
     settle();
-    measure(meter, "caches: scan", [&] { vm.startCacheScan(); },
+    measure(
+        meter, "caches: scan", [&] { vm.startCacheScan(); },
         [&] { return vm.cacheState().isResults(); },
         [&] {
             long n = 0;
@@ -163,60 +164,71 @@ void runSections(ScannerViewModel &vm, const std::function<void(SidebarSection)>
         });
     for (const auto &category : vm.categories())
         selectAll(category->items());
-    measure(meter, "caches: clean", [&] { vm.cleanSelectedCaches(); },
+    measure(
+        meter, "caches: clean", [&] { vm.cleanSelectedCaches(); },
         [&] { return vm.cacheState().isComplete(); },
         [&] { return long(vm.selectedCacheItems().size()); });
     vm.dismissCacheCompletion();
 
     show(SidebarSection::nodeModules);
     settle();
-    measure(meter, "node_modules: scan", [&] { vm.startNodeModulesScan(); },
-        [&] { return vm.nmState().isResults(); }, [&] { return long(vm.nodeModulesItems().size()); });
+    measure(
+        meter, "node_modules: scan", [&] { vm.startNodeModulesScan(); },
+        [&] { return vm.nmState().isResults(); },
+        [&] { return long(vm.nodeModulesItems().size()); });
     selectAll(vm.nodeModulesItems());
-    measure(meter, "node_modules: clean", [&] { vm.cleanSelectedNodeModules(); },
+    measure(
+        meter, "node_modules: clean", [&] { vm.cleanSelectedNodeModules(); },
         [&] { return vm.nmState().isComplete(); },
         [&] { return long(vm.selectedNodeModulesItems().size()); });
     vm.dismissNodeModulesCompletion();
 
     show(SidebarSection::projectScanner);
     settle();
-    measure(meter, "projects: scan", [&] { vm.startProjectScan(); },
+    measure(
+        meter, "projects: scan", [&] { vm.startProjectScan(); },
         [&] { return vm.projState().isResults(); },
         [&] { return long(vm.projectGarbageItems().size()); });
     selectAll(vm.projectGarbageItems());
-    measure(meter, "projects: clean", [&] { vm.cleanSelectedProjectGarbage(); },
+    measure(
+        meter, "projects: clean", [&] { vm.cleanSelectedProjectGarbage(); },
         [&] { return vm.projState().isComplete(); },
         [&] { return long(vm.selectedProjectGarbageItems().size()); });
     vm.dismissProjectCompletion();
 
     show(SidebarSection::largeFiles);
     settle();
-    measure(meter, "large files: scan", [&] { vm.startLargeFilesScan(); },
+    measure(
+        meter, "large files: scan", [&] { vm.startLargeFilesScan(); },
         [&] { return vm.largeFilesState().isResults(); },
         [&] { return long(vm.largeFileItems().size()); });
     selectAll(vm.largeFileItems());
-    measure(meter, "large files: clean", [&] { vm.cleanSelectedLargeFiles(); },
+    measure(
+        meter, "large files: clean", [&] { vm.cleanSelectedLargeFiles(); },
         [&] { return vm.largeFilesState().isComplete(); },
         [&] { return long(vm.selectedLargeFileItems().size()); });
     vm.dismissLargeFilesCompletion();
 
     show(SidebarSection::duplicates);
     settle();
-    measure(meter, "duplicates: scan", [&] { vm.startDuplicateScan(); },
+    measure(
+        meter, "duplicates: scan", [&] { vm.startDuplicateScan(); },
         [&] { return vm.dupState().isResults(); },
         [&] { return long(vm.duplicateGroups().size()); });
     for (const auto &group : vm.duplicateGroups()) {
         for (qsizetype i = 1; i < group->items().size(); ++i)
             group->items().at(i)->setSelected(true);
     }
-    measure(meter, "duplicates: clean", [&] { vm.cleanSelectedDuplicates(); },
+    measure(
+        meter, "duplicates: clean", [&] { vm.cleanSelectedDuplicates(); },
         [&] { return vm.dupState().isComplete(); },
         [&] { return long(vm.selectedDuplicateItems().size()); });
     vm.dismissDuplicatesCompletion();
 
     show(SidebarSection::diskAnalyzer);
     settle();
-    measure(meter, "disk analysis", [&] { vm.startDiskAnalysis(); },
+    measure(
+        meter, "disk analysis", [&] { vm.startDiskAnalysis(); },
         [&] { return vm.diskState().isResults(); },
         [&] { return long(vm.diskSpaceInfo() ? vm.diskSpaceInfo()->categories.size() : 0); });
 }
@@ -249,7 +261,7 @@ int runHeadless(const std::string &home)
     services.access = &bookmarks;
     services.executor = &executor;
     ScannerViewModel vm(std::move(services), &folderAccess);
-    runSections(vm, [](SidebarSection) { });
+    runSections(vm, [](SidebarSection) {});
     return 0;
 }
 

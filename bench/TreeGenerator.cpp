@@ -27,7 +27,10 @@ namespace {
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
     std::uint64_t next()
     {
         std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
@@ -132,8 +135,8 @@ struct Generator
             break;
         case 2: // rust project
             file(name + "/Cargo.toml", 300);
-            smallFiles(name + "/target/debug/deps", static_cast<int>(random.between(40, 120)),
-                       60000);
+            smallFiles(
+                name + "/target/debug/deps", static_cast<int>(random.between(40, 120)), 60000);
             break;
         case 3: // gradle project
             file(name + "/build.gradle", 400);
@@ -143,7 +146,8 @@ struct Generator
     }
 
     // Duplicate sets above the finder's 1 MiB minimum: identical copies, copies that share a long
-    // prefix but differ at the tail, and copies that agree on sampled blocks but differ in the middle.
+    // prefix but differ at the tail, and copies that agree on sampled blocks but differ in the
+    // middle.
     void duplicates(int sets)
     {
         makeDirs("dups/a");
@@ -156,8 +160,8 @@ struct Generator
             for (int c = 0; c < copies; ++c) {
                 fill(size, seed);
                 writeBuffer("dups/" + std::string(1, static_cast<char>('a' + c % 3)) + "/set"
-                                + std::to_string(s) + "_" + std::to_string(c) + ".bin",
-                            size);
+                        + std::to_string(s) + "_" + std::to_string(c) + ".bin",
+                    size);
             }
             fill(size, seed);
             buffer[size - 1] ^= 0x5a; // same prefix, different tail
@@ -168,7 +172,8 @@ struct Generator
             if (s % 5 == 0) {
                 const std::string first = root + "/dups/a/set" + std::to_string(s) + "_0.bin";
                 ::link(first.c_str(), (root + "/dups/hard" + std::to_string(s) + ".bin").c_str());
-                ::symlink(first.c_str(), (root + "/dups/link" + std::to_string(s) + ".bin").c_str());
+                ::symlink(
+                    first.c_str(), (root + "/dups/link" + std::to_string(s) + ".bin").c_str());
             }
         }
     }
@@ -179,7 +184,8 @@ struct Generator
             const std::string folder = "sparse/d" + std::to_string(i / 1000);
             if (i % 1000 == 0)
                 makeDirs(folder);
-            // File 100k+1 takes the size of file 100k: one pair of equal (all-zero) files a hundred.
+            // File 100k+1 takes the size of file 100k: one pair of equal (all-zero) files a
+            // hundred.
             const off_t size = (1 << 20) + (i % 100 == 1 ? i - 1 : i);
             const std::string full = root + "/" + folder + "/c" + std::to_string(i);
             const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -228,7 +234,7 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--sparse") == 0)
             sparse = std::atoi(argv[i + 1]);
     }
-    Generator g{argv[1], Random(seed), 0, {}};
+    Generator g { argv[1], Random(seed), 0, {} };
     std::filesystem::create_directories(g.root);
     if (sparse > 0) {
         g.sparseCandidates(sparse);

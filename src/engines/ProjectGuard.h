@@ -20,7 +20,8 @@
 class ProjectGuard
 {
 public:
-    ProjectGuard(const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots);
+    ProjectGuard(
+        const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots);
 
     // The folder may not count as a project: its children are never offered.
     bool isProtectedProject(const std::string &path) const;

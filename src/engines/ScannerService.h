@@ -1,9 +1,9 @@
 #pragma once
 
+#include "concurrency/CancellationToken.h"
 #include "engines/CacheCategoryData.h"
 #include "engines/DockerService.h"
 #include "engines/ToolDetection.h"
-#include "concurrency/CancellationToken.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"
 

@@ -174,8 +174,9 @@ void forEachTopLevelEntry(const std::string &folder, const PathSet &excluded,
 std::vector<ListedEntry> listTopLevel(const std::string &folder, const PathSet &excluded)
 {
     std::vector<ListedEntry> entries;
-    forEachTopLevelEntry(folder, excluded,
-        [&entries](std::string &&path, bool isDir) { entries.push_back({ std::move(path), isDir }); });
+    forEachTopLevelEntry(folder, excluded, [&entries](std::string &&path, bool isDir) {
+        entries.push_back({ std::move(path), isDir });
+    });
     return entries;
 }
 

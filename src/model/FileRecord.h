@@ -23,6 +23,7 @@ struct FileRecord
 
     FileIdentity identity() const
     {
-        return { size, mtimeSeconds, mtimeNanoseconds, device, inode, ctimeSeconds, ctimeNanoseconds };
+        return { size, mtimeSeconds, mtimeNanoseconds, device, inode, ctimeSeconds,
+            ctimeNanoseconds };
     }
 };

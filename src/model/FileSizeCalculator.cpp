@@ -354,8 +354,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         // walked here, it counts once whichever walk claims it first. Anything else counts by the
         // walk's own rule, so this form and the one walk agree: a link (a top-level one too) or a
         // special file adds nothing.
-        sum += S_ISDIR(info.st_mode) ? walkSize(PathComponents::join(path, other), nullptr, token,
-                                           visited.get(), 0, links.get())
+        sum += S_ISDIR(info.st_mode) ? walkSize(
+                   PathComponents::join(path, other), nullptr, token, visited.get(), 0, links.get())
                                      : links->countOnce(info, ownBytes(info));
     }
     closedir(folder);

@@ -10,8 +10,7 @@
 // destroyed on the thread it lives on.
 void destroyOnOwnerThread(QObject *object);
 
-template<typename T, typename... Args>
-std::shared_ptr<T> makeRecord(Args &&...args)
+template <typename T, typename... Args> std::shared_ptr<T> makeRecord(Args &&...args)
 {
     return std::shared_ptr<T>(new T(std::forward<Args>(args)...), &destroyOnOwnerThread);
 }

@@ -8,8 +8,7 @@
 namespace {
 
 // The namespace of our feed's release fields (version, build, release page).
-const QString AppcastNamespace
-    = QStringLiteral("https://quillbay.app/xml-namespaces/update");
+const QString AppcastNamespace = QStringLiteral("https://quillbay.app/xml-namespaces/update");
 
 // A version's numeric parts with trailing zeros dropped, so that 1.0 and 1.0.0 compare equal.
 // Eighteen digits at most per part: a longer one would overflow, and no version has one.

@@ -28,7 +28,8 @@ public:
 // instead: the item's parent folder, or the folder itself. A file is never opened, and nothing
 // goes through a shell. GUI thread; calls are asynchronous, so a slow file manager never stalls
 // the window, and the session bus is reached on a background thread (a stalled bus would
-// otherwise freeze the window at construction); until it answers, requests take the fallback. Failures cost one log line (lcPlatform) and the fallback; callers learn nothing.
+// otherwise freeze the window at construction); until it answers, requests take the fallback.
+// Failures cost one log line (lcPlatform) and the fallback; callers learn nothing.
 class DBusFileManagerReveal : public QObject, public FileManagerReveal
 {
     Q_OBJECT

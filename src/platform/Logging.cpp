@@ -52,8 +52,8 @@ std::size_t printableSequenceLength(std::string_view text, std::size_t at)
         code = (code << 6) | (byte(at + i) & 0x3fu);
     }
     const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-    const bool valid = code >= smallest[length] && code <= 0x10ffff
-        && !(code >= 0xd800 && code <= 0xdfff);
+    const bool valid
+        = code >= smallest[length] && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
     const bool control = code >= 0x80 && code <= 0x9f;
     return valid && !control ? length : 0;
 }

@@ -11,10 +11,10 @@ namespace {
 
 // Magic numbers from linux/magic.h, kept here so the build needs no kernel headers.
 constexpr std::array<unsigned long, 24> VirtualMagics = {
-    0x9fa0,     // proc
+    0x9fa0, // proc
     0x62656572, // sysfs
-    0x1cd1,     // devpts
-    0x27e0eb,   // cgroup
+    0x1cd1, // devpts
+    0x27e0eb, // cgroup
     0x63677270, // cgroup2
     0x64626720, // debugfs
     0x74726163, // tracefs
@@ -26,7 +26,7 @@ constexpr std::array<unsigned long, 24> VirtualMagics = {
     0x19800202, // mqueue
     0x958458f6, // hugetlbfs
     0x42494e4d, // binfmt_misc
-    0x0187,     // autofs
+    0x0187, // autofs
     0xde5e81e4, // efivarfs
     0xf97cff8c, // selinuxfs
     0x6e736673, // nsfs
@@ -40,8 +40,9 @@ constexpr unsigned long TmpfsMagic = 0x01021994;
 
 bool isUnder(std::string_view path, std::string_view base)
 {
-    return path == base || (path.size() > base.size() && path.substr(0, base.size()) == base
-                            && path[base.size()] == '/');
+    return path == base
+        || (path.size() > base.size() && path.substr(0, base.size()) == base
+            && path[base.size()] == '/');
 }
 
 } // namespace
@@ -50,7 +51,9 @@ namespace VirtualFileSystems {
 
 bool isVirtual(const char *path)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     if (statfs(path, &info) != 0)
         return false;
     const auto type = static_cast<unsigned long>(info.f_type);

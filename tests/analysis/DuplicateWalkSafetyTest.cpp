@@ -51,8 +51,8 @@ TEST(DuplicateWalkSafety, BindMountLoopIsWalkedOnce)
         const auto groups
             = DuplicateScanner::scan({ tree.path(root) }, {}, {}, token, nullptr, { 4, nullptr });
         EXPECT_EQ(groupPaths(groups, tree),
-            (std::vector<std::vector<std::string>> { { "/home/docs/a.bin",
-                "/home/docs/deep/b.bin" } }))
+            (std::vector<std::vector<std::string>> {
+                { "/home/docs/a.bin", "/home/docs/deep/b.bin" } }))
             << "root: " << root;
     }
 }

@@ -76,7 +76,8 @@ TEST_F(BindMountLoop, SizingCountsEveryFolderOnce)
     EXPECT_EQ(FileSizeCalculator::walkSize(tree.path("a"), nullptr, token), expectedSize);
     EXPECT_EQ(FileSizeCalculator::directorySize(tree.path("a"), token), expectedSize);
     EXPECT_EQ(FileSizeCalculator::sizeWithTimeout(tree.path("a"), 10min, token), expectedSize);
-    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("a"), 10min, token), expectedSize);
+    EXPECT_EQ(
+        FileSizeCalculator::parallelDirectorySize(tree.path("a"), 10min, token), expectedSize);
 }
 
 TEST_F(BindMountLoop, LargeFileScanListsEachFileOnce)
@@ -86,7 +87,8 @@ TEST_F(BindMountLoop, LargeFileScanListsEachFileOnce)
         std::mutex lock;
         std::vector<std::string> paths;
         CancellationToken token;
-        LargeFileScanner::scanLargeFiles(MiB, { tree.path(root) }, {}, token,
+        LargeFileScanner::scanLargeFiles(
+            MiB, { tree.path(root) }, {}, token,
             [&](const LargeFileFind &find) {
                 std::lock_guard guard(lock);
                 paths.push_back(find.path.substr(tree.root().size()));
@@ -110,14 +112,16 @@ TEST_F(BindMountLoop, FolderScansListEachFindOnce)
         std::vector<std::string> modules;
         std::vector<std::string> garbage;
         CancellationToken token;
-        NodeModulesScanner::scanNodeModules({ tree.path("a") }, {}, token,
+        NodeModulesScanner::scanNodeModules(
+            { tree.path("a") }, {}, token,
             [&](const NodeModulesFind &find) {
                 std::lock_guard guard(lock);
                 modules.push_back(find.nodeModulesPath);
             },
             {}, 4);
         const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, { tree.path("a") });
-        ProjectScanner::scanProjects({ tree.path("a") }, {}, guard, token,
+        ProjectScanner::scanProjects(
+            { tree.path("a") }, {}, guard, token,
             [&](const ProjectGarbageFind &find) {
                 std::lock_guard guard(lock);
                 garbage.push_back(find.folderPath);

@@ -231,9 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerProgress,
                 t.remove("home/.npm/d/f");
             },
             Status::PartlyRemoved, { 0.25, 0.5, 0.75, 1.0, 1.0 } },
-        CleanerProgressCase {
-            "EmptyFolder", [](TempTree &t, FailingCalls &) { t.dir("home/.npm"); }, Status::Removed,
-            { 1.0 } },
+        CleanerProgressCase { "EmptyFolder",
+            [](TempTree &t, FailingCalls &) { t.dir("home/.npm"); }, Status::Removed, { 1.0 } },
         CleanerProgressCase { "SingleFile",
             [](TempTree &t, FailingCalls &) { t.file("home/.npm", "x"); }, Status::Removed,
             { 1.0 } },
@@ -248,7 +247,8 @@ TEST(CleanerService, FolderThatCannotBeFullyRemovedSaysWhatRemains)
     fixture.calls.failUnlinkOf = "stuck.bin";
     LogCapture log("Cleaner");
 
-    const CleanOutcome outcome = fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000);
+    const CleanOutcome outcome
+        = fixture.clean(ItemKind::Cache, fixture.tree.path("home/.npm"), 5000);
 
     const std::string stuck = fixture.tree.path("home/.npm/deep/stuck.bin");
     EXPECT_EQ(outcome.status, Status::PartlyRemoved);
@@ -375,9 +375,9 @@ TEST_P(CleanerSingleFile, RemovesOnlyARegularFileOrALink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanerSingleFile,
-    ::testing::Values(CleanerFileCase { "RegularFile",
-                          [](TempTree &t) { t.file("home/big.iso", "data"); }, Status::Removed,
-                          nullptr },
+    ::testing::Values(
+        CleanerFileCase { "RegularFile", [](TempTree &t) { t.file("home/big.iso", "data"); },
+            Status::Removed, nullptr },
         CleanerFileCase { "LinkGoesAsALink",
             [](TempTree &t) { t.symlink("../outside/keep.txt", "home/big.iso"); },
             Status::LinkRemoved, nullptr },
@@ -430,8 +430,8 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
     fixture.environment.docker.pruneLimit = 20s;
 
     const CacheItemData item { "Images", GetParam().path, 123'000, true, {} };
-    EXPECT_EQ(CleanerService::runDockerCleanup(item, fixture.environment).freedBytes,
-        GetParam().freed);
+    EXPECT_EQ(
+        CleanerService::runDockerCleanup(item, fixture.environment).freedBytes, GetParam().freed);
 
     std::ifstream recorded(log);
     if (GetParam().arguments) {

@@ -126,8 +126,8 @@ TEST_P(ReflinkRemoval, CountsOnlyExtentsTheFileDoesNotShare)
     ASSERT_FALSE(HasFatalFailure());
     const std::int64_t folderBlocks = c.asFolder ? allocated(path) : 0;
 
-    const RemovalReport report
-        = c.asFolder ? Remover::removeTree(path, {}) : Remover::removeFile(path, std::nullopt);
+    const RemovalReport report = c.asFolder ? Remover::removeTree(path, std::nullopt, {})
+                                            : Remover::removeFile(path, std::nullopt);
 
     EXPECT_TRUE(report.isGone()) << report.error;
     EXPECT_EQ(report.removedBytes, c.released + folderBlocks);

@@ -39,8 +39,8 @@ void buildTree(TempTree &tree)
                 4096 * (package + 1));
         tree.fileOfSize(name + "/src/notes.txt", 1000);
         if (project % 4 == 0)
-            tree.fileOfSize(name + "/media/video" + std::to_string(project) + ".mov",
-                (1 << 20) + project);
+            tree.fileOfSize(
+                name + "/media/video" + std::to_string(project) + ".mov", (1 << 20) + project);
     }
 }
 

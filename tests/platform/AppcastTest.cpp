@@ -113,20 +113,20 @@ TEST(ReleaseOrder, ANewerVersionOrTheSameVersionWithANewerBuildIsNewer)
 
 TEST(AppcastReader, ReadsEachItemFromItsElementsOrItsEnclosure)
 {
-    const Appcast appcast = parseAppcast(feedOf(
-        "<item><title>Version 0.3</title>"
-        "<link>https://quillbay.app/releases/0.3</link>"
-        "<update:version>12</update:version>"
-        "<update:shortVersionString>0.3</update:shortVersionString>"
-        "<description><![CDATA[<p>Faster <b>scans</b>.</p>]]></description>"
-        "<enclosure url=\"https://quillbay.app/dl/q.tar.gz\" length=\"10\" "
-        "type=\"application/octet-stream\"/>"
-        "</item>"
-        "<item><title>Version 0.2.1</title>"
-        "<update:releaseNotesLink>https://quillbay.app/notes/0.2.1</update:releaseNotesLink>"
-        "<enclosure url=\"https://quillbay.app/dl/old.tar.gz\" update:version=\"9\" "
-        "update:shortVersionString=\" 0.2.1 \"/>"
-        "</item>"));
+    const Appcast appcast = parseAppcast(
+        feedOf("<item><title>Version 0.3</title>"
+               "<link>https://quillbay.app/releases/0.3</link>"
+               "<update:version>12</update:version>"
+               "<update:shortVersionString>0.3</update:shortVersionString>"
+               "<description><![CDATA[<p>Faster <b>scans</b>.</p>]]></description>"
+               "<enclosure url=\"https://quillbay.app/dl/q.tar.gz\" length=\"10\" "
+               "type=\"application/octet-stream\"/>"
+               "</item>"
+               "<item><title>Version 0.2.1</title>"
+               "<update:releaseNotesLink>https://quillbay.app/notes/0.2.1</update:releaseNotesLink>"
+               "<enclosure url=\"https://quillbay.app/dl/old.tar.gz\" update:version=\"9\" "
+               "update:shortVersionString=\" 0.2.1 \"/>"
+               "</item>"));
 
     ASSERT_TRUE(appcast.isValid()) << appcast.error.toStdString();
     ASSERT_EQ(appcast.releases.size(), 2u);

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
-struct MountCase {
+struct MountCase
+{
     const char *name;
     const char *path;
     bool isVirtual;
 };
 
-class VirtualFileSystemsCase : public ::testing::TestWithParam<MountCase> {};
+class VirtualFileSystemsCase : public ::testing::TestWithParam<MountCase>
+{
+};
 
 TEST_P(VirtualFileSystemsCase, DecidesByFileSystemType)
 {
@@ -18,14 +21,11 @@ TEST_P(VirtualFileSystemsCase, DecidesByFileSystemType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mounts, VirtualFileSystemsCase,
-                         ::testing::Values(MountCase{"Proc", "/proc", true},
-                                           MountCase{"ProcSelf", "/proc/self", true},
-                                           MountCase{"Sys", "/sys", true},
-                                           MountCase{"Dev", "/dev", true},
-                                           MountCase{"Root", "/", false},
-                                           MountCase{"Usr", "/usr", false},
-                                           MountCase{"Missing", "/no/such/folder", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(MountCase { "Proc", "/proc", true },
+        MountCase { "ProcSelf", "/proc/self", true }, MountCase { "Sys", "/sys", true },
+        MountCase { "Dev", "/dev", true }, MountCase { "Root", "/", false },
+        MountCase { "Usr", "/usr", false }, MountCase { "Missing", "/no/such/folder", false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(VirtualFileSystems, OrdinaryTemporaryTreeIsNotVirtual)
 {

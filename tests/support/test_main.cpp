@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// Every test executable runs inside a QCoreApplication, so queued calls, timers and QSignalSpy work.
+// Every test executable runs inside a QCoreApplication, so queued calls, timers and QSignalSpy
+// work.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

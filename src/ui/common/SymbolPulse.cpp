@@ -19,9 +19,9 @@ void SymbolPulse::start(QWidget *owner, double *opacity, std::function<QPointF()
         [owner, opacity, centre = std::move(centre)](double value) {
             *opacity = value;
             const QPointF c = centre();
-            owner->update(QRectF(c.x() - RepaintSide / 2, c.y() - RepaintSide / 2, RepaintSide,
-                RepaintSide)
-                              .toAlignedRect());
+            owner->update(
+                QRectF(c.x() - RepaintSide / 2, c.y() - RepaintSide / 2, RepaintSide, RepaintSide)
+                    .toAlignedRect());
         });
 }
 
