@@ -77,8 +77,12 @@ agree() { # name, expected file, actual file
     echo "agree: $1 ($(wc -l <"$2") lines)"
 }
 
-# Allocated bytes of the regular files below a folder, every hard link counted, links not followed.
-find_size() { find "$1" -type f -printf '%b\n' | awk '{ s += $1 } END { printf "%.0f\n", s * 512 }'; }
+# Allocated bytes of the regular files below a folder, links not followed, and each file once
+# however many names it has inside the tree, as the sizing counts it.
+find_size() {
+    find "$1" -type f -printf '%D %i %b\n' \
+        | awk '!seen[$1 " " $2]++ { s += $3 } END { printf "%.0f\n", s * 512 }'
+}
 
 # --- The trees -----------------------------------------------------------------------------
 # Sets root (the tree), wide (a folder with many children, or empty), min (the large-file minimum)

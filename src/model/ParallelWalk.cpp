@@ -164,13 +164,14 @@ private:
         return true;
     }
 
-    // Only while other walks hold descriptors they will give back, and a few times at most: a
-    // walk alone has nobody to wait for, and a folder that never finds one (the descriptors are
-    // held elsewhere) is reported unreadable instead.
+    // Only while other walks, or folders handed over and not yet taken, hold descriptors that
+    // will be given back, and a few times at most: a walk alone has nobody to wait for, and a
+    // folder that never finds one (the descriptors are held elsewhere) is reported unreadable.
     bool keepForLater(const Entry &folder, int tries)
     {
         std::lock_guard lock(m_mutex);
-        if (m_active < 2 || tries > MostTriesForADescriptor || m_stopped.load())
+        const bool othersHoldDescriptors = m_active >= 2 || !m_pending.empty();
+        if (!othersHoldDescriptors || tries > MostTriesForADescriptor || m_stopped.load())
             return false;
         m_later.push_back({ folder.path, false, folder.info->st_dev, folder.info->st_ino,
             folder.depth, -1, tries });

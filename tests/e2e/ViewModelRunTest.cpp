@@ -357,8 +357,9 @@ TEST_F(WholeProgramRun, RestartKeepsGrantsExclusionsMinimumAndHashCache)
     ASSERT_TRUE(waitUntil([&] { return vm().dupState().isResults(); }));
     const auto groups = duplicateGroups();
     ASSERT_EQ(groups.size(), 2u);
+    // The scan hands its groups over before the hash cache is saved, off the flow's path.
+    ASSERT_TRUE(waitUntil([&] { return fileStamp(session.hashCacheFile()).first != 0; }));
     const auto cacheWritten = fileStamp(session.hashCacheFile());
-    ASSERT_NE(cacheWritten.first, 0u);
 
     session.restart();
 

@@ -515,8 +515,9 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     // duplicate scan finds every remaining file in the hash cache (it hashes nothing, so stores
     // nothing, so leaves the file as it was).
     const std::string cacheFile = home.xdg().dataHome + "/Pebblemark/duplicate-hash-cache.json";
+    // The hash cache is saved after the scan hands its groups over, off the flow's path.
+    ASSERT_TRUE(WindowDriver::waitUntil([&] { return fileStamp(cacheFile).first != 0; }));
     const auto cacheWritten = fileStamp(cacheFile);
-    ASSERT_NE(cacheWritten.first, 0u);
     launch();
     ASSERT_TRUE(
         WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));

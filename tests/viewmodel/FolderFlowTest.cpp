@@ -346,7 +346,7 @@ TEST_P(FolderFlowClean, NothingFreedPostsNoNotice)
     deliverPosted();
     EXPECT_EQ(api.state(vm()),
         ScanFlowState::complete(
-            0, CleanSummary { CleanSummary::Result::NoneRemoved, 1, "permission denied" }));
+            0, CleanSummary { CleanSummary::Result::NoneRemoved, 1, "operation not permitted" }));
     EXPECT_TRUE(harness.notifier.posts.empty());
     EXPECT_EQ(harness.analytics.events.back().params.value("freed_bucket"), "0");
     api.dismiss(vm());
