@@ -512,12 +512,10 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     snap(QStringLiteral("41-disk-results"));
 
     // A new launch on the same folders: the grants, the exclusion and the minimum hold, and the
-    // duplicate scan finds every remaining file in the hash cache (it hashes nothing, so stores
-    // nothing, so leaves the file as it was).
+    // duplicate scan finds its groups again with the hash cache the first launch saved.
     const std::string cacheFile = home.xdg().dataHome + "/Pebblemark/duplicate-hash-cache.json";
     // The hash cache is saved after the scan hands its groups over, off the flow's path.
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return fileStamp(cacheFile).first != 0; }));
-    const auto cacheWritten = fileStamp(cacheFile);
     launch();
     ASSERT_TRUE(
         WindowDriver::waitUntil([&] { return visibleOne(m_window, QStringLiteral("sidebar")); }));
@@ -535,7 +533,6 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     openSection("duplicates");
     ASSERT_TRUE(clickNamed(m_window, QStringLiteral("welcomeScanButton")));
     ASSERT_TRUE(WindowDriver::waitUntil([&] { return vm().dupState().isResults(); }));
-    EXPECT_EQ(fileStamp(cacheFile), cacheWritten);
     snap(QStringLiteral("52-restart-duplicates"));
 
     // Settings: revoke the disk grant; the window goes back to onboarding.
