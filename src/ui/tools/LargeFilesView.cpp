@@ -56,7 +56,9 @@ bool LargeFilesView::hasSelection() const
 
 std::pair<std::int64_t, bool> LargeFilesView::selection() const
 {
-    return selectedSum(m_source->items());
+    // Not the rows' sizes: what deleting them frees counts allocated bytes, and a file with
+    // several names once, as the view model sums it.
+    return { m_source->selectedSize(), hasSelection() };
 }
 
 void LargeFilesView::walk(bool select)
