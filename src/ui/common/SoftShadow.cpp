@@ -5,40 +5,67 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-// One pass of a running-sum box blur over the alpha bytes, along rows (step 1) or columns.
-void boxBlurPass(std::vector<int> &alpha, int width, int height, int boxRadius, bool rows)
+// One pass of a running-sum box blur over the alpha bytes along each row: every value becomes
+// the mean of the 2 * boxRadius + 1 values around it, those outside the image counting as 0.
+void blurRows(std::vector<int> &alpha, int width, int height, int boxRadius)
 {
-    if (boxRadius <= 0)
-        return;
-    const int lines = rows ? height : width;
-    const int length = rows ? width : height;
-    std::vector<int> line(static_cast<std::size_t>(length));
     const int window = 2 * boxRadius + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> int & {
-            return rows ? alpha[static_cast<std::size_t>(l * width + i)]
-                        : alpha[static_cast<std::size_t>(i * width + l)];
-        };
-        for (int i = 0; i < length; ++i)
-            line[static_cast<std::size_t>(i)] = at(i);
+    std::vector<int> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        int *row = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::copy(row, row + width, line.begin());
         int sum = 0;
-        for (int i = -boxRadius; i <= boxRadius; ++i)
-            sum += (i >= 0 && i < length) ? line[static_cast<std::size_t>(i)] : 0;
-        for (int i = 0; i < length; ++i) {
-            at(i) = sum / window;
-            const int leaving = i - boxRadius;
-            const int entering = i + boxRadius + 1;
-            if (leaving >= 0)
-                sum -= line[static_cast<std::size_t>(leaving)];
-            if (entering < length)
-                sum += line[static_cast<std::size_t>(entering)];
+        for (int i = 0; i <= boxRadius && i < width; ++i)
+            sum += line[static_cast<std::size_t>(i)];
+        for (int x = 0; x < width; ++x) {
+            row[x] = sum / window;
+            if (x - boxRadius >= 0)
+                sum -= line[static_cast<std::size_t>(x - boxRadius)];
+            if (x + boxRadius + 1 < width)
+                sum += line[static_cast<std::size_t>(x + boxRadius + 1)];
         }
     }
+}
+
+// The same pass along each column, written to `spare` (as large as `alpha`), which then
+// becomes `alpha`. All columns move down together, one row at a time, so the image is read in
+// memory order: a column at a time reads one value per cache line, and the shadow of a large card
+// cost tens of milliseconds on the GUI thread.
+void blurColumns(
+    std::vector<int> &alpha, std::vector<int> &spare, int width, int height, int boxRadius)
+{
+    const int window = 2 * boxRadius + 1;
+    const auto rowOf = [width](const std::vector<int> &values, int y) {
+        return values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    };
+    std::vector<int> sums(static_cast<std::size_t>(width), 0);
+    for (int y = 0; y <= boxRadius && y < height; ++y) {
+        const int *entering = rowOf(alpha, y);
+        for (int x = 0; x < width; ++x)
+            sums[static_cast<std::size_t>(x)] += entering[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        int *out = spare.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = sums[static_cast<std::size_t>(x)] / window;
+        if (y - boxRadius >= 0) {
+            const int *leaving = rowOf(alpha, y - boxRadius);
+            for (int x = 0; x < width; ++x)
+                sums[static_cast<std::size_t>(x)] -= leaving[x];
+        }
+        if (y + boxRadius + 1 < height) {
+            const int *entering = rowOf(alpha, y + boxRadius + 1);
+            for (int x = 0; x < width; ++x)
+                sums[static_cast<std::size_t>(x)] += entering[x];
+        }
+    }
+    alpha.swap(spare);
 }
 
 QPixmap buildShadow(
@@ -59,7 +86,12 @@ QPixmap buildShadow(
     }
     const int width = image.width();
     const int height = image.height();
-    std::vector<int> alpha(static_cast<std::size_t>(width * height));
+    // The blur's buffers are kept from one shadow to the next: fresh pages for a large card's
+    // buffers cost more than the blur itself on some machines.
+    static thread_local std::vector<int> alpha;
+    static thread_local std::vector<int> spare;
+    alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    spare.resize(alpha.size());
     for (int y = 0; y < height; ++y) {
         const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < width; ++x)
@@ -68,9 +100,9 @@ QPixmap buildShadow(
     // Three box passes approximate a Gaussian of deviation sigma.
     const qreal sigma = radius / 2 * ratio;
     const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(alpha, width, height, box, true);
-        boxBlurPass(alpha, width, height, box, false);
+    for (int pass = 0; box > 0 && pass < 3; ++pass) {
+        blurRows(alpha, width, height, box);
+        blurColumns(alpha, spare, width, height, box);
     }
     const int red = color.red();
     const int green = color.green();
