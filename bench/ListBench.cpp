@@ -1,16 +1,22 @@
-// quillbay-listbench: the tool lists at scale. For 1,000, 10,000 and 100,000 rows it times
-// filling a list (model, record watcher, row table), "Select All" (the walk and one sum), and one
-// paint of the visible rows at positions spread over the list; each figure is the median of
-// several runs. The record watcher follows the rows in view, as the screens use it. Rows are
-// node_modules folders and project folders (four per project card).
+// quillbay-listbench: the long lists at scale. For 1,000, 10,000 and 100,000 rows (or the
+// `--sizes` given) it times filling a list (model, record watcher, row table), "Select All" (the
+// walk and one sum), and one paint of the visible rows at positions spread over the list; each
+// figure is the median of several runs. The record watcher follows the rows in view, as the
+// screens use it. Rows are node_modules folders and project folders (four per project card) in
+// the hand-made row list, and duplicate groups (three copies each) in the item-view list of the
+// duplicates screen, so the two list stacks can be compared. `--tables` picks some of them.
 //
 // Each timed run starts, by default, after 256 MB of unrelated writes, more than the caches hold:
 // every run then reads the records from memory, at every list size alike, instead of from the
 // cache at small sizes only (10,000 records fit in it, 100,000 do not). `--warm` leaves the
 // caches as the previous run left them.
+#include "model/DuplicateFileGroup.h"
 #include "model/NodeModulesItem.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
+#include "ui/analysis/DuplicateGroupListView.h"
+#include "ui/analysis/DuplicateSelection.h"
+#include "ui/analysis/DuplicatesView.h"
 #include "ui/common/Motion.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/ItemRowDelegate.h"
@@ -26,12 +32,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +106,29 @@ ProjectGarbageItemList makeProjectFolders(int count)
     return items;
 }
 
+// Groups of three copies each; the first copy of a group is the one kept.
+DuplicateGroups makeGroups(int count)
+{
+    constexpr int Copies = 3;
+    DuplicateGroups groups;
+    groups.reserve(count);
+    for (int g = 0; g < count; ++g) {
+        const std::int64_t size = std::int64_t(count - g) * 65'536;
+        const std::string name = "render-" + std::to_string(g) + ".mov";
+        DuplicateFileItemList items;
+        for (int c = 0; c < Copies; ++c) {
+            const std::string path = Home + "/media/take-" + std::to_string(c) + "/" + name;
+            FileIdentity identity;
+            identity.size = size;
+            identity.inode = std::uint64_t(g) * Copies + std::uint64_t(c) + 1;
+            items.append(makeRecord<DuplicateFileItem>(
+                name, path, size, std::optional<std::int64_t>(1'700'000'000 + g), identity));
+        }
+        groups.append(makeRecord<DuplicateFileGroup>(std::to_string(g), size, std::move(items)));
+    }
+    return groups;
+}
+
 template <typename List> std::int64_t selectedSize(const List &items)
 {
     std::int64_t sum = 0;
@@ -107,16 +138,17 @@ template <typename List> std::int64_t selectedSize(const List &items)
 }
 
 // The cost of one paint of the view at positions spread over the whole list, in ms per paint.
-double scrollPaintMs(RowListView &view)
+double scrollPaintMs(QAbstractScrollArea &view)
 {
     QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const int range = std::max(1, view.contentHeight() - view.viewport()->height());
+    QScrollBar *bar = view.verticalScrollBar();
+    const int range = std::max(1, bar->maximum());
     // One paint first, so the cached shadows exist before timing, as they do on screen.
     view.viewport()->render(&image);
     return medianMs([] {},
                [&] {
                    for (int i = 0; i < ScrollPositions; ++i) {
-                       view.scrollToContentY(range * i / (ScrollPositions - 1));
+                       bar->setValue(range * i / (ScrollPositions - 1));
                        view.viewport()->render(&image);
                    }
                })
@@ -221,21 +253,88 @@ Figures benchNodeModulesScreen(int count)
     return figures;
 }
 
-void printTable(const char *title, const std::function<Figures(int)> &bench)
+// The duplicates screen's list alone, as the tool lists above: filling is the groups arriving
+// and the rows laid out (the item view lays out every row's height before it paints), Select All
+// is "Select All Extras" (every copy but the kept one) with the totals summed once.
+Figures benchDuplicateList(int count)
 {
-    const int sizes[] = { 1'000, 10'000, 100'000 };
-    Figures results[3];
-    for (int i = 0; i < 3; ++i)
-        results[i] = bench(sizes[i]);
+    const DuplicateGroups groups = makeGroups(count);
+    DuplicateGroupListView view(nullptr, Home, [] { return QDateTime::currentDateTime(); });
+    view.resize(880, 600);
+    view.show();
+    std::int64_t sink = 0;
+    Figures figures {};
+    figures.fill = medianMs(
+        [&] {
+            view.setGroups({});
+            view.doItemsLayout();
+        },
+        [&] {
+            view.setGroups(groups);
+            view.doItemsLayout();
+            sink += duplicateTotals(groups).selectedSize;
+        });
+    figures.selectAll = medianMs([&] { deselectAllDuplicates(groups); },
+        [&] {
+            selectAllExtras(groups);
+            sink += duplicateTotals(groups).selectedSize;
+            view.viewport()->update();
+        });
+    figures.paint = scrollPaintMs(view);
+    if (sink == 42)
+        std::puts("");
+    return figures;
+}
+
+// The whole duplicates screen: filling is the found groups replacing a list of one group (the
+// rows, their layout, the totals), Select All is its "Select All Extras".
+Figures benchDuplicatesScreen(int count)
+{
+    const DuplicateGroups groups = makeGroups(count);
+    DuplicatesView view({}, nullptr, Home, [] { return QDateTime::currentDateTime(); });
+    view.resize(880, 600);
+    view.setGroups(groups.mid(0, 1));
+    view.show();
+    auto *list = view.findChild<DuplicateGroupListView *>();
+    Figures figures {};
+    figures.fill = medianMs([&] { view.setGroups(groups.mid(0, 1)); },
+        [&] {
+            view.setGroups(groups);
+            list->doItemsLayout();
+        });
+    figures.selectAll
+        = medianMs([&] { view.deselectAllDuplicates(); }, [&] { view.selectAllExtras(); });
+    figures.paint = scrollPaintMs(*list);
+    return figures;
+}
+
+std::vector<int> g_sizes = { 1'000, 10'000, 100'000 };
+
+void printTable(const char *title, const char *rowName, const std::function<Figures(int)> &bench)
+{
+    std::vector<Figures> results;
+    for (const int size : g_sizes)
+        results.push_back(bench(size));
     std::printf("\n%s\n", title);
-    std::printf("| rows | fill (ms) | Select All (ms) | one paint while scrolling (ms) |\n");
+    std::printf("| %s | fill (ms) | Select All (ms) | one paint while scrolling (ms) |\n", rowName);
     std::printf("|---:|---:|---:|---:|\n");
-    for (int i = 0; i < 3; ++i) {
-        std::printf("| %d | %.2f | %.2f | %.3f |\n", sizes[i], results[i].fill,
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        std::printf("| %d | %.2f | %.2f | %.3f |\n", g_sizes[i], results[i].fill,
             results[i].selectAll, results[i].paint);
     }
-    std::printf("| 100,000 / 10,000 | %.1fx | %.1fx | %.2fx |\n", results[2].fill / results[1].fill,
-        results[2].selectAll / results[1].selectAll, results[2].paint / results[1].paint);
+    // Each size against the one before it: ten times the rows should cost ten times the time.
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        std::printf("| %d / %d | %.1fx | %.1fx | %.2fx |\n", g_sizes[i], g_sizes[i - 1],
+            results[i].fill / results[i - 1].fill, results[i].selectAll / results[i - 1].selectAll,
+            results[i].paint / results[i - 1].paint);
+    }
+}
+
+// The value after `name` in the arguments, or empty.
+QString option(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
 } // namespace
@@ -247,11 +346,32 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     Motion::setEnabled(false);
-    g_warm = app.arguments().contains(QStringLiteral("--warm"));
+    const QStringList arguments = app.arguments();
+    g_warm = arguments.contains(QStringLiteral("--warm"));
+    if (const QString sizes = option(arguments, QStringLiteral("--sizes")); !sizes.isEmpty()) {
+        g_sizes.clear();
+        for (const QString &size : sizes.split(QLatin1Char(',')))
+            g_sizes.push_back(size.toInt());
+    }
+    const QString tables = option(arguments, QStringLiteral("--tables"));
+    const auto wanted = [&tables](const char *name) {
+        return tables.isEmpty() || tables.split(QLatin1Char(',')).contains(QLatin1String(name));
+    };
     std::printf("%s caches\n", g_warm ? "warm" : "evicted");
-    printTable("node_modules list (one row per folder)", benchNodeModules);
-    printTable("project list (cards of four folders, flattened)", benchProjects);
-    printTable(
-        "node_modules screen (sorted visible list, rows, counts and sums)", benchNodeModulesScreen);
+    if (wanted("rows"))
+        printTable("node_modules list (one row per folder)", "rows", benchNodeModules);
+    if (wanted("projects"))
+        printTable("project list (cards of four folders, flattened)", "rows", benchProjects);
+    if (wanted("screen")) {
+        printTable("node_modules screen (sorted visible list, rows, counts and sums)", "rows",
+            benchNodeModulesScreen);
+    }
+    if (wanted("duplicates")) {
+        printTable(
+            "duplicate list (cards of three copies, item view)", "groups", benchDuplicateList);
+    }
+    if (wanted("duplicates-screen")) {
+        printTable("duplicates screen (groups, layout, totals)", "groups", benchDuplicatesScreen);
+    }
     return 0;
 }

@@ -6,10 +6,12 @@
 //   quillbay-stallbench HOME            the view model alone (no screen)
 //   quillbay-stallbench HOME --window   the real main window, offscreen, showing each section
 //                                       while it scans and cleans (the screens' work counts too)
-// One line per operation: name, duration, items, longest stall.
+// One line per operation: name, duration, items, longest stall, and the longest single event the
+// GUI thread handled meanwhile (its receiver's class and the event's type), which names where a
+// stall comes from.
 //
 // The longest stall of an operation is the largest delay of any timer tick past its due time
-// while the operation ran; the goal is none over 50 ms.
+// while the operation ran; the goal is none over 30 ms.
 
 #include "analysis/DuplicateHashCache.h"
 #include "app/AppAppearance.h"
@@ -33,15 +35,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +99,92 @@ private:
     qint64 m_longest = 0;
 };
 
+// The application, timing every event it hands out at the outermost level: the longest since
+// reset(), whom it went to and, when it painted, the widgets whose paint took longest in it.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const auto type = event->type();
+        // The receiver may be gone when the event returns: name it first.
+        const char *className = receiver->metaObject()->className();
+        if (m_depth > 0 && type != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        if (m_depth == 0)
+            m_paints.clear();
+        ++m_depth;
+        const qint64 start = m_clock.nsecsElapsed();
+        const qint64 cpuStart = m_depth == 1 ? threadCpuNanoseconds() : 0;
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 took = m_clock.nsecsElapsed() - start;
+        --m_depth;
+        if (m_depth > 0) {
+            m_paints[className] += took;
+            return result;
+        }
+        if (took > m_longest) {
+            m_longest = took;
+            m_longestCpu = threadCpuNanoseconds() - cpuStart;
+            m_longestWhat = std::string(className) + " "
+                + QMetaEnum::fromType<QEvent::Type>().valueToKey(type) + paintsText();
+        }
+        return result;
+    }
+
+    void reset()
+    {
+        if (!m_clock.isValid())
+            m_clock.start();
+        m_longest = 0;
+        m_longestCpu = 0;
+        m_longestWhat.clear();
+    }
+    double longestMilliseconds() const { return double(m_longest) / 1e6; }
+    // The GUI thread's own processor time in that event: what is left of it on a machine
+    // whose other work takes the processor away in the middle of the event.
+    double longestCpuMilliseconds() const { return double(m_longestCpu) / 1e6; }
+    const std::string &longestWhat() const { return m_longestWhat; }
+
+private:
+    // The three widget classes whose paints took longest in the event, with their times.
+    std::string paintsText() const
+    {
+        std::vector<std::pair<qint64, std::string>> paints;
+        for (const auto &[name, took] : m_paints)
+            paints.emplace_back(took, name);
+        std::sort(paints.rbegin(), paints.rend());
+        std::string text;
+        for (std::size_t i = 0; i < paints.size() && i < 3; ++i) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, " %.1f ms", double(paints[i].first) / 1e6);
+            text += (i == 0 ? " (paint: " : ", ") + paints[i].second + figure;
+        }
+        return text.empty() ? text : text + ")";
+    }
+
+    static qint64 threadCpuNanoseconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    QElapsedTimer m_clock;
+    int m_depth = 0;
+    qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
+    std::string m_longestWhat;
+    std::map<std::string, qint64> m_paints; // per widget class, in the current outermost event
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
 // Runs the event loop until `done` holds, then prints the operation's line.
 void measure(StallMeter &meter, const char *name, const std::function<void()> &start,
     const std::function<bool()> &done, const std::function<long()> &count)
@@ -98,14 +192,18 @@ void measure(StallMeter &meter, const char *name, const std::function<void()> &s
     QElapsedTimer clock;
     clock.start();
     meter.reset();
+    timedApp()->reset();
     start();
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // The last results arrive with the state change; let what they queued run too.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::printf("%-28s %9.3f s %8ld items   longest stall %7.1f ms\n", name,
-        double(clock.nsecsElapsed()) / 1e9, count(), meter.longestMilliseconds());
+    std::printf("%-20s %8.3f s %5ld items   longest stall %6.1f ms   longest event %6.1f ms "
+                "(%.1f ms on the processor) %s\n",
+        name, double(clock.nsecsElapsed()) / 1e9, count(), meter.longestMilliseconds(),
+        timedApp()->longestMilliseconds(), timedApp()->longestCpuMilliseconds(),
+        timedApp()->longestWhat().c_str());
     std::fflush(stdout);
 }
 
@@ -297,7 +395,7 @@ int main(int argc, char **argv)
     const bool withWindow = argc > 2 && std::strcmp(argv[2], "--window") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s HOME [--window]\n", argv[0]);
         return 2;
