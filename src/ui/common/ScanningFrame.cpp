@@ -115,7 +115,14 @@ void ScanningFrame::remakeRing(double progress, ProgressRing::Percentage percent
 void ScanningFrame::animate(const QString &key, const Motion::Timing &timing, double from,
     double to, std::function<void(double)> apply)
 {
-    Motion::animate(this, key, timing, from, to, std::move(apply));
+    if (m_painted) {
+        Motion::animate(this, key, timing, from, to, std::move(apply));
+        return;
+    }
+    // A router builds its screen as the flow turns to scanning, before the flow clears the last
+    // scan's figures: animating that clearing would show the last scan's total fading out.
+    Motion::stop(this, key);
+    apply(to);
 }
 
 void ScanningFrame::resizeEvent(QResizeEvent *event)
@@ -177,4 +184,5 @@ void ScanningFrame::paintEvent(QPaintEvent *)
     paintCentredLine(painter, m_look.title, textFont(m_look.titleStyle), Qt::white,
         frame.ringCentre.x(), frame.titleBaseline);
     paintLines(painter);
+    m_painted = true;
 }

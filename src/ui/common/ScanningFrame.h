@@ -17,7 +17,8 @@ class SecondaryActionButton;
 // screen's title under them, the section's own lines under the title, and "Stop Scan" last; the
 // whole stack is centred in the widget. A section derives from it and supplies its lines (their
 // height and their painting). Children are placed on a resize, on a show and when a section's
-// lines change height, never on a value alone. GUI thread only.
+// lines change height, never on a value alone. A value that changes before the screen was first
+// painted stands at once: nothing was seen to move from. GUI thread only.
 class ScanningFrame : public QWidget
 {
     Q_OBJECT
@@ -73,7 +74,7 @@ protected:
     // Replaces the ring, for a section whose ring changes between spinning and showing a
     // percentage.
     void remakeRing(double progress, ProgressRing::Percentage percentage);
-    // Motion::animate on this screen.
+    // Motion::animate on this screen, except before its first paint: then `apply(to)` at once.
     void animate(const QString &key, const Motion::Timing &timing, double from, double to,
         std::function<void(double)> apply);
 
@@ -88,4 +89,5 @@ private:
     SecondaryActionButton *m_stop = nullptr; // owned by this widget; absent without onStop
     qreal m_opacity = 1;
     qreal m_symbolOpacity = 1;
+    bool m_painted = false;
 };
