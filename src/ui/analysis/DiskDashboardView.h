@@ -20,9 +20,9 @@ class StorageBar;
 
 // The disk analyzer's results: a scrolling column of the chart card (ring chart and legend), the
 // storage card (bar and its legend) and the category cards in two columns (one where half the
-// width would cut a card's amount or share), above a bottom bar
-// with the disk's capacity and free space and "Refresh". Every view shares one highlight. Built
-// anew for each result; reads nothing else. GUI thread only.
+// width would cut a card's amount or share), above a bottom bar with the disk's capacity and free
+// space and "Refresh". Every view shares one highlight. Built anew for each result; reads nothing
+// else. GUI thread only.
 class DiskDashboardView : public QWidget
 {
     Q_OBJECT
