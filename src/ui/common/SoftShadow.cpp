@@ -7,15 +7,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
+
+// Division of a window's sum by the window's length as a multiply and a shift, which the blur
+// does once per value and pass. Exact for every sum below 2^16 (values up to 255 over windows up
+// to 257), which covers every shadow drawn; longer windows divide.
+class WindowMean
+{
+public:
+    explicit WindowMean(int window)
+        : m_window(window)
+        , m_factor((std::uint64_t(1) << 32) / std::uint64_t(window) + 1)
+    {
+    }
+    int operator()(int sum) const
+    {
+        return m_window <= 257 ? int((std::uint64_t(sum) * m_factor) >> 32) : sum / m_window;
+    }
+
+private:
+    int m_window;
+    std::uint64_t m_factor;
+};
 
 // One pass of a running-sum box blur over the alpha bytes along each row: every value becomes
 // the mean of the 2 * boxRadius + 1 values around it, those outside the image counting as 0.
 void blurRows(std::vector<int> &alpha, int width, int height, int boxRadius)
 {
-    const int window = 2 * boxRadius + 1;
+    const WindowMean mean(2 * boxRadius + 1);
     std::vector<int> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         int *row = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -24,7 +46,7 @@ void blurRows(std::vector<int> &alpha, int width, int height, int boxRadius)
         for (int i = 0; i <= boxRadius && i < width; ++i)
             sum += line[static_cast<std::size_t>(i)];
         for (int x = 0; x < width; ++x) {
-            row[x] = sum / window;
+            row[x] = mean(sum);
             if (x - boxRadius >= 0)
                 sum -= line[static_cast<std::size_t>(x - boxRadius)];
             if (x + boxRadius + 1 < width)
@@ -40,7 +62,7 @@ void blurRows(std::vector<int> &alpha, int width, int height, int boxRadius)
 void blurColumns(
     std::vector<int> &alpha, std::vector<int> &spare, int width, int height, int boxRadius)
 {
-    const int window = 2 * boxRadius + 1;
+    const WindowMean mean(2 * boxRadius + 1);
     const auto rowOf = [width](const std::vector<int> &values, int y) {
         return values.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     };
@@ -53,7 +75,7 @@ void blurColumns(
     for (int y = 0; y < height; ++y) {
         int *out = spare.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x)
-            out[x] = sums[static_cast<std::size_t>(x)] / window;
+            out[x] = mean(sums[static_cast<std::size_t>(x)]);
         if (y - boxRadius >= 0) {
             const int *leaving = rowOf(alpha, y - boxRadius);
             for (int x = 0; x < width; ++x)
