@@ -36,11 +36,11 @@ int threadCount(int threads);
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit);
 
 // The general form, for many starts: each thread takes the next start from `nextStart` (false:
-// none is left) or a folder another walk handed over, and walks it with `walkOne`, which must run
-// DirectoryWalk::walk with the options given (they carry the hand-over and, for a handed-over
-// folder, its decided start and the descriptor the walk closes) and return what that returned.
-// `isListed` is true for a start of `nextStart`. Hand-overs begin once the starts have run out.
-// False when some walk was stopped.
+// none is left; called by one thread at a time, so it may read a plain list in order) or a folder
+// another walk handed over, and walks it with `walkOne`, which must run DirectoryWalk::walk with
+// the options given (they carry the hand-over and, for a handed-over folder, its decided start and
+// the descriptor the walk closes) and return what that returned. `isListed` is true for a start of
+// `nextStart`. Hand-overs begin once the starts have run out. False when some walk was stopped.
 using NextStart = std::function<bool(std::string &start)>;
 using WalkOne = std::function<bool(
     const std::string &start, const DirectoryWalk::Options &options, int thread, bool isListed)>;
