@@ -220,7 +220,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
 
     // As many walkers as the budget allows even for fewer items: they share the items' folders.
     const int walkerCount = walkers;
-    std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
+    std::vector<std::deque<FileRecord>> walks(
+        static_cast<std::size_t>(ParallelWalk::walkerCount(walkerCount)));
     FolderEntryList::Reader nextItem(items);
     LogLimiter walkLines;
     LogLimiter failedOpens;

@@ -3,6 +3,7 @@
 #include "concurrency/WorkerPool.h"
 #include "model/VisitedFolders.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,16 +20,47 @@ namespace {
 using DirectoryWalk::Entry;
 using DirectoryWalk::Step;
 
-// A walker that spent less than half of a stretch this long on a CPU was waiting on the disk.
+// A walker that spent less than half of a stretch this long on a CPU was waiting: on the disk,
+// or on a loaded machine for a CPU. One that spent less than a quarter on a CPU and was put to
+// sleep for at least one folder in four it met was waiting on the disk: a walker kept from the
+// CPU by other programs is preempted, not asleep.
 constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
 constexpr int FoldersPerLook = 32; // folders a walker meets between two looks at its clocks
+constexpr long SleepsPerLook = FoldersPerLook / 4;
 constexpr int MostTriesForADescriptor = 3;
+// Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
+// cold tree's reads overlap only when more of them are asked for at once than there are CPUs.
+constexpr int ExtraWalkersPerThread = 3;
+
+// The walk this thread works for, if any: a walker queued for it never nests inside one of its
+// own walkers (the pool runs a job on the thread that queued it when the system refuses threads).
+thread_local const void *currentWalk = nullptr;
+
+// Extra walkers alive in the whole process: many walks at once (one per child of a folder) share
+// one allowance, a few times the CPU budget.
+std::atomic<int> extraWalkers { 0 };
+
+bool claimExtraWalker()
+{
+    const int most = ExtraWalkersPerThread * WorkerPool::shared().budget();
+    int alive = extraWalkers.load();
+    while (alive < most && !extraWalkers.compare_exchange_weak(alive, alive + 1)) { }
+    return alive < most;
+}
 
 std::chrono::nanoseconds threadCpuTime()
 {
     timespec now {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Times the calling thread went to sleep of its own accord (waiting on a read, or a lock).
+long threadSleeps()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 // One walker's clocks since its current stretch began. Used by its own thread only, on a cache
@@ -40,25 +72,35 @@ public:
     {
         m_wallStart = std::chrono::steady_clock::now();
         m_cpuStart = threadCpuTime();
+        m_sleepsStart = threadSleeps();
         m_folders = 0;
     }
 
-    // True once a whole stretch went by mostly off the CPU; looks at the clocks only now and then.
-    bool showsDiskWait()
+    enum class Stretch {
+        Unfinished, // no verdict yet
+        OnCpu,
+        OffCpu, // mostly off the CPU
+        Asleep, // mostly asleep: waiting on the disk
+    };
+
+    // How the stretch that just ended went; looks at the clocks only now and then.
+    Stretch look()
     {
         if (++m_folders % FoldersPerLook != 0)
-            return false;
+            return Stretch::Unfinished;
         const auto wall = std::chrono::steady_clock::now() - m_wallStart;
         if (wall < DiskWaitStretch)
-            return false;
-        const bool waited = 2 * (threadCpuTime() - m_cpuStart) < wall;
+            return Stretch::Unfinished;
+        const auto cpu = threadCpuTime() - m_cpuStart;
+        const bool asleep = 4 * cpu < wall && threadSleeps() - m_sleepsStart >= SleepsPerLook;
         restart();
-        return waited;
+        return asleep ? Stretch::Asleep : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
     }
 
 private:
     std::chrono::steady_clock::time_point m_wallStart;
     std::chrono::nanoseconds m_cpuStart {};
+    long m_sleepsStart = 0;
     long m_folders = 0;
 };
 
@@ -76,9 +118,13 @@ public:
 
     bool run(int threads)
     {
-        m_clocks.resize(static_cast<std::size_t>(std::max(threads, 1)));
+        m_threads = std::max(threads, 1);
+        m_clocks.resize(static_cast<std::size_t>(ParallelWalk::walkerCount(m_threads)));
         // Walkers that join late find the walk ended and return at once.
-        WorkerPool::shared().runParallel(threads, [this](int thread) { work(thread); });
+        WorkerPool::shared().runParallel(m_threads, [this](int thread) { work(thread); });
+        // The extra walkers end with the walk, as the others did.
+        std::unique_lock lock(m_mutex);
+        WorkerPool::waitUntil(lock, m_changed, [this] { return m_extraRunning == 0; });
         return !m_stopped.load();
     }
 
@@ -95,6 +141,40 @@ private:
     };
 
     void work(int thread)
+    {
+        const void *const outer = currentWalk;
+        currentWalk = this;
+        workHere(thread);
+        currentWalk = outer;
+    }
+
+    // One more walker, outside the CPU budget: the pool lends it a slot, since the walker that
+    // asks for it is waiting on the disk rather than using its CPU. Ends with the walk.
+    void admitExtraWalker()
+    {
+        int thread = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_extraStarted >= static_cast<int>(m_clocks.size()) - m_threads || m_stopped.load()
+                || (m_active == 0 && m_pending.empty()) || !claimExtraWalker())
+                return;
+            thread = m_threads + m_extraStarted++;
+            ++m_extraRunning;
+        }
+        WorkerPool &pool = WorkerPool::shared();
+        pool.releaseSlot();
+        pool.start([this, thread] {
+            if (currentWalk != this)
+                work(thread);
+            WorkerPool::shared().reclaimSlot();
+            --extraWalkers;
+            std::lock_guard lock(m_mutex);
+            --m_extraRunning;
+            m_changed.notify_all();
+        });
+    }
+
+    void workHere(int thread)
     {
         std::unique_lock lock(m_mutex);
         Subtree subtree;
@@ -142,9 +222,11 @@ private:
     {
         if (fd < 0)
             return keepForLater(folder, tries);
-        if (!m_diskBound.load(std::memory_order_relaxed)
-            && m_clocks[static_cast<std::size_t>(thread)].showsDiskWait())
+        const CpuShare::Stretch stretch = m_clocks[static_cast<std::size_t>(thread)].look();
+        if (stretch == CpuShare::Stretch::OffCpu || stretch == CpuShare::Stretch::Asleep)
             m_diskBound = true;
+        if (stretch == CpuShare::Stretch::Asleep)
+            admitExtraWalker();
         if (m_waiting.load(std::memory_order_relaxed) == 0 || m_stopped.load())
             return false;
         // A folder without sub-folders (two links, on file systems that count them) is walked
@@ -215,10 +297,13 @@ private:
     std::deque<Subtree> m_later; // guarded by m_mutex; folders that found no descriptor
     bool m_startsDone = false; // guarded by m_mutex
     int m_active = 0; // guarded by m_mutex
+    int m_threads = 1; // walkers within the CPU budget; extra ones are numbered from here
+    int m_extraStarted = 0; // guarded by m_mutex; each runs on a slot the pool lent
+    int m_extraRunning = 0; // guarded by m_mutex
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere
     std::atomic<bool> m_stopped { false };
     std::atomic<bool> m_diskBound { false }; // some walker was seen waiting on the disk
-    std::vector<CpuShare> m_clocks; // one per thread
+    std::vector<CpuShare> m_clocks; // one per walker, extra ones too
 };
 
 } // namespace
@@ -228,6 +313,11 @@ namespace ParallelWalk {
 int threadCount(int threads)
 {
     return threads > 0 ? threads : WorkerPool::shared().budget();
+}
+
+int walkerCount(int threads)
+{
+    return threadCount(threads) * (1 + ExtraWalkersPerThread);
 }
 
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit)
