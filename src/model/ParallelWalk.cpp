@@ -25,8 +25,8 @@ using DirectoryWalk::Step;
 // sleep for at least one folder in four it met was waiting on the disk: a walker kept from the
 // CPU by other programs is preempted, not asleep.
 constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
-constexpr int FoldersPerLook = 32; // folders a walker meets between two looks at its clocks
-constexpr long SleepsPerLook = FoldersPerLook / 4;
+constexpr int FoldersPerLook = 8; // folders a walker meets between two looks at its clocks
+constexpr long FoldersPerSleep = 4;
 constexpr int MostTriesForADescriptor = 3;
 // Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
 // cold tree's reads overlap only when more of them are asked for at once than there are CPUs.
@@ -92,7 +92,8 @@ public:
         if (wall < DiskWaitStretch)
             return Stretch::Unfinished;
         const auto cpu = threadCpuTime() - m_cpuStart;
-        const bool asleep = 4 * cpu < wall && threadSleeps() - m_sleepsStart >= SleepsPerLook;
+        const bool asleep
+            = 4 * cpu < wall && (threadSleeps() - m_sleepsStart) * FoldersPerSleep >= m_folders;
         restart();
         return asleep ? Stretch::Asleep : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
     }
