@@ -84,9 +84,9 @@ FolderEntryList listWorkItems(
                     folder = items.addFolder(entry);
                 items.push(folder, PathComponents::last(child));
             });
+            // A child that lists nothing is walked itself: its walk claims it.
             if (items.size() == before)
-                items.push(
-                    rootFolder, PathComponents::last(entry)); // walked itself: its walk claims it
+                items.push(rootFolder, PathComponents::last(entry));
             else if (known)
                 visited.claim(info.st_dev, info.st_ino);
         });
