@@ -21,12 +21,11 @@ using DirectoryWalk::Entry;
 using DirectoryWalk::Step;
 
 // A walker that spent less than half of a stretch this long on a CPU was waiting: on the disk,
-// or on a loaded machine for a CPU. One that spent less than a quarter on a CPU and was put to
-// sleep for at least one folder in four it met was waiting on the disk: a walker kept from the
-// CPU by other programs is preempted, not asleep.
+// or on a loaded machine for a CPU or a lock. One that spent less than a quarter on a CPU and
+// read from the disk meanwhile was waiting on the disk: on a loaded machine a walker of a warm
+// tree is kept off the CPU too, but reads nothing.
 constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
 constexpr int FoldersPerLook = 8; // folders a walker meets between two looks at its clocks
-constexpr long FoldersPerSleep = 4;
 constexpr int MostTriesForADescriptor = 3;
 // Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
 // cold tree's reads overlap only when more of them are asked for at once than there are CPUs.
@@ -55,12 +54,12 @@ std::chrono::nanoseconds threadCpuTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-// Times the calling thread went to sleep of its own accord (waiting on a read, or a lock).
-long threadSleeps()
+// What the calling thread has read from block devices so far (in 512-byte units).
+long threadDiskReads()
 {
     rusage usage {};
     ::getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
+    return usage.ru_inblock;
 }
 
 // One walker's clocks since its current stretch began. Used by its own thread only, on a cache
@@ -68,11 +67,11 @@ long threadSleeps()
 class alignas(64) CpuShare
 {
 public:
-    void restart()
+    void restart(const ParallelWalk::DiskReads &reads)
     {
         m_wallStart = std::chrono::steady_clock::now();
         m_cpuStart = threadCpuTime();
-        m_sleepsStart = threadSleeps();
+        m_readsStart = reads();
         m_folders = 0;
     }
 
@@ -80,11 +79,11 @@ public:
         Unfinished, // no verdict yet
         OnCpu,
         OffCpu, // mostly off the CPU
-        Asleep, // mostly asleep: waiting on the disk
+        OnDisk, // mostly off the CPU, reading from the disk
     };
 
     // How the stretch that just ended went; looks at the clocks only now and then.
-    Stretch look()
+    Stretch look(const ParallelWalk::DiskReads &reads)
     {
         if (++m_folders % FoldersPerLook != 0)
             return Stretch::Unfinished;
@@ -92,16 +91,15 @@ public:
         if (wall < DiskWaitStretch)
             return Stretch::Unfinished;
         const auto cpu = threadCpuTime() - m_cpuStart;
-        const bool asleep
-            = 4 * cpu < wall && (threadSleeps() - m_sleepsStart) * FoldersPerSleep >= m_folders;
-        restart();
-        return asleep ? Stretch::Asleep : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
+        const bool onDisk = 4 * cpu < wall && reads() > m_readsStart;
+        restart(reads);
+        return onDisk ? Stretch::OnDisk : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
     }
 
 private:
     std::chrono::steady_clock::time_point m_wallStart;
     std::chrono::nanoseconds m_cpuStart {};
-    long m_sleepsStart = 0;
+    long m_readsStart = 0;
     long m_folders = 0;
 };
 
@@ -109,11 +107,13 @@ class Walkers
 {
 public:
     Walkers(DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
-        const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne)
+        const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne,
+        ParallelWalk::DiskReads reads)
         : m_statFiles(statFiles)
         , m_visited(visited ? visited : &m_ownVisited)
         , m_nextStart(nextStart)
         , m_walkOne(walkOne)
+        , m_reads(reads ? std::move(reads) : ParallelWalk::DiskReads(threadDiskReads))
     {
     }
 
@@ -223,10 +223,10 @@ private:
     {
         if (fd < 0)
             return keepForLater(folder, tries);
-        const CpuShare::Stretch stretch = m_clocks[static_cast<std::size_t>(thread)].look();
-        if (stretch == CpuShare::Stretch::OffCpu || stretch == CpuShare::Stretch::Asleep)
+        const CpuShare::Stretch stretch = m_clocks[static_cast<std::size_t>(thread)].look(m_reads);
+        if (stretch == CpuShare::Stretch::OffCpu || stretch == CpuShare::Stretch::OnDisk)
             m_diskBound = true;
-        if (stretch == CpuShare::Stretch::Asleep)
+        if (stretch == CpuShare::Stretch::OnDisk)
             admitExtraWalker();
         if (m_waiting.load(std::memory_order_relaxed) == 0 || m_stopped.load())
             return false;
@@ -276,7 +276,7 @@ private:
         options.startInode = subtree.inode;
         options.startDepth = subtree.depth;
         options.startFolder = subtree.fd;
-        m_clocks[static_cast<std::size_t>(thread)].restart();
+        m_clocks[static_cast<std::size_t>(thread)].restart(m_reads);
         // A walk's own start that is put off again counts one more try; any folder below it
         // counts its first.
         options.handOver = [this, thread, &subtree](const Entry &folder, int fd) {
@@ -292,6 +292,7 @@ private:
     VisitedFolders *m_visited; // not owned, or m_ownVisited
     const ParallelWalk::NextStart &m_nextStart;
     const ParallelWalk::WalkOne &m_walkOne;
+    const ParallelWalk::DiskReads m_reads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
@@ -342,13 +343,14 @@ bool run(const std::string &start, int threads, const Options &options, const Vi
             return step;
         });
     };
-    return Walkers(options.statFiles, options.visited, next, walkOne).run(threadCount(threads));
+    return Walkers(options.statFiles, options.visited, next, walkOne, options.diskReads)
+        .run(threadCount(threads));
 }
 
 bool runMany(int threads, DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
     const NextStart &nextStart, const WalkOne &walkOne)
 {
-    return Walkers(statFiles, visited, nextStart, walkOne).run(threadCount(threads));
+    return Walkers(statFiles, visited, nextStart, walkOne, nullptr).run(threadCount(threads));
 }
 
 } // namespace ParallelWalk

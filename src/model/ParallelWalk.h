@@ -14,22 +14,26 @@ class VisitedFolders;
 // without sub-folders is handed over only once the walk is seen waiting on the disk: on a warm
 // tree, waking a thread for it costs more than walking it. A folder that found no descriptor left
 // (the process at its limit) is walked once the other walks have ended and given theirs back.
-// While walkers are seen waiting on the disk (mostly off the CPU), more walkers are admitted
-// beyond the CPU budget, on slots the pool lends, up to walkerCount(): a cold tree is read at the
-// disk's pace only with more reads asked for at once than there are CPUs, while a warm walk never
-// pays for threads it cannot use. The visitor runs on all the walking threads at once and is told
-// which one calls (0 .. walkerCount(threads) - 1), so each thread may keep state of its own. A
+// While walkers are seen waiting on the disk (mostly off the CPU, reading), more walkers are
+// admitted beyond the CPU budget, on slots the pool lends, up to walkerCount(): a cold tree is read
+// at the disk's pace only with more reads asked for at once than there are CPUs, while a warm walk
+// never pays for threads it cannot use. The visitor runs on all the walking threads at once and is
+// told which one calls (0 .. walkerCount(threads) - 1), so each thread may keep state of its own. A
 // handed-over folder was shown and decided in the walk that handed it over and is not shown again;
 // depths are those of the whole tree. run() blocks until every walk of the tree has ended.
 namespace ParallelWalk {
 
 using Visitor = std::function<DirectoryWalk::Step(const DirectoryWalk::Entry &entry, int thread)>;
+// What the calling thread has read from the disk so far, in any unit that grows with the reads.
+using DiskReads = std::function<long()>;
 
 struct Options
 {
     DirectoryWalk::StatFiles statFiles = DirectoryWalk::StatFiles::Yes;
     // Not owned; shared by every walk of the tree. Null: the run keeps its own.
     VisitedFolders *visited = nullptr;
+    // Empty: the kernel's count of the thread's block reads. Tests give their own.
+    DiskReads diskReads;
 };
 
 // The number of threads run() uses on the CPU at once for `threads` (0 or less: the pool's
