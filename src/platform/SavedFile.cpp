@@ -192,4 +192,57 @@ std::error_code replace(const std::string &path, std::string_view data)
     return {};
 }
 
+AppendResult append(const std::string &path, std::string_view data)
+{
+    AppendResult result;
+    struct stat seen
+    {
+    };
+    if (::lstat(path.c_str(), &seen) == 0) {
+        if (S_ISLNK(seen.st_mode)) {
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                result.error = std::strerror(errno);
+                return result;
+            }
+            result.replacedLink = true;
+        } else if (!S_ISREG(seen.st_mode)) {
+            result.status = AppendStatus::NotRegular;
+            result.error = kindOf(seen.st_mode);
+            return result;
+        }
+    } else if (errno != ENOENT) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+
+    // O_NOFOLLOW and O_NONBLOCK: whatever took the path's place since the look above is neither
+    // followed nor waited for.
+    const int fd = ::open(path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const bool isLink = errno == ELOOP;
+        result.status = isLink || errno == ENXIO ? AppendStatus::NotRegular : AppendStatus::Failed;
+        result.error = isLink ? std::string("a symbolic link") : std::strerror(errno);
+        return result;
+    }
+    struct stat opened
+    {
+    };
+    if (::fstat(fd, &opened) != 0) {
+        result.error = std::strerror(errno);
+    } else if (!S_ISREG(opened.st_mode)) {
+        result.status = AppendStatus::NotRegular;
+        result.error = kindOf(opened.st_mode);
+    } else if (const std::error_code error = writeAll(fd, data)) {
+        result.error = error.message();
+    } else {
+        result.status = AppendStatus::Appended;
+    }
+    if (::close(fd) != 0 && result.status == AppendStatus::Appended) {
+        result.status = AppendStatus::Failed;
+        result.error = std::strerror(errno);
+    }
+    return result;
+}
+
 } // namespace SavedFile
