@@ -381,8 +381,14 @@ void prepareProcess(std::chrono::milliseconds limit)
         const char *value = std::getenv(name);
         return std::string(value ? value : "");
     });
-    if (address.empty())
+    if (address.empty()) {
+        // The bus library would fall back to starting a bus through dbus-launch: a fork from Qt's
+        // bus thread while other threads run, which can deadlock (seen under the sanitizers), for
+        // a new bus on which no desktop service listens anyway.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", WithheldAddress, 1);
+        qCInfo(lcPlatform, "No session bus address; running without a session bus");
         return;
+    }
 
     struct Outcome
     {

@@ -36,10 +36,11 @@ std::string sessionAddress(const std::function<std::string(const char *name)> &v
 extern const char *const WithheldAddress;
 
 // The check for this process: runs probe() on a thread of its own and waits for it at most
-// `limit` (abandoning a probe stuck in a name lookup). When the bus is silent, points
+// `limit` (abandoning a probe stuck in a name lookup). When the bus is silent, or no address is
+// known at all (the bus library would then try to start a bus of its own), points
 // DBUS_SESSION_BUS_ADDRESS at WithheldAddress and logs one line. Call once, first thing in main,
 // before any other thread starts and before Qt is initialised.
-void prepareProcess(std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
+void prepareProcess(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 
 // True once prepareProcess() took a silent bus away from this process.
 bool isWithheld();
