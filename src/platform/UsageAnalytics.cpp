@@ -20,7 +20,7 @@
 struct FileUsageAnalytics::Writer
 {
     std::string path;
-    std::string folder;
+    QString folder;
     Append append;
 
     std::mutex lock;
@@ -50,11 +50,9 @@ void FileUsageAnalytics::Writer::writeQueued()
             lines.clear();
         }
         SavedFile::AppendResult result = append(path, batch);
-        if (result.status == SavedFile::AppendStatus::Failed
-            && !QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(folder)))) {
-            if (QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder))))
-                result = append(path, batch);
-        }
+        if (result.status == SavedFile::AppendStatus::Failed && !QFileInfo::exists(folder)
+            && QDir().mkpath(folder))
+            result = append(path, batch);
         report(result);
     }
 }
@@ -96,7 +94,7 @@ FileUsageAnalytics::FileUsageAnalytics(
     , m_writer(std::make_shared<Writer>())
 {
     m_writer->path = QFile::encodeName(m_filePath).toStdString();
-    m_writer->folder = QFile::encodeName(QFileInfo(m_filePath).absolutePath()).toStdString();
+    m_writer->folder = QFileInfo(m_filePath).absolutePath();
     m_writer->append = append ? std::move(append) : Append(&SavedFile::append);
 }
 
