@@ -305,9 +305,12 @@ AppendResult append(const std::string &path, std::string_view data)
     const int fd = ::open(path.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-        const bool isLink = errno == ELOOP;
-        result.status = isLink || errno == ENXIO ? AppendStatus::NotRegular : AppendStatus::Failed;
-        result.error = isLink ? std::string("a symbolic link") : std::strerror(errno);
+        // ELOOP: a link; ENXIO: a FIFO without a reader or a device without its driver.
+        result.status
+            = (errno == ELOOP || errno == ENXIO) ? AppendStatus::NotRegular : AppendStatus::Failed;
+        result.error = errno == ELOOP ? std::string("a symbolic link")
+            : errno == ENXIO          ? std::string("a FIFO or device")
+                                      : std::string(std::strerror(errno));
         return result;
     }
     struct stat opened

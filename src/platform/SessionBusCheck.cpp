@@ -87,11 +87,6 @@ void prepareProcess(std::chrono::milliseconds limit)
         address.c_str(), static_cast<long long>(limit.count()));
 }
 
-bool isWithheld()
-{
-    return withheld;
-}
-
 BusUse busUse()
 {
     return withheld ? BusUse::Withheld : BusUse::Connect;

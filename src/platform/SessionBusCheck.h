@@ -42,10 +42,8 @@ extern const char *const WithheldAddress;
 // before any other thread starts and before Qt is initialised.
 void prepareProcess(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
 
-// True once prepareProcess() took a silent bus away from this process.
-bool isWithheld();
-
-// Whether a client of the session bus may connect to it, as prepareProcess() decided.
+// Whether a client of the session bus may connect to it: Withheld once prepareProcess() took a
+// silent bus away from this process.
 enum class BusUse { Connect, Withheld };
 BusUse busUse();
 
