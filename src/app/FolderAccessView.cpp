@@ -87,23 +87,20 @@ FolderAccessView::FolderAccessView(
 
     m_bar = new DarkBottomBar(this);
     DarkBottomBar *bar = m_bar;
-    // The bar would hold the window as wide as its one-line counts; the counts fit themselves
-    // to the width instead (showCounts).
-    bar->setMinimumWidth(1);
     m_counts = makeTextLabel(QString(), 13, QFont::Medium, Palette::textSecondary(), bar);
     m_counts->setObjectName(QStringLiteral("folderAccessCounts"));
-    m_exclude = new SecondaryActionButton(QStringLiteral("Exclude Directory"),
+    auto *exclude = new SecondaryActionButton(QStringLiteral("Exclude Directory"),
         QStringLiteral("minus.circle"), [this] { m_manager.excludeDirectories(); });
-    m_exclude->setObjectName(QStringLiteral("excludeDirectoryButton"));
-    m_grant = new PrimaryActionButton(QStringLiteral("Grant Folder Access"),
+    exclude->setObjectName(QStringLiteral("excludeDirectoryButton"));
+    auto *grant = new PrimaryActionButton(QStringLiteral("Grant Folder Access"),
         QStringLiteral("folder.badge.plus"),
         { Palette::accentAmber(), systemColor(SystemColor::Orange) },
         PrimaryActionButton::Style::Normal, [this] { m_manager.grantFolders(); });
-    m_grant->setObjectName(QStringLiteral("grantFolderAccessButton"));
+    grant->setObjectName(QStringLiteral("grantFolderAccessButton"));
     bar->addWidget(m_counts);
     bar->addStretch();
-    bar->addWidget(m_exclude);
-    bar->addWidget(m_grant);
+    bar->addWidget(exclude);
+    bar->addWidget(grant);
     outer->addWidget(bar);
 
     connect(&m_manager, &FolderAccessManager::grantedFoldersChanged, this, [this] {
@@ -186,35 +183,13 @@ void FolderAccessView::showExcludedPaths()
     }
 }
 
-void FolderAccessView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    showCounts();
-}
-
 void FolderAccessView::showCounts()
 {
-    const std::size_t granted = m_manager.grantedFolders().size();
-    const std::size_t excluded = m_manager.excludedPaths().size();
-    QString text = countsText(granted, excluded);
-    // The two buttons keep their size; in a narrow window the counts take two lines, and
-    // shorten only when even those do not fit, so the screen never widens the window.
-    const int room = width() - 2 * 20 - m_exclude->capsuleSize().width()
-        - m_grant->capsuleSize().width() - 3 * 12;
-    const QFontMetrics metrics(m_counts->font());
-    if (metrics.horizontalAdvance(text) > room) {
-        const int lineRoom = std::max(room, 0);
-        text = metrics.elidedText(
-                   QString::number(granted) + QStringLiteral(" granted,"), Qt::ElideRight, lineRoom)
-            + QLatin1Char('\n')
-            + metrics.elidedText(
-                QString::number(excluded) + QStringLiteral(" excluded"), Qt::ElideRight, lineRoom);
-    }
-    if (m_counts->text() == text)
-        return;
-    m_counts->setText(text);
-    m_counts->adjustSize();
-    m_bar->updateGeometry();
+    // One line, whole: where the buttons leave it too little room, the bar gives the counts a row
+    // of their own.
+    m_counts->setText(
+        countsText(m_manager.grantedFolders().size(), m_manager.excludedPaths().size()));
+    m_bar->itemsChanged();
 }
 
 void FolderAccessView::askToRemoveFolder(const GrantedFolder &folder)

@@ -14,10 +14,8 @@
 class DarkBottomBar;
 class FileManagerReveal;
 class FolderAccessManager;
-class PrimaryActionButton;
 class QLabel;
 class QVBoxLayout;
-class SecondaryActionButton;
 
 // The Folder Access section: the granted folders and the excluded directories, each as a list of
 // rows or an empty-state box, and a bottom bar with the counts and the two folder dialogs. It
@@ -55,11 +53,6 @@ private:
     void showGrantedFolders();
     void showExcludedPaths();
     void showCounts();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     void finishFolderRemoval(bool confirmed);
     void finishExclusionRemoval(bool confirmed);
 
@@ -72,7 +65,5 @@ private:
     QVBoxLayout *m_excludedList; // owned by its section widget
     DarkBottomBar *m_bar; // owned by this widget
     QLabel *m_counts; // owned by the bottom bar
-    SecondaryActionButton *m_exclude; // owned by the bottom bar
-    PrimaryActionButton *m_grant; // owned by the bottom bar
     QPointer<QMessageBox> m_confirmation; // a child of this view while shown
 };

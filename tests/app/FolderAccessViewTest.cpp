@@ -4,6 +4,7 @@
 #include "app/FolderAccessView.h"
 #include "app/FolderRows.h"
 #include "platform/FileManagerReveal.h"
+#include "support/ScreenFit.h"
 #include "support/TempTree.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Palette.h"
@@ -127,39 +128,33 @@ TEST_F(FolderAccess, EmptyListsShowBothEmptyBoxesAndZeroCounts)
         QStringLiteral("No exclusions. All granted directories will be fully scanned.")));
 }
 
-TEST_F(FolderAccess, TheCountsFitTheSmallestDetailAreaWithoutWideningIt)
+// Shown first at the size the window gives the section, at its default and smallest size: the
+// counts stand whole on one line, clear of the buttons, and the buttons stay whole.
+TEST_F(FolderAccess, TheCountsShowWholeAtBothWindowSizesFromTheFirstShow)
 {
-    grant({ "alpha", "beta" });
-    exclude({ "alpha/vendor" });
-    auto view = build();
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 granted, 1 excluded"));
-    // The window's smallest main layout leaves the screen 500 points.
-    view->resize(500, 540);
-    QCoreApplication::processEvents();
-    EXPECT_LE(view->minimumSizeHint().width(), 500);
-    EXPECT_EQ(view->width(), 500);
-    const QString narrow = view->countsLabel()->text();
-    EXPECT_TRUE(narrow.startsWith(QStringLiteral("2 "))) << narrow.toStdString();
-    EXPECT_TRUE(narrow.contains(QStringLiteral("\n1 "))) << narrow.toStdString();
-    auto *grantButton
-        = view->findChild<PrimaryActionButton *>(QStringLiteral("grantFolderAccessButton"));
-    const QRect capsule(
-        grantButton->mapTo(view.get(),
-            QPoint(grantButton->visualMargins().left(), grantButton->visualMargins().top())),
-        grantButton->capsuleSize());
-    EXPECT_LE(capsule.right(), 500) << "the main button stays whole";
-    EXPECT_LE(view->countsLabel()->mapTo(view.get(), QPoint()).x() + view->countsLabel()->width(),
-        view->findChild<SecondaryActionButton *>(QStringLiteral("excludeDirectoryButton"))
-                ->mapTo(view.get(), QPoint())
-                .x()
-            + view->findChild<SecondaryActionButton *>(QStringLiteral("excludeDirectoryButton"))
-                  ->visualMargins()
-                  .left())
-        << "the counts do not run under the buttons";
-
-    view->resize(700, 600);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 granted, 1 excluded"));
+    grant({ "alpha", "beta", "gamma", "delta" });
+    exclude({ "alpha/vendor", "beta/dist" });
+    for (const QSize &size :
+        { ScreenFit::sectionAtDefaultWindow(), ScreenFit::sectionAtSmallestWindow() }) {
+        FolderAccessView view(*folders, reveal, tree.root());
+        view.resize(size);
+        view.show();
+        QCoreApplication::processEvents();
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_EQ(view.size(), size) << at;
+        const QLabel *counts = view.countsLabel();
+        EXPECT_EQ(counts->text().toStdString(), "4 granted, 2 excluded") << at;
+        EXPECT_GE(counts->width(), counts->fontMetrics().horizontalAdvance(counts->text())) << at;
+        EXPECT_EQ(ScreenFit::childrenOutsideTheirParents(view), QStringList()) << at;
+        const QRect shownCounts = ScreenFit::visibleRect(*counts, view);
+        for (const char *name : { "excludeDirectoryButton", "grantFolderAccessButton" }) {
+            const auto *button = view.findChild<CapsuleButton *>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect capsule = ScreenFit::visibleRect(*button, view);
+            EXPECT_EQ(capsule.size(), button->capsuleSize()) << name << " at " << at;
+            EXPECT_FALSE(capsule.intersects(shownCounts)) << name << " at " << at;
+        }
+    }
 }
 
 TEST_F(FolderAccess, TheButtonsOpenTheDialogsAndTheListsFollowAtOnce)

@@ -64,7 +64,13 @@ QSize DiskCategoryCard::sizeHint() const
 
 QSize DiskCategoryCard::minimumSizeHint() const
 {
-    return QSize(160, sizeHint().height());
+    // The amount and the share stand whole; the name shortens to the amount's width.
+    const qreal amount
+        = textWidth(formatByteCount(m_category.size), textFont(TextStyle::CardTotal));
+    const qreal share = textWidth(shareText(), textFont(TextStyle::Pill));
+    const QMargins m = visualMargins();
+    const qreal outline = 2 * Padding + IconSize + 12 + amount + 12 + share + 12 + ButtonSize;
+    return QSize(static_cast<int>(std::ceil(outline)) + m.left() + m.right(), sizeHint().height());
 }
 
 QRectF DiskCategoryCard::cardRect() const

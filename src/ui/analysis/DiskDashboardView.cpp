@@ -112,6 +112,31 @@ private:
 
 } // namespace
 
+void DiskDashboardView::placeCards(int columns)
+{
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (DiskCategoryCard *card : std::as_const(m_cards))
+        m_grid->removeWidget(card);
+    for (qsizetype index = 0; index < m_cards.size(); ++index)
+        m_grid->addWidget(
+            m_cards[index], static_cast<int>(index) / columns, static_cast<int>(index) % columns);
+    m_grid->setColumnStretch(0, 1);
+    m_grid->setColumnStretch(1, columns > 1 ? 1 : 0);
+}
+
+void DiskDashboardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Two columns while half the grid keeps every card's amount and share whole.
+    int widest = 0;
+    for (const DiskCategoryCard *card : std::as_const(m_cards))
+        widest = std::max(widest, card->minimumSizeHint().width());
+    const int room = width() - m_scroll->verticalScrollBar()->sizeHint().width() - m_gridInsets;
+    placeCards(2 * widest + m_grid->horizontalSpacing() <= room ? 2 : 1);
+}
+
 QString diskTotalText(const DiskSpaceInfo &info)
 {
     return QStringLiteral("Disk: ") + formatByteCount(info.totalCapacity);
@@ -170,21 +195,18 @@ DiskDashboardView::DiskDashboardView(const DiskSpaceInfo &info, CategoryHighligh
     categoriesTitle->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
     column->addWidget(categoriesTitle);
     column->addSpacing(12 - cardShadow.top());
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(
         shadow.left() - cardShadow.left(), 0, shadow.right() - cardShadow.right(), 0);
-    grid->setHorizontalSpacing(12 - cardShadow.left() - cardShadow.right());
-    grid->setVerticalSpacing(std::max(0, 12 - cardShadow.top() - cardShadow.bottom()));
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    int index = 0;
-    for (const DiskSpaceCategory &category : info.categories) {
-        auto *card = new DiskCategoryCard(category, info.totalCapacity, highlight, reveal, home);
-        grid->addWidget(card, index / 2, index % 2);
-        m_cards.append(card);
-        ++index;
-    }
-    column->addLayout(grid);
+    m_grid->setHorizontalSpacing(12 - cardShadow.left() - cardShadow.right());
+    m_grid->setVerticalSpacing(std::max(0, 12 - cardShadow.top() - cardShadow.bottom()));
+    // The column's margins and the grid's own: the cards' outlines stand 24 points in.
+    m_gridInsets = 48 - cardShadow.left() - cardShadow.right();
+    for (const DiskSpaceCategory &category : info.categories)
+        m_cards.append(
+            new DiskCategoryCard(category, info.totalCapacity, highlight, reveal, home, content));
+    placeCards(2);
+    column->addLayout(m_grid);
     column->addStretch(1);
 
     m_scroll = transparentScrollArea(content, this);

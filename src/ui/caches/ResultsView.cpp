@@ -144,6 +144,7 @@ void ResultsView::rebuild()
     m_rows.clear();
     m_totalLine = m_selectedLine = m_estimateLine = nullptr;
     m_cleanButton = nullptr;
+    m_bar = nullptr;
 
     auto *vm = m_viewModel;
     if (!vm->categories().isEmpty()) {
@@ -292,6 +293,7 @@ QWidget *ResultsView::buildSelectionBar()
 QWidget *ResultsView::buildBottomBar()
 {
     auto *bar = new DarkBottomBar;
+    m_bar = bar;
     bar->setObjectName(QStringLiteral("resultsBottomBar"));
     auto *summary = new QWidget;
     summary->setObjectName(QStringLiteral("sizeSummary"));
@@ -375,12 +377,11 @@ void ResultsView::refreshTotals()
     m_estimateLine->setText(tr("Cleanup will take about %1 seconds")
                                 .arg(CachesPresentation::cleanupEstimateSeconds(selectedCount)));
     m_estimateLine->setVisible(selectedCount > 0);
-    m_totalLine->parentWidget()->adjustSize();
     // Nothing to clean: the button dims and ignores clicks.
     m_cleanButton->setOpacity(selectedCount > 0 ? 1.0 : 0.5);
     m_cleanButton->setEnabled(selectedCount > 0);
-    if (auto *bar = m_cleanButton->parentWidget())
-        bar->updateGeometry();
+    // The lines changed width or number: the bar lays the summary out again.
+    m_bar->itemsChanged();
 }
 
 void ResultsView::selectAll()

@@ -7,6 +7,7 @@
 
 class AnimatedCountUp;
 class CategoryRow;
+class DarkBottomBar;
 class MiniBarChart;
 class PrimaryActionButton;
 class MiddleElidedLabel;
@@ -84,4 +85,5 @@ private:
     MiddleElidedLabel *m_selectedLine = nullptr;
     MiddleElidedLabel *m_estimateLine = nullptr;
     PrimaryActionButton *m_cleanButton = nullptr;
+    DarkBottomBar *m_bar = nullptr;
 };

@@ -1,27 +1,17 @@
 #include "ui/caches/ScanningView.h"
 
 #include "platform/ByteCountFormatter.h"
-#include "ui/common/ActionButtons.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
-#include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
-#include "ui/common/ProgressRing.h"
-#include "ui/common/SymbolPulse.h"
-#include "ui/common/Typography.h"
 
 #include <QFontMetricsF>
-#include <QHideEvent>
 #include <QPainter>
-#include <QShowEvent>
 
 #include <algorithm>
 
 namespace {
 
-constexpr qreal GlowSide = 160;
-constexpr qreal RingSize = 110;
-constexpr qreal GroupPadding = 24;
 constexpr qreal TitlePadding = 4;
 constexpr qreal SizePadding = 8;
 constexpr qreal PendingPadding = 28;
@@ -50,24 +40,22 @@ qreal chipWidth(const QString &text)
 ScanningView::ScanningView(const QStringList &completedCategories, std::int64_t scannedSize,
     const QString &currentTarget, std::function<void()> onStop, const QList<QColor> &colors,
     QWidget *parent)
-    : QWidget(parent)
+    : ScanningFrame({ .title = tr("Scanning Junk"),
+                        .titleStyle = TextStyle::ScanTitle,
+                        .colors = colors,
+                        .ringSymbol = QStringLiteral("externaldrive.fill.badge.minus"),
+                        .ringProgress = -1,
+                        .percentage = ProgressRing::Percentage::Hidden,
+                        .entrance = Entrance::FadeIn },
+        std::move(onStop), parent)
     , m_names(completedCategories)
     , m_scannedSize(scannedSize)
     , m_currentTarget(currentTarget)
-    , m_colors(colors)
-    , m_ring(new ProgressRing(-1, 5, RingSize, colors, ProgressRing::Percentage::Hidden, this))
     , m_sizeOpacity(scannedSize > 0 ? 1 : 0)
 {
     setObjectName(QStringLiteral("scanningView"));
-    m_ring->setOpacity(0);
     for (const QString &name : m_names)
         m_chipAppear.insert(name, 1.0);
-    if (onStop) {
-        m_stop = new SecondaryActionButton(
-            tr("Stop Scan"), QStringLiteral("stop.fill"), std::move(onStop), this);
-        m_stop->setObjectName(QStringLiteral("stopScanButton"));
-        m_stop->setOpacity(0);
-    }
 }
 
 QString ScanningView::sizeText() const
@@ -92,13 +80,12 @@ void ScanningView::setScannedSize(std::int64_t bytes)
     const bool wasShown = m_scannedSize > 0;
     m_previousSizeText = sizeText();
     m_scannedSize = bytes;
-    Motion::animate(
-        this, QStringLiteral("sizeText"), Motion::spring(0.5, 0.825), 0, 1, [this](double value) {
-            m_sizeChange = value;
-            update();
-        });
+    animate(QStringLiteral("sizeText"), Motion::spring(0.5, 0.825), 0, 1, [this](double value) {
+        m_sizeChange = value;
+        update();
+    });
     if (wasShown != (bytes > 0)) {
-        Motion::animate(this, QStringLiteral("size"), Motion::easeInOut(0.2), m_sizeOpacity,
+        animate(QStringLiteral("size"), Motion::easeInOut(0.2), m_sizeOpacity,
             bytes > 0 ? 1.0 : 0.0, [this](double value) {
                 m_sizeOpacity = value;
                 update();
@@ -113,11 +100,10 @@ void ScanningView::setCurrentTarget(const QString &target)
         return;
     m_previousPending = pendingText();
     m_currentTarget = target;
-    Motion::animate(
-        this, QStringLiteral("pending"), Motion::easeInOut(0.2), 0, 1, [this](double value) {
-            m_pendingChange = value;
-            update();
-        });
+    animate(QStringLiteral("pending"), Motion::easeInOut(0.2), 0, 1, [this](double value) {
+        m_pendingChange = value;
+        update();
+    });
 }
 
 qreal ScanningView::displayedChipOffset(const QString &name, qreal target) const
@@ -142,6 +128,7 @@ void ScanningView::setCompletedCategories(const QStringList &names)
                 chip.name, displayedChipOffset(chip.name, chip.bounds.center().x() - centreX));
     }
     const bool countChanged = names.size() != m_names.size();
+    const bool rowChanged = names.isEmpty() != m_names.isEmpty();
     m_names = names;
     m_slideFrom = from;
     for (auto it = m_chipAppear.begin(); it != m_chipAppear.end();) {
@@ -155,17 +142,18 @@ void ScanningView::setCompletedCategories(const QStringList &names)
         if (m_chipAppear.contains(name))
             continue;
         m_chipAppear.insert(name, 0.0);
-        Motion::animate(
-            this, QStringLiteral("chip:") + name, spring, 0, 1, [this, name](double value) {
-                if (m_chipAppear.contains(name))
-                    m_chipAppear[name] = value;
-                update();
-            });
+        animate(QStringLiteral("chip:") + name, spring, 0, 1, [this, name](double value) {
+            if (m_chipAppear.contains(name))
+                m_chipAppear[name] = value;
+            update();
+        });
     }
-    relayout();
+    // The chip row's coming or going moves the ring and the button.
+    if (rowChanged)
+        relayout();
     if (countChanged) {
         m_slide = 0;
-        Motion::animate(this, QStringLiteral("slide"), spring, 0, 1, [this](double value) {
+        animate(QStringLiteral("slide"), spring, 0, 1, [this](double value) {
             m_slide = value;
             update();
         });
@@ -175,78 +163,66 @@ void ScanningView::setCompletedCategories(const QStringList &names)
     update();
 }
 
+qreal ScanningView::linesHeight() const
+{
+    const qreal chips = m_names.isEmpty() ? 0 : chipHeight() + ChipRowPadding;
+    return TitlePadding + QFontMetricsF(textFont(TextStyle::ScanAmount)).height() + SizePadding
+        + QFontMetricsF(textFont(TextStyle::Detail)).height() + PendingPadding + chips;
+}
+
 ScanningView::Geometry ScanningView::layoutFor(const QSize &size) const
 {
-    const QFontMetricsF title(textFont(TextStyle::ScanTitle));
+    const Frame frame = frameFor(size);
+    const qreal width = size.width();
     const QFontMetricsF sizeMetrics(textFont(TextStyle::ScanAmount));
     const QFontMetricsF pending(textFont(TextStyle::Detail));
-    const bool hasChips = !m_names.isEmpty();
-    const QSize stop = m_stop ? m_stop->capsuleSize() : QSize();
-    const qreal block = GlowSide + GroupPadding + title.height() + TitlePadding
-        + sizeMetrics.height() + SizePadding + pending.height() + PendingPadding
-        + (hasChips ? chipHeight() + ChipRowPadding : 0) + stop.height();
-    const qreal centreX = size.width() / 2.0;
-    qreal y = std::max(0.0, (size.height() - block) / 2);
-
-    Geometry geometry;
-    geometry.groupCentre = QPointF(centreX, y + GlowSide / 2);
-    y += GlowSide + GroupPadding;
-    geometry.titleBaseline = y + title.ascent();
-    y += title.height() + TitlePadding;
+    const qreal centreX = frame.ringCentre.x();
+    Geometry geometry { frame, {}, 0, 0, {} };
+    qreal y = frame.linesTop + TitlePadding;
     const qreal sizeWidth
         = textWidth(sizeText(), textFont(TextStyle::ScanAmount), Digits::Monospaced);
     geometry.sizeLine = QRectF(centreX - sizeWidth / 2, y, sizeWidth, sizeMetrics.height());
     y += sizeMetrics.height() + SizePadding;
-    geometry.pendingWidth = std::max(0.0, std::min(PendingMaxWidth, size.width() - 2 * SideMargin));
+    geometry.pendingWidth = std::max(0.0, std::min(PendingMaxWidth, width - 2 * SideMargin));
     geometry.pendingBaseline = y + pending.ascent();
     y += pending.height() + PendingPadding;
 
-    if (hasChips) {
-        const qreal room = std::max(0.0, size.width() - 2 * SideMargin);
-        // The first `shown` names, and a "+N" chip for the rest when some are left out.
-        auto makeRow = [this](qsizetype shown) {
-            QList<Chip> row;
-            for (qsizetype i = 0; i < shown; ++i)
-                row.append({ m_names[i], m_names[i], {} });
-            if (shown < m_names.size())
-                row.append({ QString(), QStringLiteral("+%1").arg(m_names.size() - shown), {} });
-            return row;
-        };
-        auto rowWidth = [](const QList<Chip> &row, qreal spacing) {
-            qreal sum = 0;
-            for (const Chip &chip : row)
-                sum += chipWidth(chip.text);
-            return sum + spacing * static_cast<qreal>(std::max<qsizetype>(0, row.size() - 1));
-        };
-        QList<Chip> chips = makeRow(m_names.size());
-        qreal spacing = ChipSpacing;
-        if (rowWidth(chips, spacing) > room) {
-            const qreal gaps = static_cast<qreal>(std::max<qsizetype>(1, chips.size() - 1));
-            spacing = std::max(TightChipSpacing, (room - rowWidth(chips, 0)) / gaps);
-            // Still too wide: the smallest categories (last in the list) give way to "+N".
-            for (qsizetype shown = m_names.size() - 1;
-                 shown >= 1 && rowWidth(chips, spacing) > room; --shown)
-                chips = makeRow(shown);
-        }
-        qreal x = centreX - rowWidth(chips, spacing) / 2;
-        for (Chip &chip : chips) {
-            const qreal w = chipWidth(chip.text);
-            chip.bounds = QRectF(x, y, w, chipHeight());
-            x += w + spacing;
-        }
-        geometry.chips = chips;
-        y += chipHeight() + ChipRowPadding;
+    if (m_names.isEmpty())
+        return geometry;
+    const qreal room = std::max(0.0, width - 2 * SideMargin);
+    // The first `shown` names, and a "+N" chip for the rest when some are left out.
+    auto makeRow = [this](qsizetype shown) {
+        QList<Chip> row;
+        for (qsizetype i = 0; i < shown; ++i)
+            row.append({ m_names[i], m_names[i], {} });
+        if (shown < m_names.size())
+            row.append({ QString(), QStringLiteral("+%1").arg(m_names.size() - shown), {} });
+        return row;
+    };
+    auto rowWidth = [](const QList<Chip> &row, qreal spacing) {
+        qreal sum = 0;
+        for (const Chip &chip : row)
+            sum += chipWidth(chip.text);
+        return sum + spacing * static_cast<qreal>(std::max<qsizetype>(0, row.size() - 1));
+    };
+    QList<Chip> chips = makeRow(m_names.size());
+    qreal spacing = ChipSpacing;
+    if (rowWidth(chips, spacing) > room) {
+        const qreal gaps = static_cast<qreal>(std::max<qsizetype>(1, chips.size() - 1));
+        spacing = std::max(TightChipSpacing, (room - rowWidth(chips, 0)) / gaps);
+        // Still too wide: the smallest categories (last in the list) give way to "+N".
+        for (qsizetype shown = m_names.size() - 1; shown >= 1 && rowWidth(chips, spacing) > room;
+             --shown)
+            chips = makeRow(shown);
     }
-    geometry.stopTopLeft = QPoint(qRound(centreX - stop.width() / 2.0), qRound(y));
+    qreal x = centreX - rowWidth(chips, spacing) / 2;
+    for (Chip &chip : chips) {
+        const qreal w = chipWidth(chip.text);
+        chip.bounds = QRectF(x, y, w, chipHeight());
+        x += w + spacing;
+    }
+    geometry.chips = chips;
     return geometry;
-}
-
-void ScanningView::relayout()
-{
-    const Geometry geometry = layoutFor(size());
-    m_ring->placeCentred(geometry.groupCentre);
-    if (m_stop)
-        m_stop->placeCapsule(geometry.stopTopLeft);
 }
 
 void ScanningView::resizeEvent(QResizeEvent *event)
@@ -254,71 +230,27 @@ void ScanningView::resizeEvent(QResizeEvent *event)
     // A new size is no move: chips stand at their places at once.
     m_slideFrom.clear();
     m_slide = 1;
-    relayout();
-    QWidget::resizeEvent(event);
+    ScanningFrame::resizeEvent(event);
 }
 
-void ScanningView::showEvent(QShowEvent *event)
+void ScanningView::paintLines(QPainter &painter)
 {
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    relayout();
-    m_opacity = 0;
-    Motion::animate(
-        this, QStringLiteral("appear"), Motion::easeOut(0.3), 0, 1, [this](double value) {
-            m_opacity = value;
-            m_ring->setOpacity(value);
-            if (m_stop)
-                m_stop->setOpacity(value);
-            update();
-        });
-    SymbolPulse::start(this, &m_symbolOpacity, [this] { return layoutFor(size()).groupCentre; });
-}
-
-void ScanningView::hideEvent(QHideEvent *event)
-{
-    if (!event->spontaneous())
-        SymbolPulse::stop(this);
-    QWidget::hideEvent(event);
-}
-
-void ScanningView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
     const Geometry geometry = layoutFor(size());
-    const QPointF centre = geometry.groupCentre;
-    const QColor glow
-        = m_colors.isEmpty() ? QColor(Qt::transparent) : withOpacity(m_colors.first(), 0.12);
-    paintGlow(painter, centre, GlowSide / 2, glow);
-
-    const QPainterPath symbol
-        = symbolPath(QStringLiteral("externaldrive.fill.badge.minus"), 28).translated(centre);
-    painter.save();
-    painter.setOpacity(m_opacity * m_symbolOpacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(diagonalGradient(symbol.boundingRect(), m_colors));
-    painter.drawPath(symbol);
-    painter.restore();
-
-    paintCentredLine(painter, tr("Scanning Junk"), textFont(TextStyle::ScanTitle), Qt::white,
-        centre.x(), geometry.titleBaseline);
-
+    const QPointF centre = geometry.ringCentre;
+    const qreal opacity = contentOpacity();
     if (m_sizeOpacity > 0) {
         const QFont font = textFont(TextStyle::ScanAmount);
         const qreal ascent = QFontMetricsF(font).ascent();
-        auto paintSize = [&](const QString &text, qreal opacity) {
-            if (opacity <= 0)
+        auto paintSize = [&](const QString &text, qreal change) {
+            if (change <= 0)
                 return;
             const qreal w = textWidth(text, font, Digits::Monospaced);
             const QRectF line(
                 centre.x() - w / 2, geometry.sizeLine.top(), w, geometry.sizeLine.height());
             painter.save();
-            painter.setOpacity(m_opacity * m_sizeOpacity * opacity);
+            painter.setOpacity(opacity * m_sizeOpacity * change);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(horizontalGradient(line, m_colors));
+            painter.setBrush(horizontalGradient(line, colors()));
             painter.drawPath(textPath(text, font, Digits::Monospaced)
                                  .translated(line.left(), line.top() + ascent));
             painter.restore();
@@ -332,7 +264,7 @@ void ScanningView::paintEvent(QPaintEvent *)
     const qreal pendingChange = std::clamp(m_pendingChange, 0.0, 1.0);
     if (pendingChange < 1) {
         painter.save();
-        painter.setOpacity(m_opacity * (1 - pendingChange));
+        painter.setOpacity(opacity * (1 - pendingChange));
         paintCentredLine(painter,
             elideMiddle(m_previousPending, textFont(TextStyle::Detail), geometry.pendingWidth),
             textFont(TextStyle::Detail), Palette::textTertiary(), centre.x(),
@@ -340,7 +272,7 @@ void ScanningView::paintEvent(QPaintEvent *)
         painter.restore();
     }
     painter.save();
-    painter.setOpacity(m_opacity * pendingChange);
+    painter.setOpacity(opacity * pendingChange);
     paintCentredLine(painter,
         elideMiddle(pendingText(), textFont(TextStyle::Detail), geometry.pendingWidth),
         textFont(TextStyle::Detail), Palette::textTertiary(), centre.x(), geometry.pendingBaseline);
@@ -356,7 +288,7 @@ void ScanningView::paintEvent(QPaintEvent *)
             : displayedChipOffset(chip.name, chip.bounds.center().x() - centre.x());
         const QPointF chipCentre(centre.x() + offset, chip.bounds.center().y());
         painter.save();
-        painter.setOpacity(m_opacity * std::min(appear, 1.0));
+        painter.setOpacity(opacity * std::min(appear, 1.0));
         painter.translate(chipCentre);
         const qreal scale = 0.8 + 0.2 * appear;
         painter.scale(scale, scale);

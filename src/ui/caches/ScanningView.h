@@ -1,15 +1,13 @@
 #pragma once
 
+#include "ui/common/ScanningFrame.h"
+
 #include <QColor>
 #include <QList>
 #include <QStringList>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
-
-class ProgressRing;
-class SecondaryActionButton;
 
 // The developer-caches screen while a scan runs: a spinning ring around the section symbol,
 // "Scanning Junk", the size found so far (invisible until it is above zero), the categories still
@@ -17,7 +15,7 @@ class SecondaryActionButton;
 // and "Stop Scan" when the router passes its closure. New chips fade and scale in; the others
 // slide to their new places. Fades in each time it is created. Built by the router with plain
 // values; it reads nothing else. GUI thread only.
-class ScanningView : public QWidget
+class ScanningView : public ScanningFrame
 {
     Q_OBJECT
 public:
@@ -38,8 +36,6 @@ public:
     QString pendingText() const;
     // The pending line as painted, shortened in its middle to fit.
     QString shownPendingText() const;
-    qreal contentOpacity() const { return m_opacity; }
-    SecondaryActionButton *stopButton() const { return m_stop; } // null without onStop
 
     struct Chip
     {
@@ -47,36 +43,26 @@ public:
         QString text; // what the chip shows under its icon
         QRectF bounds; // icon and text, at full size
     };
-    struct Geometry
+    struct Geometry : Frame
     {
-        QPointF groupCentre;
-        qreal titleBaseline;
         QRectF sizeLine;
         qreal pendingBaseline;
         qreal pendingWidth;
         QList<Chip> chips; // empty while no category has finished
-        QPoint stopTopLeft;
     };
     Geometry layoutFor(const QSize &size) const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void relayout();
+    qreal linesHeight() const override;
+    void paintLines(QPainter &painter) override;
     qreal displayedChipOffset(const QString &name, qreal target) const;
 
     QStringList m_names;
     std::int64_t m_scannedSize;
     QString m_currentTarget;
-    QList<QColor> m_colors;
-    ProgressRing *m_ring; // owned by this widget
-    SecondaryActionButton *m_stop = nullptr; // owned by this widget; absent without onStop
-    qreal m_opacity = 0;
-    qreal m_symbolOpacity = 1;
     qreal m_sizeOpacity = 0;
     // The size and pending texts cross-fade from what they said before to what they say now.
     QString m_previousSizeText;

@@ -11,7 +11,8 @@ namespace {
 constexpr int Spacing = 12;
 constexpr int PadX = 20;
 constexpr int PadY = 14;
-// The least a summary may shrink to when the window is narrow: room for a short amount.
+// The least a summary may shrink to when even a row of its own is too narrow: room for a short
+// amount.
 constexpr int MinimumSummaryWidth = 90;
 
 bool isCapsule(const QWidget *widget)
@@ -50,40 +51,69 @@ void DarkBottomBar::addStretch()
     layOut();
 }
 
-QSize DarkBottomBar::sizeHint() const
+void DarkBottomBar::itemsChanged()
 {
-    int width = 2 * PadX;
-    int height = 0;
+    updateGeometry();
+    layOut();
+}
+
+bool DarkBottomBar::isShown(const QWidget *widget, Part part) const
+{
+    if (!widget || widget->isHidden())
+        return false;
+    return part == Part::All || (part == Part::Buttons) == isCapsule(widget);
+}
+
+int DarkBottomBar::rowWidth(Part part) const
+{
+    int width = 0;
     int count = 0;
     for (const Item &item : m_items) {
-        if (!item.widget || item.widget->isHidden())
+        if (!isShown(item.widget, part))
             continue;
-        const QSize size = visualSize(item.widget);
-        width += size.width();
-        height = std::max(height, size.height());
+        width += visualSize(item.widget).width();
         ++count;
     }
-    width += std::max(0, count - 1) * Spacing;
-    return QSize(width, height + 2 * PadY);
+    return width + std::max(0, count - 1) * Spacing;
+}
+
+int DarkBottomBar::rowHeight(Part part) const
+{
+    int height = 0;
+    for (const Item &item : m_items) {
+        if (isShown(item.widget, part))
+            height = std::max(height, visualSize(item.widget).height());
+    }
+    return height;
+}
+
+QSize DarkBottomBar::sizeHint() const
+{
+    const int height = m_stacked ? rowHeight(Part::Summaries) + Spacing + rowHeight(Part::Buttons)
+                                 : rowHeight(Part::All);
+    return QSize(2 * PadX + rowWidth(Part::All), height + 2 * PadY);
 }
 
 QSize DarkBottomBar::minimumSizeHint() const
 {
-    // The buttons whole and each summary at its least; the rest may shrink.
-    const QSize hint = sizeHint();
-    int width = hint.width();
+    // The buttons whole in their row, and each summary at its least in its own.
+    int summaries = 0;
+    int count = 0;
     for (const Item &item : m_items) {
-        if (!item.widget || item.widget->isHidden() || isCapsule(item.widget))
+        if (!isShown(item.widget, Part::Summaries))
             continue;
-        width -= std::max(0, visualSize(item.widget).width() - MinimumSummaryWidth);
+        summaries += std::min(MinimumSummaryWidth, visualSize(item.widget).width());
+        ++count;
     }
-    return QSize(width, hint.height());
+    summaries += std::max(0, count - 1) * Spacing;
+    return QSize(2 * PadX + std::max(rowWidth(Part::Buttons), summaries), sizeHint().height());
 }
 
 bool DarkBottomBar::event(QEvent *event)
 {
+    // An item's hint changed: the bar's own height may follow.
     if (event->type() == QEvent::LayoutRequest)
-        layOut();
+        itemsChanged();
     return QWidget::event(event);
 }
 
@@ -95,39 +125,56 @@ void DarkBottomBar::resizeEvent(QResizeEvent *event)
 
 void DarkBottomBar::layOut()
 {
+    // Until its owner gives the bar its width, it asks for one row.
+    const bool stacked = testAttribute(Qt::WA_Resized) && rowWidth(Part::Summaries) > 0
+        && rowWidth(Part::Buttons) > 0 && width() < 2 * PadX + rowWidth(Part::All);
+    if (stacked != m_stacked) {
+        m_stacked = stacked;
+        // The bar's height changes with its rows.
+        updateGeometry();
+    }
+    if (!stacked) {
+        placeRow(Part::All, height() / 2);
+        return;
+    }
+    placeRow(Part::Summaries, PadY + rowHeight(Part::Summaries) / 2);
+    placeRow(Part::Buttons, height() - PadY - rowHeight(Part::Buttons) / 2);
+}
+
+void DarkBottomBar::placeRow(Part part, int centreY)
+{
     int buttons = 0;
     int summaries = 0;
     int summaryCount = 0;
     int stretches = 0;
-    int visible = 0;
+    int count = 0;
     for (const Item &item : m_items) {
         if (!item.widget) {
-            ++stretches;
-            ++visible;
-        } else if (!item.widget->isHidden()) {
+            stretches += part == Part::Summaries ? 0 : 1;
+        } else if (isShown(item.widget, part)) {
             if (isCapsule(item.widget)) {
                 buttons += visualSize(item.widget).width();
             } else {
                 summaries += visualSize(item.widget).width();
                 ++summaryCount;
             }
-            ++visible;
+            ++count;
         }
     }
-    const int gaps = std::max(0, visible - 1) * Spacing;
-    // The buttons keep their width; the summaries share what is left, none beyond its hint.
+    // The buttons keep their width; the summaries share what is left, none beyond its hint. A
+    // stretch is the room left over between its neighbours, beyond their one gap.
+    const int gaps = std::max(0, count - 1) * Spacing;
     const int forSummaries = std::max(0, width() - 2 * PadX - buttons - gaps);
     const int squeeze = std::max(0, summaries - forSummaries);
     const int spare = std::max(0, forSummaries - summaries);
     const int stretchWidth = stretches > 0 ? spare / stretches : 0;
-    const int centreY = height() / 2;
     int x = PadX;
     for (const Item &item : m_items) {
         if (!item.widget) {
-            x += stretchWidth + Spacing;
+            x += part == Part::Summaries ? 0 : stretchWidth;
             continue;
         }
-        if (item.widget->isHidden())
+        if (!isShown(item.widget, part))
             continue;
         QSize size = visualSize(item.widget);
         if (squeeze > 0 && !isCapsule(item.widget))

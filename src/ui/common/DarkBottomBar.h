@@ -6,10 +6,11 @@
 // The dark bar along the bottom of a results screen: its items side by side (vertically centred,
 // 12 points apart), padded 20 points left and right and 14 top and bottom, over the bar colour
 // with a faint line along its top edge. Capsule buttons are placed by their capsules, so their
-// shadow room does not widen the gaps, and always keep their whole width; any other item (a
-// summary) gets what the buttons leave, up to its hint, and must elide or wrap below it. A
-// stretch takes the space left over. GUI thread only; items are reparented to the bar and owned
-// by it.
+// shadow room does not widen the gaps, and always keep their whole width. Any other item (a
+// summary) keeps its whole width too: where the buttons leave it too little room, the summaries
+// take a row of their own above the buttons, and only a summary wider than the whole bar must
+// elide or wrap. A stretch takes the space left over in its row. GUI thread only; items are
+// reparented to the bar and owned by it.
 class DarkBottomBar : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,12 @@ public:
 
     void addWidget(QWidget *widget);
     void addStretch();
+    // For an owner that changed what an item shows while the bar may be hidden (a hidden bar
+    // hears of no change): measures the items again and lays them out.
+    void itemsChanged();
+
+    // Whether the summaries stand in a row of their own above the buttons.
+    bool isStacked() const { return m_stacked; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -28,11 +35,18 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    enum class Part { All, Summaries, Buttons };
+
     void layOut();
+    void placeRow(Part part, int centreY);
+    int rowWidth(Part part) const;
+    int rowHeight(Part part) const;
+    bool isShown(const QWidget *widget, Part part) const;
 
     struct Item
     {
         QWidget *widget; // null for a stretch; owned by this bar through the Qt parent
     };
     QList<Item> m_items;
+    bool m_stacked = false;
 };

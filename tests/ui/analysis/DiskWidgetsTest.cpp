@@ -1,4 +1,5 @@
 #include "AnalysisTestSupport.h"
+#include "support/ScreenFit.h"
 
 #include "ui/analysis/CategoryHighlight.h"
 #include "ui/analysis/CategoryPathsPopover.h"
@@ -247,6 +248,30 @@ TEST_F(DiskWidgets, DashboardShowsOneCardPerCategoryAndTheTotals)
     EXPECT_EQ(diskFreeText(info), QStringLiteral("Free: 188 GB"));
     dashboard.refreshButton()->click();
     EXPECT_EQ(refreshes, 1);
+}
+
+// Half the grid at the section's width in the smallest window would run a card's amount into its
+// share: the cards stand in one column there and in two at the default size, each wide enough
+// for its amount and share whole.
+TEST_F(DiskWidgets, CategoryCardsKeepTheirAmountsWholeAtBothWindowSizes)
+{
+    LocalCategoryHighlight highlight;
+    RecordingReveal reveal;
+    const DiskSpaceInfo info = diskInfo(500 * GB, 342 * GB, 158 * GB,
+        { category("Applications", 96'400'000'000), category("Developer", 71'250'000'000),
+            category("Node & Package Managers", 6'300'000'000) });
+    const std::pair<QSize, int> cases[] = { { ScreenFit::sectionAtDefaultWindow(), 2 },
+        { ScreenFit::sectionAtSmallestWindow(), 1 } };
+    for (const auto &[size, columns] : cases) {
+        DiskDashboardView dashboard(info, &highlight, &reveal, "/home/dev", [] {});
+        dashboard.resize(size);
+        dashboard.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dashboard.cardColumns(), columns) << size.width();
+        for (const DiskCategoryCard *card : dashboard.cards())
+            EXPECT_GE(card->width(), card->minimumSizeHint().width())
+                << card->category().name << " at " << size.width();
+    }
 }
 
 TEST_F(DiskWidgets, ScanningStatusWaitsForTheFirstCategory)

@@ -158,6 +158,41 @@ TEST_F(CachesFlow, ScanAgainOnTheResultsLeavesThemForANewScan)
     EXPECT_TRUE(results.isNull());
 }
 
+TEST_F(CachesFlow, ScanAgainStartsItsScanningScreenFromNothing)
+{
+    // A scan that reports its categories as they finish, as the real one does.
+    const std::vector found { caches.category("Go", { { "mod", 2 * MB } }),
+        caches.category("Rust", { { "registry", 9 * MB } }) };
+    caches.harness.scans->caches
+        = [&found](const ScanScope &, const ScannerService::ProgressCallback &progress,
+              const CancellationToken &) {
+              for (const CacheCategoryData &category : found)
+                  progress({ category.name, category, std::nullopt, true });
+              return found;
+          };
+    caches.vm().startCacheScan();
+    caches.harness.executor.runAll();
+    deliverPosted();
+    ASSERT_EQ(caches.vm().scannedSizeSoFar(), 11 * MB);
+    CachesFlowView router(&caches.vm(), caches.home);
+    router.resize(880, 600);
+    router.show();
+    QWidget *results = router.currentScreen();
+    ASSERT_NE(qobject_cast<ResultsView *>(results), nullptr);
+    // With motion on, as a user sees it: the view model announces the scan before it clears the
+    // last one's figures, and nothing of those may show on the new screen, not even fading out.
+    Motion::setEnabled(true);
+    clickCapsule(results->findChild<SecondaryActionButton *>(QStringLiteral("scanAgainButton")));
+    auto *screen = qobject_cast<ScanningView *>(router.currentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->scannedSize(), 0);
+    EXPECT_EQ(screen->sizeOpacity(), 0.0);
+    EXPECT_TRUE(screen->completedCategories().isEmpty());
+    EXPECT_TRUE(screen->layoutFor(screen->size()).chips.isEmpty());
+    Motion::setEnabled(false);
+    settle();
+}
+
 TEST_F(CachesFlow, StopScanLeadsToTheStoppedLayoutWhenNothingWasFound)
 {
     CachesFlowView router(&caches.vm(), caches.home);

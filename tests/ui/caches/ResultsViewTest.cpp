@@ -202,7 +202,8 @@ TEST_F(ResultsScreen, ChartBarsFollowTheirShareOfTheLargest)
 }
 
 // At the sizes the window gives the section, with everything selected (the fullest bottom bar),
-// the buttons stay whole and visible and nothing lies outside what its parent shows.
+// the buttons stay whole and visible, every line of the bar is whole, and nothing lies outside
+// what its parent shows.
 TEST_F(ResultsScreen, FitsTheSectionAtBothWindowSizesWithEverythingSelected)
 {
     for (const QSize &size :
@@ -219,6 +220,20 @@ TEST_F(ResultsScreen, FitsTheSectionAtBothWindowSizesWithEverythingSelected)
             ASSERT_NE(button, nullptr) << name;
             EXPECT_EQ(ScreenFit::visibleRect(*button, *view).size(), button->capsuleSize())
                 << name << " at " << size.width();
+        }
+        EXPECT_TRUE(view->estimateLabel()->isVisible());
+        for (const MiddleElidedLabel *line :
+            { view->totalLabel(), view->selectedLabel(), view->estimateLabel() }) {
+            if (!line->isVisible())
+                continue;
+            EXPECT_EQ(line->shownText(), line->text()) << "at " << size.width();
+            const QRect shown = ScreenFit::visibleRect(*line, *view);
+            EXPECT_EQ(shown.size(), line->size()) << line->text().toStdString();
+            for (const auto *button : view->findChildren<CapsuleButton *>()) {
+                if (button->isVisible())
+                    EXPECT_FALSE(shown.intersects(ScreenFit::visibleRect(*button, *view)))
+                        << line->text().toStdString() << " at " << size.width();
+            }
         }
     }
 }

@@ -127,8 +127,11 @@ QWidget *diskPage(std::function<void(GalleryState &)> script,
 void scrollToCards(DiskAnalyzerView &view)
 {
     auto *dashboard = qobject_cast<DiskDashboardView *>(view.currentScreen());
-    QScrollBar *bar = dashboard->scrollArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    QScrollArea *scroll = dashboard->scrollArea();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // The categories' title and first cards at the top, as far as the list goes.
+    const int top = dashboard->cards().front()->mapTo(scroll->widget(), QPoint()).y() - 40;
+    bar->setValue(std::min(bar->maximum(), top));
 }
 
 std::shared_ptr<DuplicateFileGroup> group(const std::string &name, std::int64_t size,
