@@ -4,8 +4,10 @@
 set -euo pipefail
 
 # btrfs-progs: the tests make a btrfs image to show what deleting a reflinked copy frees.
+# fuse3, libfuse3-dev, pkgconf: the tests mount a FUSE file system whose reads never return.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
-          fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs)
+          fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs
+          fuse3 libfuse3-dev pkgconf)
 
 missing=()
 for p in "${packages[@]}"; do

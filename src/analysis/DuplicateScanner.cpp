@@ -7,13 +7,14 @@
 #include "concurrency/CancellationToken.h"
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
+#include "model/FolderEntryList.h"
 #include "model/ParallelWalk.h"
-#include "model/PathList.h"
 #include "model/SizeAccumulator.h"
 #include "model/VisitedFolders.h"
 #include "model/WalkIssue.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/VirtualFileSystems.h"
 
 #include <sys/stat.h>
@@ -55,18 +56,19 @@ bool claimListed(const std::string &path, VisitedFolders &visited)
 
 // The first two levels below each root, each directory child listed in turn: a child that lists
 // nothing is walked itself. Virtual file systems are left out before they are listed. Entries
-// go straight into the packed list as they are read. The folders listed here are claimed, so that
-// a walk leading back into one (a bind-mount loop) stops there, and one shown twice is listed once.
-PathList listWorkItems(
+// go into the list by name as they are read. The folders listed here are claimed, so that a walk
+// leading back into one (a bind-mount loop) stops there, and one shown twice is listed once.
+FolderEntryList listWorkItems(
     const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
-    PathList items;
+    FolderEntryList items;
     for (const std::string &root : roots) {
         if (VirtualFileSystems::isVirtual(root.c_str()) || !claimListed(root, visited))
             continue;
+        const std::size_t rootFolder = items.addFolder(root);
         WalkRules::forEachTopLevelEntry(root, excluded, [&](std::string &&entry, bool isDir) {
             if (!isDir) {
-                items.push(entry);
+                items.push(rootFolder, PathComponents::last(entry));
                 return;
             }
             if (VirtualFileSystems::isVirtual(entry.c_str()))
@@ -76,10 +78,15 @@ PathList listWorkItems(
             if (known && visited.contains(info.st_dev, info.st_ino))
                 return; // a folder listed before, shown again
             const std::size_t before = items.size();
-            WalkRules::forEachTopLevelEntry(
-                entry, excluded, [&items](std::string &&child, bool) { items.push(child); });
+            std::size_t folder = 0;
+            WalkRules::forEachTopLevelEntry(entry, excluded, [&](std::string &&child, bool) {
+                if (items.size() == before)
+                    folder = items.addFolder(entry);
+                items.push(folder, PathComponents::last(child));
+            });
+            // A child that lists nothing is walked itself: its walk claims it.
             if (items.size() == before)
-                items.push(entry); // walked itself: its walk claims it
+                items.push(rootFolder, PathComponents::last(entry));
             else if (known)
                 visited.claim(info.st_dev, info.st_ino);
         });
@@ -197,7 +204,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
     // Phase 0: work items. Bind mounts and overlapping roots can show one folder under several
     // paths: the listing and the walks enter each folder once.
     VisitedFolders visited;
-    const PathList items = listWorkItems(roots, excluded, visited);
+    const FolderEntryList items = listWorkItems(roots, excluded, visited);
     if (items.empty()) {
         qCInfo(lcDuplicateScanner, "No scannable children found in roots");
         return {};
@@ -213,8 +220,9 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
 
     // As many walkers as the budget allows even for fewer items: they share the items' folders.
     const int walkerCount = walkers;
-    std::vector<std::deque<FileRecord>> walks(static_cast<std::size_t>(walkerCount));
-    std::atomic<std::size_t> nextItem { 0 };
+    std::vector<std::deque<FileRecord>> walks(
+        static_cast<std::size_t>(ParallelWalk::walkerCount(walkerCount)));
+    FolderEntryList::Reader nextItem(items);
     LogLimiter walkLines;
     LogLimiter failedOpens;
     WalkIssues unreadable;
@@ -222,15 +230,8 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
         progress, &walkLines, &failedOpens, &visited, &unreadable };
     // Each walker takes the next work item; once they have run out, a walk hands its sub-folders
     // to idle walkers, so one big folder never holds the phase back.
-    const ParallelWalk::NextStart nextStart = [&](std::string &start) {
-        if (token.isCancelled())
-            return false;
-        const std::size_t item = nextItem.fetch_add(1);
-        if (item >= items.size())
-            return false;
-        start = items.at(item);
-        return true;
-    };
+    const ParallelWalk::NextStart nextStart
+        = [&](std::string &start) { return !token.isCancelled() && nextItem.next(start); };
     const ParallelWalk::WalkOne walkOne = [&](const std::string &start,
                                               const DirectoryWalk::Options &walkOptions, int index,
                                               bool isListed) {

@@ -103,6 +103,13 @@ void WorkerPool::runParallel(int count, const std::function<void(int)> &work)
         bool closed = false; // index 0 has returned: helpers not yet started never start
         int running = 0;
     };
+    // A caller from outside takes its slot before the helpers are queued: otherwise an idle pool
+    // thread may take the only free slot for a helper, and the caller's share of the work goes
+    // to a thread it did not expect (one with other capabilities, say).
+    WorkerPool *const previous = heldSlot;
+    const bool fromOutside = previous != this;
+    if (fromOutside)
+        takeSlot();
     const auto helpers = std::make_shared<Helpers>();
     for (int index = 1; index < count; ++index) {
         start([helpers, &work, index] {
@@ -119,10 +126,6 @@ void WorkerPool::runParallel(int count, const std::function<void(int)> &work)
         });
     }
 
-    WorkerPool *const previous = heldSlot;
-    const bool fromOutside = previous != this;
-    if (fromOutside)
-        takeSlot();
     work(0);
     if (fromOutside) {
         giveBackSlot();

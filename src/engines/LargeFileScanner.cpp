@@ -3,15 +3,16 @@
 #include "concurrency/WorkerPool.h"
 #include "engines/WalkRules.h"
 #include "model/DirectoryWalk.h"
+#include "model/FolderEntryList.h"
 #include "model/LargeFileItem.h"
 #include "model/ParallelWalk.h"
-#include "model/PathList.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
 #include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <sys/stat.h>
 
@@ -34,21 +35,24 @@ std::vector<std::string> distinctRoots(const std::vector<std::string> &roots)
     return kept;
 }
 
-// Packed, and without a set of what was listed: distinct roots never list the same path, and a
-// folder of a million entries would otherwise be held twice as strings. The roots are listed, not
-// walked: each is claimed here, so that a top-level entry leading back to its root (a bind-mount
-// loop) is not walked as a second copy of it.
-PathList listTopLevelChildren(
+// Each root's entries by name, and without a set of what was listed: distinct roots never list
+// the same path, and a folder of a million entries would otherwise be held as a million whole
+// paths. The roots are listed, not walked: each is claimed here, so that a top-level entry leading
+// back to its root (a bind-mount loop) is not walked as a second copy of it.
+FolderEntryList listTopLevelChildren(
     const std::vector<std::string> &roots, const PathSet &excluded, VisitedFolders &visited)
 {
-    PathList entries;
+    FolderEntryList entries;
     for (const std::string &root : roots) {
         struct stat info = {};
         if (::lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
             && !visited.claim(info.st_dev, info.st_ino))
             continue;
+        const std::size_t folder = entries.addFolder(root);
         WalkRules::forEachTopLevelEntry(
-            root, excluded, [&entries](std::string &&path, bool) { entries.push(path); });
+            root, excluded, [&entries, folder](std::string &&path, bool) {
+                entries.push(folder, PathComponents::last(path));
+            });
     }
     return entries;
 }
@@ -194,7 +198,7 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
 
     const std::vector<std::string> resolved = resolveExcludedPaths(excluded);
     Scan scan(minSize, PathSet(resolved.begin(), resolved.end()), token, onItem, onProgress);
-    const PathList entries
+    const FolderEntryList entries
         = listTopLevelChildren(distinctRoots(roots), scan.excluded, scan.visited);
     if (entries.empty()) {
         qCInfo(lcLargeFileScanner, "No scannable children found in roots");
@@ -207,16 +211,9 @@ std::vector<WalkIssue> scanLargeFiles(std::int64_t minSize, const std::vector<st
 
     // A sliding window: each walker takes the next entry in list order when its walk ends; once
     // the entries have run out, a walk hands its sub-folders to idle walkers.
-    std::atomic<std::size_t> next { 0 };
-    const ParallelWalk::NextStart nextStart = [&](std::string &start) {
-        if (token.isCancelled())
-            return false;
-        const std::size_t index = next.fetch_add(1);
-        if (index >= entries.size())
-            return false;
-        start = entries.at(index);
-        return true;
-    };
+    FolderEntryList::Reader next(entries);
+    const ParallelWalk::NextStart nextStart
+        = [&](std::string &start) { return !token.isCancelled() && next.next(start); };
     const ParallelWalk::WalkOne walkOne
         = [&](const std::string &start, const DirectoryWalk::Options &options, int, bool isListed) {
               const bool finished = walkLargeFileTree(start, scan, options);

@@ -172,7 +172,8 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     HardLinkSet &counted = links ? *links : ownLinks;
     const auto observer = currentWalkObserver();
     const int threadCount = threads == 1 ? 1 : ParallelWalk::threadCount(threads);
-    std::vector<Tally> tallies(static_cast<std::size_t>(threadCount));
+    std::vector<Tally> tallies(
+        static_cast<std::size_t>(threadCount == 1 ? 1 : ParallelWalk::walkerCount(threadCount)));
     std::atomic<std::int64_t> lastProgress {
         std::chrono::steady_clock::now().time_since_epoch().count()
     };

@@ -3,6 +3,7 @@
 #include "concurrency/WorkerPool.h"
 #include "model/VisitedFolders.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +20,32 @@ namespace {
 using DirectoryWalk::Entry;
 using DirectoryWalk::Step;
 
-// A walker that spent less than half of a stretch this long on a CPU was waiting on the disk.
+// A walker that spent less than half of a stretch this long on a CPU was waiting: on the disk,
+// or on a loaded machine for a CPU or a lock. One that spent less than a quarter on a CPU and
+// read from the disk meanwhile was waiting on the disk: on a loaded machine a walker of a warm
+// tree is kept off the CPU too, but reads nothing.
 constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
-constexpr int FoldersPerLook = 32; // folders a walker meets between two looks at its clocks
+constexpr int FoldersPerLook = 8; // folders a walker meets between two looks at its clocks
 constexpr int MostTriesForADescriptor = 3;
+// Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
+// cold tree's reads overlap only when more of them are asked for at once than there are CPUs.
+constexpr int ExtraWalkersPerThread = 3;
+
+// The walk this thread works for, if any: a walker queued for it never nests inside one of its
+// own walkers (the pool runs a job on the thread that queued it when the system refuses threads).
+thread_local const void *currentWalk = nullptr;
+
+// Extra walkers alive in the whole process: many walks at once (one per child of a folder) share
+// one allowance, a few times the CPU budget.
+std::atomic<int> extraWalkers { 0 };
+
+bool claimExtraWalker()
+{
+    const int most = ExtraWalkersPerThread * WorkerPool::shared().budget();
+    int alive = extraWalkers.load();
+    while (alive < most && !extraWalkers.compare_exchange_weak(alive, alive + 1)) { }
+    return alive < most;
+}
 
 std::chrono::nanoseconds threadCpuTime()
 {
@@ -31,34 +54,52 @@ std::chrono::nanoseconds threadCpuTime()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// What the calling thread has read from block devices so far (in 512-byte units).
+long threadDiskReads()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_inblock;
+}
+
 // One walker's clocks since its current stretch began. Used by its own thread only, on a cache
 // line of its own.
 class alignas(64) CpuShare
 {
 public:
-    void restart()
+    void restart(const ParallelWalk::DiskReads &reads)
     {
         m_wallStart = std::chrono::steady_clock::now();
         m_cpuStart = threadCpuTime();
+        m_readsStart = reads();
         m_folders = 0;
     }
 
-    // True once a whole stretch went by mostly off the CPU; looks at the clocks only now and then.
-    bool showsDiskWait()
+    enum class Stretch {
+        Unfinished, // no verdict yet
+        OnCpu,
+        OffCpu, // mostly off the CPU
+        OnDisk, // mostly off the CPU, reading from the disk
+    };
+
+    // How the stretch that just ended went; looks at the clocks only now and then.
+    Stretch look(const ParallelWalk::DiskReads &reads)
     {
         if (++m_folders % FoldersPerLook != 0)
-            return false;
+            return Stretch::Unfinished;
         const auto wall = std::chrono::steady_clock::now() - m_wallStart;
         if (wall < DiskWaitStretch)
-            return false;
-        const bool waited = 2 * (threadCpuTime() - m_cpuStart) < wall;
-        restart();
-        return waited;
+            return Stretch::Unfinished;
+        const auto cpu = threadCpuTime() - m_cpuStart;
+        const bool onDisk = 4 * cpu < wall && reads() > m_readsStart;
+        restart(reads);
+        return onDisk ? Stretch::OnDisk : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
     }
 
 private:
     std::chrono::steady_clock::time_point m_wallStart;
     std::chrono::nanoseconds m_cpuStart {};
+    long m_readsStart = 0;
     long m_folders = 0;
 };
 
@@ -66,19 +107,25 @@ class Walkers
 {
 public:
     Walkers(DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
-        const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne)
+        const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne,
+        ParallelWalk::DiskReads reads)
         : m_statFiles(statFiles)
         , m_visited(visited ? visited : &m_ownVisited)
         , m_nextStart(nextStart)
         , m_walkOne(walkOne)
+        , m_reads(reads ? std::move(reads) : ParallelWalk::DiskReads(threadDiskReads))
     {
     }
 
     bool run(int threads)
     {
-        m_clocks.resize(static_cast<std::size_t>(std::max(threads, 1)));
+        m_threads = std::max(threads, 1);
+        m_clocks.resize(static_cast<std::size_t>(ParallelWalk::walkerCount(m_threads)));
         // Walkers that join late find the walk ended and return at once.
-        WorkerPool::shared().runParallel(threads, [this](int thread) { work(thread); });
+        WorkerPool::shared().runParallel(m_threads, [this](int thread) { work(thread); });
+        // The extra walkers end with the walk, as the others did.
+        std::unique_lock lock(m_mutex);
+        WorkerPool::waitUntil(lock, m_changed, [this] { return m_extraRunning == 0; });
         return !m_stopped.load();
     }
 
@@ -95,6 +142,40 @@ private:
     };
 
     void work(int thread)
+    {
+        const void *const outer = currentWalk;
+        currentWalk = this;
+        workHere(thread);
+        currentWalk = outer;
+    }
+
+    // One more walker, outside the CPU budget: the pool lends it a slot, since the walker that
+    // asks for it is waiting on the disk rather than using its CPU. Ends with the walk.
+    void admitExtraWalker()
+    {
+        int thread = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_extraStarted >= static_cast<int>(m_clocks.size()) - m_threads || m_stopped.load()
+                || (m_active == 0 && m_pending.empty()) || !claimExtraWalker())
+                return;
+            thread = m_threads + m_extraStarted++;
+            ++m_extraRunning;
+        }
+        WorkerPool &pool = WorkerPool::shared();
+        pool.releaseSlot();
+        pool.start([this, thread] {
+            if (currentWalk != this)
+                work(thread);
+            WorkerPool::shared().reclaimSlot();
+            --extraWalkers;
+            std::lock_guard lock(m_mutex);
+            --m_extraRunning;
+            m_changed.notify_all();
+        });
+    }
+
+    void workHere(int thread)
     {
         std::unique_lock lock(m_mutex);
         Subtree subtree;
@@ -142,9 +223,11 @@ private:
     {
         if (fd < 0)
             return keepForLater(folder, tries);
-        if (!m_diskBound.load(std::memory_order_relaxed)
-            && m_clocks[static_cast<std::size_t>(thread)].showsDiskWait())
+        const CpuShare::Stretch stretch = m_clocks[static_cast<std::size_t>(thread)].look(m_reads);
+        if (stretch == CpuShare::Stretch::OffCpu || stretch == CpuShare::Stretch::OnDisk)
             m_diskBound = true;
+        if (stretch == CpuShare::Stretch::OnDisk)
+            admitExtraWalker();
         if (m_waiting.load(std::memory_order_relaxed) == 0 || m_stopped.load())
             return false;
         // A folder without sub-folders (two links, on file systems that count them) is walked
@@ -193,7 +276,7 @@ private:
         options.startInode = subtree.inode;
         options.startDepth = subtree.depth;
         options.startFolder = subtree.fd;
-        m_clocks[static_cast<std::size_t>(thread)].restart();
+        m_clocks[static_cast<std::size_t>(thread)].restart(m_reads);
         // A walk's own start that is put off again counts one more try; any folder below it
         // counts its first.
         options.handOver = [this, thread, &subtree](const Entry &folder, int fd) {
@@ -209,16 +292,20 @@ private:
     VisitedFolders *m_visited; // not owned, or m_ownVisited
     const ParallelWalk::NextStart &m_nextStart;
     const ParallelWalk::WalkOne &m_walkOne;
+    const ParallelWalk::DiskReads m_reads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
     std::deque<Subtree> m_later; // guarded by m_mutex; folders that found no descriptor
     bool m_startsDone = false; // guarded by m_mutex
     int m_active = 0; // guarded by m_mutex
+    int m_threads = 1; // walkers within the CPU budget; extra ones are numbered from here
+    int m_extraStarted = 0; // guarded by m_mutex; each runs on a slot the pool lent
+    int m_extraRunning = 0; // guarded by m_mutex
     std::atomic<int> m_waiting { 0 }; // written under m_mutex, read anywhere
     std::atomic<bool> m_stopped { false };
     std::atomic<bool> m_diskBound { false }; // some walker was seen waiting on the disk
-    std::vector<CpuShare> m_clocks; // one per thread
+    std::vector<CpuShare> m_clocks; // one per walker, extra ones too
 };
 
 } // namespace
@@ -228,6 +315,11 @@ namespace ParallelWalk {
 int threadCount(int threads)
 {
     return threads > 0 ? threads : WorkerPool::shared().budget();
+}
+
+int walkerCount(int threads)
+{
+    return threadCount(threads) * (1 + ExtraWalkersPerThread);
 }
 
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit)
@@ -251,13 +343,14 @@ bool run(const std::string &start, int threads, const Options &options, const Vi
             return step;
         });
     };
-    return Walkers(options.statFiles, options.visited, next, walkOne).run(threadCount(threads));
+    return Walkers(options.statFiles, options.visited, next, walkOne, options.diskReads)
+        .run(threadCount(threads));
 }
 
 bool runMany(int threads, DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
     const NextStart &nextStart, const WalkOne &walkOne)
 {
-    return Walkers(statFiles, visited, nextStart, walkOne).run(threadCount(threads));
+    return Walkers(statFiles, visited, nextStart, walkOne, nullptr).run(threadCount(threads));
 }
 
 } // namespace ParallelWalk

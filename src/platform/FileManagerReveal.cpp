@@ -51,10 +51,19 @@ struct DBusFileManagerReveal::Handoff
 };
 
 DBusFileManagerReveal::DBusFileManagerReveal(OpenFolder openFolder, QObject *parent)
+    : DBusFileManagerReveal(std::move(openFolder), SessionBusCheck::busUse(), parent)
+{
+}
+
+DBusFileManagerReveal::DBusFileManagerReveal(
+    OpenFolder openFolder, SessionBusCheck::BusUse use, QObject *parent)
     : DBusFileManagerReveal(QDBusConnection(QStringLiteral("quillbay-reveal-not-connected")),
         std::move(openFolder), DefaultTimeLimit, parent)
 {
-    connectInBackground();
+    if (use == SessionBusCheck::BusUse::Connect)
+        connectInBackground();
+    else
+        m_noBusReason = QStringLiteral("the session bus did not answer when the program started");
 }
 
 DBusFileManagerReveal::~DBusFileManagerReveal()
@@ -71,6 +80,7 @@ void DBusFileManagerReveal::connectInBackground()
     m_handoff->receiver = this;
     // Detached: a bus that never answers may keep it for minutes, and nothing waits for it.
     std::thread([handoff = m_handoff] {
+        const SessionBusCheck::ConnectingScope connecting;
         const QDBusConnection connection = QDBusConnection::sessionBus();
         std::lock_guard lock(handoff->lock);
         if (DBusFileManagerReveal *receiver = handoff->receiver) {
@@ -87,6 +97,7 @@ DBusFileManagerReveal::DBusFileManagerReveal(const QDBusConnection &connection,
     , m_connection(connection)
     , m_openFolder(std::move(openFolder))
     , m_timeLimit(timeLimit)
+    , m_noBusReason(QStringLiteral("no session bus"))
 {
 }
 
@@ -113,7 +124,7 @@ void DBusFileManagerReveal::ask(const QString &method, const QUrl &item, const Q
         emit requestFinished(item, false);
     };
     if (!m_connection.isConnected()) {
-        fallBack(QStringLiteral("no session bus"));
+        fallBack(m_noBusReason);
         return;
     }
 

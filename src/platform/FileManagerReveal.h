@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionBusCheck.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QUrl>
@@ -28,8 +30,9 @@ public:
 // instead: the item's parent folder, or the folder itself. A file is never opened, and nothing
 // goes through a shell. GUI thread; calls are asynchronous, so a slow file manager never stalls
 // the window, and the session bus is reached on a background thread (a stalled bus would
-// otherwise freeze the window at construction); until it answers, requests take the fallback.
-// Failures cost one log line (lcPlatform) and the fallback; callers learn nothing.
+// otherwise freeze the window at construction); until it answers, requests take the fallback,
+// and so do all of them when the start-up check found the bus silent. Failures cost one log line
+// (lcPlatform) and the fallback; callers learn nothing.
 class DBusFileManagerReveal : public QObject, public FileManagerReveal
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     using OpenFolder = std::function<void(const QUrl &folder)>;
 
     explicit DBusFileManagerReveal(OpenFolder openFolder, QObject *parent = nullptr);
+    DBusFileManagerReveal(
+        OpenFolder openFolder, SessionBusCheck::BusUse use, QObject *parent = nullptr);
     ~DBusFileManagerReveal() override;
     // Tests talk to a private bus and use short limits.
     DBusFileManagerReveal(const QDBusConnection &connection, OpenFolder openFolder,
@@ -61,5 +66,6 @@ private:
     QDBusConnection m_connection;
     OpenFolder m_openFolder;
     std::chrono::milliseconds m_timeLimit;
+    QString m_noBusReason; // why requests take the fallback while no bus is connected
     std::shared_ptr<Handoff> m_handoff; // shared with the connecting thread
 };

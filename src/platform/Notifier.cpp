@@ -37,8 +37,19 @@ struct DBusNotifier::Handoff
 };
 
 DBusNotifier::DBusNotifier(QObject *parent)
-    : DBusNotifier(QString(), Limits {}, parent)
+    : DBusNotifier(SessionBusCheck::busUse(), parent)
 {
+}
+
+DBusNotifier::DBusNotifier(SessionBusCheck::BusUse use, QObject *parent)
+    : QObject(parent)
+    , m_connection(notConnected())
+    , m_state(BusState::Withheld)
+{
+    if (use == SessionBusCheck::BusUse::Connect) {
+        m_state = BusState::Connecting;
+        connectInBackground(QString());
+    }
 }
 
 DBusNotifier::DBusNotifier(const QString &address, Limits limits, QObject *parent)
@@ -72,6 +83,7 @@ void DBusNotifier::connectInBackground(const QString &address)
     m_handoff->receiver = this;
     // Detached: a bus that never answers may keep it for minutes, and nothing waits for it.
     std::thread([handoff = m_handoff, address, name] {
+        const SessionBusCheck::ConnectingScope connecting;
         const QDBusConnection connection = address.isEmpty()
             ? QDBusConnection::sessionBus()
             : QDBusConnection::connectToBus(address, name);
@@ -123,6 +135,11 @@ void DBusNotifier::post(const QString &title, const QString &body, const QString
         qCCritical(lcPlatform,
             "Notification %s not shown: the session bus did not answer within %d ms",
             qUtf8Printable(identifier), m_limits.connectMilliseconds);
+        return;
+    case BusState::Withheld:
+        qCCritical(lcPlatform,
+            "Notification %s not shown: the session bus did not answer when the program started",
+            qUtf8Printable(identifier));
         return;
     case BusState::Ready:
         send({ title, body, identifier });

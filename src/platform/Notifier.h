@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SessionBusCheck.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QList>
@@ -23,8 +25,8 @@ public:
 // Posts made while the bus connects wait for it, the latest per identifier; when it has not
 // answered within the connect limit they are dropped with one line each, and a bus that answers
 // later is still used. Each identifier remembers the server's id of its last notification and
-// passes it as replaces_id. Without a bus or a server, each post logs one line (lcPlatform) and
-// does nothing else.
+// passes it as replaces_id. Without a bus or a server, or when the start-up check found the bus
+// silent, each post logs one line (lcPlatform) and does nothing else.
 class DBusNotifier : public QObject, public Notifier
 {
     Q_OBJECT
@@ -36,8 +38,9 @@ public:
         int callMilliseconds = 10000;
     };
 
-    // The session bus, connected in the background.
+    // The session bus, connected in the background unless the start-up check withheld it.
     explicit DBusNotifier(QObject *parent = nullptr);
+    explicit DBusNotifier(SessionBusCheck::BusUse use, QObject *parent = nullptr);
     // Tests: the bus at `address` (connected in the background), with their own limits.
     DBusNotifier(const QString &address, Limits limits, QObject *parent = nullptr);
     // Tests talk to a private bus they already connected.
@@ -57,7 +60,7 @@ private:
         QString identifier;
     };
     struct Handoff; // shared with the connecting thread
-    enum class BusState { Connecting, Ready, TimedOut };
+    enum class BusState { Connecting, Ready, TimedOut, Withheld };
 
     void connectInBackground(const QString &address);
     void onBusReady(const QDBusConnection &connection);

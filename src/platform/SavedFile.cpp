@@ -1,15 +1,20 @@
 #include "platform/SavedFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -41,14 +46,92 @@ std::string parentOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A fresh name beside `path`; O_EXCL at creation settles any clash.
+std::string baseNameOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What temporaryName() puts after the target's name, before the pid.
+constexpr std::string_view TemporaryMarker = ".tmp-";
+
+// A fresh name beside `path`: "<name>.tmp-<pid>-<count>-<ticks>". O_EXCL at creation settles
+// any clash; the pid tells which process may still be writing it.
 std::string temporaryName(const std::string &path)
 {
     static std::atomic<unsigned long> counter { 0 };
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-"
-        + std::to_string(ticks % 1'000'000'007ULL);
+    return path + std::string(TemporaryMarker) + std::to_string(::getpid()) + "-"
+        + std::to_string(++counter) + "-" + std::to_string(ticks % 1'000'000'007ULL);
+}
+
+// The pid in a temporary's name after "<name>.tmp-"; nothing when the rest is not exactly
+// "<pid>-<count>-<ticks>".
+std::optional<pid_t> temporaryWriter(std::string_view rest)
+{
+    std::string_view numbers[3];
+    for (std::string_view &number : numbers) {
+        const std::size_t dash = &number == &numbers[2] ? rest.size() : rest.find('-');
+        if (dash == std::string_view::npos)
+            return std::nullopt;
+        number = rest.substr(0, dash);
+        rest.remove_prefix(std::min(rest.size(), dash + 1));
+        if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            return std::nullopt;
+    }
+    pid_t pid = 0;
+    const char *last = numbers[0].data() + numbers[0].size();
+    const auto [end, error] = std::from_chars(numbers[0].data(), last, pid);
+    if (error != std::errc() || end != last || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool isRunning(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A temporary younger than this may belong to a save still under way in a process this one
+// cannot see (another pid namespace); a save takes well under a second.
+constexpr std::time_t StaleTemporaryAge = 60;
+
+// Removes the temporaries that saves of `path` killed half-way left beside it: only names of
+// exactly our pattern for this target, regular files (a link is never touched), owned by this
+// user, untouched for a minute, and written by a process that no longer runs. A live instance's
+// save in progress is therefore never disturbed. Best effort: what cannot be checked stays.
+void removeStaleTemporaries(const std::string &path)
+{
+    const std::string prefix = baseNameOf(path) + std::string(TemporaryMarker);
+    const int folder = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR *entries = ::fdopendir(folder);
+    if (!entries) {
+        ::close(folder);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent *entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::optional<pid_t> writer = temporaryWriter(name.substr(prefix.size()));
+        if (!writer || *writer == ::getpid())
+            continue;
+        struct stat seen
+        {
+        };
+        if (::fstatat(folder, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid()
+            || now - seen.st_mtime < StaleTemporaryAge || isRunning(*writer))
+            continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
 }
 
 std::error_code writeAll(int fd, std::string_view data)
@@ -153,6 +236,8 @@ ReadResult read(const std::string &path, std::size_t maxSize)
 
 std::error_code replace(const std::string &path, std::string_view data)
 {
+    // Before writing: on a disk that filled up with them, they are the room this save needs.
+    removeStaleTemporaries(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -190,6 +275,62 @@ std::error_code replace(const std::string &path, std::string_view data)
         ::close(folder);
     }
     return {};
+}
+
+AppendResult append(const std::string &path, std::string_view data)
+{
+    AppendResult result;
+    struct stat seen
+    {
+    };
+    if (::lstat(path.c_str(), &seen) == 0) {
+        if (S_ISLNK(seen.st_mode)) {
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+                result.error = std::strerror(errno);
+                return result;
+            }
+            result.replacedLink = true;
+        } else if (!S_ISREG(seen.st_mode)) {
+            result.status = AppendStatus::NotRegular;
+            result.error = kindOf(seen.st_mode);
+            return result;
+        }
+    } else if (errno != ENOENT) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+
+    // O_NOFOLLOW and O_NONBLOCK: whatever took the path's place since the look above is neither
+    // followed nor waited for.
+    const int fd = ::open(path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        // ELOOP: a link; ENXIO: a FIFO without a reader or a device without its driver.
+        result.status
+            = (errno == ELOOP || errno == ENXIO) ? AppendStatus::NotRegular : AppendStatus::Failed;
+        result.error = errno == ELOOP ? std::string("a symbolic link")
+            : errno == ENXIO          ? std::string("a FIFO or device")
+                                      : std::string(std::strerror(errno));
+        return result;
+    }
+    struct stat opened
+    {
+    };
+    if (::fstat(fd, &opened) != 0) {
+        result.error = std::strerror(errno);
+    } else if (!S_ISREG(opened.st_mode)) {
+        result.status = AppendStatus::NotRegular;
+        result.error = kindOf(opened.st_mode);
+    } else if (const std::error_code error = writeAll(fd, data)) {
+        result.error = error.message();
+    } else {
+        result.status = AppendStatus::Appended;
+    }
+    if (::close(fd) != 0 && result.status == AppendStatus::Appended) {
+        result.status = AppendStatus::Failed;
+        result.error = std::strerror(errno);
+    }
+    return result;
 }
 
 } // namespace SavedFile

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <system_error>
 
-// Reads and replaces the small files the program keeps between runs (settings, hash cache).
+// Reads, replaces and appends to the small files the program keeps between runs (settings, hash
+// cache, usage events).
 // Reading never blocks and never follows a link: only a regular file is read, and only up to a
 // size cap, so a FIFO, a device, a link to /dev/zero or a runaway file is refused without being
 // read. Replacing writes a temporary file beside the target, checks every write, flushes it to
@@ -34,5 +35,24 @@ ReadResult read(const std::string &path, std::size_t maxSize);
 // Replaces the file at `path` with `data`. Keeps the old file's permission bits when it was a
 // regular file. On failure the old file (or link) is left as it was and no temporary file remains.
 std::error_code replace(const std::string &path, std::string_view data);
+
+enum class AppendStatus {
+    Appended,
+    NotRegular, // a FIFO, device, socket or folder at the path: refused, never opened
+    Failed, // creating, opening or writing failed (`error`)
+};
+
+struct AppendResult
+{
+    AppendStatus status = AppendStatus::Failed;
+    std::string error; // what went wrong, for a log line; empty when appended
+    bool replacedLink = false; // a symbolic link stood at the path and was replaced by the file
+};
+
+// Appends `data` to the regular file at `path` in one write per call as far as the kernel allows,
+// creating the file (not its folder) when missing. A link at the path is replaced by a new file,
+// as replace() does, its target untouched; anything else that is not a regular file is refused
+// without being opened, so a FIFO never blocks the caller.
+AppendResult append(const std::string &path, std::string_view data);
 
 } // namespace SavedFile

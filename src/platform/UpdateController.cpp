@@ -72,31 +72,53 @@ void UpdateController::start(Kind kind)
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setSslConfiguration(m_settings.tls);
-    // Every hop is checked by onRedirected: an HTTPS feed must never be continued over HTTP.
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(m_settings.limits.maxRedirects);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::redirected, this, &UpdateController::onRedirected);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateController::onMetaDataChanged);
-    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateController::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &UpdateController::onReplyFinished);
+    m_visited = { url };
+    request(url);
     // A total limit, not an idle one: a server trickling a byte at a time must not keep the
     // check alive.
     m_deadline.start(m_settings.limits.timeLimit);
 }
 
-void UpdateController::onRedirected(const QUrl &target)
+void UpdateController::request(const QUrl &url)
 {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(m_settings.tls);
+    // Redirects are followed here, one request per hop (followRedirect), so that every hop is
+    // checked: an HTTPS feed must never be continued over HTTP, and a loop is named as one.
+    // The network stack's own following reported a loop as a bare "HTTP status 100".
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_body.clear();
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateController::onMetaDataChanged);
+    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateController::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &UpdateController::onReplyFinished);
+}
+
+void UpdateController::followRedirect(const QUrl &location)
+{
+    const QUrl target = m_reply->url().resolved(location);
     if (!isHttpsUrl(target)) {
         fail(UpdateCheckFailure::Reason::InsecureRedirect,
             QStringLiteral("The update feed redirected to an address that is not HTTPS: ")
                 + target.toDisplayString());
         return;
     }
-    emit m_reply->redirectAllowed();
+    if (m_visited.contains(target)) {
+        fail(UpdateCheckFailure::Reason::TooManyRedirects,
+            QStringLiteral("The update feed redirects in a loop (back to %1).")
+                .arg(target.toDisplayString()));
+        return;
+    }
+    if (m_visited.size() > m_settings.limits.maxRedirects) {
+        fail(UpdateCheckFailure::Reason::TooManyRedirects,
+            QStringLiteral("The update feed redirected more than %1 times.")
+                .arg(m_settings.limits.maxRedirects));
+        return;
+    }
+    m_visited << target;
+    dropReply();
+    request(target);
 }
 
 void UpdateController::onMetaDataChanged()
@@ -127,6 +149,11 @@ void UpdateController::onReplyFinished()
         return;
     }
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status >= 300 && status < 400 && location.isValid()) {
+        followRedirect(location);
+        return;
+    }
     if (status != 200) {
         fail(UpdateCheckFailure::Reason::Unreachable,
             QStringLiteral("The update feed answered with HTTP status %1.").arg(status));
@@ -170,15 +197,20 @@ void UpdateController::fail(UpdateCheckFailure::Reason reason, const QString &me
         emit checkFailed({ reason, message });
 }
 
-bool UpdateController::endCheck()
+void UpdateController::dropReply()
 {
-    m_deadline.stop();
     if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
         // Nothing more from this request may reach us; abort() is a no-op on a finished reply.
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
+}
+
+bool UpdateController::endCheck()
+{
+    m_deadline.stop();
+    dropReply();
     m_body.clear();
     m_isChecking = false;
     return m_kind == Kind::Interactive;

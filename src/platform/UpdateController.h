@@ -3,10 +3,12 @@
 #include "platform/Appcast.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 
@@ -42,6 +44,7 @@ struct UpdateCheckFailure
     enum class Reason {
         NotHttps, // the feed address is not an HTTPS address: nothing was sent
         InsecureRedirect, // the feed redirected elsewhere than to HTTPS: not followed
+        TooManyRedirects, // a redirect loop, or more redirects than the limit
         TimedOut,
         TooLarge,
         Unreachable, // network or TLS failure, or an HTTP status other than 200
@@ -88,7 +91,9 @@ private:
     enum class Kind { Background, Interactive };
 
     void start(Kind kind);
-    void onRedirected(const QUrl &target);
+    void request(const QUrl &url);
+    void followRedirect(const QUrl &location);
+    void dropReply();
     void onMetaDataChanged();
     void onReadyRead();
     void onReplyFinished();
@@ -103,6 +108,7 @@ private:
     QNetworkReply *m_reply = nullptr; // the running request; owned by m_network, deleted by us
     QTimer m_deadline;
     QByteArray m_body;
+    QList<QUrl> m_visited; // the feed's address, then each redirect followed
     Kind m_kind = Kind::Background;
     bool m_isChecking = false;
 };

@@ -1,5 +1,9 @@
 // The real program under an X server (Xvfb in CI): it opens its window at the default size and
-// ends, with exit code 0, once that window is closed the way a window manager closes it.
+// ends, with exit code 0, once that window is closed the way a window manager closes it, with a
+// session bus or with one that never answers.
+#include "../platform/PrivateBus.h"
+#include "support/TempTree.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -59,55 +63,130 @@ void sendCloseRequest(Display *display, Window window)
     XFlush(display);
 }
 
-TEST(ProgramUnderX11, ShowsItsWindowAndQuitsWhenTheWindowCloses)
+// One run of the program with a home of its own, so it reads and writes nothing of the user's.
+class ProgramRun
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X server: run under xvfb-run";
-    Display *display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "DISPLAY is set but the X server cannot be reached";
-
-    // A home of its own, so the run reads and writes nothing of the user's.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(QB_QUILLBAY_EXECUTABLE), {});
-    ASSERT_TRUE(program.waitForStarted(10'000));
-
-    std::optional<Window> window;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!window && Clock::now() < deadline && program.state() == QProcess::Running) {
-        window = findProgramWindow(display);
-        if (!window)
-            QThread::msleep(50);
+public:
+    explicit ProgramRun(Display *display, const QProcessEnvironment &extra = {})
+        : m_display(display)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(
+            QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(
+            QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(extra);
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
+    ~ProgramRun()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10'000);
+        }
+    }
+
+    bool start()
+    {
+        m_program.start(QStringLiteral(QB_QUILLBAY_EXECUTABLE), {});
+        return m_home.isValid() && m_program.waitForStarted(10'000);
+    }
+
+    // The program's window once it is on screen, within `limit` of this call.
+    std::optional<Window> waitForWindow(std::chrono::milliseconds limit)
+    {
+        std::optional<Window> window;
+        const auto deadline = Clock::now() + limit;
+        while (!window && Clock::now() < deadline && m_program.state() == QProcess::Running) {
+            window = findProgramWindow(m_display);
+            if (!window)
+                QThread::msleep(50);
+        }
+        return window;
+    }
+
+    // Closes the window as a window manager does; true when the program ended within `limit`.
+    bool closeAndWait(Window window, std::chrono::milliseconds limit)
+    {
+        sendCloseRequest(m_display, window);
+        return m_program.waitForFinished(static_cast<int>(limit.count()));
+    }
+
+    const QProcess &process() const { return m_program; }
+
+private:
+    Display *m_display; // not owned
+    QTemporaryDir m_home;
+    QProcess m_program;
+};
+
+class ProgramUnderX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X server: run under xvfb-run";
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "DISPLAY is set but the X server cannot be reached";
+    }
+    void TearDown() override
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    Display *m_display = nullptr;
+};
+
+TEST_F(ProgramUnderX11, ShowsItsWindowAndQuitsWhenTheWindowCloses)
+{
+    ProgramRun run(m_display);
+    ASSERT_TRUE(run.start());
+    const std::optional<Window> window = run.waitForWindow(std::chrono::seconds(30));
     ASSERT_TRUE(window.has_value()) << "the program showed no window";
 
     XWindowAttributes attributes {};
-    ASSERT_TRUE(XGetWindowAttributes(display, *window, &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(m_display, *window, &attributes));
     EXPECT_EQ(attributes.width, 880);
     EXPECT_EQ(attributes.height, 600);
     char *title = nullptr;
-    if (XFetchName(display, *window, &title) && title) {
+    if (XFetchName(m_display, *window, &title) && title) {
         EXPECT_STREQ(title, "Quillbay");
         XFree(title);
     }
 
-    sendCloseRequest(display, *window);
-    const bool finished = program.waitForFinished(30'000);
-    if (!finished)
-        program.kill();
-    XCloseDisplay(display);
-    ASSERT_TRUE(finished) << "the program kept running without a window";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(run.closeAndWait(*window, std::chrono::seconds(30)))
+        << "the program kept running without a window";
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0);
+}
+
+// A session bus that accepts connections and never answers (its daemon stopped): Qt asks for the
+// bus while it builds the application and the window, and would wait for it without end.
+TEST_F(ProgramUnderX11, OpensAndQuitsWhileTheSessionBusNeverAnswers)
+{
+    TempTree tree;
+    PrivateBus bus(tree);
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    bus.freeze();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+
+    ProgramRun run(m_display, environment);
+    ASSERT_TRUE(run.start());
+    const std::optional<Window> window = run.waitForWindow(std::chrono::seconds(5));
+    ASSERT_TRUE(window.has_value()) << "no window within 5 s";
+    ASSERT_TRUE(run.closeAndWait(*window, std::chrono::seconds(5)))
+        << "the program did not end within 5 s of the close request";
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process().exitCode(), 0);
 }
 
 } // namespace

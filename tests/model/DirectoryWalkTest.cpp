@@ -1,4 +1,5 @@
 #include "model/DirectoryWalk.h"
+#include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
 #include "model/ParallelWalk.h"
 #include "model/VisitedFolders.h"
@@ -13,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -188,3 +192,68 @@ TEST(ParallelWalk, ShowsEveryEntryOnceAtItsTrueDepth)
     EXPECT_EQ(depths[tree.path("t/a3/b2/c")], 3);
     EXPECT_EQ(depths.size(), 1u + 6 + 36 + 36);
 }
+
+// A walker that spends its time off the CPU reading from the disk (a cold tree) lets more walkers
+// in beyond its CPU budget, which share the tree and give their lent slots back at the end; one
+// that is off the CPU without reading (asleep on a lock, or on a loaded machine) or on the CPU
+// walks alone. Every entry is still shown once either way. The disk reads are the test's own.
+struct WaitCase
+{
+    const char *name;
+    bool sleeps; // each folder costs the walker 1 ms asleep, or 1 ms on its CPU
+    bool reads; // ... and counts as a read from the disk
+    bool admitsMore;
+};
+
+class ParallelWalkWaiting : public ::testing::TestWithParam<WaitCase>
+{
+};
+
+thread_local long testDiskReads = 0;
+
+TEST_P(ParallelWalkWaiting, AdmitsMoreWalkersOnlyWhileReadingTheDisk)
+{
+    TempTree tree;
+    for (int i = 0; i < 200; ++i)
+        tree.file("t/f" + std::to_string(i) + "/file", "x");
+    const std::string root = tree.path("t");
+    const WaitCase wait = GetParam();
+    const auto spend = [wait] {
+        if (wait.reads)
+            ++testDiskReads;
+        if (wait.sleeps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        timespec start {}, now {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec)
+            < 1'000'000L);
+    };
+    std::mutex lock;
+    std::multiset<std::string> seen;
+    std::set<int> threads;
+    ParallelWalk::Options options;
+    options.diskReads = [] { return testDiskReads; };
+    ParallelWalk::run(root, 1, options, [&](const DirectoryWalk::Entry &entry, int thread) {
+        if (entry.kind == DirectoryWalk::Kind::Directory)
+            spend();
+        std::lock_guard guard(lock);
+        threads.insert(thread);
+        if (entry.kind != DirectoryWalk::Kind::DirectoryDone)
+            seen.insert(std::string(1, typeLetter(entry)) + " " + entry.path);
+        return DirectoryWalk::Step::Enter;
+    });
+    EXPECT_EQ(seen, findEntries(root));
+    EXPECT_EQ(threads.size() > 1, wait.admitsMore);
+    EXPECT_LT(*threads.rbegin(), ParallelWalk::walkerCount(1));
+    EXPECT_EQ(WorkerPool::shared().counts().lent, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walkers, ParallelWalkWaiting,
+    ::testing::Values(WaitCase { "ReadingTheDisk", true, true, true },
+        WaitCase { "AsleepWithoutReading", true, false, false },
+        WaitCase { "OnCpu", false, false, false }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
+#include <csignal>
+
 PrivateBus::PrivateBus(const TempTree &tree)
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
@@ -35,6 +37,12 @@ QDBusConnection PrivateBus::connect(const QString &name)
 {
     m_connections << name;
     return QDBusConnection::connectToBus(m_address, name);
+}
+
+void PrivateBus::freeze()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP);
 }
 
 bool waitUntil(const std::function<bool()> &done)

@@ -25,6 +25,9 @@ public:
     const QString &address() const { return m_address; }
     // A named connection to the bus, closed with the fixture.
     QDBusConnection connect(const QString &name);
+    // Stops the daemon (SIGSTOP): it keeps accepting connections and never answers them, like a
+    // bus whose process hangs.
+    void freeze();
 
 private:
     QProcess m_daemon;

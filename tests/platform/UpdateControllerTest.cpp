@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 MaxReplyBytes = 4096;
+constexpr int MaxRedirects = 3;
 
 QByteArray testData(const char *name)
 {
@@ -199,6 +200,7 @@ UpdateCheckSettings settingsFor(const QString &feed, std::chrono::milliseconds t
     settings.tls.setCaCertificates({ serverCertificate() });
     settings.limits.timeLimit = timeLimit;
     settings.limits.maxReplyBytes = MaxReplyBytes;
+    settings.limits.maxRedirects = MaxRedirects;
     return settings;
 }
 
@@ -232,6 +234,7 @@ struct CheckCase
     const char *offeredVersion = ""; // Available
     Reason reason = Reason::Unreachable; // Failed
     std::chrono::milliseconds timeLimit = 20s;
+    const char *says = ""; // Failed: part of the message
 };
 
 const CheckCase CheckCases[] = {
@@ -249,6 +252,10 @@ const CheckCase CheckCases[] = {
     { "NotFound", "/missing.xml", Answer::Failed, "", Reason::Unreachable },
     { "ServerError", "/broken.xml", Answer::Failed, "", Reason::Unreachable },
     { "RedirectToHttp", "/moved-to-http.xml", Answer::Failed, "", Reason::InsecureRedirect },
+    { "RedirectLoop", "/loop.xml", Answer::Failed, "", Reason::TooManyRedirects, 20s,
+        "redirects in a loop" },
+    { "RedirectChainTooLong", "/hop-1.xml", Answer::Failed, "", Reason::TooManyRedirects, 20s,
+        "redirected more than 3 times" },
     { "Slow", "/slow.xml", Answer::Failed, "", Reason::TimedOut, 300ms },
 };
 
@@ -278,6 +285,16 @@ protected:
         tls.serve("/broken.xml", reply("500 Internal Server Error", newer));
         tls.serve("/moved-to-http.xml",
             reply("302 Found", "", "Location: " + plain.url("/newer.xml").toUtf8() + "\r\n"));
+        tls.serve("/loop.xml",
+            reply("302 Found", "", "Location: " + tls.url("/loop.xml").toUtf8() + "\r\n"));
+        // One hop more than the check follows, each to a new address.
+        for (int hop = 1; hop <= MaxRedirects + 1; ++hop) {
+            tls.serve("/hop-" + QByteArray::number(hop) + ".xml",
+                reply("301 Moved Permanently", "",
+                    "Location: " + tls.url("/hop-").toUtf8() + QByteArray::number(hop + 1)
+                        + ".xml\r\n"));
+        }
+        tls.serve("/hop-" + QByteArray::number(MaxRedirects + 2) + ".xml", reply("200 OK", newer));
         tls.serve("/slow.xml", reply("200 OK", "", {}, false), FeedServer::Manner::Trickling);
         plain.serve("/newer.xml", reply("200 OK", newer));
     }
@@ -319,6 +336,8 @@ TEST_P(UpdateCheck, TheUsersCheckAnswersWhatTheFeedSays)
         EXPECT_EQ(reports.failures[0].reason, c.reason)
             << reports.failures[0].message.toStdString();
         EXPECT_FALSE(reports.failures[0].message.isEmpty());
+        EXPECT_TRUE(reports.failures[0].message.contains(QLatin1String(c.says)))
+            << reports.failures[0].message.toStdString();
         break;
     }
     // Nothing ever travels in the clear.
