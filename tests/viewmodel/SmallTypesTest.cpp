@@ -107,10 +107,19 @@ INSTANTIATE_TEST_SUITE_P(Runs, CleanTallies,
 // its name.
 struct Row
 {
+    Row(std::string name, std::int64_t size, std::optional<std::int64_t> lastModified,
+        std::string path = {})
+        : name(std::move(name))
+        , size(size)
+        , lastModified(lastModified)
+        , path(std::move(path))
+    {
+    }
+
     std::string name;
     std::int64_t size;
     std::optional<std::int64_t> lastModified;
-    std::string path;
+    std::string path; // empty: the name stands for it
 
     const std::string &pathOrName() const { return path.empty() ? name : path; }
 };
