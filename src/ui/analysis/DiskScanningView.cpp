@@ -58,12 +58,17 @@ void DiskScanningView::setCurrentPath(const QString &path)
 {
     if (path == m_currentPath)
         return;
+    // Only the path line's coming or going moves the button; a new path is repainted in place.
+    const bool lineChanged = path.isEmpty() != m_currentPath.isEmpty();
     m_currentPath = path;
     animate(QStringLiteral("path"), Motion::easeInOut(0.15), 0.5, 1, [this](double v) {
         m_pathOpacity = v;
         update();
     });
-    relayout();
+    if (lineChanged)
+        relayout();
+    else
+        update();
 }
 
 QString DiskScanningView::statusText() const
