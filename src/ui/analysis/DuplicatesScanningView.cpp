@@ -9,6 +9,11 @@
 
 namespace {
 
+// The phase line's distance from the title above and the capsule below, and the capsule's from
+// "Stop Scan".
+constexpr qreal PhasePadding = 4;
+constexpr qreal CapsulePadding = 16;
+
 QList<QColor> tealMint()
 {
     return { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
@@ -79,8 +84,8 @@ QString DuplicatesScanningView::capsuleText() const
 
 qreal DuplicatesScanningView::linesHeight() const
 {
-    return 4 + QFontMetricsF(textFont(TextStyle::Status)).height() + 4
-        + countCapsuleSize(capsuleText()).height() + 16;
+    return PhasePadding + QFontMetricsF(textFont(TextStyle::Status)).height() + PhasePadding
+        + countCapsuleSize(capsuleText()).height() + CapsulePadding;
 }
 
 DuplicatesScanningView::Geometry DuplicatesScanningView::layoutFor(const QSize &size) const
@@ -89,9 +94,9 @@ DuplicatesScanningView::Geometry DuplicatesScanningView::layoutFor(const QSize &
     const QFontMetricsF phase(textFont(TextStyle::Status));
     const QSizeF capsule = countCapsuleSize(capsuleText());
     Geometry g { frame, 0, {} };
-    qreal y = frame.linesTop + 4;
+    qreal y = frame.linesTop + PhasePadding;
     g.phaseBaseline = y + phase.ascent();
-    y += phase.height() + 4;
+    y += phase.height() + PhasePadding;
     g.capsule
         = QRectF(frame.ringCentre.x() - capsule.width() / 2, y, capsule.width(), capsule.height());
     return g;
