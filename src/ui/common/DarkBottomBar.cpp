@@ -171,7 +171,7 @@ void DarkBottomBar::placeRow(Part part, int centreY)
     int x = PadX;
     for (const Item &item : m_items) {
         if (!item.widget) {
-            x += part == Part::Summaries ? 0 : stretchWidth;
+            x += stretchWidth; // 0 in the summaries' row, which counts no stretch
             continue;
         }
         if (!isShown(item.widget, part))
