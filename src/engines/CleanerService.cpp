@@ -5,13 +5,13 @@
 #include "model/NodeModulesItem.h"
 #include "model/PathConstants.h"
 #include "model/ProjectGarbageItem.h"
+#include "model/ScanPaths.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -164,12 +164,8 @@ std::string withResolvedFolder(const std::string &path)
     const std::string parent = parentOf(path);
     if (parent.empty() || path.ends_with('/'))
         return path;
-    char *resolved = ::realpath(parent.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string result(resolved);
-    std::free(resolved);
-    return (result == "/" ? "" : result) + path.substr(parent.size());
+    const std::string resolved = resolvePath(parent);
+    return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
 }
 
 // True when one copy the run keeps is still, on disk, the file the scan saw, and is not the same

@@ -1,5 +1,6 @@
 #include "engines/GlobalPackageFolders.h"
 
+#include "model/ScanPaths.h"
 #include "platform/PathComponents.h"
 #include "platform/XdgEnvironment.h"
 
@@ -77,8 +78,7 @@ std::string variable(const GlobalPackageFolders::Inputs &inputs, const char *nam
 
 bool isAtOrBelow(const std::string &path, const std::string &folder)
 {
-    return path == folder
-        || (path.starts_with(folder) && (folder == "/" || path[folder.size()] == '/'));
+    return folder == "/" ? path.starts_with('/') : matchesBase(path, folder);
 }
 
 } // namespace
@@ -159,12 +159,7 @@ void GlobalPackageFolders::add(const std::string &folder)
     std::string normal = PathComponents::lexicallyNormal(folder);
     if (normal == "/")
         return;
-    std::vector<std::string> forms { normal };
-    if (char *real = ::realpath(normal.c_str(), nullptr)) {
-        forms.emplace_back(real);
-        std::free(real);
-    }
-    for (std::string &form : forms) {
+    for (std::string form : { normal, resolvePath(normal) }) {
         if (std::find(m_folders.begin(), m_folders.end(), form) == m_folders.end())
             m_folders.push_back(std::move(form));
     }

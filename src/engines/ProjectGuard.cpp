@@ -1,11 +1,10 @@
 #include "engines/ProjectGuard.h"
 
 #include "model/PathConstants.h"
+#include "model/ScanPaths.h"
 #include "platform/PathComponents.h"
 
 #include <sys/stat.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -40,12 +39,8 @@ std::vector<std::string> withAncestors(const std::string &path)
 std::string asTheKernelReadsIt(const std::string &value, const std::string &home)
 {
     const std::string path = value.starts_with('/') ? value : PathComponents::join(home, value);
-    if (char *real = ::realpath(path.c_str(), nullptr)) {
-        std::string resolved(real);
-        std::free(real);
-        return resolved;
-    }
-    return PathComponents::lexicallyNormal(path);
+    // A resolved path is already normal.
+    return PathComponents::lexicallyNormal(resolvePath(path));
 }
 
 } // namespace
