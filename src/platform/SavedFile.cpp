@@ -1,5 +1,7 @@
 #include "platform/SavedFile.h"
 
+#include "platform/PathComponents.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -44,12 +46,6 @@ std::string parentOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What temporaryName() puts after the target's name, before the pid.
@@ -105,7 +101,7 @@ constexpr std::time_t StaleTemporaryAge = 60;
 // save in progress is therefore never disturbed. Best effort: what cannot be checked stays.
 void removeStaleTemporaries(const std::string &path)
 {
-    const std::string prefix = baseNameOf(path) + std::string(TemporaryMarker);
+    const std::string prefix = PathComponents::last(path) + std::string(TemporaryMarker);
     const int folder = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;

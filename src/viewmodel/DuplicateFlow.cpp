@@ -117,23 +117,21 @@ struct DuplicateFlowSteps
             const std::vector<CleanOutcome> results = anySelected
                 ? cleaner.deleteDuplicateCopies(group.copies)
                 : std::vector<CleanOutcome> {};
+            CleanOutcome skipped;
+            skipped.status = CleanOutcome::Status::RefusedByRule;
+            skipped.error = FlowSupport::OutsideScopeReason;
             for (const RunCopy &copy : group.run) {
                 // A copy skipped here, or kept by the cleaner, is not gone and frees nothing.
-                const bool isGone = copy.position && *copy.position < results.size()
-                    && results[*copy.position].isGone();
-                const std::int64_t copyFreed = isGone ? results[*copy.position].freedBytes : 0;
+                const CleanOutcome &outcome = copy.position && *copy.position < results.size()
+                    ? results[*copy.position]
+                    : skipped;
+                const bool isGone = outcome.isGone();
+                const std::int64_t copyFreed = isGone ? outcome.freedBytes : 0;
                 freed += copyFreed;
                 CleanReport after { { copy.label, copyFreed, index++, total, 1.0 }, copy.path,
                     isGone, std::nullopt };
                 events.post([report, after] { report(after); });
-                if (copy.position && *copy.position < results.size()) {
-                    tally.add(results[*copy.position]);
-                } else {
-                    CleanOutcome skipped;
-                    skipped.status = CleanOutcome::Status::RefusedByRule;
-                    skipped.error = FlowSupport::OutsideScopeReason;
-                    tally.add(skipped);
-                }
+                tally.add(outcome);
             }
         }
         return { freed, tally.summary() };

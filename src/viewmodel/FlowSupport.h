@@ -78,7 +78,7 @@ private:
     std::string m_firstReason;
 };
 
-// The end of a cleaning run: the bytes freed by the items reported gone, and what remained.
+// The end of a cleaning run: the bytes its removals released, and what remained.
 struct CleanRunResult
 {
     std::int64_t freed = 0;
