@@ -90,7 +90,9 @@ void blurColumns(
     alpha.swap(spare);
 }
 
-QPixmap buildShadow(
+} // namespace
+
+QImage softShadowImage(
     const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio)
 {
     const qreal reach = softShadowReach(radius);
@@ -137,12 +139,9 @@ QPixmap buildShadow(
             row[x] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
-
-} // namespace
 
 qreal softShadowReach(qreal radius)
 {
@@ -164,7 +163,8 @@ void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
                             .arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = buildShadow(shape.size(), cornerRadius, color, radius, ratio);
+        pixmap
+            = QPixmap::fromImage(softShadowImage(shape.size(), cornerRadius, color, radius, ratio));
         QPixmapCache::insert(key, pixmap);
     }
     const qreal reach = softShadowReach(radius);

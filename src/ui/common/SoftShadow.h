@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 
@@ -12,6 +13,12 @@ class QPainter;
 // GUI thread only.
 void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
     const QColor &color, qreal radius, const QPointF &offset);
+
+// The shadow's picture for a shape of `shape` at `ratio` device pixels per point: the shape
+// sits softShadowReach(radius) inside each edge. Touches no widget or pixmap, so any thread
+// may make it.
+QImage softShadowImage(
+    const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio);
 
 // How far a shadow of `radius` reaches beyond its shape on each side.
 qreal softShadowReach(qreal radius);

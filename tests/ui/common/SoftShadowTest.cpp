@@ -1,0 +1,114 @@
+#include "ui/common/SoftShadow.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The shadow as its definition reads, with none of the production code's shortcuts: the shape's
+// alpha, three times blurred by a box along the rows and then along the columns (each value the
+// floored mean of the 2 * box + 1 values around it, those outside the image counting as 0),
+// then tinted with the colour.
+QImage referenceShadow(
+    const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio)
+{
+    const qreal reach = softShadowReach(radius);
+    const QSize pixels(
+        (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(ratio, ratio);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
+    }
+    const int width = pixels.width();
+    const int height = pixels.height();
+    std::vector<std::vector<int>> alpha(height, std::vector<int>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            alpha[y][x] = qAlpha(mask.pixel(x, y));
+    }
+    const qreal sigma = radius / 2 * ratio;
+    const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
+    const auto at = [&](const std::vector<std::vector<int>> &values, int y, int x) {
+        return y < 0 || y >= height || x < 0 || x >= width ? 0 : values[y][x];
+    };
+    for (int pass = 0; box > 0 && pass < 3; ++pass) {
+        for (const bool alongRows : { true, false }) {
+            auto blurred = alpha;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    int sum = 0;
+                    for (int k = -box; k <= box; ++k)
+                        sum += alongRows ? at(alpha, y, x + k) : at(alpha, y + k, x);
+                    blurred[y][x] = sum / (2 * box + 1);
+                }
+            }
+            alpha = blurred;
+        }
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int a = alpha[y][x] * color.alpha() / 255;
+            image.setPixel(x, y,
+                qRgba(color.red() * a / 255, color.green() * a / 255, color.blue() * a / 255, a));
+        }
+    }
+    return image;
+}
+
+struct ShadowCase
+{
+    const char *name;
+    QSizeF shape;
+    qreal cornerRadius;
+    QColor color;
+    qreal radius;
+    qreal ratio;
+};
+
+class SoftShadowPicture : public ::testing::TestWithParam<ShadowCase>
+{
+};
+
+TEST_P(SoftShadowPicture, EqualsTheBlurredShapePixelForPixel)
+{
+    const ShadowCase &c = GetParam();
+    const QImage made = softShadowImage(c.shape, c.cornerRadius, c.color, c.radius, c.ratio);
+    const QImage expected = referenceShadow(c.shape, c.cornerRadius, c.color, c.radius, c.ratio);
+    ASSERT_EQ(made.size(), expected.size());
+    EXPECT_EQ(made.devicePixelRatio(), c.ratio);
+    int differing = 0;
+    for (int y = 0; y < made.height(); ++y) {
+        for (int x = 0; x < made.width(); ++x)
+            differing += made.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+const QColor CardShade(0, 0, 0, 77);
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SoftShadowPicture,
+    ::testing::Values(ShadowCase { "LargeCard", { 518, 370 }, 14, CardShade, 12, 1 },
+        ShadowCase { "FractionalHeight", { 518, 249.859 }, 10, CardShade, 12, 1 },
+        ShadowCase { "WideStrip", { 518, 48 }, 10, QColor(0, 0, 0, 26), 4, 1 },
+        ShadowCase { "Capsule", { 159, 39 }, 19.5, QColor(64, 128, 255, 77), 8, 1 },
+        ShadowCase { "Circle", { 60, 60 }, 30, CardShade, 12, 1 },
+        ShadowCase { "TallNarrow", { 40, 300 }, 6, QColor(255, 90, 40, 200), 8, 1 },
+        ShadowCase { "DoubleRatio", { 260, 180 }, 14, CardShade, 12, 2 },
+        ShadowCase { "FractionalRatio", { 210.5, 97.25 }, 14, QColor(0, 0, 0, 51), 8, 1.5 },
+        ShadowCase { "SquareCorners", { 200, 120 }, 0, CardShade, 12, 1 },
+        ShadowCase { "TinyBlur", { 200, 120 }, 8, CardShade, 0.5, 1 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
