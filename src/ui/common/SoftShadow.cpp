@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +92,82 @@ void blurColumns(
     alpha.swap(spare);
 }
 
+// The straight stretch of a shape's edges gives its mask a run of equal lines (rows, or
+// columns) across the middle. The blur mixes each line only with those within its reach, so
+// every blurred line whose reach lies inside the run comes out the same: a shadow is blurred
+// with the run shortened to one reach's worth of lines on either side of one line, and the
+// lines taken out are copies of that line. A large card's shadow blurs a few thousand values
+// instead of hundreds of thousands, to the same picture.
+class LineFold
+{
+public:
+    // `count` lines, of which `equal` (first, last) are one run of equal lines, and a blur
+    // that mixes lines up to `reach` apart.
+    LineFold(int count, std::pair<int, int> equal, int reach)
+        : m_split(equal.first + reach)
+        , m_firstRemoved(equal.first + 2 * reach + 1)
+        , m_removed(std::max(0, equal.second + 1 - m_firstRemoved))
+        , m_count(count - m_removed)
+    {
+    }
+    // Lines in the shortened mask.
+    int count() const { return m_count; }
+    // The mask's line that a line of the shortened mask holds.
+    int source(int shortened) const
+    {
+        return shortened < m_firstRemoved ? shortened : shortened + m_removed;
+    }
+    // The line of the shortened blur whose values a line of the whole shadow takes.
+    int folded(int line) const
+    {
+        return line <= m_split ? line : std::max(m_split, line - m_removed);
+    }
+
+private:
+    int m_split;
+    int m_firstRemoved;
+    int m_removed;
+    int m_count;
+};
+
+// The run of rows equal to the middle one (first and last).
+std::pair<int, int> equalRowsAroundMiddle(const QImage &mask)
+{
+    const int middle = mask.height() / 2;
+    const auto bytes = static_cast<std::size_t>(mask.width()) * sizeof(QRgb);
+    const auto equal = [&](int y) {
+        return std::memcmp(mask.constScanLine(y), mask.constScanLine(middle), bytes) == 0;
+    };
+    int first = middle;
+    while (first > 0 && equal(first - 1))
+        --first;
+    int last = middle;
+    while (last + 1 < mask.height() && equal(last + 1))
+        ++last;
+    return { first, last };
+}
+
+// The run of columns equal to the middle one in every row. Only the rows kept by `rows` are
+// read: every row it takes out equals one it keeps.
+std::pair<int, int> equalColumnsAroundMiddle(const QImage &mask, const LineFold &rows)
+{
+    const int middle = mask.width() / 2;
+    int first = 0;
+    int last = mask.width() - 1;
+    for (int y = 0; y < rows.count(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(mask.constScanLine(rows.source(y)));
+        int x = middle;
+        while (x > first && row[x - 1] == row[middle])
+            --x;
+        first = x;
+        x = middle;
+        while (x < last && row[x + 1] == row[middle])
+            ++x;
+        last = x;
+    }
+    return { first, last };
+}
+
 } // namespace
 
 QImage softShadowImage(
@@ -99,6 +177,8 @@ QImage softShadowImage(
     const QSize pixels(
         (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
@@ -108,22 +188,25 @@ QImage softShadowImage(
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
     }
-    const int width = image.width();
-    const int height = image.height();
-    // The blur's buffers are kept from one shadow to the next: fresh pages for a large card's
+    // Three box passes approximate a Gaussian of deviation sigma.
+    const qreal sigma = radius / 2 * ratio;
+    const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
+    const int blurReach = box > 0 ? 3 * box : 0;
+    const LineFold rows(image.height(), equalRowsAroundMiddle(image), blurReach);
+    const LineFold columns(image.width(), equalColumnsAroundMiddle(image, rows), blurReach);
+    const int width = columns.count();
+    const int height = rows.count();
+    // The blur's buffers are kept from one shadow to the next: fresh pages for a large shape's
     // buffers cost more than the blur itself on some machines.
     static thread_local std::vector<int> alpha;
     static thread_local std::vector<int> spare;
     alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     spare.resize(alpha.size());
     for (int y = 0; y < height; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(rows.source(y)));
         for (int x = 0; x < width; ++x)
-            alpha[static_cast<std::size_t>(y * width + x)] = qAlpha(row[x]);
+            alpha[static_cast<std::size_t>(y * width + x)] = qAlpha(row[columns.source(x)]);
     }
-    // Three box passes approximate a Gaussian of deviation sigma.
-    const qreal sigma = radius / 2 * ratio;
-    const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
     for (int pass = 0; box > 0 && pass < 3; ++pass) {
         blurRows(alpha, width, height, box);
         blurColumns(alpha, spare, width, height, box);
@@ -132,12 +215,17 @@ QImage softShadowImage(
     const int green = color.green();
     const int blue = color.blue();
     const int opacity = color.alpha();
-    for (int y = 0; y < height; ++y) {
+    static thread_local std::vector<QRgb> tinted;
+    tinted.resize(alpha.size());
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+        const int a = alpha[i] * opacity / 255;
+        tinted[i] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *source = tinted.data() + static_cast<std::size_t>(rows.folded(y)) * width;
         QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int a = alpha[static_cast<std::size_t>(y * width + x)] * opacity / 255;
-            row[x] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
-        }
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = source[columns.folded(x)];
     }
     image.setDevicePixelRatio(ratio);
     return image;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct ShadowCase
     qreal radius;
     qreal ratio;
 };
+
+void PrintTo(const ShadowCase &shadow, std::ostream *out)
+{
+    *out << shadow.name;
+}
 
 class SoftShadowPicture : public ::testing::TestWithParam<ShadowCase>
 {
