@@ -1,14 +1,17 @@
 #include "ui/common/SoftShadow.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,15 +115,13 @@ public:
     }
     // Lines in the shortened mask.
     int count() const { return m_count; }
+    // Blurred, line `split` stands for itself and the `removed` lines after it.
+    int split() const { return m_split; }
+    int removed() const { return m_removed; }
     // The mask's line that a line of the shortened mask holds.
     int source(int shortened) const
     {
         return shortened < m_firstRemoved ? shortened : shortened + m_removed;
-    }
-    // The line of the shortened blur whose values a line of the whole shadow takes.
-    int folded(int line) const
-    {
-        return line <= m_split ? line : std::max(m_split, line - m_removed);
     }
 
 private:
@@ -168,42 +169,108 @@ std::pair<int, int> equalColumnsAroundMiddle(const QImage &mask, const LineFold 
     return { first, last };
 }
 
-} // namespace
+// One axis of a shadow as drawn from its stored picture. Along it the whole shadow has its lines
+// up to `split` as they are, then `removed` copies of line `split`, then the rest; the stored
+// picture keeps `tile` of those copies, and the whole shadow is drawn from it in runs of lines,
+// the copies `tile` at a time.
+class Band
+{
+public:
+    struct Run
+    {
+        int line; // first line of the whole shadow
+        int stored; // the stored picture's line it is drawn from
+        int length;
+    };
 
-QImage softShadowImage(
-    const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio)
+    Band(int count, int split, int removed, int tile)
+        : m_count(count)
+        , m_split(split)
+        , m_removed(removed)
+        , m_tile(std::min(removed, tile))
+    {
+    }
+    int storedCount() const { return m_count - m_removed + m_tile; }
+    // The blurred line, counted without the removed copies, that a stored line shows.
+    int blurred(int stored) const
+    {
+        return stored <= m_split ? stored : std::max(m_split, stored - m_tile);
+    }
+    std::vector<Run> runs() const
+    {
+        std::vector<Run> runs { { 0, 0, m_split + 1 } };
+        for (int done = 0; done < m_removed; done += m_tile)
+            runs.push_back({ m_split + 1 + done, m_split + 1, std::min(m_tile, m_removed - done) });
+        const int tail = m_split + 1 + m_removed;
+        if (tail < m_count)
+            runs.push_back({ tail, m_split + 1 + m_tile, m_count - tail });
+        return runs;
+    }
+
+private:
+    int m_count;
+    int m_split;
+    int m_removed;
+    int m_tile;
+};
+
+struct StoredShadow
+{
+    QImage picture;
+    Band rows;
+    Band columns;
+};
+
+// Copies of the middle lines a stored picture keeps: the whole shadow of a large card is drawn
+// in a few dozen pieces from a picture a tenth of its size.
+constexpr int TileLines = 64;
+constexpr int AllLines = std::numeric_limits<int>::max();
+
+// The shape's antialiased outline in black at (reach, reach), in memory kept from one shadow to
+// the next: fresh pages for a large card's mask cost more than its blur on some machines.
+QImage shapeMask(
+    const QSize &pixels, const QSizeF &shape, qreal cornerRadius, qreal reach, qreal ratio)
+{
+    static thread_local std::vector<uchar> memory;
+    const auto bytesPerLine = static_cast<qsizetype>(pixels.width()) * 4;
+    memory.resize(
+        std::max(memory.size(), static_cast<std::size_t>(bytesPerLine) * pixels.height()));
+    QImage mask(memory.data(), pixels.width(), pixels.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ratio, ratio);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
+    return mask;
+}
+
+// The shadow's picture with the copies of its middle lines cut down to `tile` along each axis.
+StoredShadow makeShadow(const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius,
+    qreal ratio, int tile)
 {
     const qreal reach = softShadowReach(radius);
     const QSize pixels(
         (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(ratio, ratio);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
-    }
+    if (pixels.isEmpty())
+        return { QImage(), Band(0, 0, 0, 0), Band(0, 0, 0, 0) };
+    const QImage mask = shapeMask(pixels, shape, cornerRadius, reach, ratio);
     // Three box passes approximate a Gaussian of deviation sigma.
     const qreal sigma = radius / 2 * ratio;
     const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
     const int blurReach = box > 0 ? 3 * box : 0;
-    const LineFold rows(image.height(), equalRowsAroundMiddle(image), blurReach);
-    const LineFold columns(image.width(), equalColumnsAroundMiddle(image, rows), blurReach);
+    const LineFold rows(mask.height(), equalRowsAroundMiddle(mask), blurReach);
+    const LineFold columns(mask.width(), equalColumnsAroundMiddle(mask, rows), blurReach);
     const int width = columns.count();
     const int height = rows.count();
-    // The blur's buffers are kept from one shadow to the next: fresh pages for a large shape's
-    // buffers cost more than the blur itself on some machines.
     static thread_local std::vector<int> alpha;
     static thread_local std::vector<int> spare;
     alpha.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     spare.resize(alpha.size());
     for (int y = 0; y < height; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(rows.source(y)));
+        const QRgb *row = reinterpret_cast<const QRgb *>(mask.constScanLine(rows.source(y)));
         for (int x = 0; x < width; ++x)
             alpha[static_cast<std::size_t>(y * width + x)] = qAlpha(row[columns.source(x)]);
     }
@@ -221,14 +288,32 @@ QImage softShadowImage(
         const int a = alpha[i] * opacity / 255;
         tinted[i] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
     }
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *source = tinted.data() + static_cast<std::size_t>(rows.folded(y)) * width;
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = source[columns.folded(x)];
+    StoredShadow stored { QImage(), Band(mask.height(), rows.split(), rows.removed(), tile),
+        Band(mask.width(), columns.split(), columns.removed(), tile) };
+    stored.picture = QImage(stored.columns.storedCount(), stored.rows.storedCount(),
+        QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < stored.picture.height(); ++y) {
+        const QRgb *source
+            = tinted.data() + static_cast<std::size_t>(stored.rows.blurred(y)) * width;
+        QRgb *row = reinterpret_cast<QRgb *>(stored.picture.scanLine(y));
+        for (int x = 0; x < stored.picture.width(); ++x)
+            row[x] = source[stored.columns.blurred(x)];
     }
-    image.setDevicePixelRatio(ratio);
-    return image;
+    stored.picture.setDevicePixelRatio(ratio);
+    return stored;
+}
+
+bool isWhole(qreal value)
+{
+    return std::floor(value) == value;
+}
+
+} // namespace
+
+QImage softShadowImage(
+    const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius, qreal ratio)
+{
+    return makeShadow(shape, cornerRadius, color, radius, ratio, AllLines).picture;
 }
 
 qreal softShadowReach(qreal radius)
@@ -241,20 +326,47 @@ void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
 {
     if (shape.isEmpty() || color.alpha() == 0)
         return;
+    const qreal reach = softShadowReach(radius);
+    const QPointF at = shape.topLeft() + offset - QPointF(reach, reach);
+    // Drawn unscaled on whole device pixels, every piece lands exactly where the same pixels of
+    // the whole picture would, blended alike: the pieces give the same picture. Anywhere else
+    // (scaled, or between pixels) the whole picture is drawn in one piece.
+    const QTransform &device = painter.deviceTransform();
+    const QPointF deviceAt = device.map(at);
+    const bool inPieces = device.type() <= QTransform::TxTranslate && isWhole(deviceAt.x())
+        && isWhole(deviceAt.y());
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("qb-shadow:%1x%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7")
                             .arg(shape.width())
                             .arg(shape.height())
                             .arg(cornerRadius)
                             .arg(color.rgba())
                             .arg(radius)
-                            .arg(ratio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap
-            = QPixmap::fromImage(softShadowImage(shape.size(), cornerRadius, color, radius, ratio));
-        QPixmapCache::insert(key, pixmap);
+                            .arg(ratio)
+                            .arg(inPieces ? QLatin1String("pieces") : QLatin1String("whole"));
+    // The pictures of the shadows drawn lately, up to 8 MB of them. GUI thread only, as painting.
+    static QCache<QString, StoredShadow> cache(8 * 1024);
+    StoredShadow *stored = cache.object(key);
+    std::optional<StoredShadow> uncached; // one too large for the cache is drawn and dropped
+    if (!stored) {
+        StoredShadow made = makeShadow(
+            shape.size(), cornerRadius, color, radius, ratio, inPieces ? TileLines : AllLines);
+        const auto kilobytes = static_cast<qsizetype>(made.picture.sizeInBytes() / 1024 + 1);
+        if (kilobytes <= cache.maxCost()) {
+            stored = new StoredShadow(std::move(made));
+            cache.insert(key, stored, kilobytes);
+        } else {
+            stored = &uncached.emplace(std::move(made));
+        }
     }
-    const qreal reach = softShadowReach(radius);
-    painter.drawPixmap(shape.topLeft() + offset - QPointF(reach, reach), pixmap);
+    if (!inPieces) {
+        painter.drawImage(at, stored->picture);
+        return;
+    }
+    for (const Band::Run &row : stored->rows.runs()) {
+        for (const Band::Run &column : stored->columns.runs()) {
+            painter.drawImage(QPointF(at.x() + column.line, at.y() + row.line), stored->picture,
+                QRectF(column.stored, row.stored, column.length, row.length));
+        }
+    }
 }

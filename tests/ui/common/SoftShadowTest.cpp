@@ -1,6 +1,8 @@
 #include "ui/common/SoftShadow.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,87 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SoftShadowPicture,
         ShadowCase { "FractionalRatio", { 210.5, 97.25 }, 14, QColor(0, 0, 0, 51), 8, 1.5 },
         ShadowCase { "SquareCorners", { 200, 120 }, 0, CardShade, 12, 1 },
         ShadowCase { "TinyBlur", { 200, 120 }, 8, CardShade, 0.5, 1 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DrawCase
+{
+    const char *name;
+    QImage::Format format;
+    QPointF at; // where the shape's top left lands
+    void (*prepare)(QPainter &);
+};
+
+void PrintTo(const DrawCase &draw, std::ostream *out)
+{
+    *out << draw.name;
+}
+
+class SoftShadowDrawing : public ::testing::TestWithParam<DrawCase>
+{
+};
+
+// paintSoftShadow may draw a shadow in pieces; whatever the surface, clip and transform, the
+// result must be what drawing its whole picture as a pixmap gives.
+TEST_P(SoftShadowDrawing, LooksLikeTheWholePictureDrawnAsAPixmap)
+{
+    const DrawCase &c = GetParam();
+    struct Shadow
+    {
+        QSizeF shape;
+        qreal cornerRadius;
+        QColor color;
+        qreal radius;
+        QPointF offset;
+    };
+    for (const Shadow &shadow : { Shadow { { 518, 249.859 }, 14, CardShade, 12, { 0, 4 } },
+             Shadow { { 420, 300 }, 10, QColor(40, 90, 200, 120), 8, { 0, 3 } },
+             Shadow { { 159, 39 }, 19.5, CardShade, 8, { 0, 0 } } }) {
+        SCOPED_TRACE(shadow.shape.width());
+        QImage drawn(640, 420, c.format);
+        drawn.fill(QColor(52, 60, 88));
+        QImage expected = drawn.copy();
+        const QRectF shape(c.at, shadow.shape);
+        {
+            QPainter painter(&drawn);
+            c.prepare(painter);
+            paintSoftShadow(
+                painter, shape, shadow.cornerRadius, shadow.color, shadow.radius, shadow.offset);
+        }
+        {
+            QPainter painter(&expected);
+            c.prepare(painter);
+            const qreal reach = softShadowReach(shadow.radius);
+            painter.drawPixmap(shape.topLeft() + shadow.offset - QPointF(reach, reach),
+                QPixmap::fromImage(softShadowImage(
+                    shadow.shape, shadow.cornerRadius, shadow.color, shadow.radius, 1)));
+        }
+        EXPECT_TRUE(drawn == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, SoftShadowDrawing,
+    ::testing::Values(DrawCase { "WholePixels", QImage::Format_ARGB32_Premultiplied, { 20, 30 },
+                          [](QPainter &) {} },
+        DrawCase { "OpaqueSurface", QImage::Format_RGB32, { 20, 30 }, [](QPainter &) {} },
+        DrawCase { "Translated", QImage::Format_ARGB32_Premultiplied, { 4, 6 },
+            [](QPainter &p) { p.translate(16, 24); } },
+        DrawCase { "BetweenPixels", QImage::Format_ARGB32_Premultiplied, { 20.3, 30.7 },
+            [](QPainter &) {} },
+        DrawCase { "HalfPixelAboveTheLeftEdge", QImage::Format_ARGB32_Premultiplied, { -3.5, 2.5 },
+            [](QPainter &) {} },
+        DrawCase { "ClippedToARect", QImage::Format_ARGB32_Premultiplied, { 20, 30 },
+            [](QPainter &p) { p.setClipRect(QRect(50, 10, 300, 200)); } },
+        DrawCase { "ClippedToARegion", QImage::Format_RGB32, { 20, 30 },
+            [](QPainter &p) {
+                p.setClipRegion(QRegion(0, 0, 200, 420) + QRegion(250, 100, 300, 120));
+            } },
+        DrawCase { "HalfOpaque", QImage::Format_ARGB32_Premultiplied, { 20, 30 },
+            [](QPainter &p) {
+                p.setOpacity(0.6);
+                p.setRenderHint(QPainter::Antialiasing);
+            } },
+        DrawCase { "Scaled", QImage::Format_ARGB32_Premultiplied, { 10, 10 },
+            [](QPainter &p) { p.scale(1.1, 1.1); } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
