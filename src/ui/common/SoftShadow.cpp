@@ -303,11 +303,6 @@ StoredShadow makeShadow(const QSizeF &shape, qreal cornerRadius, const QColor &c
     return stored;
 }
 
-bool isWhole(qreal value)
-{
-    return std::floor(value) == value;
-}
-
 } // namespace
 
 QImage softShadowImage(
@@ -328,13 +323,12 @@ void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
         return;
     const qreal reach = softShadowReach(radius);
     const QPointF at = shape.topLeft() + offset - QPointF(reach, reach);
-    // Drawn unscaled on whole device pixels, every piece lands exactly where the same pixels of
-    // the whole picture would, blended alike: the pieces give the same picture. Anywhere else
-    // (scaled, or between pixels) the whole picture is drawn in one piece.
+    // An unscaled picture lands on the device pixel nearest its position; drawn from there,
+    // every piece lands exactly where the same pixels of the whole picture would, blended alike,
+    // so the pieces give the same picture. A scaled or turned shadow is drawn in one piece.
     const QTransform &device = painter.deviceTransform();
     const QPointF deviceAt = device.map(at);
-    const bool inPieces = device.type() <= QTransform::TxTranslate && isWhole(deviceAt.x())
-        && isWhole(deviceAt.y());
+    const bool inPieces = device.type() <= QTransform::TxTranslate;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7")
                             .arg(shape.width())
@@ -363,10 +357,12 @@ void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
         painter.drawImage(at, stored->picture);
         return;
     }
+    const QPointF rounded(qRound(deviceAt.x()), qRound(deviceAt.y()));
+    const QPointF origin = at + (rounded - deviceAt);
     for (const Band::Run &row : stored->rows.runs()) {
         for (const Band::Run &column : stored->columns.runs()) {
-            painter.drawImage(QPointF(at.x() + column.line, at.y() + row.line), stored->picture,
-                QRectF(column.stored, row.stored, column.length, row.length));
+            painter.drawImage(QPointF(origin.x() + column.line, origin.y() + row.line),
+                stored->picture, QRectF(column.stored, row.stored, column.length, row.length));
         }
     }
 }

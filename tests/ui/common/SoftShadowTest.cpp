@@ -191,6 +191,21 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, SoftShadowDrawing,
             [](QPainter &p) {
                 p.setClipRegion(QRegion(0, 0, 200, 420) + QRegion(250, 100, 300, 120));
             } },
+        DrawCase { "RegionBetweenPixels", QImage::Format_RGB32, { 20.3, 30.7 },
+            [](QPainter &p) {
+                p.setClipRegion(QRegion(0, 0, 200, 420) + QRegion(250, 100, 300, 120));
+            } },
+        DrawCase { "RegionOnHalfPixels", QImage::Format_ARGB32_Premultiplied, { 20.5, 30.5 },
+            [](QPainter &p) {
+                p.setClipRegion(QRegion(0, 0, 200, 420) + QRegion(250, 100, 300, 120));
+            } },
+        DrawCase { "RegionOnNegativeHalfPixels", QImage::Format_ARGB32_Premultiplied,
+            { -3.5, -2.5 },
+            [](QPainter &p) {
+                p.setClipRegion(QRegion(0, 0, 200, 420) + QRegion(250, 100, 300, 120));
+            } },
+        DrawCase { "HalfPixelsHalfOpaque", QImage::Format_ARGB32_Premultiplied, { 20.5, 30.5 },
+            [](QPainter &p) { p.setOpacity(0.6); } },
         DrawCase { "HalfOpaque", QImage::Format_ARGB32_Premultiplied, { 20, 30 },
             [](QPainter &p) {
                 p.setOpacity(0.6);
