@@ -247,6 +247,20 @@ QImage shapeMask(
     return mask;
 }
 
+// Of a side of `length` points with corners of `cornerRadius` at `reach`, how many whole pixels
+// of its straight middle the mask may leave out (at one pixel per point). Rows (or columns)
+// there cross only the straight edges, so they rasterize alike, and a shape shorter by whole
+// pixels rasterizes to the same lines with fewer of them in the middle: the mask is drawn that
+// much shorter, and the blur and the pictures count the lines left out with those they fold.
+// Enough are kept for the blur to fold and a few more.
+int straightExcess(qreal length, qreal cornerRadius, qreal reach, int blurReach)
+{
+    const qreal corner = std::clamp(cornerRadius, 0.0, length / 2);
+    const auto first = static_cast<int>(std::ceil(reach + corner));
+    const auto end = static_cast<int>(std::floor(reach + length - corner));
+    return std::max(0, end - first - (2 * blurReach + 1) - 4);
+}
+
 // The shadow's picture with the copies of its middle lines cut down to `tile` along each axis.
 StoredShadow makeShadow(const QSizeF &shape, qreal cornerRadius, const QColor &color, qreal radius,
     qreal ratio, int tile)
@@ -256,11 +270,15 @@ StoredShadow makeShadow(const QSizeF &shape, qreal cornerRadius, const QColor &c
         (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
     if (pixels.isEmpty())
         return { QImage(), Band(0, 0, 0, 0), Band(0, 0, 0, 0) };
-    const QImage mask = shapeMask(pixels, shape, cornerRadius, reach, ratio);
     // Three box passes approximate a Gaussian of deviation sigma.
     const qreal sigma = radius / 2 * ratio;
     const int box = static_cast<int>(std::lround(std::sqrt(4 * sigma * sigma + 1) / 2));
     const int blurReach = box > 0 ? 3 * box : 0;
+    const QSize trimmed(
+        ratio == 1 ? straightExcess(shape.width(), cornerRadius, reach, blurReach) : 0,
+        ratio == 1 ? straightExcess(shape.height(), cornerRadius, reach, blurReach) : 0);
+    const QImage mask = shapeMask(pixels - trimmed,
+        shape - QSizeF(trimmed.width(), trimmed.height()), cornerRadius, reach, ratio);
     const LineFold rows(mask.height(), equalRowsAroundMiddle(mask), blurReach);
     const LineFold columns(mask.width(), equalColumnsAroundMiddle(mask, rows), blurReach);
     const int width = columns.count();
@@ -288,8 +306,9 @@ StoredShadow makeShadow(const QSizeF &shape, qreal cornerRadius, const QColor &c
         const int a = alpha[i] * opacity / 255;
         tinted[i] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
     }
-    StoredShadow stored { QImage(), Band(mask.height(), rows.split(), rows.removed(), tile),
-        Band(mask.width(), columns.split(), columns.removed(), tile) };
+    StoredShadow stored { QImage(),
+        Band(pixels.height(), rows.split(), rows.removed() + trimmed.height(), tile),
+        Band(pixels.width(), columns.split(), columns.removed() + trimmed.width(), tile) };
     stored.picture = QImage(stored.columns.storedCount(), stored.rows.storedCount(),
         QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < stored.picture.height(); ++y) {

@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SoftShadowPicture,
         ShadowCase { "TallNarrow", { 40, 300 }, 6, QColor(255, 90, 40, 200), 8, 1 },
         ShadowCase { "DoubleRatio", { 260, 180 }, 14, CardShade, 12, 2 },
         ShadowCase { "FractionalRatio", { 210.5, 97.25 }, 14, QColor(0, 0, 0, 51), 8, 1.5 },
+        ShadowCase {
+            "FractionalEverything", { 300.5, 200.25 }, 13.7, QColor(10, 20, 30, 90), 9.5, 1 },
+        ShadowCase { "WideFractional", { 700.6, 180.4 }, 6.2, CardShade, 12, 1 },
         ShadowCase { "SquareCorners", { 200, 120 }, 0, CardShade, 12, 1 },
         ShadowCase { "TinyBlur", { 200, 120 }, 8, CardShade, 0.5, 1 }),
     [](const auto &info) { return std::string(info.param.name); });
