@@ -2,15 +2,15 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPixmap>
 #include <QRectF>
 
 class QPainter;
 
-// Soft shadows as cached pixmaps drawn under a shape, instead of a graphics effect per widget.
+// Soft shadows as cached pictures drawn under a shape, instead of a graphics effect per widget.
 // `radius` is the blur radius of the design (a Gaussian of about radius / 2 deviation). The
-// pixmap is kept in QPixmapCache keyed by size, corner radius, colour, radius and pixel ratio.
-// GUI thread only.
+// picture is cached by size, corner radius, colour, radius and pixel ratio; an unscaled shadow
+// is kept with its straight middle cut short and drawn in pieces, to the same pixels as its
+// whole picture. GUI thread only.
 void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
     const QColor &color, qreal radius, const QPointF &offset);
 

@@ -1,8 +1,10 @@
 #include "ui/common/SoftShadow.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRegion>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +25,15 @@ QImage referenceShadow(
     const qreal reach = softShadowReach(radius);
     const QSize pixels(
         (QSizeF(shape.width() + 2 * reach, shape.height() + 2 * reach) * ratio).toSize());
+    // The whole shape's outline, antialiased, as a black rounded rectangle.
     QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(ratio, ratio);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
-    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(reach, reach), shape), cornerRadius, cornerRadius);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(QTransform::fromScale(ratio, ratio).map(outline), Qt::black);
+    painter.end();
     const int width = pixels.width();
     const int height = pixels.height();
     std::vector<std::vector<int>> alpha(height, std::vector<int>(width));
