@@ -18,6 +18,7 @@
 #include "ui/analysis/DuplicateSelection.h"
 #include "ui/analysis/DuplicatesView.h"
 #include "ui/common/Motion.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/ItemRowDelegate.h"
 #include "ui/tools/NodeModulesView.h"
@@ -26,7 +27,6 @@
 #include "ui/tools/ProjectGroups.h"
 #include "ui/tools/ProjectListModel.h"
 #include "ui/tools/RecordWatcher.h"
-#include "ui/tools/RowListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

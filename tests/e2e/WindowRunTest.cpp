@@ -17,12 +17,12 @@
 #include "ui/common/AnimatedCountUp.h"
 #include "ui/common/CompletionView.h"
 #include "ui/common/Motion.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/LargeFilesView.h"
 #include "ui/tools/NodeModulesView.h"
 #include "ui/tools/ProjectListModel.h"
 #include "ui/tools/ProjectScannerView.h"
-#include "ui/tools/RowListView.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QApplication>
