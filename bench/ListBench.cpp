@@ -271,6 +271,7 @@ Figures benchDuplicateList(int count)
         });
     figures.selectAll = medianMs([&] { deselectAllDuplicates(groups); },
         [&] {
+            const DuplicateGroupListModel::SelectionWalk walk(*view.groupModel());
             selectAllExtras(groups);
             sink += duplicateTotals(groups).selectedSize;
             view.viewport()->update();

@@ -56,6 +56,8 @@ void DuplicateGroupListModel::onGroupChanged(int group)
         beginResetModel();
         rebuild();
         endResetModel();
+    } else if (m_walks > 0) {
+        return;
     } else {
         const int first = m_headerRows[index];
         int last = first;
@@ -65,6 +67,21 @@ void DuplicateGroupListModel::onGroupChanged(int group)
         emit dataChanged(this->index(first), this->index(last));
     }
     emit selectionChanged();
+}
+
+DuplicateGroupListModel::SelectionWalk::SelectionWalk(DuplicateGroupListModel &model)
+    : m_model(model)
+{
+    ++m_model.m_walks;
+}
+
+DuplicateGroupListModel::SelectionWalk::~SelectionWalk()
+{
+    if (--m_model.m_walks > 0)
+        return;
+    if (m_model.rowCount() > 0)
+        emit m_model.dataChanged(m_model.index(0), m_model.index(m_model.rowCount() - 1));
+    emit m_model.selectionChanged();
 }
 
 int DuplicateGroupListModel::rowCount(const QModelIndex &parent) const

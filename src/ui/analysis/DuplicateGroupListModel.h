@@ -14,7 +14,8 @@
 // collapsed ones are remembered by group id, so a new list keeps each card's state. A copy's
 // selection change repaints its card (a neighbour's lock may change with it) and is reported once
 // through selectionChanged; so is a group whose copies are written anew, after its rows are laid
-// out again. GUI thread only; the records are shared with the view model.
+// out again. While a SelectionWalk lives, selection changes wait for its end, which repaints
+// every card and reports once. GUI thread only; the records are shared with the view model.
 class DuplicateGroupListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,6 +30,18 @@ public:
     };
 
     explicit DuplicateGroupListModel(QObject *parent = nullptr);
+
+    class SelectionWalk
+    {
+    public:
+        explicit SelectionWalk(DuplicateGroupListModel &model);
+        ~SelectionWalk();
+        SelectionWalk(const SelectionWalk &) = delete;
+        SelectionWalk &operator=(const SelectionWalk &) = delete;
+
+    private:
+        DuplicateGroupListModel &m_model;
+    };
 
     void setGroups(DuplicateGroups groups);
     const DuplicateGroups &groups() const { return m_groups; }
@@ -60,5 +73,6 @@ private:
     std::vector<int> m_headerRows; // per group
     std::vector<int> m_copyCounts; // per group, as the segments were built
     QSet<QUuid> m_collapsed;
+    int m_walks = 0; // SelectionWalks alive
     QObject *m_watcher = nullptr; // owned; receives the listed groups' signals, one list's worth
 };

@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,7 +176,10 @@ TEST_F(DuplicatesScreen, SelectionButtonsAndBottomBarFollowTheSelection)
     view->deleteSelected();
     EXPECT_EQ(deleteRequests, 0);
 
+    // The walk writes three copies and is reported once, at its end.
+    QSignalSpy reports(view->list()->groupModel(), &DuplicateGroupListModel::selectionChanged);
     view->findChild<SecondaryActionButton *>(QStringLiteral("selectAllExtrasButton"))->click();
+    EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(selectionOf(*first), "01");
     EXPECT_EQ(selectionOf(*second), "011");
     EXPECT_EQ(view->selectedLine(), QStringLiteral("Selected: 3 MB"));
