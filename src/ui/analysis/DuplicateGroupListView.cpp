@@ -19,11 +19,19 @@ DuplicateGroupListView::DuplicateGroupListView(
     // so the cards never change width as a card folds.
     setPadding(0);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Pointer only, as the screen's buttons: the list takes no keyboard focus.
+    setFocusPolicy(Qt::NoFocus);
     // A wheel step scrolls by a card's header.
     verticalScrollBar()->setSingleStep(DuplicateGroupDelegate::headerHeight());
     setModel(m_model);
     setDelegate(&m_delegate);
     connect(this, &RowListView::partClicked, this, &DuplicateGroupListView::onPartClicked);
+}
+
+DuplicateGroupListView::~DuplicateGroupListView()
+{
+    // The delegate member goes before the base list, which must not paint or hover with it then.
+    setDelegate(nullptr);
 }
 
 void DuplicateGroupListView::setGroups(const DuplicateGroups &groups)

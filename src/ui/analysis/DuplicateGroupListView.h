@@ -17,6 +17,7 @@ public:
     // `reveal` is not owned and outlives the view.
     DuplicateGroupListView(FileManagerReveal *reveal, std::string home,
         std::function<QDateTime()> now, QWidget *parent = nullptr);
+    ~DuplicateGroupListView() override;
 
     DuplicateGroupListModel *groupModel() const { return m_model; }
     const DuplicateGroupDelegate *groupDelegate() const { return &m_delegate; }
