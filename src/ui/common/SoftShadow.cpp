@@ -13,7 +13,7 @@
 namespace {
 
 // Copies of the middle lines a stored picture keeps: the whole shadow of a large card is drawn
-// in a few dozen pieces from a picture a tenth of its size.
+// in a few dozen pieces from a picture an eighth of its size.
 constexpr int TileLines = 64;
 constexpr int AllLines = std::numeric_limits<int>::max();
 
@@ -40,10 +40,10 @@ void paintSoftShadow(QPainter &painter, const QRectF &shape, qreal cornerRadius,
     // An unscaled picture lands on the device pixel nearest its position; drawn from there,
     // every piece lands exactly where the same pixels of the whole picture would, blended alike,
     // so the pieces give the same picture. A scaled or turned shadow is drawn in one piece.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QTransform &device = painter.deviceTransform();
     const QPointF deviceAt = device.map(at);
-    const bool inPieces = device.type() <= QTransform::TxTranslate;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool inPieces = device.type() <= QTransform::TxTranslate && ratio == 1;
     const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7")
                             .arg(shape.width())
                             .arg(shape.height())
