@@ -357,22 +357,16 @@ const std::set<std::string, std::less<>> &ScannerViewModel::toolingDirectoryName
 
 bool ScannerViewModel::isToolingPath(const std::string &path)
 {
-    // Every tooling name starts with a dot, so only the components that do are looked up: a
-    // hidden list is filtered on every change, and most paths have no such component at all.
-    constexpr std::size_t None = std::string_view::npos;
+    // Every tooling name starts with a dot, so only the components that do are looked up: the
+    // shown list is filtered on every change, and most paths hold no dot at all.
     const std::string_view whole = path;
-    // Where the first component from `from` on that starts with a dot begins.
-    const auto nextDotted = [whole](std::size_t from) {
-        if (from == 0 && whole.starts_with('.'))
-            return std::size_t(0);
-        const std::size_t slash = whole.find("/.", from);
-        return slash == None ? None : slash + 1;
-    };
-    for (std::size_t start = nextDotted(0); start != None;) {
-        const std::size_t end = whole.find('/', start);
-        if (toolingDirectoryNames().count(whole.substr(start, end - start)))
+    for (std::size_t dot = whole.find('.'); dot != std::string_view::npos;
+         dot = whole.find('.', dot + 1)) {
+        if (dot > 0 && whole[dot - 1] != '/')
+            continue;
+        const std::size_t end = whole.find('/', dot);
+        if (toolingDirectoryNames().count(whole.substr(dot, end - dot)))
             return true;
-        start = end == None ? None : nextDotted(end);
     }
     return false;
 }
