@@ -5,31 +5,29 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace {
 
 // How many folders ahead of the one being grouped its record is read and its table slot fetched:
-// enough to cover a trip to memory. A power of two.
+// enough to cover a trip to memory.
 constexpr std::size_t LookAhead = 16;
+
+// A card's last folder size so far, or this once its folders came out of size order (no size is
+// this small).
+constexpr std::int64_t OutOfOrder = std::numeric_limits<std::int64_t>::min();
 
 struct FolderKey
 {
-    std::size_t hash; // of the project path
+    std::uint32_t hash; // of the project path
     std::int64_t size;
 };
 
-// What grouping needs of a card besides its ProjectGroup.
-struct CardKey
-{
-    std::size_t hash;
-    std::int64_t lastSize; // of its last folder so far
-    bool isLargestFirst; // its folders came in size order, so they need no sort
-};
-
-// Open addressing in one flat table of cards: a slot holds the upper half of its project's hash
-// and its card's index + 1 (0 is a free slot), so a probe reads a record only when the hashes
-// agree. It grows with the cards, not with the folders: fresh memory costs more than the probes.
+// Open addressing in one flat table of cards: a slot holds its project's 32-bit hash and its
+// card's index + 1 (0 is a free slot), so a probe reads a record only when the hashes agree, and
+// the table grows from the slots alone. It grows with the cards, not with the folders: on a long
+// list, fresh memory costs more than the probes.
 class CardTable
 {
 public:
@@ -38,40 +36,41 @@ public:
     {
     }
 
-    std::size_t slotOf(std::size_t hash) const { return hash & (m_slots.size() - 1); }
-    const std::uint64_t *slotAddress(std::size_t hash) const { return &m_slots[slotOf(hash)]; }
-
-    // The card of `path` among `cards`, or a new card made by `add` (which returns its index).
-    template <typename Same, typename Add>
-    std::uint32_t find(
-        std::size_t hash, const Same &isSame, const Add &add, const std::vector<CardKey> &keys)
+    const std::uint64_t *slotAddress(std::uint32_t hash) const
     {
-        const std::uint64_t tag = hash >> 32;
+        return &m_slots[hash & (m_slots.size() - 1)];
+    }
+
+    // The card of the folder hashed to `hash` for which `isSame` holds, or a new card made by
+    // `add` (which returns its index).
+    template <typename Same, typename Add>
+    std::uint32_t find(std::uint32_t hash, const Same &isSame, const Add &add)
+    {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint64_t entry = m_slots[slot];
             if (entry == 0) {
                 const std::uint32_t card = add();
-                m_slots[slot] = (tag << 32) | (card + 1);
-                if (3 * (card + 1) > 2 * m_slots.size())
-                    grow(keys);
+                m_slots[slot] = (std::uint64_t(hash) << 32) | (card + 1);
+                if (3 * (std::size_t(card) + 1) > 2 * m_slots.size())
+                    grow();
                 return card;
             }
             const auto card = static_cast<std::uint32_t>(entry) - 1;
-            if ((entry >> 32) == tag && isSame(card))
+            if ((entry >> 32) == hash && isSame(card))
                 return card;
         }
     }
 
 private:
-    void grow(const std::vector<CardKey> &keys)
+    void grow()
     {
         std::vector<std::uint64_t> grown(2 * m_slots.size());
         const std::size_t mask = grown.size() - 1;
         for (const std::uint64_t entry : m_slots) {
             if (entry == 0)
                 continue;
-            std::size_t slot = keys[static_cast<std::uint32_t>(entry) - 1].hash & mask;
+            std::size_t slot = (entry >> 32) & mask;
             while (grown[slot] != 0)
                 slot = (slot + 1) & mask;
             grown[slot] = entry;
@@ -112,12 +111,13 @@ ProjectGroups projectGroups(const ProjectGarbageItemList &visible)
     std::array<FolderKey, LookAhead> ahead {};
     const auto readAhead = [&visible, &ahead](std::size_t i) {
         const ProjectGarbageItem &item = *visible[static_cast<qsizetype>(i)];
-        ahead[i % LookAhead] = { std::hash<std::string_view> {}(item.projectPath()), item.size() };
+        const std::size_t hash = std::hash<std::string_view> {}(item.projectPath());
+        ahead[i % LookAhead] = { static_cast<std::uint32_t>(hash ^ (hash >> 32)), item.size() };
     };
     for (std::size_t i = 0; i < std::min(count, LookAhead); ++i)
         readAhead(i);
     std::vector<ProjectGroup> &cards = result.m_groups; // in order of first appearance for now
-    std::vector<CardKey> keys;
+    std::vector<std::int64_t> lastSizes; // per card: its last folder's size, or OutOfOrder
     std::vector<std::uint32_t> cardOf(count);
     CardTable table;
     for (std::size_t i = 0; i < count; ++i) {
@@ -131,19 +131,18 @@ ProjectGroups projectGroups(const ProjectGarbageItemList &visible)
             key.hash,
             [&cards, &item](
                 std::uint32_t c) { return cards[c].projectPath() == item.projectPath(); },
-            [&cards, &keys, &key, &item] {
-                cards.push_back({ &item, static_cast<qsizetype>(cards.size()), 0, 0 });
-                keys.push_back({ key.hash, key.size, true });
+            [&cards, &lastSizes, &key, &item] {
+                cards.push_back({ &item, static_cast<int>(cards.size()), 0, 0 });
+                lastSizes.push_back(key.size);
                 return static_cast<std::uint32_t>(cards.size() - 1);
-            },
-            keys);
+            });
         cardOf[i] = card;
         ProjectGroup &group = cards[card];
         ++group.count;
         group.totalSize += key.size;
-        CardKey &cardKey = keys[card];
-        cardKey.isLargestFirst = cardKey.isLargestFirst && key.size <= cardKey.lastSize;
-        cardKey.lastSize = key.size;
+        std::int64_t &lastSize = lastSizes[card];
+        if (lastSize != OutOfOrder)
+            lastSize = key.size <= lastSize ? key.size : OutOfOrder;
     }
 
     // Largest project first; equal totals in order of first appearance (`first` holds it yet).
@@ -152,15 +151,15 @@ ProjectGroups projectGroups(const ProjectGarbageItemList &visible)
     });
     std::vector<std::uint32_t> placeOf(cards.size()); // by order of first appearance
     std::vector<std::size_t> unsorted; // cards whose folders came out of size order
-    std::uint32_t place = 0;
+    int place = 0;
     for (std::size_t g = 0; g < cards.size(); ++g) {
         ProjectGroup &group = cards[g];
         const auto appearance = static_cast<std::size_t>(group.first);
-        if (!keys[appearance].isLargestFirst)
+        if (lastSizes[appearance] == OutOfOrder)
             unsorted.push_back(g);
-        placeOf[appearance] = place;
+        placeOf[appearance] = static_cast<std::uint32_t>(place);
         group.first = place;
-        place += static_cast<std::uint32_t>(group.count);
+        place += group.count;
     }
     // Each card's folders in list order, then largest first with equal sizes keeping that order.
     result.m_order.resize(count);

@@ -16,8 +16,8 @@ QString lastPathComponent(const std::string &path);
 struct ProjectGroup
 {
     const ProjectGarbageItem *representative = nullptr; // not owned: one of the card's folders
-    qsizetype first = 0; // the place of the card's first folder in its grouping's folder order
-    qsizetype count = 0;
+    int first = 0; // the place of the card's first folder in its grouping's folder order
+    int count = 0;
     std::int64_t totalSize = 0;
 
     // Shared by every folder of the card; the card's identity.
