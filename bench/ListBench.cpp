@@ -2,10 +2,10 @@
 // `--sizes` given) it times filling a list (model, record watcher, row table), "Select All" (the
 // walk and one sum), and one paint of the visible rows at positions spread over the list; each
 // figure is the median of several runs. The record watcher follows the rows in view, as the
-// screens use it. Rows are node_modules folders and project folders (four per project card) in
-// the hand-made row list, and duplicate groups (three copies each) in the item-view list of the
-// duplicates screen, so the two list stacks can be compared. `--tables` picks some of them.
-// Beside each fill it counts the pages the fill faulted in (fresh memory from the kernel).
+// screens use it. Rows are node_modules folders, project folders (four per project card) and
+// duplicate groups (three copies each, a card of four rows), all in the hand-made row list.
+// `--tables` picks some of them. Beside each fill it counts the pages the fill faulted in (fresh
+// memory from the kernel).
 //
 // Each timed run starts, by default, after 256 MB of unrelated writes, more than the caches hold:
 // every run then reads the records from memory, at every list size alike, instead of from the
@@ -19,6 +19,7 @@
 #include "ui/analysis/DuplicateSelection.h"
 #include "ui/analysis/DuplicatesView.h"
 #include "ui/common/Motion.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/ItemRowDelegate.h"
 #include "ui/tools/NodeModulesView.h"
@@ -27,7 +28,6 @@
 #include "ui/tools/ProjectGroups.h"
 #include "ui/tools/ProjectListModel.h"
 #include "ui/tools/RecordWatcher.h"
-#include "ui/tools/RowListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -277,8 +277,8 @@ Figures benchNodeModulesScreen(int count)
 }
 
 // The duplicates screen's list alone, as the tool lists above: filling is the groups arriving
-// and the rows laid out (the item view lays out every row's height before it paints), Select All
-// is "Select All Extras" (every copy but the kept one) with the totals summed once.
+// and the rows laid out (every row's height measured), Select All is "Select All Extras" (every
+// copy but the kept one) with the totals summed once.
 Figures benchDuplicateList(int count)
 {
     const DuplicateGroups groups = makeGroups(count);
@@ -287,19 +287,15 @@ Figures benchDuplicateList(int count)
     view.show();
     std::int64_t sink = 0;
     Figures figures {};
-    figures.fill = medianMs(
-        [&] {
-            view.setGroups({});
-            view.doItemsLayout();
-        },
+    figures.fill = medianMs([&] { view.setGroups({}); },
         [&] {
             view.setGroups(groups);
-            view.doItemsLayout();
             sink += duplicateTotals(groups).selectedSize;
         });
     figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll = medianMs([&] { deselectAllDuplicates(groups); },
         [&] {
+            const DuplicateGroupListModel::SelectionWalk walk(*view.groupModel());
             selectAllExtras(groups);
             sink += duplicateTotals(groups).selectedSize;
             view.viewport()->update();
@@ -321,11 +317,8 @@ Figures benchDuplicatesScreen(int count)
     view.show();
     auto *list = view.findChild<DuplicateGroupListView *>();
     Figures figures {};
-    figures.fill = medianMs([&] { view.setGroups(groups.mid(0, 1)); },
-        [&] {
-            view.setGroups(groups);
-            list->doItemsLayout();
-        });
+    figures.fill
+        = medianMs([&] { view.setGroups(groups.mid(0, 1)); }, [&] { view.setGroups(groups); });
     figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll
         = medianMs([&] { view.deselectAllDuplicates(); }, [&] { view.selectAllExtras(); });
@@ -394,8 +387,7 @@ int main(int argc, char **argv)
             benchNodeModulesScreen);
     }
     if (wanted("duplicates")) {
-        printTable(
-            "duplicate list (cards of three copies, item view)", "groups", benchDuplicateList);
+        printTable("duplicate list (cards of three copies)", "groups", benchDuplicateList);
     }
     if (wanted("duplicates-screen")) {
         printTable("duplicates screen (groups, layout, totals)", "groups", benchDuplicatesScreen);

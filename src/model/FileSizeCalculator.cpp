@@ -171,9 +171,12 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     HardLinkSet ownLinks;
     HardLinkSet &counted = links ? *links : ownLinks;
     const auto observer = currentWalkObserver();
-    const int threadCount = threads == 1 ? 1 : ParallelWalk::threadCount(threads);
+    const bool callerOnly = threads == 1;
+    const int threadCount = threads == 1 || threads == WalkerThreads::CallerAndDiskWaiters
+        ? 1
+        : ParallelWalk::threadCount(threads);
     std::vector<Tally> tallies(
-        static_cast<std::size_t>(threadCount == 1 ? 1 : ParallelWalk::walkerCount(threadCount)));
+        static_cast<std::size_t>(callerOnly ? 1 : ParallelWalk::walkerCount(threadCount)));
     std::atomic<std::int64_t> lastProgress {
         std::chrono::steady_clock::now().time_since_epoch().count()
     };
@@ -220,7 +223,7 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         }
         return DirectoryWalk::Step::Enter;
     };
-    if (threadCount == 1) {
+    if (callerOnly) {
         DirectoryWalk::Options options;
         options.visited = &entered;
         DirectoryWalk::walk(
@@ -256,8 +259,10 @@ std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &to
 std::int64_t directorySize(const std::string &path, const CancellationToken &token)
 {
     // The caller is a worker already and waits for the whole walk anyway: walking right here
-    // saves a thread hop and gives the same partial total on cancel.
-    return walkSize(path, nullptr, token);
+    // saves a thread hop and gives the same partial total on cancel. While the walk waits on the
+    // disk it takes extra walkers on lent slots, as a split walk does: the workers measuring
+    // found folders would otherwise keep no more reads in flight than there are CPUs.
+    return walkSize(path, nullptr, token, nullptr, WalkerThreads::CallerAndDiskWaiters);
 }
 
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,

@@ -26,13 +26,18 @@ namespace FileSizeCalculator {
 // least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
 // path that is not a directory. `visited` (may be null: the walk keeps its own) is shared by the
 // walks that measure one tree together, and so is `links` (may be null) for the files counted.
-// `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0 or
-// less: the pool's budget), sub-folders handed to idle ones at any depth.
+// `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0: the
+// pool's budget), sub-folders handed to idle ones at any depth; CallerAndDiskWaiters walks on the
+// calling thread, which must be the pool's, and lets in extra walkers only while it waits on the
+// disk.
 // `mounts` OwnOnly leaves out every folder on which something is mounted.
 enum class Mounts {
     Any, // every mount reached is walked (never a virtual file system)
     OwnOnly, // only the mount `path` lies on: another file system or a bind mount is left out
 };
+namespace WalkerThreads {
+constexpr int CallerAndDiskWaiters = -1;
+}
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
     HardLinkSet *links = nullptr, Mounts mounts = Mounts::Any);

@@ -23,9 +23,12 @@ using DirectoryWalk::Step;
 // A walker that spent less than half of a stretch this long on a CPU was waiting: on the disk,
 // or on a loaded machine for a CPU or a lock. One that spent less than a quarter on a CPU and
 // read from the disk meanwhile was waiting on the disk: on a loaded machine a walker of a warm
-// tree is kept off the CPU too, but reads nothing.
-constexpr std::chrono::milliseconds DiskWaitStretch { 20 };
-constexpr int FoldersPerLook = 8; // folders a walker meets between two looks at its clocks
+// tree is kept off the CPU too, but reads nothing. The stretch is short and looked at on every
+// folder, so a cold walk has its extra walkers within a few folder reads: a whole cold walk takes
+// a second or two, and walkers admitted late read little of it. The wall clock is cheap to read;
+// the thread's own clocks are read once a stretch.
+constexpr std::chrono::milliseconds DiskWaitStretch { 2 };
+constexpr int FoldersPerLook = 1; // folders a walker meets between two looks at its clocks
 constexpr int MostTriesForADescriptor = 3;
 // Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
 // cold tree's reads overlap only when more of them are asked for at once than there are CPUs.

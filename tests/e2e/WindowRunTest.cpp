@@ -17,12 +17,12 @@
 #include "ui/common/AnimatedCountUp.h"
 #include "ui/common/CompletionView.h"
 #include "ui/common/Motion.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/LargeFilesView.h"
 #include "ui/tools/NodeModulesView.h"
 #include "ui/tools/ProjectListModel.h"
 #include "ui/tools/ProjectScannerView.h"
-#include "ui/tools/RowListView.h"
 #include "viewmodel/ScannerViewModel.h"
 
 #include <QApplication>
@@ -202,16 +202,20 @@ protected:
         const auto found = std::find(paths.begin(), paths.end(), path);
         if (!list || found == paths.end())
             return false;
-        const int row = int(found - paths.begin());
-        QRect rect = list->rowRect(row);
-        if (!list->viewport()->rect().contains(rect)) {
-            list->verticalScrollBar()->setValue(
-                list->verticalScrollBar()->value() + rect.top() - 60);
-            settle();
-            rect = list->rowRect(row);
-        }
+        const QRect rect = scrolledIntoView(*list, int(found - paths.begin()));
         clickAt(list->viewport(), QPoint(rect.left() + 80, rect.center().y()));
         return true;
+    }
+
+    // Scrolls `list` until row `row` is in view; the row's rectangle then.
+    QRect scrolledIntoView(RowListView &list, int row)
+    {
+        const QRect rect = list.rowRect(row);
+        if (list.viewport()->rect().contains(rect))
+            return rect;
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + rect.top() - 60);
+        settle();
+        return list.rowRect(row);
     }
 
     // One tool section as a person uses it: scan from the welcome screen, click the rows of
@@ -295,28 +299,24 @@ protected:
     {
         auto *list = qobject_cast<DuplicateGroupListView *>(
             visibleOne(m_window, QStringLiteral("duplicateGroupList")));
-        auto *model = list ? qobject_cast<DuplicateGroupListModel *>(list->model()) : nullptr;
+        DuplicateGroupListModel *model = list ? list->groupModel() : nullptr;
         if (!model)
             return false;
         for (int row = 0; row < model->rowCount(); ++row) {
             const DuplicateFileItem *item = model->itemAt(row);
             if (!item || item->path() != path)
                 continue;
-            const QModelIndex index = model->index(row);
-            list->scrollTo(index);
-            settle();
+            const QRect rect = scrolledIntoView(*list, row);
             // Where the row's content lies is the delegate's business: find a point on it.
-            const QRect rect = list->visualRect(index);
             for (int y = rect.top(); y <= rect.bottom(); y += 4) {
                 for (int x = rect.left(); x <= rect.right(); x += 8) {
-                    if (list->targetAt(QPoint(x, y)) == DuplicateGroupListView::ClickTarget::Row) {
+                    if (list->targetAt(QPoint(x, y)) == RowDelegate::Part::Row) {
                         clickAt(list->viewport(), QPoint(x, y));
                         return true;
                     }
                 }
             }
             return false;
-            return true;
         }
         return false;
     }

@@ -51,19 +51,12 @@ qreal baselineFor(const QFont &font, qreal mid)
 
 } // namespace
 
-DuplicateGroupDelegate::DuplicateGroupDelegate(const DuplicateGroupListModel *model,
-    std::string home, std::function<QDateTime()> now, QObject *parent)
-    : QAbstractItemDelegate(parent)
-    , m_model(model)
+DuplicateGroupDelegate::DuplicateGroupDelegate(
+    const DuplicateGroupListModel *model, std::string home, std::function<QDateTime()> now)
+    : m_model(model)
     , m_home(std::move(home))
     , m_now(std::move(now))
 {
-}
-
-void DuplicateGroupDelegate::setHover(int row, qreal progress)
-{
-    m_hoveredRow = row;
-    m_hoverProgress = progress;
 }
 
 QString DuplicateGroupDelegate::shownPath(const DuplicateFileItem &item) const
@@ -78,7 +71,12 @@ QString DuplicateGroupDelegate::ageText(const DuplicateFileItem &item) const
     return formatRelativeDate(QDateTime::fromSecsSinceEpoch(*item.lastModified()), m_now());
 }
 
-int DuplicateGroupDelegate::segmentHeight(int row) const
+int DuplicateGroupDelegate::headerHeight()
+{
+    return static_cast<int>(std::ceil(headerContentHeight() + 2 * HeaderPadY));
+}
+
+int DuplicateGroupDelegate::rowHeight(int row) const
 {
     const DuplicateGroupListModel::Segment &s = m_model->segment(row);
     const bool lastCard = s.group == static_cast<int>(m_model->groups().size()) - 1;
@@ -153,24 +151,43 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
     return g;
 }
 
-QSize DuplicateGroupDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+int DuplicateGroupDelegate::gapAfter(int) const
 {
-    return QSize(400, segmentHeight(index.row()));
+    // The gap below a card belongs to its last row, which paints nothing there.
+    return 0;
 }
 
-void DuplicateGroupDelegate::paint(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+bool DuplicateGroupDelegate::hovers(const QRect &rowRect, int row, const QPoint &pos) const
 {
-    const int row = index.row();
-    const DuplicateSegmentGeometry geometry = segmentGeometry(row, option.rect);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    paintCard(*painter, geometry);
+    return m_model->segment(row).kind == DuplicateGroupListModel::Kind::File
+        && segmentGeometry(row, rowRect).row.contains(QPointF(pos));
+}
+
+RowDelegate::Part DuplicateGroupDelegate::hitTest(
+    const QRect &rowRect, int row, const QPoint &pos) const
+{
+    const DuplicateSegmentGeometry g = segmentGeometry(row, rowRect);
+    const QPointF at(pos);
     if (m_model->segment(row).kind == DuplicateGroupListModel::Kind::Header)
-        paintHeader(*painter, row, geometry);
+        return g.header.contains(at) ? Part::Expand : Part::None;
+    if (g.reveal.contains(at))
+        return Part::Reveal;
+    if (g.content.contains(at))
+        return Part::Row;
+    return Part::None;
+}
+
+void DuplicateGroupDelegate::paintRow(QPainter &painter, const Context &context) const
+{
+    const DuplicateSegmentGeometry geometry = segmentGeometry(context.row, context.rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCard(painter, geometry);
+    if (m_model->segment(context.row).kind == DuplicateGroupListModel::Kind::Header)
+        paintHeader(painter, context.row, geometry);
     else
-        paintFile(*painter, row, geometry);
-    painter->restore();
+        paintFile(painter, context.row, geometry, context.hover);
+    painter.restore();
 }
 
 void DuplicateGroupDelegate::paintCard(
@@ -226,12 +243,11 @@ void DuplicateGroupDelegate::paintHeader(
 }
 
 void DuplicateGroupDelegate::paintFile(
-    QPainter &painter, int row, const DuplicateSegmentGeometry &geometry) const
+    QPainter &painter, int row, const DuplicateSegmentGeometry &geometry, qreal hover) const
 {
     const DuplicateFileGroup &group = *m_model->groupAt(row);
     const DuplicateFileItem &item = *m_model->itemAt(row);
     const bool isOriginal = m_model->segment(row).item == 0;
-    const qreal hover = row == m_hoveredRow ? m_hoverProgress : 0.0;
 
     if (geometry.dividerY >= 0)
         painter.fillRect(QRectF(geometry.part.left(), geometry.dividerY, geometry.part.width(), 1),

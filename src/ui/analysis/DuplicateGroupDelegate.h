@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/analysis/DuplicateGroupListModel.h"
+#include "ui/common/RowListView.h"
 
-#include <QAbstractItemDelegate>
 #include <QDateTime>
 #include <QRectF>
 
@@ -34,41 +34,42 @@ struct DuplicateSegmentGeometry
 // Paints the duplicates list: per group a card with a header (icon, name, "n copies · size each",
 // the wasted bytes and the fold chevron) and, while expanded, a row per copy (checkbox, "KEEP" on
 // the kept copy, the path with "~" for the home folder, its age and a reveal button shown while
-// the row is hovered). Cards are drawn slice by slice, one slice per segment. The view tells it
-// which row is hovered. GUI thread only.
-class DuplicateGroupDelegate : public QAbstractItemDelegate
+// the row is hovered). Each list row is one segment of a card and paints its own slice of it, the
+// gap below the card included. A click on the header expands or folds the card (Part::Expand), a
+// click on a copy's content toggles it (Part::Row). GUI thread only.
+class DuplicateGroupDelegate final : public RowDelegate
 {
-    Q_OBJECT
 public:
     static constexpr qreal SideInset = 24;
     static constexpr qreal CardGap = 12;
     static constexpr qreal BottomInset = 24;
 
     // `model` is not owned and outlives the delegate; `now` gives the clock for the ages.
-    DuplicateGroupDelegate(const DuplicateGroupListModel *model, std::string home,
-        std::function<QDateTime()> now, QObject *parent = nullptr);
+    DuplicateGroupDelegate(
+        const DuplicateGroupListModel *model, std::string home, std::function<QDateTime()> now);
 
     DuplicateSegmentGeometry segmentGeometry(int row, const QRect &rect) const;
-    int segmentHeight(int row) const;
+    // An expanded card's header row, the height of the first row of most lists.
+    static int headerHeight();
 
-    void setHover(int row, qreal progress);
-    int hoveredRow() const { return m_hoveredRow; }
+    // Whether the pointer at `pos` hovers row `row`: only a copy's padded row does.
+    bool hovers(const QRect &rowRect, int row, const QPoint &pos) const;
 
     QString shownPath(const DuplicateFileItem &item) const;
     QString ageText(const DuplicateFileItem &item) const;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    int rowHeight(int row) const override;
+    int gapAfter(int row) const override;
+    void paintRow(QPainter &painter, const Context &context) const override;
+    Part hitTest(const QRect &rowRect, int row, const QPoint &pos) const override;
 
 private:
     void paintCard(QPainter &painter, const DuplicateSegmentGeometry &geometry) const;
     void paintHeader(QPainter &painter, int row, const DuplicateSegmentGeometry &geometry) const;
-    void paintFile(QPainter &painter, int row, const DuplicateSegmentGeometry &geometry) const;
+    void paintFile(
+        QPainter &painter, int row, const DuplicateSegmentGeometry &geometry, qreal hover) const;
 
     const DuplicateGroupListModel *m_model; // not owned; the view's model
     std::string m_home;
     std::function<QDateTime()> m_now;
-    int m_hoveredRow = -1;
-    qreal m_hoverProgress = 0;
 };

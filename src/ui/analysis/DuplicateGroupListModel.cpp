@@ -20,11 +20,13 @@ void DuplicateGroupListModel::rebuild()
 {
     m_segments.clear();
     m_headerRows.assign(static_cast<std::size_t>(m_groups.size()), -1);
+    m_copyCounts.assign(static_cast<std::size_t>(m_groups.size()), 0);
     for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
         const DuplicateFileGroup &group = *m_groups[g];
         m_headerRows[static_cast<std::size_t>(g)] = static_cast<int>(m_segments.size());
         const bool expanded = !m_collapsed.contains(group.id());
         const int count = static_cast<int>(group.items().size());
+        m_copyCounts[static_cast<std::size_t>(g)] = count;
         m_segments.push_back({ Kind::Header, g, -1, !expanded || count == 0 });
         if (!expanded)
             continue;
@@ -35,35 +37,51 @@ void DuplicateGroupListModel::rebuild()
 
 void DuplicateGroupListModel::watchGroups()
 {
-    for (const QMetaObject::Connection &connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
-    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
-        const DuplicateFileGroup *group = m_groups[g].get();
-        for (const auto &item : group->items())
-            m_connections.push_back(connect(item.get(), &DuplicateFileItem::isSelectedChanged, this,
-                [this, g] { onItemSelectionChanged(g); }));
-        // A group whose copies change (a cleaning dismissed) is laid out anew.
-        m_connections.push_back(connect(group, &DuplicateFileGroup::itemsChanged, this, [this] {
-            beginResetModel();
-            rebuild();
-            endResetModel();
-            watchGroups();
-            // Copies gone means a selection and totals gone too.
-            emit selectionChanged();
-        }));
-    }
+    // Deleting the last list's receiver drops all of its connections at once.
+    delete m_watcher;
+    m_watcher = new QObject(this);
+    // A group relays each listed copy's selection change, and a new list of copies, as
+    // wastedSizeChanged: one connection per group, none per copy.
+    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g)
+        connect(m_groups[g].get(), &DuplicateFileGroup::wastedSizeChanged, m_watcher,
+            [this, g] { onGroupChanged(g); });
 }
 
-void DuplicateGroupListModel::onItemSelectionChanged(int group)
+void DuplicateGroupListModel::onGroupChanged(int group)
 {
-    const int first = m_headerRows[static_cast<std::size_t>(group)];
-    int last = first;
-    while (last + 1 < static_cast<int>(m_segments.size())
-        && m_segments[static_cast<std::size_t>(last + 1)].group == group)
-        ++last;
-    emit dataChanged(index(first), index(last));
+    const auto index = static_cast<std::size_t>(group);
+    if (static_cast<int>(m_groups[group]->items().size()) != m_copyCounts[index]) {
+        // Copies gone (a cleaning dismissed): the rows are laid out anew. A list of as many
+        // copies needs no new rows, as rows name copies by their place in the group.
+        beginResetModel();
+        rebuild();
+        endResetModel();
+    } else if (m_walks > 0) {
+        return;
+    } else {
+        const int first = m_headerRows[index];
+        int last = first;
+        while (last + 1 < static_cast<int>(m_segments.size())
+            && m_segments[static_cast<std::size_t>(last + 1)].group == group)
+            ++last;
+        emit dataChanged(this->index(first), this->index(last));
+    }
     emit selectionChanged();
+}
+
+DuplicateGroupListModel::SelectionWalk::SelectionWalk(DuplicateGroupListModel &model)
+    : m_model(model)
+{
+    ++m_model.m_walks;
+}
+
+DuplicateGroupListModel::SelectionWalk::~SelectionWalk()
+{
+    if (--m_model.m_walks > 0)
+        return;
+    if (m_model.rowCount() > 0)
+        emit m_model.dataChanged(m_model.index(0), m_model.index(m_model.rowCount() - 1));
+    emit m_model.selectionChanged();
 }
 
 int DuplicateGroupListModel::rowCount(const QModelIndex &parent) const

@@ -13,7 +13,9 @@
 // header row followed, while its card is expanded, by one row per copy. Cards start expanded; the
 // collapsed ones are remembered by group id, so a new list keeps each card's state. A copy's
 // selection change repaints its card (a neighbour's lock may change with it) and is reported once
-// through selectionChanged. GUI thread only; the records are shared with the view model.
+// through selectionChanged; so is a group whose copies are written anew, after its rows are laid
+// out again. While a SelectionWalk lives, selection changes wait for its end, which repaints
+// every card and reports once. GUI thread only; the records are shared with the view model.
 class DuplicateGroupListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,6 +30,18 @@ public:
     };
 
     explicit DuplicateGroupListModel(QObject *parent = nullptr);
+
+    class SelectionWalk
+    {
+    public:
+        explicit SelectionWalk(DuplicateGroupListModel &model);
+        ~SelectionWalk();
+        SelectionWalk(const SelectionWalk &) = delete;
+        SelectionWalk &operator=(const SelectionWalk &) = delete;
+
+    private:
+        DuplicateGroupListModel &m_model;
+    };
 
     void setGroups(DuplicateGroups groups);
     const DuplicateGroups &groups() const { return m_groups; }
@@ -52,11 +66,13 @@ signals:
 private:
     void rebuild();
     void watchGroups();
-    void onItemSelectionChanged(int group);
+    void onGroupChanged(int group);
 
     DuplicateGroups m_groups;
     std::vector<Segment> m_segments;
     std::vector<int> m_headerRows; // per group
+    std::vector<int> m_copyCounts; // per group, as the segments were built
     QSet<QUuid> m_collapsed;
-    std::vector<QMetaObject::Connection> m_connections; // to the listed records
+    int m_walks = 0; // SelectionWalks alive
+    QObject *m_watcher = nullptr; // owned; receives the listed groups' signals, one list's worth
 };

@@ -282,10 +282,8 @@ QWidget *DuplicatesView::buildList()
 
     m_list = new DuplicateGroupListView(m_reveal, m_home, m_now);
     m_list->setGroups(m_groups);
-    connect(m_list->groupModel(), &DuplicateGroupListModel::selectionChanged, this, [this] {
-        if (!m_walking)
-            refreshTotals();
-    });
+    connect(m_list->groupModel(), &DuplicateGroupListModel::selectionChanged, this,
+        &DuplicatesView::refreshTotals);
     column->addWidget(m_list, 1);
 
     auto *bar = new DarkBottomBar;
@@ -345,18 +343,19 @@ QString DuplicatesView::selectedLine() const
 
 void DuplicatesView::selectAllExtras()
 {
-    m_walking = true;
+    if (!m_list)
+        return; // no groups, nothing to select
+    // The list repaints and reports once, as the walk ends; the totals follow then.
+    const DuplicateGroupListModel::SelectionWalk walk(*m_list->groupModel());
     ::selectAllExtras(m_groups);
-    m_walking = false;
-    refreshTotals();
 }
 
 void DuplicatesView::deselectAllDuplicates()
 {
-    m_walking = true;
+    if (!m_list)
+        return;
+    const DuplicateGroupListModel::SelectionWalk walk(*m_list->groupModel());
     ::deselectAllDuplicates(m_groups);
-    m_walking = false;
-    refreshTotals();
 }
 
 void DuplicatesView::deleteSelected()

@@ -75,7 +75,6 @@ private:
     bool m_stoppedEarly = false;
     Content m_content = Content::NoDuplicates;
     DuplicateTotals m_totals;
-    bool m_walking = false; // a selection walk runs: totals wait for its end
     qreal m_opacity = 0;
     bool m_hasAppeared = false;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tools/RowListView.h"
+#include "ui/common/RowListView.h"
 
 #include <QColor>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/common/RowListView.h"
 #include "ui/tools/ResultsHeader.h"
-#include "ui/tools/RowListView.h"
 #include "ui/tools/ToolSection.h"
 
 #include "ui/common/ScreenSlot.h"

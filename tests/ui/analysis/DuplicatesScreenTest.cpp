@@ -8,6 +8,9 @@
 #include "ui/common/Motion.h"
 #include "ui/common/ProgressRing.h"
 
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,10 +43,10 @@ protected:
     void click(DuplicatesView &view, int row, QRectF DuplicateSegmentGeometry::*target)
     {
         DuplicateGroupListView *list = view.list();
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
+        if (!list->viewport()->rect().contains(list->rowRect(row)))
+            list->scrollToContentY(list->verticalScrollBar()->value() + list->rowRect(row).top());
         const DuplicateSegmentGeometry g
-            = list->groupDelegate()->segmentGeometry(row, list->visualRect(index));
+            = list->groupDelegate()->segmentGeometry(row, list->rowRect(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, (g.*target).center().toPoint());
     }
 
@@ -117,6 +120,45 @@ TEST_F(DuplicatesScreen, HeaderFoldsTheCardAndKeepsTheSelection)
     EXPECT_EQ(selectionOf(*first), "01");
 }
 
+TEST_F(DuplicatesScreen, FoldingMovesTheCardsBelowUp)
+{
+    const auto first = duplicateGroup("a.bin", 3, 10);
+    const auto second = duplicateGroup("b.bin", 2, 10);
+    auto view = makeView({ first, second });
+    DuplicateGroupListView *list = view->list();
+    const QRect secondHeader = list->rowRect(list->groupModel()->headerRow(1));
+    click(*view, 0, &DuplicateSegmentGeometry::header);
+    // The second card now starts right under the folded header, and takes its clicks there.
+    ASSERT_EQ(list->groupModel()->headerRow(1), 1);
+    EXPECT_EQ(list->rowRect(1).top(), list->rowRect(0).bottom() + 1);
+    EXPECT_LT(list->rowRect(1).top(), secondHeader.top());
+    click(*view, 2 + 1, &DuplicateSegmentGeometry::path);
+    EXPECT_EQ(selectionOf(*second), "01");
+    EXPECT_EQ(selectionOf(*first), "000");
+}
+
+TEST_F(DuplicatesScreen, OnlyACopysRowLightsUnderThePointer)
+{
+    auto view = makeView({ duplicateGroup("a.bin", 2, 10) });
+    DuplicateGroupListView *list = view->list();
+    const int copy = fileRow(*view, 0, 1);
+    const DuplicateSegmentGeometry g
+        = list->groupDelegate()->segmentGeometry(copy, list->rowRect(copy));
+    const DuplicateSegmentGeometry header
+        = list->groupDelegate()->segmentGeometry(0, list->rowRect(0));
+    const auto hoveredAt = [list](const QPointF &at) {
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        return list->hoveredRow();
+    };
+    EXPECT_EQ(hoveredAt(g.row.center()), copy);
+    EXPECT_EQ(hoveredAt(header.header.center()), -1);
+    EXPECT_EQ(hoveredAt(g.path.center()), copy);
+    // Beside the card, on the copy's row of the list.
+    EXPECT_EQ(hoveredAt(QPointF(g.part.left() / 2, g.row.center().y())), -1);
+}
+
 TEST_F(DuplicatesScreen, SelectionButtonsAndBottomBarFollowTheSelection)
 {
     const auto first = duplicateGroup("a.bin", 2, 1'000'000, { 0 });
@@ -134,7 +176,10 @@ TEST_F(DuplicatesScreen, SelectionButtonsAndBottomBarFollowTheSelection)
     view->deleteSelected();
     EXPECT_EQ(deleteRequests, 0);
 
+    // The walk writes three copies and is reported once, at its end.
+    QSignalSpy reports(view->list()->groupModel(), &DuplicateGroupListModel::selectionChanged);
     view->findChild<SecondaryActionButton *>(QStringLiteral("selectAllExtrasButton"))->click();
+    EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(selectionOf(*first), "01");
     EXPECT_EQ(selectionOf(*second), "011");
     EXPECT_EQ(view->selectedLine(), QStringLiteral("Selected: 3 MB"));
@@ -169,7 +214,7 @@ TEST_F(DuplicatesScreen, ShowsHomeAndAgesOnRows)
 {
     const auto group = duplicateGroup("a.bin", 2, 10, {}, "/home/devx/copy");
     auto view = makeView({ group, duplicateGroup("b.bin", 2, 10) });
-    DuplicateGroupDelegate *delegate = view->list()->groupDelegate();
+    const DuplicateGroupDelegate *delegate = view->list()->groupDelegate();
     EXPECT_EQ(delegate->shownPath(*group->items()[0]), QStringLiteral("/home/devx/copy0/a.bin"));
     const auto homeGroup = view->list()->groupModel()->groups()[1];
     EXPECT_EQ(delegate->shownPath(*homeGroup->items()[0]), QStringLiteral("~/copy0/b.bin"));

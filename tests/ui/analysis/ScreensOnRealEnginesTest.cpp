@@ -57,9 +57,8 @@ TEST_F(ScreensOnRealEngines, DuplicatesScreenNeverLetsTheLastCopyGo)
     DuplicateGroupListView *list = results->list();
     // A click on every copy's row, the kept one last: the last copy left is never selected.
     for (int row : { 2, 3, 1 }) {
-        const QModelIndex index = list->model()->index(row, 0);
         const DuplicateSegmentGeometry g
-            = list->groupDelegate()->segmentGeometry(row, list->visualRect(index));
+            = list->groupDelegate()->segmentGeometry(row, list->rowRect(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.path.center().toPoint());
     }
     ASSERT_EQ(vm.selectedDuplicateItems().size(), 2);

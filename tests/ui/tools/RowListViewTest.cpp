@@ -1,9 +1,9 @@
 #include "ToolFixtures.h"
 
 #include "ui/common/Motion.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/ItemListModels.h"
 #include "ui/tools/ItemRowDelegate.h"
-#include "ui/tools/RowListView.h"
 
 #include <QAbstractListModel>
 #include <QImage>

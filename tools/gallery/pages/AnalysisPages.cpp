@@ -192,8 +192,7 @@ void hoverCopy(DuplicatesFlowView &view, int item)
     auto *list = view.currentScreen()->findChild<DuplicateGroupListView *>();
     if (!list)
         return;
-    const QModelIndex index = list->model()->index(1 + item, 0);
-    const QPointF at = QRectF(list->visualRect(index)).center();
+    const QPointF at = QRectF(list->rowRect(1 + item)).center();
     QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &move);

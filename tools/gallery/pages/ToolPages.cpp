@@ -4,8 +4,8 @@
 #include "model/NodeModulesItem.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
+#include "ui/common/RowListView.h"
 #include "ui/tools/PreviewSources.h"
-#include "ui/tools/RowListView.h"
 #include "ui/tools/ToolFlowViews.h"
 #include "ui/tools/ToolResultsView.h"
 

@@ -1,4 +1,4 @@
-#include "ui/tools/RowListView.h"
+#include "ui/common/RowListView.h"
 
 #include "ui/common/Motion.h"
 
