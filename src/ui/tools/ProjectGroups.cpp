@@ -124,7 +124,7 @@ ProjectGroups projectGroups(const ProjectGarbageItemList &visible)
         const FolderKey key = ahead[i % LookAhead];
         if (i + LookAhead < count) {
             readAhead(i + LookAhead);
-            __builtin_prefetch(table.slotAddress(ahead[i % LookAhead].hash));
+            __builtin_prefetch(table.slotAddress(ahead[(i + LookAhead) % LookAhead].hash));
         }
         const ProjectGarbageItem &item = *visible[static_cast<qsizetype>(i)];
         const std::uint32_t card = table.find(
@@ -145,7 +145,7 @@ ProjectGroups projectGroups(const ProjectGarbageItemList &visible)
             lastSize = key.size <= lastSize ? key.size : OutOfOrder;
     }
 
-    // Largest project first; equal totals in order of first appearance (`first` holds it yet).
+    // Largest project first; equal totals in order of first appearance (`first` still holds it).
     std::sort(cards.begin(), cards.end(), [](const ProjectGroup &a, const ProjectGroup &b) {
         return a.totalSize != b.totalSize ? a.totalSize > b.totalSize : a.first < b.first;
     });

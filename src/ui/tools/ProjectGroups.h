@@ -12,7 +12,7 @@
 QString lastPathComponent(const std::string &path);
 
 // One project of the project list: the card of Project Scanner results, a run of folders in its
-// ProjectGroups. It always holds at least one folder.
+// ProjectGroups, valid while that grouping lives. It always holds at least one folder.
 struct ProjectGroup
 {
     const ProjectGarbageItem *representative = nullptr; // not owned: one of the card's folders
@@ -27,8 +27,8 @@ struct ProjectGroup
 };
 
 // The cards of the project list. Every card's folders are one run of a single order of places in
-// the grouped list, which the grouping shares, so a million folders cost a few flat arrays
-// instead of a list per card. The folders outlive every copy of the grouping.
+// the grouped list, which the grouping shares (so its folders live as long as any copy of it):
+// a million folders cost a few flat arrays instead of a list per card.
 class ProjectGroups
 {
 public:
