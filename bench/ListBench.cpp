@@ -4,7 +4,8 @@
 // figure is the median of several runs. The record watcher follows the rows in view, as the
 // screens use it. Rows are node_modules folders, project folders (four per project card) and
 // duplicate groups (three copies each, a card of four rows), all in the hand-made row list.
-// `--tables` picks some of them.
+// `--tables` picks some of them. Beside each fill it counts the pages the fill faulted in (fresh
+// memory from the kernel).
 //
 // Each timed run starts, by default, after 256 MB of unrelated writes, more than the caches hold:
 // every run then reads the records from memory, at every list size alike, instead of from the
@@ -34,6 +35,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -60,19 +63,35 @@ void evictCoreCache()
         buffer[i] = value;
 }
 
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The median of the pages the timed work of the last medianMs faulted in: fresh memory from the
+// kernel, which costs more per page on some machines than the list's own work per row.
+long g_medianPagesFaulted = 0;
+
 double medianMs(const std::function<void()> &setUp, const std::function<void()> &work)
 {
     std::vector<double> times;
+    std::vector<long> faults;
     for (int run = 0; run < Runs; ++run) {
         setUp();
         if (!g_warm)
             evictCoreCache();
+        const long faultsBefore = minorFaults();
         QElapsedTimer timer;
         timer.start();
         work();
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        faults.push_back(minorFaults() - faultsBefore);
     }
     std::sort(times.begin(), times.end());
+    std::sort(faults.begin(), faults.end());
+    g_medianPagesFaulted = faults[faults.size() / 2];
     return times[times.size() / 2];
 }
 
@@ -158,6 +177,7 @@ double scrollPaintMs(QAbstractScrollArea &view)
 struct Figures
 {
     double fill;
+    long fillPagesFaulted;
     double selectAll;
     double paint;
 };
@@ -185,6 +205,7 @@ Figures benchNodeModules(int count)
             watcher.watch(items.mid(0, 16)); // the rows in view
             sink += selectedSize(items);
         });
+    figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll = medianMs([&] { setAllSelected(items, false); },
         [&] {
             RecordWatcher::Pause pause(watcher);
@@ -221,6 +242,7 @@ Figures benchProjects(int count)
             watcher.watch(items.mid(0, 16)); // the rows in view
             sink += selectedSize(items);
         });
+    figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll = medianMs([&] { setAllSelected(items, false); },
         [&] {
             RecordWatcher::Pause pause(watcher);
@@ -248,6 +270,7 @@ Figures benchNodeModulesScreen(int count)
     Figures figures {};
     figures.fill
         = medianMs([&] { source.setItems(items.mid(0, 1)); }, [&] { source.setItems(items); });
+    figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll = medianMs([&] { view.deselectAll(); }, [&] { view.selectAll(); });
     figures.paint = scrollPaintMs(*view.list());
     return figures;
@@ -269,6 +292,7 @@ Figures benchDuplicateList(int count)
             view.setGroups(groups);
             sink += duplicateTotals(groups).selectedSize;
         });
+    figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll = medianMs([&] { deselectAllDuplicates(groups); },
         [&] {
             const DuplicateGroupListModel::SelectionWalk walk(*view.groupModel());
@@ -295,6 +319,7 @@ Figures benchDuplicatesScreen(int count)
     Figures figures {};
     figures.fill
         = medianMs([&] { view.setGroups(groups.mid(0, 1)); }, [&] { view.setGroups(groups); });
+    figures.fillPagesFaulted = g_medianPagesFaulted;
     figures.selectAll
         = medianMs([&] { view.deselectAllDuplicates(); }, [&] { view.selectAllExtras(); });
     figures.paint = scrollPaintMs(*list);
@@ -309,15 +334,17 @@ void printTable(const char *title, const char *rowName, const std::function<Figu
     for (const int size : g_sizes)
         results.push_back(bench(size));
     std::printf("\n%s\n", title);
-    std::printf("| %s | fill (ms) | Select All (ms) | one paint while scrolling (ms) |\n", rowName);
-    std::printf("|---:|---:|---:|---:|\n");
+    std::printf("| %s | fill (ms) | Select All (ms) | one paint while scrolling (ms) | pages "
+                "faulted in by a fill |\n",
+        rowName);
+    std::printf("|---:|---:|---:|---:|---:|\n");
     for (std::size_t i = 0; i < results.size(); ++i) {
-        std::printf("| %d | %.2f | %.2f | %.3f |\n", g_sizes[i], results[i].fill,
-            results[i].selectAll, results[i].paint);
+        std::printf("| %d | %.2f | %.2f | %.3f | %ld |\n", g_sizes[i], results[i].fill,
+            results[i].selectAll, results[i].paint, results[i].fillPagesFaulted);
     }
     // Each size against the one before it: ten times the rows should cost ten times the time.
     for (std::size_t i = 1; i < results.size(); ++i) {
-        std::printf("| %d / %d | %.1fx | %.1fx | %.2fx |\n", g_sizes[i], g_sizes[i - 1],
+        std::printf("| %d / %d | %.1fx | %.1fx | %.2fx | |\n", g_sizes[i], g_sizes[i - 1],
             results[i].fill / results[i - 1].fill, results[i].selectAll / results[i - 1].selectAll,
             results[i].paint / results[i - 1].paint);
     }

@@ -6,6 +6,7 @@
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 using FlowSupport::CleanReport;
@@ -34,6 +35,13 @@ template <typename Item> struct FolderFields
 
 // Folders of 1 MiB and more stay visible when small ones are hidden.
 constexpr std::int64_t SmallFolderLimit = 1'048'576;
+
+// The folders of editors and tools that hold node_modules of their own.
+constexpr std::array<std::string_view, 11> ToolingNames { ".bun", ".vscode", ".cursor", ".idea",
+    ".fleet", ".zed", ".atom", ".sublime-text", ".eclipse", ".vs", ".devcontainer" };
+// isToolingPath looks up only the components that start with a dot.
+static_assert(std::all_of(ToolingNames.begin(), ToolingNames.end(),
+    [](std::string_view name) { return name.starts_with('.'); }));
 
 } // namespace
 
@@ -341,24 +349,24 @@ bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const
         || (m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath()));
 }
 
-const std::set<std::string> &ScannerViewModel::toolingDirectoryNames()
+const std::set<std::string, std::less<>> &ScannerViewModel::toolingDirectoryNames()
 {
-    static const std::set<std::string> names { ".bun", ".vscode", ".cursor", ".idea", ".fleet",
-        ".zed", ".atom", ".sublime-text", ".eclipse", ".vs", ".devcontainer" };
+    static const std::set<std::string, std::less<>> names(ToolingNames.begin(), ToolingNames.end());
     return names;
 }
 
 bool ScannerViewModel::isToolingPath(const std::string &path)
 {
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view component = rest.substr(0, slash);
-        if (!component.empty() && toolingDirectoryNames().count(std::string(component)))
+    // Every tooling name starts with a dot, so only the components that do are looked up: the
+    // shown list is filtered on every change, and most paths hold no dot at all.
+    const std::string_view whole = path;
+    for (std::size_t dot = whole.find('.'); dot != std::string_view::npos;
+         dot = whole.find('.', dot + 1)) {
+        if (dot > 0 && whole[dot - 1] != '/')
+            continue;
+        const std::size_t end = whole.find('/', dot);
+        if (toolingDirectoryNames().count(whole.substr(dot, end - dot)))
             return true;
-        if (slash == std::string_view::npos)
-            break;
-        rest.remove_prefix(slash + 1);
     }
     return false;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,10 +40,41 @@ const std::string &wholePath(const LargeFileItem &item)
     return item.path();
 }
 
+// Sorts `items` stably by a key taken from each record once, `before` ordering two keys. A list
+// already in order is left as it is, shared with its source: the scan keeps its list in size
+// order, so the default order costs one read of each record and no copy. Otherwise the keys and
+// places go into one flat array, sorted with the place breaking ties (stable without a buffer),
+// so the sort reads no record.
+template <typename Item, typename Key, typename Before>
+void stableByKey(QList<std::shared_ptr<Item>> &items, const Key &key, const Before &before)
+{
+    const QList<std::shared_ptr<Item>> &list = items; // reading does not detach the list
+    const auto isOutOfOrder
+        = [&key, &before](const auto &a, const auto &b) { return before(key(*b), key(*a)); };
+    if (std::adjacent_find(list.cbegin(), list.cend(), isOutOfOrder) == list.cend())
+        return;
+    using KeyType = std::decay_t<decltype(key(*list.front()))>;
+    std::vector<std::pair<KeyType, qsizetype>> keyed;
+    keyed.reserve(static_cast<std::size_t>(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keyed.emplace_back(key(*list[i]), i);
+    std::sort(keyed.begin(), keyed.end(), [&before](const auto &a, const auto &b) {
+        if (before(a.first, b.first))
+            return true;
+        return !before(b.first, a.first) && a.second < b.second;
+    });
+    QList<std::shared_ptr<Item>> result;
+    result.reserve(list.size());
+    for (const auto &entry : keyed)
+        result.append(list[entry.second]);
+    items = std::move(result);
+}
+
 template <typename Item> void stableBySize(QList<std::shared_ptr<Item>> &items)
 {
-    std::stable_sort(items.begin(), items.end(),
-        [](const auto &a, const auto &b) { return a->size() > b->size(); });
+    stableByKey(
+        items, [](const Item &item) { return item.size(); },
+        [](std::int64_t a, std::int64_t b) { return a > b; });
 }
 
 template <typename Item>
@@ -76,13 +109,13 @@ template <typename Item> void stableByName(QList<std::shared_ptr<Item>> &items)
 template <typename Item> void stableByLastUsed(QList<std::shared_ptr<Item>> &items)
 {
     // Later first; an absent date is the distant past, below every real one.
-    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
-        const std::optional<std::int64_t> &left = a->lastModified();
-        const std::optional<std::int64_t> &right = b->lastModified();
-        if (!left)
-            return false;
-        return !right || *left > *right;
-    });
+    stableByKey(
+        items, [](const Item &item) { return item.lastModified(); },
+        [](const std::optional<std::int64_t> &left, const std::optional<std::int64_t> &right) {
+            if (!left)
+                return false;
+            return !right || *left > *right;
+        });
 }
 
 template <typename Item>

@@ -92,7 +92,7 @@ public:
     std::int64_t selectedNodeModulesSize() const;
     NodeModulesItemList selectedNodeModulesItems() const;
     NodeModulesItemList visibleNodeModulesItems() const;
-    static const std::set<std::string> &toolingDirectoryNames();
+    static const std::set<std::string, std::less<>> &toolingDirectoryNames();
     static bool isToolingPath(const std::string &path);
     // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the
     // global packages of the Node.js tools. Hidden by the "Hide IDE / tooling" switch.

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,42 @@ INSTANTIATE_TEST_SUITE_P(Orders, ListOrders,
                 { "early", 1, -5'000'000'000 } },
             { "d1", "d2", "early", "u1", "u2" } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Long lists with few distinct keys (equal sizes, equal and absent dates), shuffled, and again
+// already in the chosen order: each sort gives exactly the stable sort by its key.
+TEST(ListOrders, LongListsWithTiesMatchTheStableSort)
+{
+    std::mt19937 random(11);
+    std::vector<Row> rows;
+    for (int i = 0; i < 600; ++i) {
+        const auto date = static_cast<std::int64_t>(random() % 6);
+        rows.emplace_back("row-" + std::to_string(i), static_cast<std::int64_t>(random() % 5),
+            date == 0 ? std::nullopt : std::optional<std::int64_t>(date * 100));
+    }
+    const auto stablySorted = [](std::vector<Row> list, NodeModulesSortOrder order) {
+        std::stable_sort(list.begin(), list.end(), [order](const Row &a, const Row &b) {
+            if (order == NodeModulesSortOrder::size)
+                return a.size > b.size;
+            return a.lastModified && (!b.lastModified || *a.lastModified > *b.lastModified);
+        });
+        return list;
+    };
+    const auto names = [](const std::vector<Row> &list) {
+        std::vector<std::string> result;
+        for (const Row &row : list)
+            result.push_back(row.name);
+        return result;
+    };
+    for (const NodeModulesSortOrder order :
+        { NodeModulesSortOrder::size, NodeModulesSortOrder::lastUsed }) {
+        for (const std::vector<Row> &list : { rows, stablySorted(rows, order) }) {
+            const std::vector<std::string> expected = names(stablySorted(list, order));
+            EXPECT_EQ(pathsOf(ListOrder::sorted(folders(list), order)), expected);
+            EXPECT_EQ(pathsOf(ListOrder::sorted(projects(list), order)), expected);
+            EXPECT_EQ(pathsOf(ListOrder::sorted(files(list), order)), expected);
+        }
+    }
+}
 
 // A scan adds its finds one at a time; the list must come out as the stable size sort of the
 // same finds in their order of arrival, ties included.

@@ -118,6 +118,11 @@ TEST(ToolingPath, MatchesWholeComponentsOnly)
     EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.idea2/x"));
     EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/x.vs"));
     EXPECT_FALSE(ScannerViewModel::isToolingPath("/"));
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/.config/.vscode/x"));
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/me/.bun"));
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("/.vs"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.cache/a.idea/.ideas"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath(".zedx/.bunx"));
 }
 
 TEST(ProjectLists, VisibleHidesSmallAndTopTenIgnoresIt)

@@ -198,7 +198,7 @@ void ProjectCardDelegate::paintHeader(QPainter &painter, const Context &context)
     paintGradientIcon(painter, g.icon, QStringLiteral("folder.fill"), colors);
 
     const QString total = formatByteCount(group.totalSize);
-    const QString count = folderCountText(static_cast<std::int64_t>(group.items.size()));
+    const QString count = folderCountText(static_cast<std::int64_t>(group.count));
     const qreal columnWidth
         = std::max(textWidth(total, textFont(TextStyle::CardTotal), Digits::Monospaced),
             QFontMetricsF(textFont(TextStyle::SmallCaption)).horizontalAdvance(count));

@@ -16,7 +16,7 @@ ProjectListModel::ProjectListModel(QObject *parent)
 {
 }
 
-void ProjectListModel::setGroups(std::vector<ProjectGroup> groups)
+void ProjectListModel::setGroups(ProjectGroups groups)
 {
     beginResetModel();
     m_groups = std::move(groups);
@@ -36,7 +36,7 @@ void ProjectListModel::flatten()
 {
     std::size_t rows = m_groups.size();
     for (const ProjectGroup &group : m_groups)
-        rows += static_cast<std::size_t>(group.items.size());
+        rows += static_cast<std::size_t>(group.count);
     m_segments.clear();
     m_segments.reserve(rows);
     m_firstRows.clear();
@@ -47,7 +47,7 @@ void ProjectListModel::flatten()
         m_firstRows.push_back(static_cast<int>(m_segments.size()));
         const bool expanded
             = m_collapsed.isEmpty() || !m_collapsed.contains(key(group.projectPath()));
-        const int folders = expanded ? static_cast<int>(group.items.size()) : 0;
+        const int folders = expanded ? static_cast<int>(group.count) : 0;
         m_segments.push_back({ Kind::Header, index, -1, folders == 0 });
         for (int i = 0; i < folders; ++i)
             m_segments.push_back({ Kind::Folder, index, i, i + 1 == folders });
@@ -72,7 +72,7 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const
 const std::shared_ptr<ProjectGarbageItem> &ProjectListModel::folder(int row) const
 {
     const Segment &s = segment(row);
-    return group(s.group).items.at(s.item);
+    return m_groups.folder(group(s.group), s.item);
 }
 
 int ProjectListModel::groupLastRow(int group) const

@@ -27,8 +27,8 @@ public:
 
     explicit ProjectListModel(QObject *parent = nullptr);
 
-    void setGroups(std::vector<ProjectGroup> groups);
-    const std::vector<ProjectGroup> &groups() const { return m_groups; }
+    void setGroups(ProjectGroups groups);
+    const ProjectGroups &groups() const { return m_groups; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // Qt::DisplayRole: the card title, or the folder's name.
@@ -47,7 +47,7 @@ public:
 private:
     void flatten();
 
-    std::vector<ProjectGroup> m_groups;
+    ProjectGroups m_groups;
     std::vector<Segment> m_segments;
     std::vector<int> m_firstRows;
     QSet<QByteArray> m_collapsed; // project paths of collapsed cards

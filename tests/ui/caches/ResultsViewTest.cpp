@@ -230,9 +230,10 @@ TEST_F(ResultsScreen, FitsTheSectionAtBothWindowSizesWithEverythingSelected)
             const QRect shown = ScreenFit::visibleRect(*line, *view);
             EXPECT_EQ(shown.size(), line->size()) << line->text().toStdString();
             for (const auto *button : view->findChildren<CapsuleButton *>()) {
-                if (button->isVisible())
+                if (button->isVisible()) {
                     EXPECT_FALSE(shown.intersects(ScreenFit::visibleRect(*button, *view)))
                         << line->text().toStdString() << " at " << size.width();
+                }
             }
         }
     }

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 
 namespace {
 
-std::vector<std::string> paths(const std::vector<ProjectGroup> &groups)
+std::vector<std::string> paths(const ProjectGroups &groups)
 {
     std::vector<std::string> result;
     for (const ProjectGroup &group : groups)
@@ -18,11 +20,11 @@ std::vector<std::string> paths(const std::vector<ProjectGroup> &groups)
     return result;
 }
 
-std::vector<std::string> folderNames(const ProjectGroup &group)
+std::vector<std::string> folderNames(const ProjectGroups &groups, std::size_t card)
 {
     std::vector<std::string> result;
-    for (const auto &item : group.items)
-        result.push_back(item->folderName());
+    for (qsizetype i = 0; i < groups[card].count; ++i)
+        result.push_back(groups.folder(groups[card], i)->folderName());
     return result;
 }
 
@@ -34,9 +36,9 @@ TEST(ProjectGroups, CardsRunLargestFirstAndFoldersLargestFirst)
         projectFolder("/p/big", "target", 90 * MiB),
         projectFolder("/p/mid", "node_modules", 30 * MiB),
     };
-    const std::vector<ProjectGroup> groups = projectGroups(visible);
+    const ProjectGroups groups = projectGroups(visible);
     EXPECT_EQ(paths(groups), (std::vector<std::string> { "/p/big", "/p/mid", "/p/small" }));
-    EXPECT_EQ(folderNames(groups[0]), (std::vector<std::string> { "target", "dist" }));
+    EXPECT_EQ(folderNames(groups, 0), (std::vector<std::string> { "target", "dist" }));
     EXPECT_EQ(groups[0].totalSize, 92 * MiB);
     EXPECT_EQ(groups[0].projectName(), QStringLiteral("big"));
 }
@@ -48,23 +50,103 @@ TEST(ProjectGroups, EqualSizesKeepTheListOrder)
     auto newer = projectFolder("/p/web", "dist", 4 * MiB, 200);
     auto other = projectFolder("/p/api", "target", 8 * MiB);
     // As the "Last Used" order hands them: newest first.
-    const std::vector<ProjectGroup> byDate = projectGroups({ newer, older, other });
-    EXPECT_EQ(folderNames(byDate[0]), (std::vector<std::string> { "dist", "build" }));
+    const ProjectGroups byDate = projectGroups({ newer, older, other });
+    EXPECT_EQ(folderNames(byDate, 0), (std::vector<std::string> { "dist", "build" }));
     EXPECT_EQ(paths(byDate), (std::vector<std::string> { "/p/web", "/p/api" }));
-    const std::vector<ProjectGroup> bySize = projectGroups({ other, older, newer });
-    EXPECT_EQ(folderNames(bySize[1]), (std::vector<std::string> { "build", "dist" }));
+    const ProjectGroups bySize = projectGroups({ other, older, newer });
+    EXPECT_EQ(folderNames(bySize, 1), (std::vector<std::string> { "build", "dist" }));
     EXPECT_EQ(paths(bySize), (std::vector<std::string> { "/p/api", "/p/web" }));
 }
 
 TEST(ProjectGroups, SameNameAtTwoPathsMakesTwoCards)
 {
-    const std::vector<ProjectGroup> groups = projectGroups({
+    const ProjectGroups groups = projectGroups({
         projectFolder("/home/dev/a/app", "build", 2 * MiB),
         projectFolder("/home/dev/b/app", "build", 3 * MiB),
     });
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].projectName(), groups[1].projectName());
     EXPECT_NE(groups[0].projectPath(), groups[1].projectPath());
+}
+
+// The cards and folders as a plain grouping gives them: cards in order of first appearance,
+// each card's folders in list order, then both stable-sorted largest first.
+std::vector<std::vector<std::string>> plainGrouping(const ProjectGarbageItemList &visible)
+{
+    std::vector<std::pair<std::string, ProjectGarbageItemList>> cards;
+    for (const auto &item : visible) {
+        const auto card = std::find_if(cards.begin(), cards.end(),
+            [&item](const auto &c) { return c.first == item->projectPath(); });
+        if (card == cards.end())
+            cards.push_back({ item->projectPath(), { item } });
+        else
+            card->second.append(item);
+    }
+    const auto total = [](const ProjectGarbageItemList &items) {
+        std::int64_t sum = 0;
+        for (const auto &item : items)
+            sum += item->size();
+        return sum;
+    };
+    std::stable_sort(cards.begin(), cards.end(),
+        [&total](const auto &a, const auto &b) { return total(a.second) > total(b.second); });
+    std::vector<std::vector<std::string>> result;
+    for (auto &[path, items] : cards) {
+        std::stable_sort(items.begin(), items.end(),
+            [](const auto &a, const auto &b) { return a->size() > b->size(); });
+        result.push_back({ path });
+        for (const auto &item : items)
+            result.back().push_back(item->folderPath());
+    }
+    return result;
+}
+
+std::vector<std::vector<std::string>> cardsOf(const ProjectGroups &groups)
+{
+    std::vector<std::vector<std::string>> result;
+    for (const ProjectGroup &group : groups) {
+        result.push_back({ group.projectPath() });
+        std::int64_t total = 0;
+        for (qsizetype i = 0; i < group.count; ++i) {
+            const auto &folder = groups.folder(group, i);
+            EXPECT_EQ(folder->projectPath(), group.projectPath());
+            total += folder->size();
+            result.back().push_back(folder->folderPath());
+        }
+        EXPECT_EQ(group.totalSize, total);
+    }
+    return result;
+}
+
+// Hundreds of projects (the lookup table grows several times), sizes from a handful of values
+// so cards and folders tie everywhere, one card past the insertion-sort limit, and projects
+// whose paths share long prefixes: in scan order, in size order (folders arrive largest first)
+// and in name order, the cards match the plain grouping exactly.
+TEST(ProjectGroups, MatchPlainGroupingWithTiesInAnyListOrder)
+{
+    std::mt19937 random(7);
+    ProjectGarbageItemList found;
+    for (int i = 0; i < 3000; ++i) {
+        const int project = static_cast<int>(random() % 400);
+        const std::string path = "/home/dev/code/" + std::string(project % 3, 'x') + "project-"
+            + std::to_string(project);
+        found.append(projectFolder(
+            path, "build-" + std::to_string(i), static_cast<std::int64_t>(1 + random() % 4) * MiB));
+    }
+    for (int i = 0; i < 40; ++i)
+        found.append(projectFolder("/home/dev/big", "out-" + std::to_string(i), (i % 3) * MiB));
+    std::shuffle(found.begin(), found.end(), random);
+
+    ProjectGarbageItemList bySize = found;
+    std::stable_sort(bySize.begin(), bySize.end(),
+        [](const auto &a, const auto &b) { return a->size() > b->size(); });
+    ProjectGarbageItemList byName = found;
+    std::stable_sort(byName.begin(), byName.end(),
+        [](const auto &a, const auto &b) { return a->folderPath() < b->folderPath(); });
+    for (const ProjectGarbageItemList *visible : { &found, &bySize, &byName }) {
+        const ProjectGroups groups = projectGroups(*visible);
+        EXPECT_EQ(cardsOf(groups), plainGrouping(*visible));
+    }
 }
 
 TEST(ProjectGroups, NoFoldersNoCards)
