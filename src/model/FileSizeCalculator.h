@@ -28,8 +28,8 @@ namespace FileSizeCalculator {
 // walks that measure one tree together, and so is `links` (may be null) for the files counted.
 // `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0: the
 // pool's budget), sub-folders handed to idle ones at any depth; CallerAndDiskWaiters walks on the
-// calling thread, which must be the pool's, and lets in extra walkers only while it waits on the
-// disk.
+// calling thread (one from outside the pool first takes a slot of it) and lets in extra walkers
+// only while it waits on the disk.
 // `mounts` OwnOnly leaves out every folder on which something is mounted.
 enum class Mounts {
     Any, // every mount reached is walked (never a virtual file system)
