@@ -310,7 +310,7 @@ protected:
             // Where the row's content lies is the delegate's business: find a point on it.
             for (int y = rect.top(); y <= rect.bottom(); y += 4) {
                 for (int x = rect.left(); x <= rect.right(); x += 8) {
-                    if (list->targetAt(QPoint(x, y)) == RowDelegate::Part::Row) {
+                    if (list->partAt(QPoint(x, y)) == RowDelegate::Part::Row) {
                         clickAt(list->viewport(), QPoint(x, y));
                         return true;
                     }

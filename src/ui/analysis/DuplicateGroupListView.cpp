@@ -2,10 +2,8 @@
 
 #include "platform/FileManagerReveal.h"
 
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QToolTip>
 
 DuplicateGroupListView::DuplicateGroupListView(
     FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
@@ -39,14 +37,6 @@ void DuplicateGroupListView::setGroups(const DuplicateGroups &groups)
     m_model->setGroups(groups);
 }
 
-RowDelegate::Part DuplicateGroupListView::targetAt(const QPoint &point, int *row) const
-{
-    const int at = rowAt(point);
-    if (row)
-        *row = at;
-    return at < 0 ? RowDelegate::Part::None : m_delegate.hitTest(rowRect(at), at, point);
-}
-
 void DuplicateGroupListView::onPartClicked(int row, RowDelegate::Part part)
 {
     switch (part) {
@@ -74,18 +64,4 @@ void DuplicateGroupListView::mouseMoveEvent(QMouseEvent *event)
     const int row = rowAt(point);
     hoverRow(row >= 0 && m_delegate.hovers(rowRect(row), row, point) ? row : -1);
     event->accept();
-}
-
-bool DuplicateGroupListView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        if (targetAt(help->pos()) == RowDelegate::Part::Reveal)
-            QToolTip::showText(
-                help->globalPos(), QStringLiteral("Show in file manager"), viewport());
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return RowListView::viewportEvent(event);
 }

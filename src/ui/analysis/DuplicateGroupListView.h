@@ -23,12 +23,8 @@ public:
     const DuplicateGroupDelegate *groupDelegate() const { return &m_delegate; }
     void setGroups(const DuplicateGroups &groups);
 
-    // What a click at `point` (viewport coordinates) would do, and on which row.
-    RowDelegate::Part targetAt(const QPoint &point, int *row = nullptr) const;
-
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
 
 private:
     void onPartClicked(int row, RowDelegate::Part part);

@@ -262,10 +262,12 @@ bool RowListView::eventFilter(QObject *watched, QEvent *event)
 
 RowDelegate::Part RowListView::partAt(const QPoint &viewportPos, int *row) const
 {
-    *row = rowAt(viewportPos);
-    if (*row < 0 || !m_delegate)
+    const int at = rowAt(viewportPos);
+    if (row)
+        *row = at;
+    if (at < 0 || !m_delegate)
         return RowDelegate::Part::None;
-    return m_delegate->hitTest(rowRect(*row), *row, viewportPos);
+    return m_delegate->hitTest(rowRect(at), at, viewportPos);
 }
 
 bool RowListView::viewportEvent(QEvent *event)

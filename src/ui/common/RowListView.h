@@ -67,6 +67,8 @@ public:
     int rowCount() const { return static_cast<int>(m_tops.size()); }
     // The row under a viewport point, or -1.
     int rowAt(const QPoint &viewportPos) const;
+    // The part of a row a click at a viewport point would land on, and (if asked) that row, or -1.
+    RowDelegate::Part partAt(const QPoint &viewportPos, int *row = nullptr) const;
     // The row's rectangle in viewport coordinates.
     QRect rowRect(int row) const;
     int contentHeight() const { return m_contentHeight; }
@@ -103,7 +105,6 @@ private:
     void setHovered(int row);
     void animateHover(QHash<int, qreal> &values, const QString &keyPrefix, int key, qreal to);
     void repaintRowOrGroup(int row);
-    RowDelegate::Part partAt(const QPoint &viewportPos, int *row) const;
 
     QPointer<QAbstractItemModel> m_model; // not owned
     const RowDelegate *m_delegate = nullptr; // not owned
