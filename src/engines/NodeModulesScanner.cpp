@@ -86,26 +86,29 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
     WalkIssues issues;
     LogLimiter findLines;
     {
-        WorkQueue<std::string> queue(workerCount, [&](std::string &path) {
-            // Once stopped, the finds still queued are dropped unmeasured.
-            if (token.isCancelled())
-                return;
-            const auto measurement = FolderScanSupport::measureFolder(path, token);
-            if (!measurement)
-                return;
-            NodeModulesFind find;
-            find.projectPath = PathComponents::parent(path);
-            find.projectName = PathComponents::last(find.projectPath);
-            find.size = measurement->size;
-            find.lastModified = measurement->lastModified;
-            find.identity = measurement->identity;
-            if (findLines.admit())
-                qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
-                    qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
-            find.nodeModulesPath = std::move(path);
-            if (!token.isCancelled() && onItem)
-                onItem(find);
-        });
+        WorkQueue<std::string> queue(
+            workerCount,
+            [&](std::string &path) {
+                // Once stopped, the finds still queued are dropped unmeasured.
+                if (token.isCancelled())
+                    return;
+                const auto measurement = FolderScanSupport::measureFolder(path, token);
+                if (!measurement)
+                    return;
+                NodeModulesFind find;
+                find.projectPath = PathComponents::parent(path);
+                find.projectName = PathComponents::last(find.projectPath);
+                find.size = measurement->size;
+                find.lastModified = measurement->lastModified;
+                find.identity = measurement->identity;
+                if (findLines.admit())
+                    qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
+                        qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
+                find.nodeModulesPath = std::move(path);
+                if (!token.isCancelled() && onItem)
+                    onItem(find);
+            },
+            WorkQueue<std::string>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
         for (const std::string &root : roots) {
             if (token.isCancelled())

@@ -257,23 +257,26 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
     WalkIssues issues;
     LogLimiter findLines;
     {
-        WorkQueue<FoundFolder> queue(workerCount, [&](FoundFolder &folder) {
-            // Once stopped, the finds still queued are dropped unmeasured.
-            if (token.isCancelled())
-                return;
-            const auto measurement = FolderScanSupport::measureFolder(folder.folderPath, token);
-            if (!measurement)
-                return;
-            ProjectGarbageFind find { PathComponents::last(folder.projectPath),
-                std::move(folder.projectPath), std::move(folder.folderName),
-                std::move(folder.folderPath), measurement->size, measurement->lastModified,
-                measurement->identity };
-            if (findLines.admit())
-                qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
-                    find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
-            if (!token.isCancelled() && onItem)
-                onItem(find);
-        });
+        WorkQueue<FoundFolder> queue(
+            workerCount,
+            [&](FoundFolder &folder) {
+                // Once stopped, the finds still queued are dropped unmeasured.
+                if (token.isCancelled())
+                    return;
+                const auto measurement = FolderScanSupport::measureFolder(folder.folderPath, token);
+                if (!measurement)
+                    return;
+                ProjectGarbageFind find { PathComponents::last(folder.projectPath),
+                    std::move(folder.projectPath), std::move(folder.folderName),
+                    std::move(folder.folderPath), measurement->size, measurement->lastModified,
+                    measurement->identity };
+                if (findLines.admit())
+                    qCInfo(lcProjectScanner, "  %s/%s: %s", find.projectName.c_str(),
+                        find.folderName.c_str(), qPrintable(formatByteCount(find.size)));
+                if (!token.isCancelled() && onItem)
+                    onItem(find);
+            },
+            WorkQueue<FoundFolder>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
         for (const std::string &root : roots) {
             if (token.isCancelled())

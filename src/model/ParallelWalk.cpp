@@ -1,16 +1,15 @@
 #include "model/ParallelWalk.h"
 
+#include "concurrency/CpuShare.h"
+#include "concurrency/DiskWaiters.h"
 #include "concurrency/WorkerPool.h"
 #include "model/VisitedFolders.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -20,103 +19,23 @@ namespace {
 using DirectoryWalk::Entry;
 using DirectoryWalk::Step;
 
-// A walker that spent less than half of a stretch this long on a CPU was waiting: on the disk,
-// or on a loaded machine for a CPU or a lock. One that spent less than a quarter on a CPU and
-// read from the disk meanwhile was waiting on the disk: on a loaded machine a walker of a warm
-// tree is kept off the CPU too, but reads nothing. The stretch is short and looked at on every
-// folder, so a cold walk has its extra walkers within a few folder reads: a whole cold walk takes
-// a second or two, and walkers admitted late read little of it. The wall clock is cheap to read;
-// the thread's own clocks are read once a stretch.
-constexpr std::chrono::milliseconds DiskWaitStretch { 2 };
-constexpr int FoldersPerLook = 1; // folders a walker meets between two looks at its clocks
 constexpr int MostTriesForADescriptor = 3;
-// Walkers admitted beyond the CPU budget, per budgeted thread, while walkers wait on the disk: a
-// cold tree's reads overlap only when more of them are asked for at once than there are CPUs.
-constexpr int ExtraWalkersPerThread = 3;
 
 // The walk this thread works for, if any: a walker queued for it never nests inside one of its
 // own walkers (the pool runs a job on the thread that queued it when the system refuses threads).
 thread_local const void *currentWalk = nullptr;
-
-// Extra walkers alive in the whole process: many walks at once (one per child of a folder) share
-// one allowance, a few times the CPU budget.
-std::atomic<int> extraWalkers { 0 };
-
-bool claimExtraWalker()
-{
-    const int most = ExtraWalkersPerThread * WorkerPool::shared().budget();
-    int alive = extraWalkers.load();
-    while (alive < most && !extraWalkers.compare_exchange_weak(alive, alive + 1)) { }
-    return alive < most;
-}
-
-std::chrono::nanoseconds threadCpuTime()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// What the calling thread has read from block devices so far (in 512-byte units).
-long threadDiskReads()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_inblock;
-}
-
-// One walker's clocks since its current stretch began. Used by its own thread only, on a cache
-// line of its own.
-class alignas(64) CpuShare
-{
-public:
-    void restart(const ParallelWalk::DiskReads &reads)
-    {
-        m_wallStart = std::chrono::steady_clock::now();
-        m_cpuStart = threadCpuTime();
-        m_readsStart = reads();
-        m_folders = 0;
-    }
-
-    enum class Stretch {
-        Unfinished, // no verdict yet
-        OnCpu,
-        OffCpu, // mostly off the CPU
-        OnDisk, // mostly off the CPU, reading from the disk
-    };
-
-    // How the stretch that just ended went; looks at the clocks only now and then.
-    Stretch look(const ParallelWalk::DiskReads &reads)
-    {
-        if (++m_folders % FoldersPerLook != 0)
-            return Stretch::Unfinished;
-        const auto wall = std::chrono::steady_clock::now() - m_wallStart;
-        if (wall < DiskWaitStretch)
-            return Stretch::Unfinished;
-        const auto cpu = threadCpuTime() - m_cpuStart;
-        const bool onDisk = 4 * cpu < wall && reads() > m_readsStart;
-        restart(reads);
-        return onDisk ? Stretch::OnDisk : 2 * cpu < wall ? Stretch::OffCpu : Stretch::OnCpu;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_wallStart;
-    std::chrono::nanoseconds m_cpuStart {};
-    long m_readsStart = 0;
-    long m_folders = 0;
-};
 
 class Walkers
 {
 public:
     Walkers(DirectoryWalk::StatFiles statFiles, VisitedFolders *visited,
         const ParallelWalk::NextStart &nextStart, const ParallelWalk::WalkOne &walkOne,
-        ParallelWalk::DiskReads reads)
+        CpuShare::DiskReads reads)
         : m_statFiles(statFiles)
         , m_visited(visited ? visited : &m_ownVisited)
         , m_nextStart(nextStart)
         , m_walkOne(walkOne)
-        , m_reads(reads ? std::move(reads) : ParallelWalk::DiskReads(threadDiskReads))
+        , m_reads(reads ? std::move(reads) : CpuShare::DiskReads(CpuShare::threadDiskReads))
     {
     }
 
@@ -160,7 +79,7 @@ private:
         {
             std::lock_guard lock(m_mutex);
             if (m_extraStarted >= static_cast<int>(m_clocks.size()) - m_threads || m_stopped.load()
-                || (m_active == 0 && m_pending.empty()) || !claimExtraWalker())
+                || (m_active == 0 && m_pending.empty()) || !DiskWaiters::claim())
                 return;
             thread = m_threads + m_extraStarted++;
             ++m_extraRunning;
@@ -171,7 +90,7 @@ private:
             if (currentWalk != this)
                 work(thread);
             WorkerPool::shared().reclaimSlot();
-            --extraWalkers;
+            DiskWaiters::release();
             std::lock_guard lock(m_mutex);
             --m_extraRunning;
             m_changed.notify_all();
@@ -295,7 +214,7 @@ private:
     VisitedFolders *m_visited; // not owned, or m_ownVisited
     const ParallelWalk::NextStart &m_nextStart;
     const ParallelWalk::WalkOne &m_walkOne;
-    const ParallelWalk::DiskReads m_reads;
+    const CpuShare::DiskReads m_reads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Subtree> m_pending; // guarded by m_mutex
@@ -322,7 +241,7 @@ int threadCount(int threads)
 
 int walkerCount(int threads)
 {
-    return threadCount(threads) * (1 + ExtraWalkersPerThread);
+    return threadCount(threads) * (1 + DiskWaiters::PerBudgetedThread);
 }
 
 bool run(const std::string &start, int threads, const Options &options, const Visitor &visit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrency/CpuShare.h"
 #include "model/DirectoryWalk.h"
 
 #include <string>
@@ -24,8 +25,7 @@ class VisitedFolders;
 namespace ParallelWalk {
 
 using Visitor = std::function<DirectoryWalk::Step(const DirectoryWalk::Entry &entry, int thread)>;
-// What the calling thread has read from the disk so far, in any unit that grows with the reads.
-using DiskReads = std::function<long()>;
+using DiskReads = CpuShare::DiskReads;
 
 struct Options
 {
