@@ -17,7 +17,8 @@
 // With ExtraWorkers::WhileOnDisk, a job seen waiting on the disk over its last items (CpuShare)
 // starts one more job beyond `workerCount` on a slot the pool lends, while items are queued, up
 // to DiskWaiters::PerBudgetedThread per worker and within the process's allowance: items that each
-// read a little from a cold disk (small folders to measure) are read many at once only so.
+// read a little from a cold disk (small folders to measure) keep the disk busy only when many of
+// them wait on it at once.
 template <typename T> class WorkQueue
 {
 public:
