@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +120,7 @@ public:
         ++m_depth;
         const qint64 start = m_clock.nsecsElapsed();
         const qint64 cpuStart = m_depth == 1 ? threadCpuNanoseconds() : 0;
+        const long faultsStart = m_depth == 1 ? threadMajorFaults() : 0;
         const bool result = QApplication::notify(receiver, event);
         const qint64 took = m_clock.nsecsElapsed() - start;
         --m_depth;
@@ -128,6 +131,7 @@ public:
         if (took > m_longest) {
             m_longest = took;
             m_longestCpu = threadCpuNanoseconds() - cpuStart;
+            m_longestFaults = threadMajorFaults() - faultsStart;
             m_longestWhat = std::string(className) + " "
                 + QMetaEnum::fromType<QEvent::Type>().valueToKey(type) + paintsText();
         }
@@ -140,12 +144,16 @@ public:
             m_clock.start();
         m_longest = 0;
         m_longestCpu = 0;
+        m_longestFaults = 0;
         m_longestWhat.clear();
     }
     double longestMilliseconds() const { return double(m_longest) / 1e6; }
     // The GUI thread's own processor time in that event: what is left of it on a machine
     // whose other work takes the processor away in the middle of the event.
     double longestCpuMilliseconds() const { return double(m_longestCpu) / 1e6; }
+    // Pages the GUI thread waited to have read from the disk in that event (code or data of a
+    // mapped file the kernel had dropped): time off the processor that is the disk's.
+    long longestMajorFaults() const { return m_longestFaults; }
     const std::string &longestWhat() const { return m_longestWhat; }
 
 private:
@@ -172,10 +180,18 @@ private:
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
 
+    static long threadMajorFaults()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_majflt;
+    }
+
     QElapsedTimer m_clock;
     int m_depth = 0;
     qint64 m_longest = 0;
     qint64 m_longestCpu = 0;
+    long m_longestFaults = 0;
     std::string m_longestWhat;
     std::map<std::string, qint64> m_paints; // per widget class, in the current outermost event
 };
@@ -200,10 +216,10 @@ void measure(StallMeter &meter, const char *name, const std::function<void()> &s
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     std::printf("%-20s %8.3f s %5ld items   longest stall %6.1f ms   longest event %6.1f ms "
-                "(%.1f ms on the processor) %s\n",
+                "(%.1f ms on the processor, %ld pages read from disk) %s\n",
         name, double(clock.nsecsElapsed()) / 1e9, count(), meter.longestMilliseconds(),
         timedApp()->longestMilliseconds(), timedApp()->longestCpuMilliseconds(),
-        timedApp()->longestWhat().c_str());
+        timedApp()->longestMajorFaults(), timedApp()->longestWhat().c_str());
     std::fflush(stdout);
 }
 
