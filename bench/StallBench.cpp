@@ -38,6 +38,7 @@
 #include <QEvent>
 #include <QMetaEnum>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -110,6 +111,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // Objects living on other threads get their events there: only the GUI thread's count.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         const auto type = event->type();
         // The receiver may be gone when the event returns: name it first.
         const char *className = receiver->metaObject()->className();
