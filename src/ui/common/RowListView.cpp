@@ -328,40 +328,40 @@ void RowListView::setHovered(int row)
 {
     if (row == m_hoveredRow)
         return;
-    if (m_hoveredRow >= 0)
-        animateHover(m_rowHover, QStringLiteral("row:"), m_hoveredRow, 0);
-    m_hoveredRow = row;
-    if (row >= 0)
-        animateHover(m_rowHover, QStringLiteral("row:"), row, 1);
-
+    moveHover(m_rowHover, m_hoveredRow, row);
     int group = -1;
     if (row >= 0 && m_delegate) {
         if (const auto rows = m_delegate->groupRows(row))
             group = rows->first;
     }
-    if (group == m_hoveredGroup)
-        return;
-    if (m_hoveredGroup >= 0)
-        animateHover(m_groupHover, QStringLiteral("group:"), m_hoveredGroup, 0);
-    m_hoveredGroup = group;
-    if (group >= 0)
-        animateHover(m_groupHover, QStringLiteral("group:"), group, 1);
+    moveHover(m_groupHover, m_hoveredGroup, group);
 }
 
-void RowListView::animateHover(
-    QHash<int, qreal> &values, const QString &keyPrefix, int key, qreal to)
+void RowListView::moveHover(QHash<int, qreal> &values, int &current, int next)
+{
+    if (next == current)
+        return;
+    if (current >= 0)
+        animateHover(values, current, 0);
+    current = next;
+    if (next >= 0)
+        animateHover(values, next, 1);
+}
+
+void RowListView::animateHover(QHash<int, qreal> &values, int key, qreal to)
 {
     const qreal from = values.value(key, 0);
     const bool isGroup = &values == &m_groupHover;
     const Motion::Timing timing = Motion::easeInOut(isGroup ? GroupHoverSeconds : RowHoverSeconds);
-    Motion::animate(this, keyPrefix + QString::number(key), timing, from, to,
-        [this, &values, key](double value) {
-            if (value <= 0)
-                values.remove(key);
-            else
-                values.insert(key, value);
-            repaintRowOrGroup(key);
-        });
+    const QString name
+        = (isGroup ? QStringLiteral("group:") : QStringLiteral("row:")) + QString::number(key);
+    Motion::animate(this, name, timing, from, to, [this, &values, key](double value) {
+        if (value <= 0)
+            values.remove(key);
+        else
+            values.insert(key, value);
+        repaintRowOrGroup(key);
+    });
 }
 
 void RowListView::repaintRowOrGroup(int row)

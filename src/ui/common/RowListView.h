@@ -103,7 +103,9 @@ private:
     void placeHeader();
     void updateScrollBar();
     void setHovered(int row);
-    void animateHover(QHash<int, qreal> &values, const QString &keyPrefix, int key, qreal to);
+    // Fades the hover of `current` (a row, or a group's first row) out and that of `next` in.
+    void moveHover(QHash<int, qreal> &values, int &current, int next);
+    void animateHover(QHash<int, qreal> &values, int key, qreal to);
     void repaintRowOrGroup(int row);
 
     QPointer<QAbstractItemModel> m_model; // not owned
