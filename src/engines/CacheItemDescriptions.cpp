@@ -66,7 +66,7 @@ constexpr std::pair<const char *, const char *> Entries[] = {
     { "Cursor extensions", "Installed Cursor extensions. Re-installed from marketplace." },
     { "JetBrains caches", "IntelliJ/WebStorm/PyCharm caches. Rebuilt on next launch." },
     { "JetBrains logs", "JetBrains IDE log files. Safe to delete." },
-    { "System logs", "Diagnostic reports from macOS. Safe to delete." },
+    { "System logs", "Logs of the X display server from past sessions. Safe to delete." },
     { "Crash reports", "Application crash reports. Safe to delete." },
     { "Spotlight index", "Spotlight search index cache. Rebuilt automatically." },
 };

@@ -1,15 +1,20 @@
 #include "engines/Remover.h"
 
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 #include "platform/SharedExtents.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string_view>
 #include <utility>
 
@@ -531,6 +536,111 @@ std::optional<Target> openTarget(const std::string &path,
     return target;
 }
 
+// The longest name a folder entry may have on Linux file systems.
+constexpr std::size_t NameLimit = 255;
+
+// A name beside the entry's own that no other process expects: its own name (cut so that the
+// whole fits) with the mark and 16 random hex digits.
+std::string setAsideName(const std::string &name)
+{
+    static thread_local std::mt19937_64 generator(std::random_device {}());
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016" PRIx64, static_cast<std::uint64_t>(generator()));
+    const std::string suffix = std::string(Remover::SetAsideMark) + digits;
+    return name.substr(0, NameLimit - suffix.size()) + suffix;
+}
+
+// Whether the entry under its private name is still the one looked at: the same entry (device,
+// inode) of the same kind, with the same size and modification time. The status-change time is
+// left out, because the rename itself moves it.
+bool isSameEntry(const struct stat &now, const struct stat &seen)
+{
+    return now.st_dev == seen.st_dev && now.st_ino == seen.st_ino
+        && (now.st_mode & S_IFMT) == (seen.st_mode & S_IFMT) && now.st_size == seen.st_size
+        && now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+}
+
+// Gives the entry set aside as `aside` its name back, never in place of an entry that took the
+// name meanwhile. Empty on success, else why the entry stays under the private name.
+std::string putBack(const FileSystemCalls &calls, int parentFd, const std::string &aside,
+    const std::string &name, const std::string &path)
+{
+    if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    const std::string asidePath = PathComponents::join(PathComponents::parent(path), aside);
+    qCCritical(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
+        printablePath(path).c_str(), std::strerror(error), printablePath(asidePath).c_str());
+    return (error == EEXIST ? "another entry took its name meanwhile" : std::strerror(error))
+        + std::string("; the entry was left as ") + printablePath(asidePath);
+}
+
+// Removes the entry `name` of the open folder `parentFd`, a non-folder that was `seen` there,
+// without the gap between that look and the unlink in which another entry could take the name: it
+// is renamed to a private name first, looked at again there, and unlinked only if it is still the
+// entry seen. Sets the outcome: Removed only once the private name is gone.
+void removeLeaf(RemovalReport &result, Session &session, const FileSystemCalls &calls, int parentFd,
+    const std::string &name, const std::string &path, const struct stat &seen)
+{
+    std::string aside;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 4 && error == EEXIST; ++attempt) {
+        aside = setAsideName(name);
+        error = calls.renameAt(parentFd, name.c_str(), aside.c_str(), RENAME_NOREPLACE) == 0
+            ? 0
+            : errno;
+    }
+    if (error == ENOENT) {
+        result.outcome = Outcome::Missing; // removed by someone else since the look
+        return;
+    }
+    if (error != 0) {
+        result.outcome = Outcome::Failed;
+        // Without a rename that replaces nothing the entry cannot be checked under a private
+        // name, and it is not unlinked unchecked.
+        session.fail(path,
+            error == EINVAL ? "the file system cannot set it aside to check it before removal"
+                            : std::strerror(error));
+        return;
+    }
+    struct stat now
+    {
+    };
+    if (::fstatat(parentFd, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Moved on from a name only this removal knew: there is nothing to put back or remove.
+        result.outcome = Outcome::Failed;
+        session.fail(path, "moved while being removed");
+        return;
+    }
+    if (!isSameEntry(now, seen)) {
+        const std::string stays = putBack(calls, parentFd, aside, name, path);
+        if (stays.empty()) {
+            result.outcome = Outcome::Refused;
+            result.refusal = Refusal::ChangedSinceScan;
+            result.error = "another entry took its place while it was being removed";
+        } else {
+            result.outcome = Outcome::Failed;
+            session.fail(path, "another entry took its place while it was being removed; " + stays);
+        }
+        return;
+    }
+    if (!session.unlinkLeaf(parentFd, aside, path, now)) {
+        if (std::string stays = putBack(calls, parentFd, aside, name, path); !stays.empty())
+            result.error += "; " + stays;
+        result.outcome = Outcome::Failed;
+        return;
+    }
+    struct stat after
+    {
+    };
+    if (::fstatat(parentFd, aside.c_str(), &after, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        result.outcome = Outcome::Removed;
+        return;
+    }
+    result.outcome = Outcome::Failed;
+    session.fail(path, "still present after removal");
+}
+
 // Success means the path is gone, whatever the calls before reported.
 void settle(RemovalReport &result, Session &session, int parentFd, const std::string &name,
     const std::string &path)
@@ -561,6 +671,11 @@ int FileSystemCalls::unlinkAt(int dirFd, const char *name, int flags) const
     return ::unlinkat(dirFd, name, flags);
 }
 
+int FileSystemCalls::renameAt(int dirFd, const char *from, const char *to, unsigned flags) const
+{
+    return ::renameat2(dirFd, from, dirFd, to, flags);
+}
+
 const FileSystemCalls &FileSystemCalls::system()
 {
     static const FileSystemCalls calls;
@@ -577,11 +692,12 @@ RemovalReport removeTree(const std::string &path, const std::optional<EntryIdent
     if (!target)
         return result;
     Session session(calls, result, target->parentFd);
-    if (result.kind == Kind::Directory)
+    if (result.kind == Kind::Directory) {
         removeFolder(session, target->parentFd, target->name, path, target->seen, progress);
-    else
-        session.unlinkLeaf(target->parentFd, target->name, path, target->seen);
-    settle(result, session, target->parentFd, target->name, path);
+        settle(result, session, target->parentFd, target->name, path);
+    } else {
+        removeLeaf(result, session, calls, target->parentFd, target->name, path, target->seen);
+    }
     ::close(target->parentFd);
     return result;
 }
@@ -615,8 +731,7 @@ RemovalReport removeFile(const std::string &path, const std::optional<FileIdenti
         return result;
     }
     Session session(calls, result, target->parentFd);
-    session.unlinkLeaf(target->parentFd, target->name, path, target->seen);
-    settle(result, session, target->parentFd, target->name, path);
+    removeLeaf(result, session, calls, target->parentFd, target->name, path, target->seen);
     ::close(target->parentFd);
     return result;
 }

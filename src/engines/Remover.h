@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-// The two calls through which the remover changes the file system, so tests can make a removal
-// fail (tests run as root, where permission bits stop nothing). The default makes the real calls.
+// The calls through which the remover changes the file system, so tests can make a removal fail
+// (tests run as root, where permission bits stop nothing). The default makes the real calls.
 class FileSystemCalls
 {
 public:
     virtual ~FileSystemCalls() = default;
     virtual int openAt(int dirFd, const char *name, int flags) const;
     virtual int unlinkAt(int dirFd, const char *name, int flags) const;
+    // renameat2 within one folder (`flags`: RENAME_NOREPLACE and the like).
+    virtual int renameAt(int dirFd, const char *from, const char *to, unsigned flags) const;
 
     static const FileSystemCalls &system();
 };
@@ -63,7 +65,19 @@ struct RemovalReport
 // through its own descriptor just before its entries go. Blocking; runs on the caller's (worker)
 // thread. The outcome is the RemovalReport; entries inside a folder that could not be removed are
 // also logged one by one (the caller logs the outcome itself).
+//
+// An entry that is not a folder is never unlinked by the name it was checked under: another
+// process may rename something onto that name in between (an editor's atomic save, a sync
+// client). It is first renamed, without replacing anything, to a private name in the same open
+// folder (SetAsideMark), looked at there, and unlinked only if it is still the entry that was
+// checked; otherwise it gets its name back, and if that name was taken meanwhile it stays under
+// the private name, which the report gives. A process that ends in that instant leaves the entry
+// under the private name, which carries its own name first so the user can tell what it is; it is
+// never removed on the strength of that name alone.
 namespace Remover {
+
+// What the private name adds to the entry's own name (cut to fit), before 16 random hex digits.
+inline constexpr const char *SetAsideMark = ".quillbay-deleting-";
 
 using Progress = std::function<void(double)>;
 

@@ -184,7 +184,11 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     const char *name = target.name.c_str();
     if (m_token.isCancelled())
         return std::nullopt;
-    if (!isUnderGrantedRoot(target.path, m_roots)) {
+    // A location behind a link the user made inside a granted root (~/.cache kept on another
+    // disk) is the user's own: it is scanned, and the cleaner removes it only while the folder
+    // reached is the one measured.
+    if (!isUnderGrantedRoot(target.path, m_roots)
+        && !isReachedThroughOwnLinks(target.path, m_roots, ::geteuid())) {
         qCInfo(lcScanner, "[%s] %s: skipped — not under any granted root", category, name);
         return std::nullopt;
     }

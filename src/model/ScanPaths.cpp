@@ -1,5 +1,10 @@
 #include "model/ScanPaths.h"
 
+#include "platform/PathComponents.h"
+
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,7 +28,103 @@ bool isUnderRoot(const std::string &path, const std::vector<std::string> &roots)
     return false;
 }
 
+// Folders of the system that no link of the user's leads a cache scan into. /var holds no place
+// a cache of the user's belongs, so all of it counts.
+constexpr std::array<std::string_view, 18> SystemFolders
+    = { "/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32", "/opt", "/proc",
+          "/root", "/run", "/sbin", "/snap", "/srv", "/sys", "/usr", "/var" };
+
+bool isSystemFolder(std::string_view path)
+{
+    if (path == "/")
+        return true;
+    for (std::string_view folder : SystemFolders) {
+        if (matchesBase(path, folder))
+            return true;
+    }
+    return false;
+}
+
+// True when `path` is `folder` itself or lies above it.
+bool isAtOrAbove(std::string_view path, std::string_view folder)
+{
+    return path == "/" || matchesBase(folder, path);
+}
+
+// Whether the link `link`, found in the resolved folder `folder` and leading to the resolved
+// `target`, is one the user made for a folder of their own.
+bool isOwnLink(const struct stat &link, const std::string &folder, const std::string &target,
+    const std::vector<std::string> &realRoots, unsigned owner)
+{
+    struct stat info
+    {
+    };
+    if (link.st_uid != owner || ::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != owner || isSystemFolder(target) || isAtOrAbove(target, folder))
+        return false;
+    for (const std::string &root : realRoots) {
+        if (isAtOrAbove(target, root))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool isReachedThroughOwnLinks(
+    const std::string &path, const std::vector<std::string> &roots, unsigned owner)
+{
+    if (!path.starts_with('/'))
+        return false;
+    std::vector<std::string> realRoots;
+    for (const std::string &root : roots)
+        realRoots.push_back(normalised(root));
+    const auto isInsideRoot = [&](const std::string &folder) {
+        for (const std::string &root : realRoots) {
+            if (root == "/" || matchesBase(folder, root))
+                return true;
+        }
+        return false;
+    };
+    std::string current = "/"; // the way so far, every link on it resolved
+    bool inside = isInsideRoot(current);
+    bool followedOwnLink = false;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string component(rest.substr(0, slash));
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            current = PathComponents::parent(current);
+            continue;
+        }
+        const std::string next = PathComponents::join(current, component);
+        struct stat entry
+        {
+        };
+        if (::lstat(next.c_str(), &entry) != 0)
+            return false;
+        if (S_ISLNK(entry.st_mode)) {
+            char *resolved = ::realpath(next.c_str(), nullptr);
+            if (!resolved)
+                return false;
+            const std::string target(resolved);
+            std::free(resolved);
+            if (inside) {
+                if (!isInsideRoot(current) || !isOwnLink(entry, current, target, realRoots, owner))
+                    return false;
+                followedOwnLink = true;
+            }
+            current = target;
+        } else {
+            current = next;
+        }
+        inside = inside || isInsideRoot(current);
+    }
+    return inside && followedOwnLink;
+}
 
 bool matchesBase(std::string_view path, std::string_view base)
 {

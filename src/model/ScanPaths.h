@@ -29,6 +29,16 @@ bool isUnderAllowedRoot(const std::string &path, const std::vector<std::string> 
 // The same rule, used by the developer-cache scan.
 bool isUnderGrantedRoot(const std::string &path, const std::vector<std::string> &roots);
 
+// True when `path`, though it resolves outside every one of `roots`, is reached through links the
+// user `owner` made inside a root (a cache folder kept on another disk behind ~/.cache): each link
+// met once the way is inside a root is owned by `owner` and sits in a folder under a root, and
+// leads to a folder `owner` owns that is no system folder ("/", /bin, /boot, /dev, /etc, /lib…,
+// /opt, /proc, /root, /run, /sbin, /snap, /srv, /sys, /usr, /var or below them), not the link's own
+// folder or one above it, and not a root or a folder above one. Links on the way to a root are
+// resolved as isUnderGrantedRoot resolves them. False for a path that cannot be resolved.
+bool isReachedThroughOwnLinks(
+    const std::string &path, const std::vector<std::string> &roots, unsigned owner);
+
 // True when `path` is one of `excluded` or lies below one; both sides resolved and trimmed at
 // every call.
 bool isExcludedPath(const std::string &path, const PathSet &excluded);

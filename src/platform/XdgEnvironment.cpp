@@ -1,10 +1,14 @@
 #include "platform/XdgEnvironment.h"
 
+#include "platform/Logging.h"
 #include "platform/PathComponents.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -34,11 +38,69 @@ std::optional<std::string> folderOf(std::string_view value)
     return normal;
 }
 
-std::string resolved(const std::string &value, const std::string &home, const char *fallback)
+// True when `path` is `folder` itself or lies above it.
+bool isAtOrAbove(std::string_view path, std::string_view folder)
 {
-    if (std::optional<std::string> folder = folderOf(value))
-        return *folder;
-    return withoutTrailingSlashes(home) + fallback;
+    if (path == folder)
+        return true;
+    return folder.starts_with(path) && (path == "/" || folder.substr(path.size()).starts_with('/'));
+}
+
+// The path with every link resolved; empty when it cannot be resolved.
+std::string realFolder(const std::string &path)
+{
+    char *real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+// True when `folder` is the home folder or one above it, as written or once links are resolved:
+// the catalogue hangs its locations below such a folder, so "pip" or "go-build" would name the
+// user's own folders there. Only an absolute home other than "/" can be told apart.
+bool holdsTheHome(const std::string &folder, const std::string &home)
+{
+    if (!home.starts_with('/'))
+        return false;
+    const std::string normalHome = PathComponents::lexicallyNormal(home);
+    if (normalHome == "/")
+        return false;
+    if (isAtOrAbove(folder, normalHome))
+        return true;
+    const std::string realHome = realFolder(normalHome);
+    const std::string real = realFolder(folder);
+    return !realHome.empty() && !real.empty() && isAtOrAbove(real, realHome);
+}
+
+// One line for each variable, value and home refused, however often the folders are asked for.
+void logRefusedOnce(const char *variable, const std::string &value, const std::string &home,
+    const std::string &fallback)
+{
+    static std::mutex mutex;
+    static std::set<std::tuple<std::string, std::string, std::string>> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (!logged.emplace(variable, value, home).second)
+            return;
+    }
+    qCWarning(lcPlatform, "%s=%s is the home folder or above it; using %s instead", variable,
+        printablePath(value).c_str(), printablePath(fallback).c_str());
+}
+
+std::string resolved(
+    const char *variable, const std::string &value, const std::string &home, const char *fallback)
+{
+    const std::string defaultFolder = withoutTrailingSlashes(home) + fallback;
+    std::optional<std::string> folder = folderOf(value);
+    if (!folder)
+        return defaultFolder;
+    if (holdsTheHome(*folder, home)) {
+        logRefusedOnce(variable, value, home, defaultFolder);
+        return defaultFolder;
+    }
+    return *folder;
 }
 
 } // namespace
@@ -52,20 +114,20 @@ const XdgEnvironment &XdgEnvironment::system()
 
 std::string XdgEnvironment::cacheFolder(const std::string &home) const
 {
-    return resolved(cacheHome, home, "/.cache");
+    return resolved("XDG_CACHE_HOME", cacheHome, home, "/.cache");
 }
 
 std::string XdgEnvironment::configFolder(const std::string &home) const
 {
-    return resolved(configHome, home, "/.config");
+    return resolved("XDG_CONFIG_HOME", configHome, home, "/.config");
 }
 
 std::string XdgEnvironment::dataFolder(const std::string &home) const
 {
-    return resolved(dataHome, home, "/.local/share");
+    return resolved("XDG_DATA_HOME", dataHome, home, "/.local/share");
 }
 
 std::string XdgEnvironment::stateFolder(const std::string &home) const
 {
-    return resolved(stateHome, home, "/.local/state");
+    return resolved("XDG_STATE_HOME", stateHome, home, "/.local/state");
 }

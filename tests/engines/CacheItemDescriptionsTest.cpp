@@ -30,6 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Names, CacheItemDescription,
             "Android Studio log files. Safe to delete." },
         DescriptionCase {
             "ContainerData", "Build Cache", "Docker build layer cache. Rebuilt on next build." },
+        // The location is the display server's log folder: the text says what it holds here.
+        DescriptionCase { "SystemLogs", "System logs",
+            "Logs of the X display server from past sessions. Safe to delete." },
         DescriptionCase { "Unknown", "Something else", "" }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -14,6 +14,14 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
+
+// True when `name` is `entry` or the private name the remover gives `entry` just before it
+// unlinks it.
+inline bool namesEntry(std::string_view name, const std::string &entry)
+{
+    return name == entry || name.starts_with(entry + Remover::SetAsideMark);
+}
 
 // Real calls, except that unlinking a given name fails (tests run as root, where permission bits
 // stop nothing).
@@ -22,7 +30,7 @@ struct FailingCalls : FileSystemCalls
     std::string failUnlinkOf;
     int unlinkAt(int dirFd, const char *name, int flags) const override
     {
-        if (name == failUnlinkOf) {
+        if (!failUnlinkOf.empty() && namesEntry(name, failUnlinkOf)) {
             errno = EPERM;
             return -1;
         }

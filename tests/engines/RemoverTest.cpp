@@ -61,7 +61,7 @@ struct InjectedCalls final : FileSystemCalls
     }
     int unlinkAt(int dirFd, const char *name, int flags) const override
     {
-        if (name == failUnlinkOf) {
+        if (!failUnlinkOf.empty() && namesEntry(name, failUnlinkOf)) {
             errno = EPERM;
             return -1;
         }

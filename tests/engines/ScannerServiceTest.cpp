@@ -1,5 +1,6 @@
 #include "engines/ScannerService.h"
 #include "engines/CacheItemDescriptions.h"
+#include "engines/CleanerService.h"
 #include "engines/CountingRunner.h"
 #include "model/CleanupCategory.h"
 #include "platform/ByteCountFormatter.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -422,4 +424,57 @@ TEST(ScannerService, StoppedScanKeepsWhatItHad)
     EXPECT_EQ(log.texts().back(),
         "Scan cancelled after partial results. 5 categories, "
             + formatByteCount(total).toStdString() + " so far");
+}
+
+// ~/.cache a link the user made to a folder on another disk, with only the home granted: the pip
+// cache behind it is listed under its catalogue path and the cleaner removes the folder on the
+// other disk, leaving the link and its folder. The same link made by someone else is not followed.
+TEST(ScannerService, CacheBehindTheUsersOwnLinkIsScannedAndCleaned)
+{
+    for (const bool othersLink : { false, true }) {
+        if (othersLink && ::geteuid() != 0)
+            GTEST_SKIP() << "needs root to give the link another owner";
+        TempTree tree;
+        tree.fileOfSize("disk/cache/pip/http/a.bin", 8192);
+        tree.fileOfSize("disk/keep.bin", 4096);
+        tree.dir("home");
+        tree.symlink(tree.path("disk/cache"), "home/.cache");
+        if (othersLink) {
+            ASSERT_EQ(::lchown(tree.path("home/.cache").c_str(), 4242, 4242), 0);
+        }
+        CacheScanEnvironment environment;
+        environment.tools = { tree.path("home"), tree.path("root"), {} };
+        environment.docker.searchFolders = environment.tools.executableFolders();
+        EventLog events;
+        CancellationToken token;
+        LogCapture log("Scanner");
+
+        const auto result = ScannerService::scanCaches(
+            { tree.path("home") }, {}, events.callback(), token, environment);
+
+        if (othersLink) {
+            EXPECT_TRUE(result.empty()) << othersLink;
+            EXPECT_TRUE(log.contains("[Python] pip cache: skipped — not under any granted root"));
+            continue;
+        }
+        ASSERT_EQ(names(result), std::vector<std::string> { "Python" });
+        ASSERT_EQ(result[0].items.size(), 1u);
+        const CacheItemData &item = result[0].items[0];
+        EXPECT_EQ(item.name, "pip cache");
+        EXPECT_EQ(item.path, tree.path("home/.cache/pip"));
+        EXPECT_GE(item.size, 8192);
+
+        CleanerEnvironment cleaner;
+        cleaner.home = tree.path("home");
+        const CleanOutcome outcome = CleanerService::deleteItem(item, {}, cleaner);
+        EXPECT_EQ(outcome.status, CleanOutcome::Status::Removed) << outcome.error;
+        struct stat info
+        {
+        };
+        EXPECT_NE(::lstat(tree.path("disk/cache/pip").c_str(), &info), 0);
+        EXPECT_EQ(::lstat(tree.path("home/.cache").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(::lstat(tree.path("disk/cache").c_str(), &info), 0);
+        EXPECT_EQ(::lstat(tree.path("disk/keep.bin").c_str(), &info), 0);
+    }
 }

@@ -399,5 +399,36 @@ INSTANTIATE_TEST_SUITE_P(Variables, PathConstantsXdgGuardCase,
         XdgGuardCase { "EntryThatIsTheHome", { "/home", {}, {}, {} }, "/home/ann", false },
         XdgGuardCase { "EntryThatIsAnotherXdgFolder",
             { "/home/ann/.config/Code/Cache", "/home/ann/.config", {}, {} },
-            "/home/ann/.config/Code/Cache", false }),
+            "/home/ann/.config/Code/Cache", false },
+        // A variable naming the home or a folder above it counts as unset: the user's own "pip"
+        // and "go-build" folders are no caches.
+        XdgGuardCase { "CacheThatIsTheHome", { "/home/ann", {}, {}, {} }, "/home/ann/pip", false },
+        XdgGuardCase { "CacheThatIsTheHomeGoBuild", { "/home/ann/", {}, {}, {} },
+            "/home/ann/go-build", false },
+        XdgGuardCase { "CacheThatIsTheHomeUsesItsDefault", { "/home/ann", {}, {}, {} },
+            "/home/ann/.cache/pip", true },
+        XdgGuardCase { "CacheAboveTheHome", { "/home", {}, {}, {} }, "/home/pip", false },
+        XdgGuardCase {
+            "ConfigThatIsTheHome", { {}, "/home/ann", {}, {} }, "/home/ann/Code/Cache", false },
+        XdgGuardCase { "DataThatIsTheHome", { {}, {}, "/home/ann", {} }, "/home/ann/xorg", false }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// On a real home holding a project called "pip" and a "go-build" folder: with the cache variable
+// set to the home, the catalogue lists neither and the guard refuses both.
+TEST(PathConstantsCatalogue, CacheVariableAtTheHomeListsNoneOfTheUsersFolders)
+{
+    TempTree tree;
+    tree.file("ann/pip/setup.py", "setup()");
+    tree.file("ann/go-build/main.go", "package main");
+    const std::string home = tree.path("ann");
+    const XdgEnvironment xdg { home, {}, {}, {} };
+    for (const CategoryDefinition &category : PathConstants::allCategories(home, xdg)) {
+        for (const ScanTarget &target : category.targets) {
+            EXPECT_NE(target.path, tree.path("ann/pip")) << target.name;
+            EXPECT_NE(target.path, tree.path("ann/go-build")) << target.name;
+        }
+    }
+    EXPECT_FALSE(PathConstants::isPathSafeToDelete(tree.path("ann/pip"), home, xdg));
+    EXPECT_FALSE(PathConstants::isPathSafeToDelete(tree.path("ann/go-build"), home, xdg));
+    EXPECT_TRUE(PathConstants::isPathSafeToDelete(tree.path("ann/.cache/pip"), home, xdg));
+}

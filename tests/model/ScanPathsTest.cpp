@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ostream>
 
 // Cases name paths inside one shared temporary tree; "@" stands for its root:
@@ -189,3 +192,105 @@ INSTANTIATE_TEST_SUITE_P(Resolved, PathExcludedTest,
         PathCase { "PathNotResolved", "@/link/x", { "@/real" }, false },
         PathCase { "LaterEntryMatches", "/b/c", { "/a", "/b" }, true }),
     caseName);
+
+namespace {
+
+constexpr uid_t OtherUser = 4242;
+
+// A home granted as the only root, a cache folder kept on another disk outside it, and one link
+// per case; the path asked about is "home/.cache/pip" unless the case says otherwise.
+struct OwnLinkCase
+{
+    const char *name;
+    void (*setup)(TempTree &);
+    const char *path; // relative to the tree
+    bool expected;
+    bool changesOwners = false;
+};
+
+void PrintTo(const OwnLinkCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+void chownEntry(TempTree &tree, const std::string &relative)
+{
+    ASSERT_EQ(::lchown(tree.path(relative).c_str(), OtherUser, OtherUser), 0) << relative;
+}
+
+void cacheOnOtherDisk(TempTree &tree)
+{
+    tree.symlink(tree.path("disk/cache"), "home/.cache");
+}
+
+} // namespace
+
+class OwnLinkTest : public ::testing::TestWithParam<OwnLinkCase>
+{
+};
+
+TEST_P(OwnLinkTest, FollowsOnlyTheUsersLinksToFoldersOfTheirOwn)
+{
+    const OwnLinkCase &c = GetParam();
+    if (c.changesOwners && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give an entry another owner";
+    TempTree tree;
+    tree.dir("home/work");
+    tree.file("disk/cache/pip/http/a.bin", "a");
+    tree.file("disk/other/pip/b.bin", "b");
+    tree.dir("pip");
+    c.setup(tree);
+    const std::string path = tree.path(c.path);
+    if (c.expected) { // what the root rule alone refuses
+        ASSERT_FALSE(isUnderGrantedRoot(path, { tree.path("home") }));
+    }
+    EXPECT_EQ(isReachedThroughOwnLinks(path, { tree.path("home") }, ::geteuid()), c.expected)
+        << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnLinkTest,
+    ::testing::Values(
+        OwnLinkCase { "CacheOnAnotherDisk", cacheOnOtherDisk, "home/.cache/pip", true },
+        OwnLinkCase { "RelativeLink",
+            [](TempTree &t) { t.symlink("../disk/cache", "home/.cache"); }, "home/.cache/pip",
+            true },
+        OwnLinkCase { "LinkDeeperInTheHome",
+            [](TempTree &t) { t.symlink(t.path("disk/cache"), "home/work/cache"); },
+            "home/work/cache/pip/http", true },
+        OwnLinkCase { "TheLocationItselfIsTheLink",
+            [](TempTree &t) { t.symlink(t.path("disk/cache/pip"), "home/pip"); }, "home/pip",
+            true },
+        OwnLinkCase { "LinkOfAnotherUser",
+            [](TempTree &t) {
+                cacheOnOtherDisk(t);
+                chownEntry(t, "home/.cache");
+            },
+            "home/.cache/pip", false, true },
+        OwnLinkCase { "FolderOfAnotherUser",
+            [](TempTree &t) {
+                cacheOnOtherDisk(t);
+                chownEntry(t, "disk/cache");
+            },
+            "home/.cache/pip", false, true },
+        OwnLinkCase { "LinkAboveTheHome", [](TempTree &t) { t.symlink(t.root(), "home/.cache"); },
+            "home/.cache/pip", false },
+        OwnLinkCase { "LinkToTheRoot", [](TempTree &t) { t.symlink("/", "home/.cache"); },
+            "home/.cache/etc", false },
+        OwnLinkCase { "LinkToASystemFolder",
+            [](TempTree &t) { t.symlink("/usr/share", "home/.cache"); }, "home/.cache/doc", false },
+        OwnLinkCase { "LinkIntoVar", [](TempTree &t) { t.symlink("/var/lib", "home/.cache"); },
+            "home/.cache/dpkg", false },
+        OwnLinkCase { "LinkOutsideTheRoots",
+            [](TempTree &t) { t.symlink(t.path("disk/cache"), "elsewhere/cache"); },
+            "elsewhere/cache/pip", false },
+        OwnLinkCase { "SecondLinkOutsideTheRoots",
+            [](TempTree &t) {
+                cacheOnOtherDisk(t);
+                t.symlink(t.path("disk/other/pip"), "disk/cache/pip2");
+            },
+            "home/.cache/pip2", false },
+        OwnLinkCase { "DanglingLink",
+            [](TempTree &t) { t.symlink(t.path("disk/gone"), "home/.cache"); }, "home/.cache/pip",
+            false },
+        OwnLinkCase { "NoLinkAtAll", [](TempTree &) {}, "disk/cache/pip", false }),
+    [](const auto &info) { return std::string(info.param.name); });
