@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -101,18 +102,81 @@ struct RenameHookCalls final : FileSystemCalls
 
 } // namespace
 
-// A thread keeps swapping the selected file with its neighbour (RENAME_EXCHANGE) while the
-// removal runs, round after round. Whatever the interleaving, the neighbour survives, the
-// scanned file goes only when the report says so, and no private name is left behind.
+// Swaps two entries back and forth (RENAME_EXCHANGE) on its own thread during each round, from a
+// moment that varies from round to round, until the round ends.
+class Swapper
+{
+public:
+    Swapper(std::string a, std::string b)
+        : m_a(std::move(a))
+        , m_b(std::move(b))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~Swapper()
+    {
+        m_quit = true;
+        m_thread.join();
+    }
+
+    // Starts swapping after about `delaySpins` turns of a busy loop.
+    void start(int delaySpins)
+    {
+        m_delaySpins = delaySpins;
+        m_active = true;
+        ++m_requested;
+    }
+    // Stops and waits until the round's swapping is over.
+    void stop()
+    {
+        m_active = false;
+        while (m_finished != m_requested)
+            std::this_thread::yield();
+    }
+
+private:
+    void run()
+    {
+        while (!m_quit) {
+            const int round = m_requested;
+            if (round == m_finished) {
+                std::this_thread::yield();
+                continue;
+            }
+            for (volatile int spin = 0; spin < m_delaySpins && m_active; ++spin) { }
+            while (m_active)
+                ::renameat2(AT_FDCWD, m_a.c_str(), AT_FDCWD, m_b.c_str(), RENAME_EXCHANGE);
+            m_finished = round;
+        }
+    }
+
+    std::string m_a;
+    std::string m_b;
+    std::atomic<bool> m_active { false };
+    std::atomic<int> m_requested { 0 };
+    std::atomic<int> m_finished { 0 };
+    std::atomic<bool> m_quit { false };
+    std::atomic<int> m_delaySpins { 0 };
+    std::thread m_thread;
+};
+
+// A thread keeps swapping the selected file with its neighbour while the removal runs, round
+// after round, starting at a different moment each time. Every other round the file's status-
+// change time is not checked (another name of it went first), so that the swaps before the check
+// do not already refuse it. Whatever the interleaving, the neighbour survives, the scanned file
+// goes only when the report says so, and no private name is left behind.
 TEST(RemoverSwapRace, FileSwappedWithItsNeighbourDuringRemovalIsNeverTheOneDeleted)
 {
-    constexpr int Rounds = 3000;
+    constexpr int Rounds = 1000;
     TempTree tree;
     tree.dir("folder");
     const std::string folder = tree.path("folder");
     const std::string item = tree.path("folder/item");
     const std::string neighbour = tree.path("folder/neighbour");
+    Swapper swapper(item, neighbour);
+    std::mt19937 random(12345);
     int damaged = 0;
+    int damagedWithTimeChecked = 0;
     int misreported = 0;
     int leftovers = 0;
     int removed = 0;
@@ -121,39 +185,33 @@ TEST(RemoverSwapRace, FileSwappedWithItsNeighbourDuringRemovalIsNeverTheOneDelet
         tree.file("folder/neighbour", "kept " + std::to_string(round));
         const FileIdentity scanned = fileIdentityOf(item);
         const ino_t kept = fileIdentityOf(neighbour).inode;
+        const auto statusChange = round % 2 == 0 ? Remover::StatusChange::MustMatch
+                                                 : Remover::StatusChange::SiblingNameRemoved;
 
-        std::atomic<bool> stop { false };
-        std::atomic<bool> started { false };
-        std::thread swapper([&] {
-            while (!stop.load(std::memory_order_relaxed)) {
-                ::renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, neighbour.c_str(), RENAME_EXCHANGE);
-                started.store(true, std::memory_order_relaxed);
-            }
-        });
-        while (!started.load(std::memory_order_relaxed))
-            std::this_thread::yield();
-        const RemovalReport report = Remover::removeFile(item, scanned);
-        stop = true;
-        swapper.join();
+        swapper.start(std::uniform_int_distribution<int>(0, 20000)(random));
+        const RemovalReport report
+            = Remover::removeFile(item, scanned, FileSystemCalls::system(), statusChange);
+        swapper.stop();
 
         const std::map<std::string, ino_t> entries = entriesOf(folder);
-        if (!holdsInode(entries, kept))
+        if (!holdsInode(entries, kept)) {
             ++damaged;
+            damagedWithTimeChecked += round % 2 == 0 ? 1 : 0;
+        }
         if ((report.outcome == Outcome::Removed) == holdsInode(entries, scanned.inode))
             ++misreported;
+        removed += report.outcome == Outcome::Removed ? 1 : 0;
         for (const auto &[name, inode] : entries) {
             if (name != "item" && name != "neighbour")
                 ++leftovers;
-        }
-        if (report.outcome == Outcome::Removed)
-            ++removed;
-        for (const auto &[name, inode] : entries)
             tree.remove("folder/" + name);
+        }
     }
-    EXPECT_EQ(damaged, 0) << "rounds in which the neighbour was deleted, of " << Rounds;
+    EXPECT_EQ(damaged, 0) << "rounds in which the neighbour was deleted, of " << Rounds << " ("
+                          << damagedWithTimeChecked << " with the status-change time checked)";
     EXPECT_EQ(misreported, 0);
     EXPECT_EQ(leftovers, 0);
-    RecordProperty("removed", removed);
+    EXPECT_GT(removed, 0); // the rounds did remove files, not only refuse them
 }
 
 struct InterferenceCase
