@@ -79,6 +79,11 @@ struct XdgVariable
     const char *fallback;
 };
 
+void PrintTo(const XdgVariable &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
 class XdgHomeRefused : public ::testing::TestWithParam<XdgVariable>
 {
 };
