@@ -560,14 +560,40 @@ bool isSameEntry(const struct stat &now, const struct stat &seen)
         && now.st_mtim.tv_sec == seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
 }
 
+// Renames `from` to the private name `aside` without replacing anything. A file system without
+// RENAME_NOREPLACE (NFS, some FUSE ones) gets a plain rename once the name is seen to be free:
+// no other process knows a fresh random name, so nothing of anyone's can be there by then.
+int setAside(
+    const FileSystemCalls &calls, int parentFd, const std::string &from, const std::string &aside)
+{
+    if (calls.renameAt(parentFd, from.c_str(), aside.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat taken
+    {
+    };
+    if (::fstatat(parentFd, aside.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return calls.renameAt(parentFd, from.c_str(), aside.c_str(), 0) == 0 ? 0 : errno;
+}
+
 // Gives the entry set aside as `aside` its name back, never in place of an entry that took the
-// name meanwhile. Empty on success, else why the entry stays under the private name.
+// name meanwhile (without RENAME_NOREPLACE, a hard link that fails on a taken name, then the
+// private name goes). Empty on success, else why the entry stays under the private name.
 std::string putBack(const FileSystemCalls &calls, int parentFd, const std::string &aside,
     const std::string &name, const std::string &path)
 {
     if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0)
         return {};
-    const int error = errno;
+    int error = errno;
+    if (error == EINVAL) {
+        if (::linkat(parentFd, aside.c_str(), parentFd, name.c_str(), 0) == 0) {
+            calls.unlinkAt(parentFd, aside.c_str(), 0); // else it keeps a second name: harmless
+            return {};
+        }
+        error = errno;
+    }
     const std::string asidePath = PathComponents::join(PathComponents::parent(path), aside);
     qCCritical(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
         printablePath(path).c_str(), std::strerror(error), printablePath(asidePath).c_str());
@@ -586,21 +612,16 @@ void removeLeaf(RemovalReport &result, Session &session, const FileSystemCalls &
     int error = EEXIST;
     for (int attempt = 0; attempt < 4 && error == EEXIST; ++attempt) {
         aside = setAsideName(name);
-        error = calls.renameAt(parentFd, name.c_str(), aside.c_str(), RENAME_NOREPLACE) == 0
-            ? 0
-            : errno;
+        error = setAside(calls, parentFd, name, aside);
     }
     if (error == ENOENT) {
         result.outcome = Outcome::Missing; // removed by someone else since the look
         return;
     }
     if (error != 0) {
+        // An entry that cannot be set aside is not unlinked unchecked either.
         result.outcome = Outcome::Failed;
-        // Without a rename that replaces nothing the entry cannot be checked under a private
-        // name, and it is not unlinked unchecked.
-        session.fail(path,
-            error == EINVAL ? "the file system cannot set it aside to check it before removal"
-                            : std::strerror(error));
+        session.fail(path, std::strerror(error));
         return;
     }
     struct stat now

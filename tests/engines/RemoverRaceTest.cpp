@@ -81,15 +81,20 @@ void swapEntries(TempTree &tree, const std::string &a, const std::string &b)
         0);
 }
 
-// Real calls, with hooks around the first rename: the one that sets the entry aside.
+// Real calls, with hooks around the first rename that happens: the one that sets the entry aside.
 struct RenameHookCalls final : FileSystemCalls
 {
     std::function<void()> beforeFirst;
     std::function<void()> afterFirst;
+    bool noReplaceUnsupported = false; // as on NFS
     mutable int renames = 0;
 
     int renameAt(int dirFd, const char *from, const char *to, unsigned flags) const override
     {
+        if (noReplaceUnsupported && flags != 0) {
+            errno = EINVAL;
+            return -1;
+        }
         const bool first = renames++ == 0;
         if (first && beforeFirst)
             beforeFirst();
@@ -143,7 +148,7 @@ private:
                 std::this_thread::yield();
                 continue;
             }
-            for (volatile int spin = 0; spin < m_delaySpins && m_active; ++spin) { }
+            for (int spin = 0; spin < m_delaySpins && m_active; ++spin) { }
             while (m_active)
                 ::renameat2(AT_FDCWD, m_a.c_str(), AT_FDCWD, m_b.c_str(), RENAME_EXCHANGE);
             m_finished = round;
@@ -225,18 +230,32 @@ struct InterferenceCase
     std::map<std::string, std::string> after;
 };
 
-class RemoverInterference : public ::testing::TestWithParam<InterferenceCase>
+// Each case on a file system with RENAME_NOREPLACE and on one without (NFS).
+struct InterferenceRun
+{
+    InterferenceCase interference;
+    bool noReplaceUnsupported;
+};
+
+void PrintTo(const InterferenceRun &value, std::ostream *out)
+{
+    *out << value.interference.name
+         << (value.noReplaceUnsupported ? " without RENAME_NOREPLACE" : "");
+}
+
+class RemoverInterference : public ::testing::TestWithParam<InterferenceRun>
 {
 };
 
 TEST_P(RemoverInterference, OnlyTheScannedFileGoesAndNothingIsOverwritten)
 {
-    const InterferenceCase &c = GetParam();
+    const InterferenceCase &c = GetParam().interference;
     TempTree tree;
     tree.file("folder/item", "scanned");
     tree.file("folder/neighbour", "neighbour");
     const FileIdentity scanned = fileIdentityOf(tree.path("folder/item"));
     RenameHookCalls calls;
+    calls.noReplaceUnsupported = GetParam().noReplaceUnsupported;
     if (c.beforeAside)
         calls.beforeFirst = [&] { c.beforeAside(tree); };
     if (c.whileAside)
@@ -259,26 +278,40 @@ TEST_P(RemoverInterference, OnlyTheScannedFileGoesAndNothingIsOverwritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoverInterference,
-    ::testing::Values(
-        // An editor saves atomically while the scanned file is set aside: the save stays.
-        InterferenceCase { "AtomicSaveWhileAside", nullptr,
-            [](TempTree &t) {
-                t.file("folder/item.tmp", "saved");
-                ASSERT_EQ(
-                    ::rename(t.path("folder/item.tmp").c_str(), t.path("folder/item").c_str()), 0);
-            },
-            Outcome::Removed, Refusal::None,
-            { { "item", "saved" }, { "neighbour", "neighbour" } } },
-        // The neighbour is swapped in just before the entry is set aside: it gets its name back.
-        InterferenceCase { "SwappedJustBefore",
-            [](TempTree &t) { swapEntries(t, "folder/item", "folder/neighbour"); }, nullptr,
-            Outcome::Refused, Refusal::ChangedSinceScan,
-            { { "item", "neighbour" }, { "neighbour", "scanned" } } },
-        // Swapped in, and a new file takes the name before it can be given back: nothing is
-        // overwritten, the entry stays under its private name and the report says where.
-        InterferenceCase { "NameTakenBeforeItIsGivenBack",
-            [](TempTree &t) { swapEntries(t, "folder/item", "folder/neighbour"); },
-            [](TempTree &t) { t.file("folder/item", "new"); }, Outcome::Failed, Refusal::None,
-            { { "item", "new" }, { "neighbour", "scanned" }, { "<aside>", "neighbour" } } }),
-    [](const auto &info) { return std::string(info.param.name); });
+const InterferenceCase InterferenceCases[] = {
+    // An editor saves atomically while the scanned file is set aside: the save stays.
+    InterferenceCase { "AtomicSaveWhileAside", nullptr,
+        [](TempTree &t) {
+            t.file("folder/item.tmp", "saved");
+            ASSERT_EQ(
+                ::rename(t.path("folder/item.tmp").c_str(), t.path("folder/item").c_str()), 0);
+        },
+        Outcome::Removed, Refusal::None, { { "item", "saved" }, { "neighbour", "neighbour" } } },
+    // The neighbour is swapped in just before the entry is set aside: it gets its name back.
+    InterferenceCase { "SwappedJustBefore",
+        [](TempTree &t) { swapEntries(t, "folder/item", "folder/neighbour"); }, nullptr,
+        Outcome::Refused, Refusal::ChangedSinceScan,
+        { { "item", "neighbour" }, { "neighbour", "scanned" } } },
+    // Swapped in, and a new file takes the name before it can be given back: nothing is
+    // overwritten, the entry stays under its private name and the report says where.
+    InterferenceCase { "NameTakenBeforeItIsGivenBack",
+        [](TempTree &t) { swapEntries(t, "folder/item", "folder/neighbour"); },
+        [](TempTree &t) { t.file("folder/item", "new"); }, Outcome::Failed, Refusal::None,
+        { { "item", "new" }, { "neighbour", "scanned" }, { "<aside>", "neighbour" } } }
+};
+
+std::vector<InterferenceRun> interferenceRuns()
+{
+    std::vector<InterferenceRun> runs;
+    for (const bool unsupported : { false, true }) {
+        for (const InterferenceCase &interference : InterferenceCases)
+            runs.push_back({ interference, unsupported });
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoverInterference, ::testing::ValuesIn(interferenceRuns()), [](const auto &info) {
+        return std::string(info.param.interference.name)
+            + (info.param.noReplaceUnsupported ? "WithoutNoReplace" : "");
+    });
