@@ -106,16 +106,19 @@ void timeHashCacheSave(const std::string &cacheFile, long count)
     double first = 0;
     {
         DuplicateHashCache cache(QString::fromStdString(cacheFile), limits);
+        // As scans leave it: every candidate has its partial hash, one in ten (those whose
+        // partial hash matched another's) its full hash too.
         for (long i = 0; i < count; ++i) {
             cache.store(keyOf(i), DuplicateHashCache::HashKind::Partial, digest);
-            cache.store(keyOf(i), DuplicateHashCache::HashKind::Full, digest);
+            if (i % 10 == 0)
+                cache.store(keyOf(i), DuplicateHashCache::HashKind::Full, digest);
         }
         first = timedSave(cache);
     }
     const auto rescan = [&] {
         DuplicateHashCache cache(QString::fromStdString(cacheFile), limits);
         for (long i = 0; i < count; ++i)
-            cache.lookup(keyOf(i), DuplicateHashCache::HashKind::Full);
+            cache.lookup(keyOf(i), DuplicateHashCache::HashKind::Partial);
         return timedSave(cache);
     };
     clock += 60 * 60;
