@@ -131,8 +131,9 @@ private:
         Sha256Digest full {};
         bool hasPartial = false;
         bool hasFull = false;
-        // When a scan last looked this file up or stored it (seconds since 1970); a hit is a
-        // sighting too, so it changes under the lock inside a const lookup.
+        // When a scan last looked this file up or stored it (seconds since 1970), to within
+        // SightingResolutionSeconds; a hit is a sighting too, so it changes under the lock inside
+        // a const lookup. Never moved back.
         mutable std::int64_t lastSeen = 0;
     };
     struct KeyHash
