@@ -9,6 +9,8 @@
 //   quillbay-bench large-files PATH MIN_BYTES   one line per large file: bytes TAB path
 //   quillbay-bench duplicates PATH CACHE_FILE   groups: one path a line, a blank line after each
 //   quillbay-bench duplicates-rescan PATH CACHE_FILE   engine ms of a first scan and a rescan
+//   quillbay-bench hash-cache-save CACHE_FILE ENTRIES   ms of the hash cache's save after a rescan
+//   that only hits, after one a day later, and of the first save
 //   quillbay-bench admitted-groups ROOT         such groups on stdin -> the paths the scan's walk
 //   admits quillbay-bench canonical-groups -           such groups on stdin -> one sorted line per
 //   group quillbay-bench disk HOME                    one line per category: bytes TAB name

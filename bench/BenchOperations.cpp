@@ -73,6 +73,61 @@ void timeRescan(const std::string &root, const std::string &cacheFile)
     std::printf("%.1f\t%.1f\n", first, rescan);
 }
 
+// The hash cache's save after a rescan, on a table of `count` entries: a rescan that only hits
+// (every "seen" date younger than a day), then one a day later (every date renewed, so the whole
+// table is written), and the first save that wrote the table. Prints the three times in
+// milliseconds. The check of which files are gone is left out (every entry counts as unchanged):
+// it runs only when the table is written, and its cost is the file system's.
+void timeHashCacheSave(const std::string &cacheFile, long count)
+{
+    QFile::remove(QString::fromStdString(cacheFile));
+    std::int64_t clock = 1'800'000'000;
+    DuplicateHashCache::Limits limits;
+    limits.now = [&clock] { return clock; };
+    limits.isUnchanged = [](const DuplicateHashCache::LookupKey &) { return true; };
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i)
+        paths.push_back("/home/ann/projects/app-" + std::to_string(i % 97) + "/assets/image-"
+            + std::to_string(i) + ".png");
+    const auto keyOf = [&paths](long i) {
+        return DuplicateHashCache::LookupKey { paths[static_cast<std::size_t>(i)], 4096 + i,
+            1'700'000'000 + i, 123456789, static_cast<std::uint64_t>(1000 + i), 1'700'000'000 + i,
+            987654321 };
+    };
+    Sha256Digest digest {};
+    digest.fill(0xab);
+    const auto timedSave = [](DuplicateHashCache &cache) {
+        const auto start = std::chrono::steady_clock::now();
+        cache.save();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    double first = 0;
+    {
+        DuplicateHashCache cache(QString::fromStdString(cacheFile), limits);
+        // As scans leave it: every candidate has its partial hash, one in ten (those whose
+        // partial hash matched another's) its full hash too.
+        for (long i = 0; i < count; ++i) {
+            cache.store(keyOf(i), DuplicateHashCache::HashKind::Partial, digest);
+            if (i % 10 == 0)
+                cache.store(keyOf(i), DuplicateHashCache::HashKind::Full, digest);
+        }
+        first = timedSave(cache);
+    }
+    const auto rescan = [&] {
+        DuplicateHashCache cache(QString::fromStdString(cacheFile), limits);
+        for (long i = 0; i < count; ++i)
+            cache.lookup(keyOf(i), DuplicateHashCache::HashKind::Partial);
+        return timedSave(cache);
+    };
+    clock += 60 * 60;
+    const double unchanged = rescan();
+    clock += DuplicateHashCache::SightingResolutionSeconds;
+    const double renewed = rescan();
+    std::printf("%.1f\t%.1f\t%.1f\n", unchanged, renewed, first);
+}
+
 // Reads groups (one path per line, blank line between groups) and prints each as its sorted set
 // of distinct files (device:inode), one group per line, groups sorted. Tools disagree on whether
 // a hard link shows as its own path; what is stored twice is the same either way.
@@ -324,6 +379,10 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     }
     if (operation == "duplicates-rescan" && !argument.empty()) {
         timeRescan(path, argument);
+        return true;
+    }
+    if (operation == "hash-cache-save" && !argument.empty()) {
+        timeHashCacheSave(path, std::stol(argument));
         return true;
     }
     if (operation == "admitted-groups") {

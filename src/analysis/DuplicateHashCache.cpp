@@ -196,8 +196,10 @@ void DuplicateHashCache::readFile()
                 hashes.partial = *entry.partialHash;
             if (hashes.hasFull)
                 hashes.full = *entry.fullHash;
-            // Never in the future: a file saved while the clock ran ahead would never age.
-            hashes.lastSeen = std::min(entry.seen.value_or(loadedAt), loadedAt);
+            // Kept as written even when it lies ahead of the clock: a clock set back since the
+            // save tells nothing of how much time passed, and moving the date back would age the
+            // entry by the whole jump once the clock is right again.
+            hashes.lastSeen = entry.seen.value_or(loadedAt);
             StoredKey key { std::move(entry.path), entry.size, entry.mtimeSeconds,
                 entry.mtimeNanoseconds, entry.inode, entry.ctimeSeconds, entry.ctimeNanoseconds };
             records.insert_or_assign(std::move(key), hashes);
@@ -223,10 +225,12 @@ std::optional<Sha256Digest> DuplicateHashCache::lookup(const LookupKey &key, Has
     if (found == m_records.end())
         return std::nullopt;
     const Hashes &hashes = found->second;
+    // The sighting must reach the file, or a scan that only hits would let entries age out; but
+    // aging counts in months, so a date less than a day old is left as it is and a rescan that
+    // only hits writes nothing. A clock behind the date moves nothing.
     const std::int64_t seen = now();
-    if (hashes.lastSeen != seen) {
+    if (seen - hashes.lastSeen >= SightingResolutionSeconds) {
         hashes.lastSeen = seen;
-        // The sighting must reach the file, or a scan that only hits would let entries age out.
         m_isDirty = true;
     }
     if (kind == HashKind::Partial)
@@ -248,7 +252,8 @@ void DuplicateHashCache::store(const LookupKey &key, HashKind kind, const Sha256
                     .first;
     }
     Hashes &hashes = found->second;
-    hashes.lastSeen = now();
+    // Never back: a clock set back must not make the entry look older than it is.
+    hashes.lastSeen = std::max(hashes.lastSeen, now());
     if (kind == HashKind::Partial) {
         hashes.partial = hash;
         hashes.hasPartial = true;
@@ -326,8 +331,7 @@ std::size_t DuplicateHashCache::dropStaleEntries(
             dropped += m_records.erase(keys[i]);
     }
     for (auto it = m_records.begin(); it != m_records.end();) {
-        // A date the clock stamped while it ran ahead would outlive every prune.
-        it->second.lastSeen = std::min(it->second.lastSeen, today);
+        // A date ahead of the clock stays: the clock was set back, and no time counts as passed.
         if (it->second.lastSeen < oldest) {
             it = m_records.erase(it);
             ++dropped;

@@ -29,13 +29,19 @@
 //
 // The table does not grow without end: a save drops the entries of files that are gone or changed
 // (which could never match again) and of files no scan has seen for `maxAgeSeconds`; if the rest
-// still would not fit in half the load limit, the entries seen longest ago go first.
+// still would not fit in half the load limit, the entries seen longest ago go first. Entries age
+// only while the clock moves forward: a "seen" date ahead of a clock set back is kept as it is,
+// and the entry counts as seen just now. A lookup moves an entry's "seen" date only once it is
+// `SightingResolutionSeconds` old, so a rescan that finds everything as it was saves nothing.
 class DuplicateHashCache : public QObject
 {
     Q_OBJECT
 
 public:
     enum class HashKind { Partial, Full };
+
+    // How old a "seen" date gets before a lookup renews it (and the next save writes the file).
+    static constexpr std::int64_t SightingResolutionSeconds = 24 * 60 * 60;
 
     // What identifies a file's content: a file that changed in any of these is a new entry.
     struct LookupKey
@@ -91,11 +97,11 @@ public:
     std::optional<Sha256Digest> lookup(const LookupKey &key, HashKind kind) const;
     // Thread-safe. Keeps the entry's other hash.
     void store(const LookupKey &key, HashKind kind, const Sha256Digest &hash);
-    // Thread-safe. Drops stale entries, then writes the whole table atomically when something was
-    // stored or looked up since the last save. Scans keep looking up and storing meanwhile: only
-    // the encoding of the table holds them up, never the checks of which files are gone. Returns
-    // false when the write failed: the failure is logged, the old file stays whole and the next
-    // save tries again. True when written or nothing to write.
+    // Thread-safe. Drops stale entries, then writes the whole table atomically when an entry was
+    // stored or a lookup renewed a "seen" date since the last save. Scans keep looking up and
+    // storing meanwhile: only the encoding of the table holds them up, never the checks of which
+    // files are gone. Returns false when the write failed: the failure is logged, the old file
+    // stays whole and the next save tries again. True when written or nothing to write.
     bool save();
     std::size_t entryCount() const;
 
@@ -125,8 +131,9 @@ private:
         Sha256Digest full {};
         bool hasPartial = false;
         bool hasFull = false;
-        // When a scan last looked this file up or stored it (seconds since 1970); a hit is a
-        // sighting too, so it changes under the lock inside a const lookup.
+        // When a scan last looked this file up or stored it (seconds since 1970), to within
+        // SightingResolutionSeconds; a hit is a sighting too, so it changes under the lock inside
+        // a const lookup. Never moved back.
         mutable std::int64_t lastSeen = 0;
     };
     struct KeyHash
@@ -153,8 +160,8 @@ private:
     // Which of `keys` name files gone or changed; without m_mutex. A check that does not answer
     // in time counts as unchanged.
     std::vector<bool> findChanged(const std::vector<StoredKey> &keys) const;
-    // Under m_mutex: drops the entries `changed` marks and the long-unseen ones, and moves "seen"
-    // dates from the future back to now; returns how many went.
+    // Under m_mutex: drops the entries `changed` marks and the long-unseen ones; returns how many
+    // went.
     std::size_t dropStaleEntries(
         const std::vector<StoredKey> &keys, const std::vector<bool> &changed);
     // Under m_mutex: the table as file text; drops the entries seen longest ago when the whole

@@ -146,6 +146,38 @@ std::error_code writeAll(int fd, std::string_view data)
     return {};
 }
 
+// Cuts the file open at `fd` back to just after its last newline (to nothing when it has none):
+// what follows is a line some append left unfinished. Reads only that tail, from the end.
+std::error_code cutToLastWholeLine(int fd)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return lastError();
+    off_t end = info.st_size;
+    char buffer[4096];
+    while (end > 0) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof buffer));
+        const ssize_t n = ::pread(fd, buffer, static_cast<std::size_t>(end - start), start);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+        const char *data = buffer;
+        const char *newline
+            = static_cast<const char *>(::memrchr(data, '\n', static_cast<std::size_t>(n)));
+        if (newline) {
+            const off_t keep = start + (newline - data) + 1;
+            if (keep == info.st_size)
+                return {};
+            return ::ftruncate(fd, keep) == 0 ? std::error_code() : lastError();
+        }
+        end = start;
+    }
+    return info.st_size == 0 || ::ftruncate(fd, 0) == 0 ? std::error_code() : lastError();
+}
+
 } // namespace
 
 namespace SavedFile {
@@ -273,7 +305,7 @@ std::error_code replace(const std::string &path, std::string_view data)
     return {};
 }
 
-AppendResult append(const std::string &path, std::string_view data)
+AppendResult appendLines(const std::string &path, std::string_view data)
 {
     AppendResult result;
     struct stat seen
@@ -299,7 +331,7 @@ AppendResult append(const std::string &path, std::string_view data)
     // O_NOFOLLOW and O_NONBLOCK: whatever took the path's place since the look above is neither
     // followed nor waited for.
     const int fd = ::open(path.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
         // ELOOP: a link; ENXIO: a FIFO without a reader or a device without its driver.
         result.status
@@ -317,8 +349,15 @@ AppendResult append(const std::string &path, std::string_view data)
     } else if (!S_ISREG(opened.st_mode)) {
         result.status = AppendStatus::NotRegular;
         result.error = kindOf(opened.st_mode);
+    } else if (const std::error_code cutError = cutToLastWholeLine(fd)) {
+        // A process killed during its append left part of a line; appending onto it would join
+        // two events into one line no reader can parse.
+        result.error = cutError.message();
     } else if (const std::error_code error = writeAll(fd, data)) {
+        // Part of the data may have reached the file (a disk that filled up half-way): the
+        // partial line goes, the whole lines before it stay.
         result.error = error.message();
+        cutToLastWholeLine(fd);
     } else {
         result.status = AppendStatus::Appended;
     }

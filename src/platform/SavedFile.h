@@ -49,10 +49,13 @@ struct AppendResult
     bool replacedLink = false; // a symbolic link stood at the path and was replaced by the file
 };
 
-// Appends `data` to the regular file at `path` in one write per call as far as the kernel allows,
-// creating the file (not its folder) when missing. A link at the path is replaced by a new file,
-// as replace() does, its target untouched; anything else that is not a regular file is refused
-// without being opened, so a FIFO never blocks the caller.
-AppendResult append(const std::string &path, std::string_view data);
+// Appends `data`, whole lines each ending in a newline, to the regular file at `path` in one write
+// per call as far as the kernel allows, creating the file (not its folder) when missing. The file
+// only ever grows by whole lines: a partial line at its end (an append cut short by a kill) is cut
+// off before writing, and so is what reached the file of a write that failed part-way (a full
+// disk). A link at the path is replaced by a new file, as replace() does, its target untouched;
+// anything else that is not a regular file is refused without being opened, so a FIFO never
+// blocks the caller.
+AppendResult appendLines(const std::string &path, std::string_view data);
 
 } // namespace SavedFile

@@ -95,7 +95,7 @@ FileUsageAnalytics::FileUsageAnalytics(
 {
     m_writer->path = QFile::encodeName(m_filePath).toStdString();
     m_writer->folder = QFileInfo(m_filePath).absolutePath();
-    m_writer->append = append ? std::move(append) : Append(&SavedFile::append);
+    m_writer->append = append ? std::move(append) : Append(&SavedFile::appendLines);
 }
 
 FileUsageAnalytics::~FileUsageAnalytics()

@@ -25,12 +25,13 @@ public:
 
 // Keeps events on this machine: appends one JSON line per event ({"time", "event", "params"})
 // to "<XDG data>/Pebblemark/usage-events.jsonl". Nothing is uploaded. Called on the GUI thread,
-// which only queues the line: a thread of its own appends it (SavedFile::append), so a slow or
-// hung disk never stalls the window. A link at the path is replaced by a regular file, as the
-// settings file's is; a FIFO, device or folder there is never opened. An event that cannot be
-// written is dropped; each run of failures for one reason (a full disk, a FIFO) costs one log
-// line (lcPlatform), not one per event. Destroying it waits for queued events at most the quit
-// limit: a write stuck on a hung disk is left behind rather than waited for.
+// which only queues the line: a thread of its own appends it (SavedFile::appendLines), so a slow
+// or hung disk never stalls the window. The file holds whole lines only: a line left partial by a
+// kill or a full disk is cut off before the next one is written. A link at the path is replaced by
+// a regular file, as the settings file's is; a FIFO, device or folder there is never opened. An
+// event that cannot be written is dropped; each run of failures for one reason (a full disk, a
+// FIFO) costs one log line (lcPlatform), not one per event. Destroying it waits for queued events
+// at most the quit limit: a write stuck on a hung disk is left behind rather than waited for.
 class FileUsageAnalytics : public UsageAnalytics
 {
 public:

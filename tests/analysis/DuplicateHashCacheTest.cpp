@@ -507,21 +507,22 @@ TEST(DuplicateHashCache, SaveDropsFilesGoneChangedOrLongUnseen)
         tree.file(name, name);
     const RealKey kept { tree.path("kept.bin") }, gone { tree.path("gone.bin") },
         changed { tree.path("changed.bin") }, unseen { tree.path("unseen.bin") };
-    std::int64_t clock = 1'000'000;
+    constexpr std::int64_t Day = 24 * 60 * 60;
+    std::int64_t clock = 1'000'000'000;
     DuplicateHashCache::Limits limits;
     limits.now = [&clock] { return clock; };
-    limits.maxAgeSeconds = 100;
+    limits.maxAgeSeconds = 10 * Day;
     const std::string file = tree.path("cache.json");
     DuplicateHashCache cache(qpath(file), limits);
     for (const RealKey *real : { &kept, &gone, &changed, &unseen })
         cache.store(real->key(), Kind::Full, digestOf(1));
     const Key changedBefore = changed.key();
 
-    clock += 50;
+    clock += 5 * Day;
     EXPECT_TRUE(cache.lookup(kept.key(), Kind::Full)); // a sighting
     tree.remove("gone.bin");
     tree.file("changed.bin", "new content");
-    clock += 60; // unseen.bin is now 110 s unseen, kept.bin 60 s
+    clock += 6 * Day; // unseen.bin is now 11 days unseen, kept.bin 6 days
     LogCapture log("DuplicateHashCache");
     EXPECT_TRUE(cache.save());
 
@@ -645,35 +646,103 @@ TEST(DuplicateHashCache, ASaveThatMeetsAHungMountKeepsThatEntryAndNeverHoldsUpSc
     EXPECT_EQ(log.startingWith("Hash cache: no answer checking /hung/a.bin").size(), 1u);
 }
 
-TEST(DuplicateHashCache, SightingsAreSavedAndNoneLiesInTheFuture)
+// A save writes a new file in place of the old one: its inode tells whether it was written.
+std::uint64_t inodeOf(const std::string &path)
 {
+    return identityOf(path).inode;
+}
+
+TEST(DuplicateHashCache, ARescanThatOnlyHitsWritesOnlyOnceADateIsADayOld)
+{
+    constexpr std::int64_t Day = 24 * 60 * 60;
     TempTree tree;
     const std::string file = tree.path("cache.json");
-    std::int64_t clock = 1'000'000;
+    std::int64_t clock = 1'000'000'000;
     DuplicateHashCache::Limits limits = keepingAll();
     limits.now = [&clock] { return clock; };
-    limits.maxAgeSeconds = 100;
-    const Key seenAgain { "/seen-again.bin", 1, 1, 0, 1 },
-        stampedAhead { "/ahead.bin", 1, 1, 0, 2 };
+    limits.maxAgeSeconds = 10 * Day;
+    const Key seen { "/seen.bin", 1, 1, 0, 1 };
     {
         DuplicateHashCache cache(qpath(file), limits);
-        cache.store(seenAgain, Kind::Full, digestOf(1));
-        clock += 10'000'000; // the clock ran years ahead for this one
-        cache.store(stampedAhead, Kind::Full, digestOf(1));
-        clock -= 10'000'000;
+        cache.store(seen, Kind::Full, digestOf(1));
         ASSERT_TRUE(cache.save());
     }
-    clock += 80;
+
+    struct Step
     {
-        // A scan that only hits the cache: its sighting must reach the file.
+        const char *what;
+        std::int64_t advance; // seconds the clock moves before the rescan
+        bool storesANewEntry;
+        bool writes;
+    };
+    const Step steps[] = {
+        { "an hour later, everything as it was", 60 * 60, false, false },
+        { "just under a day after the sighting", Day - 60 * 60 - 1, false, false },
+        { "a day after the sighting", 1, false, true },
+        { "a new file an hour later", 60 * 60, true, true },
+        { "an hour later again", 60 * 60, false, false },
+    };
+    int newEntries = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        clock += step.advance;
+        const std::uint64_t before = inodeOf(file);
         DuplicateHashCache cache(qpath(file), limits);
-        EXPECT_EQ(cache.lookup(seenAgain, Kind::Full), digestOf(1));
+        EXPECT_EQ(cache.lookup(seen, Kind::Full), digestOf(1));
+        if (step.storesANewEntry) {
+            ++newEntries;
+            cache.store({ "/new.bin", 1, 1, 0, static_cast<std::uint64_t>(100 + newEntries) },
+                Kind::Full, digestOf(2));
+        }
         ASSERT_TRUE(cache.save());
+        EXPECT_EQ(inodeOf(file) != before, step.writes);
     }
-    clock += 80; // 160 s after the first save, 80 s after the sighting
+
+    // The renewed date reached the file: ten days after the first save, the entry is still young.
+    clock += 9 * Day;
     DuplicateHashCache cache(qpath(file), limits);
     cache.store({ "/other.bin", 1, 1, 0, 3 }, Kind::Full, digestOf(2));
     ASSERT_TRUE(cache.save());
-    EXPECT_EQ(cache.lookup(seenAgain, Kind::Full), digestOf(1));
-    EXPECT_EQ(cache.lookup(stampedAhead, Kind::Full), std::nullopt);
+    DuplicateHashCache reloaded(qpath(file), limits);
+    EXPECT_EQ(reloaded.lookup(seen, Kind::Full), digestOf(1));
+}
+
+TEST(DuplicateHashCache, EntriesAgeOnlyWhileTheClockMovesForward)
+{
+    constexpr std::int64_t Day = 24 * 60 * 60;
+    TempTree tree;
+    const std::string file = tree.path("cache.json");
+    const std::int64_t today = 1'800'000'000;
+    std::int64_t clock = today;
+    DuplicateHashCache::Limits limits = keepingAll();
+    limits.now = [&clock] { return clock; };
+    limits.maxAgeSeconds = 90 * Day;
+    const Key entry { "/kept.bin", 1, 1, 0, 1 };
+    // A scan that finds a new file; `hits` when it also finds the entry (a sighting).
+    const auto saveWithANewEntry = [&](std::uint64_t inode, bool hits) {
+        DuplicateHashCache cache(qpath(file), limits);
+        if (hits)
+            EXPECT_EQ(cache.lookup(entry, Kind::Full), digestOf(1));
+        cache.store({ "/new.bin", 1, 1, 0, inode }, Kind::Full, digestOf(2));
+        EXPECT_TRUE(cache.save());
+    };
+    {
+        DuplicateHashCache cache(qpath(file), limits);
+        cache.store(entry, Kind::Full, digestOf(1));
+        ASSERT_TRUE(cache.save());
+    }
+
+    clock = today - 365 * Day; // the clock is set back a year (a dead clock battery)
+    saveWithANewEntry(2, true);
+    clock = today - 300 * Day; // and runs on there for two months
+    saveWithANewEntry(3, true);
+    clock = today + 80 * Day; // then is put right: 80 days have really passed
+    saveWithANewEntry(4, false);
+    DuplicateHashCache reloaded(qpath(file), limits);
+    EXPECT_EQ(reloaded.lookup(entry, Kind::Full), digestOf(1));
+
+    clock = today + 91 * Day; // and past the age limit it goes
+    saveWithANewEntry(5, false);
+    DuplicateHashCache aged(qpath(file), limits);
+    EXPECT_EQ(aged.lookup(entry, Kind::Full), std::nullopt);
 }

@@ -1,6 +1,7 @@
 // The real program under an X server (Xvfb in CI): it opens its window at the default size and
 // ends, with exit code 0, once that window is closed the way a window manager closes it, with a
 // session bus or with one that never answers.
+#include "../platform/AccessibilityBusService.h"
 #include "../platform/PrivateBus.h"
 #include "support/TempTree.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -79,9 +81,11 @@ public:
         environment.insert(
             QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The desktop's accessibility bus is no part of a run unless the test gives one.
+        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         environment.insert(extra);
         m_program.setProcessEnvironment(environment);
-        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     }
     ~ProgramRun()
     {
@@ -89,6 +93,28 @@ public:
             m_program.kill();
             m_program.waitForFinished(10'000);
         }
+        // Shown with the test's own output, as a forwarded channel would be.
+        std::fputs(errorOutput().c_str(), stderr);
+    }
+
+    // What the program wrote to its standard error (its log) so far.
+    const std::string &errorOutput()
+    {
+        m_errors += m_program.readAllStandardError().toStdString();
+        return m_errors;
+    }
+
+    // The lines of the log that hold `text`.
+    std::size_t countLogLines(const std::string &text)
+    {
+        std::size_t count = 0;
+        std::size_t at = 0;
+        const std::string &log = errorOutput();
+        while ((at = log.find(text, at)) != std::string::npos) {
+            ++count;
+            at += text.size();
+        }
+        return count;
     }
 
     bool start()
@@ -123,6 +149,7 @@ private:
     Display *m_display; // not owned
     QTemporaryDir m_home;
     QProcess m_program;
+    std::string m_errors;
 };
 
 class ProgramUnderX11 : public ::testing::Test
@@ -187,6 +214,57 @@ TEST_F(ProgramUnderX11, OpensAndQuitsWhileTheSessionBusNeverAnswers)
         << "the program did not end within 5 s of the close request";
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process().exitCode(), 0);
+}
+
+// Qt's accessibility bridge connects to its bus on the GUI thread, as soon as the first widget
+// reports a change, and waits for it without a limit: a stopped accessibility bus at the address
+// desktop sessions and sandboxes export would keep the window from ever opening.
+TEST_F(ProgramUnderX11, OpensWhileTheAccessibilityBusNeverAnswers)
+{
+    TempTree tree;
+    PrivateBus accessibilityBus(tree);
+    if (!accessibilityBus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    accessibilityBus.freeze();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), accessibilityBus.address());
+
+    ProgramRun run(m_display, environment);
+    ASSERT_TRUE(run.start());
+    const std::optional<Window> window = run.waitForWindow(std::chrono::seconds(5));
+    ASSERT_TRUE(window.has_value()) << "no window within 5 s";
+    ASSERT_TRUE(run.closeAndWait(*window, std::chrono::seconds(5)))
+        << "the program did not end within 5 s of the close request";
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_EQ(run.countLogLines("running without the accessibility bridge"), 1u)
+        << run.errorOutput();
+}
+
+// Without the variable, the bridge asks the session bus's "org.a11y.Bus" for the address, and
+// connects there once the service says a screen reader is on.
+TEST_F(ProgramUnderX11, OpensWhileTheAccessibilityBusTheSessionBusNamesNeverAnswers)
+{
+    TempTree sessionTree;
+    TempTree accessibilityTree;
+    PrivateBus sessionBus(sessionTree);
+    PrivateBus accessibilityBus(accessibilityTree);
+    if (!sessionBus.isRunning() || !accessibilityBus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    accessibilityBus.freeze();
+    AccessibilityBusService service(sessionBus, accessibilityBus.address());
+    ASSERT_TRUE(service.isServing());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus.address());
+
+    ProgramRun run(m_display, environment);
+    ASSERT_TRUE(run.start());
+    const std::optional<Window> window = run.waitForWindow(std::chrono::seconds(5));
+    ASSERT_TRUE(window.has_value()) << "no window within 5 s";
+    ASSERT_TRUE(run.closeAndWait(*window, std::chrono::seconds(5)))
+        << "the program did not end within 5 s of the close request";
+    EXPECT_EQ(run.process().exitCode(), 0);
+    EXPECT_EQ(run.countLogLines("(named by the session bus) did not answer"), 1u)
+        << run.errorOutput();
 }
 
 } // namespace

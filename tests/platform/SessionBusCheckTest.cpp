@@ -1,4 +1,5 @@
 #include "platform/SessionBusCheck.h"
+#include "AccessibilityBusService.h"
 #include "PrivateBus.h"
 #include "platform/FileManagerReveal.h"
 #include "platform/Notifier.h"
@@ -18,12 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 using SessionBusCheck::Answer;
@@ -86,12 +89,78 @@ private:
     int m_port = 0;
 };
 
+// A unix socket that accepts one client, answers its first authentication line with `reply` and
+// then says nothing more: a bus that stops half-way through the handshake.
+class ScriptedListener
+{
+public:
+    ScriptedListener(const std::string &path, std::string reply)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        m_listening = m_fd >= 0
+            && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(m_fd, 8) == 0;
+        if (m_listening)
+            m_thread = std::thread([this, reply = std::move(reply)] { serve(reply); });
+    }
+    ~ScriptedListener()
+    {
+        ::shutdown(m_fd, SHUT_RDWR); // wakes the accept
+        if (m_client >= 0)
+            ::shutdown(m_client, SHUT_RDWR); // wakes the read
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_client >= 0)
+            ::close(m_client);
+        ::close(m_fd);
+    }
+    ScriptedListener(const ScriptedListener &) = delete;
+    ScriptedListener &operator=(const ScriptedListener &) = delete;
+    bool isListening() const { return m_listening; }
+
+private:
+    void serve(const std::string &reply)
+    {
+        m_client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (m_client < 0)
+            return;
+        std::string received;
+        char buffer[256];
+        while (received.find("\r\n") == std::string::npos) {
+            const ssize_t n = ::read(m_client, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (::write(m_client, reply.data(), reply.size()) < 0)
+            return;
+        // Then silence, until the fixture goes.
+        while (::read(m_client, buffer, sizeof buffer) > 0) { }
+    }
+
+    int m_fd;
+    std::atomic<int> m_client { -1 };
+    bool m_listening = false;
+    std::thread m_thread;
+};
+
 // Everything one probe case needs, kept alive while it runs.
 struct ProbeWorld
 {
     TempTree tree;
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<DeafListener> deaf;
+    std::unique_ptr<ScriptedListener> scripted;
+
+    // A unix socket that accepts and never answers; empty when it cannot be made.
+    std::string deafSocket()
+    {
+        deaf = DeafListener::unixSocket(tree.path("deaf"));
+        return deaf->isListening() ? "unix:path=" + tree.path("deaf") : std::string();
+    }
 
     // A running bus; empty when dbus-daemon is missing.
     std::string liveBus()
@@ -155,6 +224,70 @@ const ProbeCase ProbeCases[] = {
         Answer::Silent },
     { "OnlyTheLibraryCanStartIt", [](ProbeWorld &) { return std::string("autolaunch:"); },
         Answer::Unchecked },
+    // Entries of a kind the library cannot use are skipped, as it skips them.
+    { "UnknownKindThenSocketThatNeverAnswers",
+        [](ProbeWorld &w) {
+            const std::string deaf = w.deafSocket();
+            return deaf.empty() ? deaf : "foo:bar=1;" + deaf;
+        },
+        Answer::Silent },
+    { "UnknownKindThenRunningBus",
+        [](ProbeWorld &w) {
+            const std::string live = w.liveBus();
+            return live.empty() ? live : "foo:bar=1;launchd:env=X;" + live;
+        },
+        Answer::Answered },
+    { "OnlyKindsTheLibraryCannotUse", [](ProbeWorld &) { return std::string("foo:bar=1"); },
+        Answer::Unreachable },
+    { "NonceTcpPortThatNeverAccepts",
+        [](ProbeWorld &w) {
+            w.deaf = DeafListener::tcp();
+            w.tree.file("nonce", std::string(16, 'n'));
+            return w.deaf->isListening() ? "nonce-tcp:host=127.0.0.1,port="
+                    + std::to_string(w.deaf->port()) + ",noncefile=" + w.tree.path("nonce")
+                                         : std::string();
+        },
+        Answer::Silent },
+    { "NonceTcpWithoutItsFileThenSocketThatNeverAnswers",
+        [](ProbeWorld &w) {
+            const std::string deaf = w.deafSocket();
+            return deaf.empty() ? deaf
+                                : "nonce-tcp:host=127.0.0.1,port=1,noncefile="
+                    + w.tree.path("no-nonce") + ";" + deaf;
+        },
+        Answer::Silent },
+    // The library tries its next mechanism after a rejection; a bus silent from then on hangs it.
+    { "RejectsThenNeverAnswers",
+        [](ProbeWorld &w) {
+            w.scripted = std::make_unique<ScriptedListener>(
+                w.tree.path("rejecting"), "REJECTED DBUS_COOKIE_SHA1 ANONYMOUS\r\n");
+            return w.scripted->isListening() ? "unix:path=" + w.tree.path("rejecting")
+                                             : std::string();
+        },
+        Answer::Silent },
+    { "ErrorThenNeverAnswers",
+        [](ProbeWorld &w) {
+            w.scripted
+                = std::make_unique<ScriptedListener>(w.tree.path("erring"), "ERROR \"no\"\r\n");
+            return w.scripted->isListening() ? "unix:path=" + w.tree.path("erring") : std::string();
+        },
+        Answer::Silent },
+    // Nothing the library knows is left to try: the client fails at once.
+    { "RejectsEveryMechanism",
+        [](ProbeWorld &w) {
+            w.scripted = std::make_unique<ScriptedListener>(
+                w.tree.path("refusing"), "REJECTED KERBEROS_V4\r\n");
+            return w.scripted->isListening() ? "unix:path=" + w.tree.path("refusing")
+                                             : std::string();
+        },
+        Answer::Unreachable },
+    { "UnixexecCommandThatNeverAnswers",
+        [](ProbeWorld &) { return std::string("unixexec:path=/bin/sleep,argv0=sleep,argv1=30"); },
+        Answer::Silent },
+    // The library's connection is made before the command runs: it fails there, at once.
+    { "UnixexecCommandMissing",
+        [](ProbeWorld &w) { return "unixexec:path=" + w.tree.path("no-such-command"); },
+        Answer::Unreachable },
 };
 
 class SessionBusProbe : public ::testing::TestWithParam<ProbeCase>
@@ -174,6 +307,37 @@ TEST_P(SessionBusProbe, TellsABusThatAnswersFromOneThatDoesNot)
 
 INSTANTIATE_TEST_SUITE_P(Buses, SessionBusProbe, ::testing::ValuesIn(ProbeCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Where Qt's accessibility bridge goes when AT_SPI_BUS_ADDRESS is not set: the address the session
+// bus's "org.a11y.Bus" gives.
+TEST(AccessibilityAddress, IsWhatTheSessionBusServiceGives)
+{
+    TempTree tree;
+    PrivateBus bus(tree);
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    const std::string session = bus.address().toStdString();
+
+    // No such service: the bus answers with an error, and there is no address to check.
+    SessionBusCheck::AccessibilityLookup lookup
+        = SessionBusCheck::accessibilityAddress(session, 2000ms);
+    EXPECT_EQ(lookup.answer, Answer::Answered);
+    EXPECT_EQ(lookup.address, "");
+
+    {
+        const QString named = QStringLiteral("unix:path=/tmp/a11y-%1").arg(::getpid());
+        AccessibilityBusService service(bus, named);
+        ASSERT_TRUE(service.isServing());
+        lookup = SessionBusCheck::accessibilityAddress(session, 2000ms);
+        EXPECT_EQ(lookup.answer, Answer::Answered);
+        EXPECT_EQ(lookup.address, named.toStdString());
+    }
+
+    bus.freeze();
+    lookup = SessionBusCheck::accessibilityAddress(session, 300ms);
+    EXPECT_EQ(lookup.answer, Answer::Silent);
+    EXPECT_EQ(lookup.address, "");
+}
 
 TEST(SessionBusAddress, ComesFromTheVariableElseTheUsersBusSocket)
 {

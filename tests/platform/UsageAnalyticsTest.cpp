@@ -229,6 +229,73 @@ TEST(FileUsageAnalytics, AFullDiskIsLoggedOnceNotPerEvent)
         << log.errors("Platform")[0];
 }
 
+// Every line of the file is one whole event, and the file ends with a line's end.
+void expectWholeLines(const std::string &path, int expected)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.endsWith('\n')) << text.right(80).toStdString();
+    const QList<QByteArray> found = lines(path);
+    EXPECT_EQ(found.size(), expected);
+    for (const QByteArray &line : found) {
+        QJsonParseError error {};
+        QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.left(80).toStdString();
+    }
+}
+
+// An append cut short by a kill leaves part of a line at the end of the file; the next event
+// starts a line of its own instead of finishing that one.
+TEST(FileUsageAnalytics, APartialLineLeftByAKillIsCutOffBeforeTheNextEvent)
+{
+    TempTree tree;
+    const std::string path = tree.path("usage-events.jsonl");
+    {
+        FileUsageAnalytics analytics(QString::fromStdString(path), now());
+        logEvents(analytics, 1);
+        ASSERT_TRUE(analytics.waitUntilWritten(30s));
+    }
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(R"({"time":"2026-01-01T00:00:00.000Z","event":"scan_st)")
+            + QByteArray(5000, 'x'));
+    }
+
+    FileUsageAnalytics analytics(QString::fromStdString(path), now());
+    logEvents(analytics, 2);
+    ASSERT_TRUE(analytics.waitUntilWritten(30s));
+    expectWholeLines(path, 3);
+}
+
+// A disk that fills up half-way through an event: what reached the file of it is cut off, and
+// once there is room again the next event starts on a line of its own.
+TEST(FileUsageAnalytics, AnEventCutShortByAFullDiskLeavesNoPartOfItself)
+{
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
+    TempTree tree;
+    TinyFileSystem disk(tree.path("disk"), 64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a tiny tmpfs to fill up (run as root): " << disk.error();
+    const std::string path = disk.folder() + "/usage-events.jsonl";
+    FileUsageAnalytics analytics(QString::fromStdString(path), now());
+    logEvents(analytics, 1);
+    ASSERT_TRUE(analytics.waitUntilWritten(30s));
+    disk.fill();
+
+    // Larger than the rest of the file's one page, so part of it fits and the rest does not.
+    analytics.logEvent(
+        QStringLiteral("scan_completed"), { { "scan_type", QString(6000, QLatin1Char('d')) } });
+    ASSERT_TRUE(analytics.waitUntilWritten(30s));
+    expectWholeLines(path, 1);
+
+    ASSERT_EQ(::unlink((disk.folder() + "/filler").c_str()), 0);
+    logEvents(analytics, 1);
+    ASSERT_TRUE(analytics.waitUntilWritten(30s));
+    expectWholeLines(path, 2);
+}
+
 TEST(FileUsageAnalytics, QuittingWaitsForAStuckWriteOnlyUpToItsLimit)
 {
     TempTree tree;
