@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -51,24 +52,49 @@ std::optional<std::string> toolPath(const DockerEnvironment &environment)
     return ToolDetection::findExecutable("docker", environment.searchFolders);
 }
 
-std::optional<std::int64_t> runPrune(const DockerEnvironment &environment, const std::string &path,
-    std::vector<std::string> arguments)
+// One kind of DiskUsage: what one prune frees.
+using Kind = std::int64_t DockerService::DiskUsage::*;
+
+std::optional<DockerService::DiskUsage> readVerboseUsage(const QString &listing);
+
+// The verbose listing now; nothing when the tool failed or printed something else.
+std::optional<DockerService::DiskUsage> measure(
+    const DockerEnvironment &environment, const std::string &path)
 {
+    const auto listing = DockerService::runDocker(*environment.runner, path,
+        { "system", "df", "--verbose", "--format", "{{json .}}" }, environment.measureLimit);
+    return listing ? readVerboseUsage(*listing) : std::nullopt;
+}
+
+std::optional<std::int64_t> runPrune(const DockerEnvironment &environment, const std::string &path,
+    Kind kind, const std::vector<std::string> &arguments)
+{
+    const auto before = measure(environment, path);
     const auto output
         = DockerService::runDocker(*environment.runner, path, arguments, environment.pruneLimit);
     if (!output)
         return std::nullopt;
-    // The tool's own figure, never an estimate: a prune that names none freed nothing we can show.
-    return DockerService::parseReclaimedSpace(*output).value_or(0);
+    if (const auto reclaimed = DockerService::parseReclaimedSpace(*output)) {
+        // The tool's total also counts what it let go of but something else still holds (a
+        // build-cache layer that an image keeps), which the disk does not get back; what the
+        // listing said this prune would free just before is the other bound.
+        return before ? std::min(*reclaimed, (*before).*kind) : *reclaimed;
+    }
+    // No total printed: what the listing gives up between before and after. Without both, the
+    // freed figure is unknown and nothing is claimed.
+    const auto after = before ? measure(environment, path) : std::nullopt;
+    if (!after)
+        return 0;
+    return std::max<std::int64_t>(0, (*before).*kind - (*after).*kind);
 }
 
 std::optional<std::int64_t> runPrune(
-    const DockerEnvironment &environment, std::vector<std::string> arguments)
+    const DockerEnvironment &environment, Kind kind, const std::vector<std::string> &arguments)
 {
     const auto path = toolPath(environment);
     if (!path)
         return std::nullopt;
-    return runPrune(environment, *path, std::move(arguments));
+    return runPrune(environment, *path, kind, arguments);
 }
 
 // A count the tool prints as text ("0", "3"); anything else is nothing.
@@ -127,12 +153,12 @@ std::optional<QString> runDocker(const ProcessRunner &runner, const std::string 
 
 std::optional<std::int64_t> pruneImages(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "image", "prune", "-af" });
+    return runPrune(environment, &DiskUsage::images, { "image", "prune", "-af" });
 }
 
 std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "container", "prune", "-f" });
+    return runPrune(environment, &DiskUsage::containers, { "container", "prune", "-f" });
 }
 
 std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment)
@@ -143,13 +169,13 @@ std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment)
     // The version the client and the daemon agreed on, which decides what the flags mean.
     const auto version = runDocker(*environment.runner, *path,
         { "version", "--format", "{{.Client.APIVersion}}" }, environment.measureLimit);
-    return runPrune(environment, *path,
+    return runPrune(environment, *path, &DiskUsage::volumes,
         volumePruneArguments(version ? parseApiVersion(*version) : std::nullopt));
 }
 
 std::optional<std::int64_t> pruneBuildCache(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "builder", "prune", "-af" });
+    return runPrune(environment, &DiskUsage::buildCache, { "builder", "prune", "-af" });
 }
 
 DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
@@ -157,48 +183,12 @@ DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
     const auto path = toolPath(environment);
     if (!path)
         return {};
-    const auto listing = runDocker(*environment.runner, *path,
-        { "system", "df", "--verbose", "--format", "{{json .}}" }, environment.measureLimit);
-    return listing ? parseVerboseUsage(*listing) : DiskUsage {};
+    return measure(environment, *path).value_or(DiskUsage {});
 }
 
 DiskUsage parseVerboseUsage(const QString &listing)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(listing.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    const QJsonObject usage = document.object();
-    DiskUsage reclaimable;
-
-    QSet<QString> countedImages;
-    for (const QJsonValue &entry : listOf(usage, "Images")) {
-        const QJsonObject image = entry.toObject();
-        const QString id = image.value(QLatin1String("ID")).toString();
-        if (countOf(image.value(QLatin1String("Containers"))) != 0 || id.isEmpty()
-            || countedImages.contains(id))
-            continue;
-        countedImages.insert(id);
-        reclaimable.images += sizeOf(image.value(QLatin1String("UniqueSize")));
-    }
-    for (const QJsonValue &entry : listOf(usage, "Containers")) {
-        const QJsonObject container = entry.toObject();
-        const QString state = container.value(QLatin1String("State")).toString();
-        if (state == u"created" || state == u"exited" || state == u"dead")
-            reclaimable.containers += sizeOf(container.value(QLatin1String("Size")));
-    }
-    for (const QJsonValue &entry : listOf(usage, "Volumes")) {
-        const QJsonObject volume = entry.toObject();
-        if (countOf(volume.value(QLatin1String("Links"))) == 0)
-            reclaimable.volumes += sizeOf(volume.value(QLatin1String("Size")));
-    }
-    for (const QJsonValue &entry : listOf(usage, "BuildCache")) {
-        const QJsonObject record = entry.toObject();
-        if (record.value(QLatin1String("InUse")).toString() == u"false"
-            && record.value(QLatin1String("Shared")).toString() == u"false")
-            reclaimable.buildCache += sizeOf(record.value(QLatin1String("Size")));
-    }
-    return reclaimable;
+    return readVerboseUsage(listing).value_or(DiskUsage {});
 }
 
 std::optional<ApiVersion> parseApiVersion(const QString &text)
@@ -270,3 +260,46 @@ std::int64_t parseDockerSize(const QString &text)
 }
 
 } // namespace DockerService
+
+namespace {
+
+std::optional<DockerService::DiskUsage> readVerboseUsage(const QString &listing)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(listing.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject usage = document.object();
+    DockerService::DiskUsage reclaimable;
+
+    QSet<QString> countedImages;
+    for (const QJsonValue &entry : listOf(usage, "Images")) {
+        const QJsonObject image = entry.toObject();
+        const QString id = image.value(QLatin1String("ID")).toString();
+        if (countOf(image.value(QLatin1String("Containers"))) != 0 || id.isEmpty()
+            || countedImages.contains(id))
+            continue;
+        countedImages.insert(id);
+        reclaimable.images += sizeOf(image.value(QLatin1String("UniqueSize")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "Containers")) {
+        const QJsonObject container = entry.toObject();
+        const QString state = container.value(QLatin1String("State")).toString();
+        if (state == u"created" || state == u"exited" || state == u"dead")
+            reclaimable.containers += sizeOf(container.value(QLatin1String("Size")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "Volumes")) {
+        const QJsonObject volume = entry.toObject();
+        if (countOf(volume.value(QLatin1String("Links"))) == 0)
+            reclaimable.volumes += sizeOf(volume.value(QLatin1String("Size")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "BuildCache")) {
+        const QJsonObject record = entry.toObject();
+        if (record.value(QLatin1String("InUse")).toString() == u"false"
+            && record.value(QLatin1String("Shared")).toString() == u"false")
+            reclaimable.buildCache += sizeOf(record.value(QLatin1String("Size")));
+    }
+    return reclaimable;
+}
+
+} // namespace

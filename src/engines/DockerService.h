@@ -49,10 +49,14 @@ struct DiskUsage
 std::optional<QString> runDocker(const ProcessRunner &runner, const std::string &path,
     const std::vector<std::string> &arguments, std::chrono::milliseconds limit);
 
-// Each prune gives the bytes the tool says it reclaimed (0 when it names no figure), or nothing
-// when the tool is missing or the run failed. Images: every image no container uses; containers:
-// the stopped ones; volumes: every volume no container uses, with its data; build cache: all of
-// it that no build is using.
+// Each prune gives the bytes it freed, or nothing when the tool is missing or the run failed.
+// The figure is the tool's "Total reclaimed space", but never more than the verbose listing said
+// the prune would free just before it: the tool's total also counts data it let go of that
+// something else still holds (a build-cache layer an image keeps). A prune that prints no total
+// gives what the listing lost between before and after, or 0 when that cannot be measured; never
+// the scan's figure. Images: every image no container uses; containers: the stopped ones;
+// volumes: every volume no container uses, with its data; build cache: all of it that no build is
+// using.
 std::optional<std::int64_t> pruneImages(const DockerEnvironment &environment);
 std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment);
 std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment);

@@ -311,36 +311,51 @@ struct DockerPruneCase
     std::optional<std::int64_t> (*prune)(const DockerEnvironment &);
     const char *apiVersion;
     const char *arguments;
+    std::int64_t freed;
 };
 
 class DockerPrune : public ::testing::TestWithParam<DockerPruneCase>
 {
 };
 
+// The tool says 5 GB each time: that is the figure, unless the listing just before said the prune
+// would free less.
 TEST_P(DockerPrune, RunsItsCommandAndGivesTheToolsFigure)
 {
     FakeDocker docker;
     docker.install(answering("", GetParam().apiVersion));
-    EXPECT_EQ(GetParam().prune(docker.environment), 5'000'000'000);
+    EXPECT_EQ(GetParam().prune(docker.environment), GetParam().freed);
     EXPECT_EQ(docker.recordedArguments(), GetParam().arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DockerPrune,
-    ::testing::Values(
-        DockerPruneCase { "Images", &DockerService::pruneImages, "1.41", "image\nprune\n-af\n" },
-        DockerPruneCase {
-            "Containers", &DockerService::pruneContainers, "1.41", "container\nprune\n-f\n" },
-        DockerPruneCase {
-            "VolumesBeforeApi142", &DockerService::pruneVolumes, "1.41", "volume\nprune\n-f\n" },
-        DockerPruneCase {
-            "VolumesFromApi142", &DockerService::pruneVolumes, "1.42", "volume\nprune\n-af\n" },
-        DockerPruneCase {
-            "VolumesUnknownApi", &DockerService::pruneVolumes, "dunno", "volume\nprune\n-f\n" },
-        DockerPruneCase {
-            "BuildCache", &DockerService::pruneBuildCache, "1.41", "builder\nprune\n-af\n" }),
+    ::testing::Values(DockerPruneCase { "Images", &DockerService::pruneImages, "1.41",
+                          "image\nprune\n-af\n", 5'000'000'000 },
+        DockerPruneCase { "Containers", &DockerService::pruneContainers, "1.41",
+            "container\nprune\n-f\n", 1'500 },
+        DockerPruneCase { "VolumesBeforeApi142", &DockerService::pruneVolumes, "1.41",
+            "volume\nprune\n-f\n", 3'000'000 },
+        DockerPruneCase { "VolumesFromApi142", &DockerService::pruneVolumes, "1.42",
+            "volume\nprune\n-af\n", 3'000'000 },
+        DockerPruneCase { "VolumesUnknownApi", &DockerService::pruneVolumes, "dunno",
+            "volume\nprune\n-f\n", 3'000'000 },
+        DockerPruneCase { "BuildCache", &DockerService::pruneBuildCache, "1.41",
+            "builder\nprune\n-af\n", 5'000'000'000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A prune that succeeds but names no figure freed nothing the program can show: never an estimate.
+// Without a total, the listing measured again says what went: here the volumes' 3 MB.
+TEST(DockerService, PruneWithoutATotalMeasuresAgain)
+{
+    FakeDocker docker;
+    const std::string pruned = docker.tree.path("pruned");
+    docker.install("case \"$1\" in\nsystem) [ -e '" + pruned + "' ] && echo '{}' && exit 0\n"
+        + printing(FullListing) + "\n;;\nversion) echo 1.41 ;;\n*) touch '" + pruned
+        + "' ;;\nesac");
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), 3'000'000);
+}
+
+// A prune that succeeds but names no figure, and no listing to compare, freed nothing the
+// program can show: never an estimate.
 TEST(DockerService, PruneWithoutATotalFreesNothing)
 {
     FakeDocker docker;
