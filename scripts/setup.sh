@@ -5,9 +5,11 @@ set -euo pipefail
 
 # btrfs-progs: the tests make a btrfs image to show what deleting a reflinked copy frees.
 # fuse3, libfuse3-dev, pkgconf: the tests mount a FUSE file system whose reads never return.
+# docker.io, busybox-static: the tests start a container daemon of their own and build images from
+# a static busybox, to check what the container-data rows offer and what pruning them frees.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
           fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs
-          fuse3 libfuse3-dev pkgconf)
+          fuse3 libfuse3-dev pkgconf docker.io busybox-static)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -53,7 +53,13 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
         return confirmation(QStringLiteral("Confirm Cleanup"),
             QStringLiteral("You are about to delete ") + bytes
                 + QStringLiteral(" of developer cache.\n\nThis will not affect your source code "
-                                 "or projects."),
+                                 "or projects.")
+                + (selection.removesUnusedVolumes
+                        ? QStringLiteral("\n\nDocker Volumes is selected: every Docker volume that "
+                                         "no container uses is removed, with all the data in it "
+                                         "(a database's files, for example). This cannot be "
+                                         "undone.")
+                        : QString()),
             QStringLiteral("Clean"));
     case MainAlert::CleanNodeModules:
         return confirmation(QStringLiteral("Delete node_modules"),

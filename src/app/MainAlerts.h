@@ -52,6 +52,9 @@ struct CleanSelection
     std::int64_t bytes = 0;
     // A project's install brings everything selected back: false when a tool's folder is in it.
     bool isRestorable = true;
+    // The caches' selection holds the container volumes: their prune removes every volume no
+    // container uses, data and all, which no rebuild brings back.
+    bool removesUnusedVolumes = false;
 };
 
 namespace MainAlerts {
@@ -63,7 +66,8 @@ const std::array<MainAlert, 6> &order();
 std::optional<MainAlert> firstRaised(const std::array<bool, 6> &raised);
 
 // The alert as shown now. A confirmation is built from the selection it would delete (the caches'
-// confirmation names only the size); NoDiskAccess ignores `selection`.
+// confirmation names only the size, and warns when unused volumes go with their data);
+// NoDiskAccess ignores `selection`.
 AlertContent content(MainAlert alert, const CleanSelection &selection);
 
 AlertContent noDiskAccess();

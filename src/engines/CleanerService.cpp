@@ -357,7 +357,7 @@ std::vector<CleanOutcome> deleteDuplicateCopies(
 
 CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment)
 {
-    bool (*prune)(const DockerEnvironment &) = nullptr;
+    std::optional<std::int64_t> (*prune)(const DockerEnvironment &) = nullptr;
     if (item.path == "docker:images")
         prune = &DockerService::pruneImages;
     else if (item.path == "docker:containers")
@@ -370,17 +370,19 @@ CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironmen
         qCCritical(lcCleaner, "Blocked — not a container-data item: %s", shown(item.path).c_str());
         return refused(item.path, item.size, Status::RefusedByRule, "not a container-data item");
     }
-    if (!prune(environment.docker)) {
+    const std::optional<std::int64_t> reclaimed = prune(environment.docker);
+    if (!reclaimed) {
         qCCritical(lcCleaner, "Docker prune failed: %s", item.name.c_str());
         return refused(item.path, item.size, Status::PruneFailed, "the container tool failed");
     }
-    // The tool does not say what it freed; the scan's figure is the best estimate.
-    qCInfo(lcCleaner, "Docker prune: %s — freed ~%s", item.name.c_str(),
-        formatted(item.size).constData());
+    // What the tool says it reclaimed: the scan's figure is only what it would free then, and a
+    // container started since may keep all of it.
+    qCInfo(lcCleaner, "Docker prune: %s — freed %s", item.name.c_str(),
+        formatted(*reclaimed).constData());
     CleanOutcome outcome;
     outcome.path = item.path;
     outcome.status = Status::Removed;
-    outcome.freedBytes = item.size;
+    outcome.freedBytes = *reclaimed;
     outcome.scannedBytes = item.size;
     return outcome;
 }

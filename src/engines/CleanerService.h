@@ -143,7 +143,8 @@ private:
 CleanOutcome deleteFile(const std::string &path, std::int64_t size,
     const std::optional<FileIdentity> &expected, const CleanerEnvironment &environment,
     FileCleaning *run = nullptr);
-// Container data: the prune command that belongs to the item's "docker:..." path.
+// Container data: the prune command that belongs to the item's "docker:..." path; freed is the
+// tool's own figure, 0 when it reclaimed nothing.
 CleanOutcome runDockerCleanup(const CacheItemData &item, const CleanerEnvironment &environment);
 
 // One copy of a duplicate group as the scan saw it, and whether the user selected it.

@@ -2,9 +2,14 @@
 
 #include "engines/ToolDetection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -40,13 +45,79 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool runPrune(const DockerEnvironment &environment, std::vector<std::string> arguments)
+std::optional<std::string> toolPath(const DockerEnvironment &environment)
 {
-    const auto path = ToolDetection::findExecutable("docker", environment.searchFolders);
-    if (!path || !environment.runner)
-        return false;
-    return DockerService::runDocker(*environment.runner, *path, arguments, environment.pruneLimit)
-        .has_value();
+    if (!environment.runner)
+        return std::nullopt;
+    return ToolDetection::findExecutable("docker", environment.searchFolders);
+}
+
+// One kind of DiskUsage: what one prune frees.
+using Kind = std::int64_t DockerService::DiskUsage::*;
+
+std::optional<DockerService::DiskUsage> readVerboseUsage(const QString &listing);
+
+// The verbose listing now; nothing when the tool failed or printed something else.
+std::optional<DockerService::DiskUsage> measure(
+    const DockerEnvironment &environment, const std::string &path)
+{
+    const auto listing = DockerService::runDocker(*environment.runner, path,
+        { "system", "df", "--verbose", "--format", "{{json .}}" }, environment.measureLimit);
+    return listing ? readVerboseUsage(*listing) : std::nullopt;
+}
+
+std::optional<std::int64_t> runPrune(const DockerEnvironment &environment, const std::string &path,
+    Kind kind, const std::vector<std::string> &arguments)
+{
+    const auto before = measure(environment, path);
+    const auto output
+        = DockerService::runDocker(*environment.runner, path, arguments, environment.pruneLimit);
+    if (!output)
+        return std::nullopt;
+    if (const auto reclaimed = DockerService::parseReclaimedSpace(*output)) {
+        // The tool's total also counts what it let go of but something else still holds (a
+        // build-cache layer that an image keeps), which the disk does not get back; what the
+        // listing said this prune would free just before is the other bound.
+        return before ? std::min(*reclaimed, (*before).*kind) : *reclaimed;
+    }
+    // No total printed: what the listing gives up between before and after. Without both, the
+    // freed figure is unknown and nothing is claimed.
+    const auto after = before ? measure(environment, path) : std::nullopt;
+    if (!after)
+        return 0;
+    return std::max<std::int64_t>(0, (*before).*kind - (*after).*kind);
+}
+
+std::optional<std::int64_t> runPrune(
+    const DockerEnvironment &environment, Kind kind, const std::vector<std::string> &arguments)
+{
+    const auto path = toolPath(environment);
+    if (!path)
+        return std::nullopt;
+    return runPrune(environment, *path, kind, arguments);
+}
+
+// A count the tool prints as text ("0", "3"); anything else is nothing.
+std::optional<long long> countOf(const QJsonValue &value)
+{
+    bool ok = false;
+    const long long count = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional(count) : std::nullopt;
+}
+
+// A size as the verbose listing prints it; a container's may be followed by its virtual size
+// ("2kB (virtual 5MB)"), which is no part of what removing it frees.
+std::int64_t sizeOf(const QJsonValue &value)
+{
+    QString text = value.toString();
+    if (const qsizetype open = text.indexOf(u'('); open >= 0)
+        text.truncate(open);
+    return DockerService::parseDockerSize(text.trimmed());
+}
+
+QJsonArray listOf(const QJsonObject &usage, const char *name)
+{
+    return usage.value(QLatin1String(name)).toArray();
 }
 
 } // namespace
@@ -80,55 +151,85 @@ std::optional<QString> runDocker(const ProcessRunner &runner, const std::string 
     return text.trimmed();
 }
 
-bool pruneImages(const DockerEnvironment &environment)
+std::optional<std::int64_t> pruneImages(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "image", "prune", "-af" });
+    return runPrune(environment, &DiskUsage::images, { "image", "prune", "-af" });
 }
 
-bool pruneContainers(const DockerEnvironment &environment)
+std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "container", "prune", "-f" });
+    return runPrune(environment, &DiskUsage::containers, { "container", "prune", "-f" });
 }
 
-bool pruneVolumes(const DockerEnvironment &environment)
+std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "volume", "prune", "-af" });
+    const auto path = toolPath(environment);
+    if (!path)
+        return std::nullopt;
+    // The version the client and the daemon agreed on, which decides what the flags mean.
+    const auto version = runDocker(*environment.runner, *path,
+        { "version", "--format", "{{.Client.APIVersion}}" }, environment.measureLimit);
+    return runPrune(environment, *path, &DiskUsage::volumes,
+        volumePruneArguments(version ? parseApiVersion(*version) : std::nullopt));
 }
 
-bool pruneBuildCache(const DockerEnvironment &environment)
+std::optional<std::int64_t> pruneBuildCache(const DockerEnvironment &environment)
 {
-    return runPrune(environment, { "builder", "prune", "-af" });
+    return runPrune(environment, &DiskUsage::buildCache, { "builder", "prune", "-af" });
 }
 
 DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
 {
-    const auto path = ToolDetection::findExecutable("docker", environment.searchFolders);
-    if (!path || !environment.runner)
+    const auto path = toolPath(environment);
+    if (!path)
         return {};
-    const auto listing = runDocker(*environment.runner, *path,
-        { "system", "df", "--format", "{{.Type}}\t{{.Size}}" }, environment.measureLimit);
-    return listing ? parseDiskUsage(*listing) : DiskUsage {};
+    return measure(environment, *path).value_or(DiskUsage {});
 }
 
-DiskUsage parseDiskUsage(const QString &listing)
+DiskUsage parseVerboseUsage(const QString &listing)
 {
-    DiskUsage usage;
-    for (const QString &line : listing.split(u'\n')) {
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() < 2)
-            continue;
-        const QString kind = fields[0].toLower();
-        const std::int64_t size = parseDockerSize(fields[1]);
-        if (kind.contains(u"image"))
-            usage.images = size;
-        else if (kind.contains(u"container"))
-            usage.containers = size;
-        else if (kind.contains(u"volume"))
-            usage.volumes = size;
-        else if (kind.contains(u"build") || kind.contains(u"cache"))
-            usage.buildCache = size;
+    return readVerboseUsage(listing).value_or(DiskUsage {});
+}
+
+std::optional<ApiVersion> parseApiVersion(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool majorOk = false;
+    bool minorOk = false;
+    const ApiVersion version { parts[0].toInt(&majorOk), parts[1].toInt(&minorOk) };
+    if (!majorOk || !minorOk || version.major < 0 || version.minor < 0)
+        return std::nullopt;
+    return version;
+}
+
+std::vector<std::string> volumePruneArguments(const std::optional<ApiVersion> &version)
+{
+    if (version && *version >= ApiVersion { 1, 42 })
+        return { "volume", "prune", "-af" };
+    return { "volume", "prune", "-f" };
+}
+
+std::optional<std::int64_t> parseReclaimedSpace(const QString &output)
+{
+    static const QLatin1String Labels[]
+        = { QLatin1String("Total reclaimed space:"), QLatin1String("Total:") };
+    const QStringList lines = output.split(u'\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString text = line->trimmed();
+        for (const QLatin1String &label : Labels) {
+            if (!text.startsWith(label))
+                continue;
+            const QString size = text.mid(label.size()).trimmed();
+            // "0B" is a figure; an unreadable one is not.
+            if (size == u"0B" || size == u"0")
+                return 0;
+            if (const std::int64_t bytes = parseDockerSize(size); bytes > 0)
+                return bytes;
+        }
     }
-    return usage;
+    return std::nullopt;
 }
 
 std::int64_t parseDockerSize(const QString &text)
@@ -159,3 +260,46 @@ std::int64_t parseDockerSize(const QString &text)
 }
 
 } // namespace DockerService
+
+namespace {
+
+std::optional<DockerService::DiskUsage> readVerboseUsage(const QString &listing)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(listing.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject usage = document.object();
+    DockerService::DiskUsage reclaimable;
+
+    QSet<QString> countedImages;
+    for (const QJsonValue &entry : listOf(usage, "Images")) {
+        const QJsonObject image = entry.toObject();
+        const QString id = image.value(QLatin1String("ID")).toString();
+        if (countOf(image.value(QLatin1String("Containers"))) != 0 || id.isEmpty()
+            || countedImages.contains(id))
+            continue;
+        countedImages.insert(id);
+        reclaimable.images += sizeOf(image.value(QLatin1String("UniqueSize")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "Containers")) {
+        const QJsonObject container = entry.toObject();
+        const QString state = container.value(QLatin1String("State")).toString();
+        if (state == u"created" || state == u"exited" || state == u"dead")
+            reclaimable.containers += sizeOf(container.value(QLatin1String("Size")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "Volumes")) {
+        const QJsonObject volume = entry.toObject();
+        if (countOf(volume.value(QLatin1String("Links"))) == 0)
+            reclaimable.volumes += sizeOf(volume.value(QLatin1String("Size")));
+    }
+    for (const QJsonValue &entry : listOf(usage, "BuildCache")) {
+        const QJsonObject record = entry.toObject();
+        if (record.value(QLatin1String("InUse")).toString() == u"false"
+            && record.value(QLatin1String("Shared")).toString() == u"false")
+            reclaimable.buildCache += sizeOf(record.value(QLatin1String("Size")));
+    }
+    return reclaimable;
+}
+
+} // namespace

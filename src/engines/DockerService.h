@@ -28,9 +28,11 @@ struct DockerEnvironment
 // argument lists and no shell. Stateless; the tool is looked up anew for every operation. Every
 // operation blocks its caller until the tool ends or its time limit kills it, so call them from a
 // worker thread, never the GUI thread. A missing tool, a failed, killed or silent run are all
-// "nothing": false from a prune, zeros from the measurement; nothing is thrown.
+// "nothing": no result from a prune, zeros from the measurement; nothing is thrown.
 namespace DockerService {
 
+// What each prune would free now, in bytes: not what each kind takes, since a prune leaves what a
+// container still uses.
 struct DiskUsage
 {
     std::int64_t images = 0;
@@ -47,15 +49,51 @@ struct DiskUsage
 std::optional<QString> runDocker(const ProcessRunner &runner, const std::string &path,
     const std::vector<std::string> &arguments, std::chrono::milliseconds limit);
 
-bool pruneImages(const DockerEnvironment &environment);
-bool pruneContainers(const DockerEnvironment &environment);
-bool pruneVolumes(const DockerEnvironment &environment);
-bool pruneBuildCache(const DockerEnvironment &environment);
+// Each prune gives the bytes it freed, or nothing when the tool is missing or the run failed.
+// The figure is the tool's "Total reclaimed space", but never more than the verbose listing said
+// the prune would free just before it: the tool's total also counts data it let go of that
+// something else still holds (a build-cache layer an image keeps). A prune that prints no total
+// gives what the listing lost between before and after, or 0 when that cannot be measured; never
+// the scan's figure. Images: every image no container uses; containers: the stopped ones;
+// volumes: every volume no container uses, with its data; build cache: all of it that no build is
+// using.
+std::optional<std::int64_t> pruneImages(const DockerEnvironment &environment);
+std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment);
+std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment);
+std::optional<std::int64_t> pruneBuildCache(const DockerEnvironment &environment);
 
 DiskUsage dockerDiskUsage(const DockerEnvironment &environment);
 
-// The lines "<kind>\t<size>" of the usage listing; a later line of a kind replaces an earlier.
-DiskUsage parseDiskUsage(const QString &listing);
+// The verbose usage listing as one JSON object ("Images", "Containers", "Volumes", "BuildCache",
+// each a list of records whose numbers are texts as the tool prints them), turned into what each
+// prune would free:
+// - images that no container, running or stopped, uses, each by its unique size (what it shares
+//   with another image stays); an image listed twice counts once;
+// - containers that are not running ("created", "exited", "dead"), by their writable layer;
+// - volumes that no container uses (links "0");
+// - build-cache records neither in use nor shared.
+// A record whose count or state is missing or unreadable is taken as in use. Anything that is not
+// such an object gives zeros.
+DiskUsage parseVerboseUsage(const QString &listing);
+
+// The API version the tool talks, as "docker version" prints it ("1.41"): major and minor.
+struct ApiVersion
+{
+    int major = 0;
+    int minor = 0;
+
+    auto operator<=>(const ApiVersion &) const = default;
+};
+std::optional<ApiVersion> parseApiVersion(const QString &text);
+
+// The volume prune's arguments for the API version in use: from 1.42 on, "volume prune -f" keeps
+// named volumes and "-a" is needed to remove every unused one; before 1.42, "-f" already removes
+// them all and "-a" does not exist (the tool refuses it). An unknown version gets "-f".
+std::vector<std::string> volumePruneArguments(const std::optional<ApiVersion> &version);
+
+// The figure of the last "Total reclaimed space: <size>" (or "Total: <size>") line of a prune's
+// output; nothing when no such line names a size.
+std::optional<std::int64_t> parseReclaimedSpace(const QString &output);
 
 // A size as the tool prints it ("12.5GB", "1.5kB", "0B", "512"), in decimal units up to PB.
 // Anything that does not parse, or whose value is not finite or does not fit, is 0.

@@ -39,6 +39,21 @@ TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
 
 constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
 
+// Unused volumes may hold a database: with them selected, the caches' confirmation says plainly
+// that they go with their data; without them it says nothing of volumes.
+TEST(CacheConfirmation, SaysUnusedVolumesGoWithTheirData)
+{
+    CleanSelection selection { 0, 2'000'000 };
+    EXPECT_FALSE(
+        MainAlerts::content(MainAlert::CleanCaches, selection).message.contains(u"volume"));
+    selection.removesUnusedVolumes = true;
+    EXPECT_EQ(MainAlerts::content(MainAlert::CleanCaches, selection).message.toStdString(),
+        "You are about to delete 2 MB of developer cache.\n\nThis will not affect your source code "
+        "or projects.\n\nDocker Volumes is selected: every Docker volume that no container uses "
+        "is removed, with all the data in it (a database's files, for example). This cannot be "
+        "undone.");
+}
+
 INSTANTIATE_TEST_SUITE_P(CountsAndSizes, AlertTexts,
     ::testing::Values(
         // The caches' confirmation names no count, only the size.

@@ -421,8 +421,11 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
 {
     CleanerFixture fixture;
     const std::string log = fixture.tree.path("arguments.log");
+    // Answers a prune with its own figure, which is not the scan's.
     fixture.tree.file("bin/docker",
-        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log + "'\nexit "
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log
+            + "'\n[ \"$1\" = version ] && echo 1.41 && exit 0\necho 'Total reclaimed space: "
+              "45.6kB'\nexit "
             + std::to_string(GetParam().exitCode) + "\n");
     fixture.tree.chmod("bin/docker", 0755);
     fixture.environment.docker.searchFolders = { fixture.tree.path("bin/") };
@@ -445,11 +448,10 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanerContainerData,
     ::testing::Values(
-        CleanerPruneCase { "Images", "docker:images", 0, "image\nprune\n-af\n", 123'000 },
-        CleanerPruneCase {
-            "Containers", "docker:containers", 0, "container\nprune\n-f\n", 123'000 },
-        CleanerPruneCase { "Volumes", "docker:volumes", 0, "volume\nprune\n-af\n", 123'000 },
-        CleanerPruneCase { "BuildCache", "docker:buildcache", 0, "builder\nprune\n-af\n", 123'000 },
+        CleanerPruneCase { "Images", "docker:images", 0, "image\nprune\n-af\n", 45'600 },
+        CleanerPruneCase { "Containers", "docker:containers", 0, "container\nprune\n-f\n", 45'600 },
+        CleanerPruneCase { "Volumes", "docker:volumes", 0, "volume\nprune\n-f\n", 45'600 },
+        CleanerPruneCase { "BuildCache", "docker:buildcache", 0, "builder\nprune\n-af\n", 45'600 },
         CleanerPruneCase { "PruneFails", "docker:images", 1, "image\nprune\n-af\n", 0 },
         CleanerPruneCase { "OtherPseudoPath", "docker:networks", 0, nullptr, 0 },
         CleanerPruneCase { "FileSystemPath", "/var/lib/docker", 0, nullptr, 0 }),

@@ -46,8 +46,31 @@ struct FakeDocker
     }
 };
 
-constexpr const char *FullListing = "printf 'Images\\t12.5GB\\nContainers\\t1.5kB\\n"
-                                    "Local Volumes\\t3MB\\nBuild Cache\\t1.2TB\\n'";
+// The verbose listing as the tool prints it (one JSON object), with what each prune leaves: an
+// image a running container uses and one a stopped container uses, a running container, a volume
+// a container uses and shared or in-use build cache. What each prune would free: images 12.5 GB,
+// containers 1.5 kB, volumes 3 MB, build cache 1.2 TB.
+constexpr const char *FullListing = R"({"Images":[
+{"Containers":"1","ID":"sha256:aa","Size":"30GB","SharedSize":"1GB","UniqueSize":"29GB"},
+{"Containers":"0","ID":"sha256:bb","Size":"13GB","SharedSize":"1GB","UniqueSize":"12GB"},
+{"Containers":"2","ID":"sha256:cc","Size":"2GB","SharedSize":"0B","UniqueSize":"2GB"},
+{"Containers":"0","ID":"sha256:dd","Size":"1.5GB","SharedSize":"1GB","UniqueSize":"500MB"}],
+"Containers":[
+{"ID":"c1","State":"running","Size":"7MB"},
+{"ID":"c2","State":"exited","Size":"1kB"},
+{"ID":"c3","State":"created","Size":"500B"}],
+"Volumes":[
+{"Name":"live","Links":"1","Size":"9GB"},
+{"Name":"orphan","Links":"0","Size":"3MB"}],
+"BuildCache":[
+{"ID":"b1","InUse":"false","Shared":"false","Size":"1.2TB"},
+{"ID":"b2","InUse":"false","Shared":"true","Size":"5GB"},
+{"ID":"b3","InUse":"true","Shared":"false","Size":"6GB"}]})";
+
+std::string printing(const std::string &text)
+{
+    return "cat <<'EOF'\n" + text + "\nEOF";
+}
 
 } // namespace
 
@@ -100,31 +123,138 @@ class DockerListingParsing : public ::testing::TestWithParam<DockerListingCase>
 {
 };
 
-TEST_P(DockerListingParsing, FillsTheFourKinds)
+TEST_P(DockerListingParsing, GivesWhatEachPruneFrees)
 {
     EXPECT_EQ(
-        DockerService::parseDiskUsage(QString::fromUtf8(GetParam().listing)), GetParam().usage);
+        DockerService::parseVerboseUsage(QString::fromUtf8(GetParam().listing)), GetParam().usage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, DockerListingParsing,
-    ::testing::Values(DockerListingCase { "AllFourKinds",
-                          "Images\t12.5GB\nContainers\t1.5kB\nLocal Volumes\t3MB\nBuild Cache\t0B",
-                          { 12'500'000'000, 1'500, 3'000'000, 0 } },
-        DockerListingCase {
-            "LineWithoutTabSkipped", "Images 5GB\nContainers\t2kB", { 0, 2'000, 0, 0 } },
-        DockerListingCase { "LaterLineReplaces", "Images\t5GB\nimages\t1kB", { 1'000, 0, 0, 0 } },
-        DockerListingCase {
-            "UnparsableSizeStillReplaces", "Images\t5GB\nImages\t?", { 0, 0, 0, 0 } },
-        DockerListingCase { "ExtraFieldsIgnored", "Build Cache\t2MB\t40%", { 0, 0, 0, 2'000'000 } },
-        DockerListingCase { "CacheAloneIsBuildCache", "Cache\t7B", { 0, 0, 0, 7 } },
-        DockerListingCase { "UnknownKindIgnored", "Networks\t9GB", { 0, 0, 0, 0 } },
+    ::testing::Values(DockerListingCase { "EveryKind", FullListing,
+                          { 12'500'000'000, 1'500, 3'000'000, 1'200'000'000'000 } },
+        DockerListingCase { "ImageUsedByAnyContainerStays",
+            R"({"Images":[{"Containers":"1","ID":"a","UniqueSize":"5GB"},
+                {"Containers":"3","ID":"b","UniqueSize":"1GB"}]})",
+            { 0, 0, 0, 0 } },
+        DockerListingCase { "ImageCountedByWhatItDoesNotShare",
+            R"({"Images":[{"Containers":"0","ID":"a","Size":"5GB","UniqueSize":"0B"},
+                {"Containers":"0","ID":"b","Size":"2GB","UniqueSize":"1.5MB"}]})",
+            { 1'500'000, 0, 0, 0 } },
+        DockerListingCase { "ImageListedTwiceCountsOnce",
+            R"({"Images":[{"Containers":"0","ID":"a","UniqueSize":"1kB"},
+                {"Containers":"0","ID":"a","UniqueSize":"1kB"}]})",
+            { 1'000, 0, 0, 0 } },
+        DockerListingCase { "ImageWithUnknownUseStays",
+            R"({"Images":[{"Containers":"N/A","ID":"a","UniqueSize":"1kB"},
+                {"ID":"b","UniqueSize":"2kB"},{"Containers":"-1","ID":"c","UniqueSize":"4kB"},
+                {"Containers":"0","UniqueSize":"8kB"}]})",
+            { 0, 0, 0, 0 } },
+        DockerListingCase { "OnlyContainersThatAreNotRunning",
+            R"({"Containers":[{"State":"running","Size":"1kB"},{"State":"paused","Size":"2kB"},
+                {"State":"restarting","Size":"4kB"},{"State":"removing","Size":"8kB"},
+                {"Size":"16kB"},{"State":"exited","Size":"10B"},{"State":"created","Size":"20B"},
+                {"State":"dead","Size":"40B"}]})",
+            { 0, 70, 0, 0 } },
+        DockerListingCase { "ContainerVirtualSizeLeftOut",
+            R"json({"Containers":[{"State":"exited","Size":"2kB (virtual 5MB)"}]})json",
+            { 0, 2'000, 0, 0 } },
+        DockerListingCase { "OnlyVolumesNoContainerUses",
+            R"({"Volumes":[{"Links":"2","Size":"1GB"},{"Links":"N/A","Size":"2GB"},
+                {"Size":"3GB"},{"Links":"0","Size":"N/A"},{"Links":"0","Size":"4kB"}]})",
+            { 0, 0, 4'000, 0 } },
+        DockerListingCase { "OnlyBuildCacheNeitherSharedNorInUse",
+            R"({"BuildCache":[{"InUse":"false","Shared":"false","Size":"1kB"},
+                {"InUse":"true","Shared":"false","Size":"1GB"},
+                {"InUse":"false","Shared":"true","Size":"2GB"},{"Size":"3GB"}]})",
+            { 0, 0, 0, 1'000 } },
+        DockerListingCase { "SummaryTableIsNotTheListing",
+            "Images\t12.5GB\nContainers\t1.5kB\nLocal Volumes\t3MB\nBuild Cache\t0B",
+            { 0, 0, 0, 0 } },
+        DockerListingCase { "ListsOfOtherShapesIgnored",
+            R"({"Images":{"Containers":"0","ID":"a","UniqueSize":"1kB"},"Volumes":[7,"x"]})",
+            { 0, 0, 0, 0 } },
+        DockerListingCase { "NotAnObject", "[]", { 0, 0, 0, 0 } },
         DockerListingCase { "Empty", "", { 0, 0, 0, 0 } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct ReclaimedCase
+{
+    const char *name;
+    const char *output;
+    std::optional<std::int64_t> bytes;
+};
+
+class DockerReclaimedParsing : public ::testing::TestWithParam<ReclaimedCase>
+{
+};
+
+TEST_P(DockerReclaimedParsing, TakesTheToolsTotal)
+{
+    EXPECT_EQ(
+        DockerService::parseReclaimedSpace(QString::fromUtf8(GetParam().output)), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DockerReclaimedParsing,
+    ::testing::Values(
+        ReclaimedCase { "ImagePrune",
+            "Deleted Images:\nuntagged: app:1\ndeleted: sha256:41fa\n\nTotal reclaimed space: "
+            "512kB",
+            512'000 },
+        ReclaimedCase { "NothingReclaimed", "Total reclaimed space: 0B", 0 },
+        ReclaimedCase {
+            "BuildxTotal", "ID\tRECLAIMABLE\tSIZE\nx1\ttrue\t2MB\nTotal:\t2.1MB", 2'100'000 },
+        ReclaimedCase {
+            "LastTotalWins", "Total reclaimed space: 1kB\nTotal reclaimed space: 2kB", 2'000 },
+        ReclaimedCase { "NoTotalLine", "Deleted Volumes:\ndata", std::nullopt },
+        ReclaimedCase { "UnreadableTotal", "Total reclaimed space: lots", std::nullopt },
+        ReclaimedCase { "Empty", "", std::nullopt }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ApiVersionCase
+{
+    const char *name;
+    const char *text;
+    const char *arguments; // the volume prune's, joined by spaces
+};
+
+class DockerVolumeFlags : public ::testing::TestWithParam<ApiVersionCase>
+{
+};
+
+TEST_P(DockerVolumeFlags, FollowTheApiVersion)
+{
+    const auto arguments = DockerService::volumePruneArguments(
+        DockerService::parseApiVersion(QString::fromUtf8(GetParam().text)));
+    std::string joined;
+    for (const std::string &argument : arguments)
+        joined += (joined.empty() ? "" : " ") + argument;
+    EXPECT_EQ(joined, GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DockerVolumeFlags,
+    ::testing::Values(ApiVersionCase { "Debian12", "1.41", "volume prune -f" },
+        ApiVersionCase { "FirstWithAll", "1.42", "volume prune -af" },
+        ApiVersionCase { "Newer", "1.50", "volume prune -af" },
+        ApiVersionCase { "NextMajor", "2.0", "volume prune -af" },
+        ApiVersionCase { "MinorAboveTen", "1.9", "volume prune -f" },
+        ApiVersionCase { "Padded", " 1.43\n", "volume prune -af" },
+        ApiVersionCase { "ThreeParts", "1.42.1", "volume prune -f" },
+        ApiVersionCase { "NotAVersion", "unknown", "volume prune -f" },
+        ApiVersionCase { "Empty", "", "volume prune -f" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A tool that answers each command as the real one does: the listing for "system", API 1.41 for
+// "version", a total for a prune; then runs `after`.
+std::string answering(const std::string &after, const std::string &apiVersion = "1.41")
+{
+    return "case \"$1\" in\nsystem) " + printing(FullListing) + "\n;;\nversion) echo '" + apiVersion
+        + "' ;;\n*) echo 'Total reclaimed space: 5GB' ;;\nesac\n" + after;
+}
 
 struct DockerFailureCase
 {
     const char *name;
-    const char *body;
+    const char *after;
     // Short only where the limit is the failure: elsewhere a slow start must not stand in for it.
     std::chrono::milliseconds limit = 20s;
 };
@@ -133,98 +263,136 @@ class DockerRunFailure : public ::testing::TestWithParam<DockerFailureCase>
 {
 };
 
-// Whatever the listing says, a run that did not end cleanly with UTF-8 text measures nothing and
+// Whatever the tool printed, a run that did not end cleanly with UTF-8 text measures nothing and
 // prunes nothing.
 TEST_P(DockerRunFailure, MeasuresZeroAndPrunesNothing)
 {
     FakeDocker docker;
     docker.environment.measureLimit = GetParam().limit;
     docker.environment.pruneLimit = GetParam().limit;
-    docker.install(GetParam().body);
+    docker.install(answering(GetParam().after));
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
-    EXPECT_FALSE(DockerService::pruneImages(docker.environment));
+    EXPECT_EQ(DockerService::pruneImages(docker.environment), std::nullopt);
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, DockerRunFailure,
-    ::testing::Values(DockerFailureCase { "ExitsWithOne", "printf 'Images\\t5GB\\n'; exit 1" },
-        DockerFailureCase { "InvalidUtf8", "printf 'Images\\t5GB\\n\\377\\376\\n'" },
-        DockerFailureCase { "KilledBySignal", "printf 'Images\\t5GB\\n'; kill -9 $$" },
-        DockerFailureCase { "Hangs", "printf 'Images\\t5GB\\n'; sleep 60", 200ms }),
+    ::testing::Values(DockerFailureCase { "ExitsWithOne", "exit 1" },
+        DockerFailureCase { "InvalidUtf8", "printf '\\377\\376\\n'" },
+        DockerFailureCase { "KilledBySignal", "kill -9 $$" },
+        DockerFailureCase { "Hangs", "sleep 60", 200ms }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DockerService, MeasuresFromTheToolsListing)
+TEST(DockerService, MeasuresFromTheVerboseListing)
 {
     FakeDocker docker;
-    docker.install(FullListing);
+    docker.install(answering(""));
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment),
         (DiskUsage { 12'500'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
-    EXPECT_EQ(docker.recordedArguments(), "system\ndf\n--format\n{{.Type}}\t{{.Size}}\n");
+    EXPECT_EQ(docker.recordedArguments(), "system\ndf\n--verbose\n--format\n{{json .}}\n");
 }
 
 TEST(DockerService, ReadsAHugeListingWhileTheToolRuns)
 {
     FakeDocker docker;
-    // Megabytes of unknown kinds on both streams around the real lines.
-    docker.install(std::string(FullListing)
-        + "; yes 'Networks\t1B' | head -c 4000000; yes noise | head -c 4000000 >&2; echo;"
-          " printf 'Images\\t2GB\\n'");
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment),
-        (DiskUsage { 2'000'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
+    // Megabytes of records that free nothing, with megabytes of noise on the error stream.
+    std::string listing = R"({"Images":[)";
+    for (int i = 0; i < 40'000; ++i)
+        listing += R"({"Containers":"1","ID":"sha256:)" + std::to_string(i)
+            + R"(","UniqueSize":"1GB","Size":"1GB"},)";
+    listing += R"({"Containers":"0","ID":"x","UniqueSize":"2GB"}]})";
+    docker.install("yes noise | head -c 4000000 >&2; " + printing(listing));
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), (DiskUsage { 2'000'000'000 }));
 }
 
 struct DockerPruneCase
 {
     const char *name;
-    bool (*prune)(const DockerEnvironment &);
+    std::optional<std::int64_t> (*prune)(const DockerEnvironment &);
+    const char *apiVersion;
     const char *arguments;
+    std::int64_t freed;
 };
 
 class DockerPrune : public ::testing::TestWithParam<DockerPruneCase>
 {
 };
 
-TEST_P(DockerPrune, RunsItsFixedCommand)
+// The tool says 5 GB each time: that is the figure, unless the listing just before said the prune
+// would free less.
+TEST_P(DockerPrune, RunsItsCommandAndGivesTheToolsFigure)
 {
     FakeDocker docker;
-    docker.install("echo 'Total reclaimed space: 0B'");
-    EXPECT_TRUE(GetParam().prune(docker.environment));
+    docker.install(answering("", GetParam().apiVersion));
+    EXPECT_EQ(GetParam().prune(docker.environment), GetParam().freed);
     EXPECT_EQ(docker.recordedArguments(), GetParam().arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DockerPrune,
-    ::testing::Values(
-        DockerPruneCase { "Images", &DockerService::pruneImages, "image\nprune\n-af\n" },
-        DockerPruneCase { "Containers", &DockerService::pruneContainers, "container\nprune\n-f\n" },
-        DockerPruneCase { "Volumes", &DockerService::pruneVolumes, "volume\nprune\n-af\n" },
-        DockerPruneCase { "BuildCache", &DockerService::pruneBuildCache, "builder\nprune\n-af\n" }),
+    ::testing::Values(DockerPruneCase { "Images", &DockerService::pruneImages, "1.41",
+                          "image\nprune\n-af\n", 5'000'000'000 },
+        DockerPruneCase { "Containers", &DockerService::pruneContainers, "1.41",
+            "container\nprune\n-f\n", 1'500 },
+        DockerPruneCase { "VolumesBeforeApi142", &DockerService::pruneVolumes, "1.41",
+            "volume\nprune\n-f\n", 3'000'000 },
+        DockerPruneCase { "VolumesFromApi142", &DockerService::pruneVolumes, "1.42",
+            "volume\nprune\n-af\n", 3'000'000 },
+        DockerPruneCase { "VolumesUnknownApi", &DockerService::pruneVolumes, "dunno",
+            "volume\nprune\n-f\n", 3'000'000 },
+        DockerPruneCase { "BuildCache", &DockerService::pruneBuildCache, "1.41",
+            "builder\nprune\n-af\n", 5'000'000'000 }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(DockerService, PruneWithoutOutputStillSucceeds)
+// Without a total, the listing measured again says what went: here the volumes' 3 MB.
+TEST(DockerService, PruneWithoutATotalMeasuresAgain)
+{
+    FakeDocker docker;
+    const std::string pruned = docker.tree.path("pruned");
+    docker.install("case \"$1\" in\nsystem) [ -e '" + pruned + "' ] && echo '{}' && exit 0\n"
+        + printing(FullListing) + "\n;;\nversion) echo 1.41 ;;\n*) touch '" + pruned
+        + "' ;;\nesac");
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), 3'000'000);
+}
+
+// A prune that succeeds but names no figure, and no listing to compare, freed nothing the
+// program can show: never an estimate.
+TEST(DockerService, PruneWithoutATotalFreesNothing)
 {
     FakeDocker docker;
     docker.install("true");
-    EXPECT_TRUE(DockerService::pruneVolumes(docker.environment));
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), 0);
+    EXPECT_EQ(DockerService::pruneImages(docker.environment), 0);
+}
+
+// A version query that fails must not stop the prune; it falls back to the flags every API takes.
+TEST(DockerService, VolumePruneWithoutAVersionUsesTheOldFlags)
+{
+    FakeDocker docker;
+    docker.install("[ \"$1\" = version ] && exit 1; echo 'Total reclaimed space: 7kB'");
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), 7'000);
+    EXPECT_EQ(docker.recordedArguments(), "volume\nprune\n-f\n");
 }
 
 TEST(DockerService, StartsNothingWithoutAnExecutableTool)
 {
     FakeDocker docker;
-    docker.install(FullListing);
+    docker.install(answering(""));
     docker.tree.chmod("usr/local/bin/docker", 0644);
     auto counting = std::make_shared<CountingRunner>();
     docker.environment.runner = counting;
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
-    EXPECT_FALSE(DockerService::pruneContainers(docker.environment));
+    EXPECT_EQ(DockerService::pruneContainers(docker.environment), std::nullopt);
+    EXPECT_EQ(DockerService::pruneVolumes(docker.environment), std::nullopt);
     docker.tree.remove("usr/local/bin/docker");
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
-    EXPECT_FALSE(DockerService::pruneImages(docker.environment));
+    EXPECT_EQ(DockerService::pruneImages(docker.environment), std::nullopt);
     EXPECT_EQ(counting->runs.load(), 0);
 }
 
 TEST(DockerService, UsesTheFirstFolderHoldingTheTool)
 {
     FakeDocker docker;
-    docker.install("printf 'Images\\t1kB\\n'", "usr/bin");
-    docker.install("printf 'Images\\t2kB\\n'", "opt/homebrew/bin");
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment).images, 2'000);
+    docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"1kB"}]})"), "usr/bin");
+    docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"2kB"}]})"), "opt/homebrew/bin");
+    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment).volumes, 2'000);
 }

@@ -29,8 +29,14 @@ const std::set<std::string> MissingTargets = { "Lima VMs", "Anaconda envs" };
 const std::set<std::string> UnreadableTargets = { "Ruff cache", "Homebrew cache" };
 const std::string ExcludedTarget = "Gradle daemon";
 
+// The tool's verbose listing: what each prune would free is 1.5 GB of images, 20 MB of
+// containers, 2.5 GB of volumes and 300 MB of build cache.
 constexpr const char *DockerListing
-    = "Images\t1.5GB\nContainers\t20MB\nLocal Volumes\t2.5GB\nBuild Cache\t300MB";
+    = R"({"Images":[{"Containers":"0","ID":"a","UniqueSize":"1.5GB"},)"
+      R"({"Containers":"1","ID":"b","UniqueSize":"9GB"}],)"
+      R"("Containers":[{"State":"exited","Size":"20MB"},{"State":"running","Size":"1GB"}],)"
+      R"("Volumes":[{"Links":"0","Size":"2.5GB"}],)"
+      R"("BuildCache":[{"InUse":"false","Shared":"false","Size":"300MB"}]})";
 
 // Collects events from every thread the scan reports on.
 struct EventLog
