@@ -7,7 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
 namespace {
+
+// The name every mount of the fixture has as its source, followed by its test's process id.
+constexpr std::string_view SourcePrefix = "hung-fuse-test-";
 
 std::string parentOf(const std::string &path)
 {
@@ -27,11 +35,48 @@ bool isMountPoint(const std::string &folder)
         && self.st_dev != parent.st_dev;
 }
 
+// A field of the mount table with its octal escapes ("\040" for a space) undone.
+std::string unescaped(const std::string &field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
 } // namespace
 
-HungFuse::HungFuse(const std::string &program, const std::string &folder)
+void HungFuse::detachOrphanedMounts()
+{
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "<id> <parent> <major:minor> <root> <mount point> <options> ... - <type> <source> ..."
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, field;
+        fields >> id >> parent >> device >> root >> mountPoint;
+        while (fields >> field && field != "-") { }
+        std::string type, source;
+        fields >> type >> source;
+        if (type != "fuse.hung-fuse" || source.rfind(SourcePrefix, 0) != 0)
+            continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(source.substr(SourcePrefix.size())));
+        if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        ::umount2(unescaped(mountPoint).c_str(), MNT_DETACH);
+    }
+}
+
+HungFuse::HungFuse(const std::string &folder, Listing listing)
     : m_folder(folder)
 {
+    const std::string program = QB_HUNG_FUSE;
     if (program.empty()) {
         m_error = "the tests were built without libfuse3 (install fuse3 and libfuse3-dev)";
         return;
@@ -40,9 +85,19 @@ HungFuse::HungFuse(const std::string &program, const std::string &folder)
         m_error = "/dev/fuse is missing or not usable here (needs the fuse3 package and root)";
         return;
     }
+    detachOrphanedMounts();
+    QStringList arguments;
+    if (listing == Listing::Untyped)
+        arguments << QStringLiteral("--untyped");
+    arguments << QStringLiteral("-o")
+              << QStringLiteral("fsname=%1%2")
+                     .arg(QString::fromUtf8(
+                         SourcePrefix.data(), static_cast<qsizetype>(SourcePrefix.size())))
+                     .arg(::getpid())
+              << QStringLiteral("-f") << QString::fromStdString(folder);
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-    m_daemon.start(
-        QString::fromStdString(program), { QStringLiteral("-f"), QString::fromStdString(folder) });
+    // Its standard input stays open while this process lives: it ends when the test dies.
+    m_daemon.start(QString::fromStdString(program), arguments);
     if (!m_daemon.waitForStarted(10'000)) {
         m_error = "hung-fuse did not start: " + m_daemon.errorString().toStdString();
         return;

@@ -11,20 +11,34 @@
 // which fails every call still hung in it, and detaches the mount. Mounting needs /dev/fuse and
 // root; isMounted() says whether it worked and error() why not, for GTEST_SKIP. Declare it after
 // whatever may be stuck in it, so it goes first.
+//
+// A test process that dies leaves nothing behind: the file system's process sees it go (its
+// standard input, a pipe from the test, ends), then detaches its mount and exits. Mounts of the
+// fixture whose test has gone some other way are detached by the next fixture made.
 class HungFuse
 {
 public:
-    // `program`: the hung-fuse executable; empty when the build had no libfuse3.
-    HungFuse(const std::string &program, const std::string &folder);
+    enum class Listing {
+        Typed, // the root's listing gives each entry's type, as most file systems do
+        Untyped, // it gives none (DT_UNKNOWN), as FUSE and some NFS servers do
+    };
+
+    explicit HungFuse(const std::string &folder, Listing listing = Listing::Typed);
     ~HungFuse();
     HungFuse(const HungFuse &) = delete;
     HungFuse &operator=(const HungFuse &) = delete;
 
     bool isMounted() const { return m_mounted; }
     const std::string &error() const { return m_error; }
+    // The file system's process, while it runs.
+    qint64 daemonId() const { return m_daemon.processId(); }
 
     // Waits until a call has hung in the file system, at most `limit`; true when one has.
     bool waitForHungCall(std::chrono::milliseconds limit);
+
+    // Detaches every mount of the fixture whose test process has gone. Each fixture does it
+    // before it mounts.
+    static void detachOrphanedMounts();
 
 private:
     std::string m_folder;
