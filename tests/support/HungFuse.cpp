@@ -64,7 +64,7 @@ void HungFuse::detachOrphanedMounts()
         while (fields >> field && field != "-") { }
         std::string type, source;
         fields >> type >> source;
-        if (type != "fuse.hung-fuse" || source.rfind(SourcePrefix, 0) != 0)
+        if (type.rfind("fuse", 0) != 0 || source.rfind(SourcePrefix, 0) != 0)
             continue;
         const pid_t owner = static_cast<pid_t>(std::stol(source.substr(SourcePrefix.size())));
         if (owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
