@@ -3,14 +3,23 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -86,49 +95,99 @@ HungFuse::HungFuse(const std::string &folder, Listing listing)
         return;
     }
     detachOrphanedMounts();
-    QStringList arguments;
+    const std::string source = std::string(SourcePrefix) + std::to_string(::getpid());
+    std::vector<std::string> arguments = { program };
     if (listing == Listing::Untyped)
-        arguments << QStringLiteral("--untyped");
-    arguments << QStringLiteral("-o")
-              << QStringLiteral("fsname=%1%2")
-                     .arg(QString::fromUtf8(
-                         SourcePrefix.data(), static_cast<qsizetype>(SourcePrefix.size())))
-                     .arg(::getpid())
-              << QStringLiteral("-f") << QString::fromStdString(folder);
-    m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+        arguments.emplace_back("--untyped");
+    for (const std::string &argument :
+        { std::string("-o"), "fsname=" + source, std::string("-f"), folder })
+        arguments.push_back(argument);
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int input[2] = { -1, -1 };
+    int output[2] = { -1, -1 };
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+        m_error = "no pipe for hung-fuse";
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
     // Its standard input stays open while this process lives: it ends when the test dies.
-    m_daemon.start(QString::fromStdString(program), arguments);
-    if (!m_daemon.waitForStarted(10'000)) {
-        m_error = "hung-fuse did not start: " + m_daemon.errorString().toStdString();
+    ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+    const int spawned
+        = ::posix_spawn(&m_daemon, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    m_input = input[1];
+    m_output = output[0];
+    if (spawned != 0) {
+        m_daemon = -1;
+        m_error = std::string("hung-fuse did not start: ") + std::strerror(spawned);
         return;
     }
     const QDeadlineTimer deadline(10'000);
-    while (!isMountPoint(folder) && !deadline.hasExpired() && m_daemon.state() == QProcess::Running)
+    while (!isMountPoint(folder) && !deadline.hasExpired()) {
+        if (::waitpid(m_daemon, nullptr, WNOHANG) == m_daemon) {
+            m_daemon = -1; // ended, and reaped: its id may be another's now
+            break;
+        }
         QThread::msleep(20);
+    }
     m_mounted = isMountPoint(folder);
-    if (!m_mounted)
-        m_error = "could not mount: " + m_daemon.readAllStandardError().trimmed().toStdString();
+    if (!m_mounted) {
+        readOutput(std::chrono::milliseconds(0));
+        m_error = "could not mount: " + m_printed;
+    }
 }
 
 HungFuse::~HungFuse()
 {
-    if (m_daemon.state() != QProcess::NotRunning) {
+    if (m_daemon > 0) {
         // The kernel fails every call still waiting on the file system when its process dies.
-        m_daemon.kill();
-        m_daemon.waitForFinished(10'000);
+        ::kill(m_daemon, SIGKILL);
+        ::waitpid(m_daemon, nullptr, 0);
     }
     if (m_mounted)
         ::umount2(m_folder.c_str(), MNT_DETACH);
+    if (m_input >= 0)
+        ::close(m_input);
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
+bool HungFuse::readOutput(std::chrono::milliseconds limit)
+{
+    pollfd ready { m_output, POLLIN, 0 };
+    if (m_output < 0 || ::poll(&ready, 1, static_cast<int>(limit.count())) <= 0)
+        return m_output >= 0;
+    char buffer[4096];
+    const ssize_t got = ::read(m_output, buffer, sizeof buffer);
+    if (got <= 0)
+        return false;
+    m_printed.append(buffer, static_cast<std::size_t>(got));
+    return true;
 }
 
 bool HungFuse::waitForHungCall(std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit.count());
-    while (!deadline.hasExpired()) {
-        if (m_daemon.canReadLine() && m_daemon.readLine().startsWith("blocked "))
-            return true;
-        m_daemon.waitForReadyRead(
-            static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100)));
+    for (;;) {
+        for (std::size_t end = m_printed.find('\n'); end != std::string::npos;
+             end = m_printed.find('\n')) {
+            const bool blocked = m_printed.rfind("blocked ", 0) == 0;
+            m_printed.erase(0, end + 1);
+            if (blocked)
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        if (!readOutput(std::chrono::milliseconds(std::min<qint64>(deadline.remainingTime(), 100))))
+            QThread::msleep(10); // the process has ended: only the deadline is left
     }
-    return false;
 }

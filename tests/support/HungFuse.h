@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QProcess>
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
@@ -31,7 +31,7 @@ public:
     bool isMounted() const { return m_mounted; }
     const std::string &error() const { return m_error; }
     // The file system's process, while it runs.
-    qint64 daemonId() const { return m_daemon.processId(); }
+    pid_t daemonId() const { return m_daemon; }
 
     // Waits until a call has hung in the file system, at most `limit`; true when one has.
     bool waitForHungCall(std::chrono::milliseconds limit);
@@ -41,8 +41,17 @@ public:
     static void detachOrphanedMounts();
 
 private:
+    // Reads what the file system's process printed so far, waiting at most `limit` for more;
+    // false once it has ended.
+    bool readOutput(std::chrono::milliseconds limit);
+
     std::string m_folder;
     std::string m_error;
-    QProcess m_daemon;
+    // Started with posix_spawn, not fork: a test process runs threads, and ThreadSanitizer does
+    // not follow a fork there.
+    pid_t m_daemon = -1;
+    int m_input = -1; // the write end of its standard input, open while this process lives
+    int m_output = -1; // the read end of its standard output and error
+    std::string m_printed; // read and not yet looked at
     bool m_mounted = false;
 };

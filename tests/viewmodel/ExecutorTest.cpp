@@ -52,8 +52,8 @@ bool poolRuns(int jobs)
 TEST(ThreadPoolExecutor, AJobNotStartedWhenTheExecutorGoesNeverStarts)
 {
     PoolBudget budget(1);
-    Gate busy;
-    WorkerPool::shared().start([&busy] { busy.wait(); });
+    const auto busy = std::make_shared<Gate>();
+    WorkerPool::shared().start([busy] { busy->wait(); });
     ASSERT_TRUE(poolRuns(1));
     const auto started = std::make_shared<std::atomic<bool>>(false);
     {
@@ -62,7 +62,7 @@ TEST(ThreadPoolExecutor, AJobNotStartedWhenTheExecutorGoesNeverStarts)
         executor.post([started] { *started = true; }, run);
         executor.abandon(run); // the window closed mid-scan
     } // quitting
-    busy.open();
+    busy->open();
     EXPECT_TRUE(WorkerPool::shared().waitForIdle(60s));
     EXPECT_FALSE(*started) << "a job started after its executor was gone";
 }
@@ -73,28 +73,29 @@ TEST(ThreadPoolExecutor, AJobNotStartedWhenTheExecutorGoesNeverStarts)
 TEST(ThreadPoolExecutor, QueuedJobsOfAnAbandonedRunHoldNoPlaceAndNeverHoldUpQuitting)
 {
     PoolBudget budget(4);
-    Gate kernel;
-    std::atomic<int> stuck { 0 };
-    std::atomic<bool> otherRan { false };
+    // Shared with the jobs: the budget's end waits for them, but they may still be returning.
+    const auto kernel = std::make_shared<Gate>();
+    const auto stuck = std::make_shared<std::atomic<int>>(0);
+    const auto otherRan = std::make_shared<std::atomic<bool>>(false);
     auto executor = std::make_unique<ThreadPoolExecutor>(1);
     const auto hung = std::make_shared<RunTag>();
     for (int i = 0; i < 2; ++i) {
         executor->post(
-            [&] {
-                ++stuck;
-                kernel.wait();
+            [kernel, stuck] {
+                ++*stuck;
+                kernel->wait();
             },
             hung);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck == 1; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *stuck == 1; }, 60'000));
     executor->abandon(hung);
-    executor->post([&] { otherRan = true; }, std::make_shared<RunTag>());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return otherRan.load(); }, 60'000))
+    executor->post([otherRan] { *otherRan = true; }, std::make_shared<RunTag>());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherRan->load(); }, 60'000))
         << "a job of an abandoned run kept another run's job waiting";
 
     auto quit = std::async(std::launch::async, [&] { executor.reset(); });
     const bool quitAlone = quit.wait_for(60s) == std::future_status::ready;
-    kernel.open();
+    kernel->open();
     quit.wait();
     EXPECT_TRUE(quitAlone) << "quitting waited for a job that hangs";
 }
