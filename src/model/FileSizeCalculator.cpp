@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -316,6 +317,9 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // second time rather than kept from the first: a folder of a million files would otherwise
     // hold a string per name.
     std::vector<std::string> folders;
+    // Folders the listing gave no type (FUSE, some NFS servers), known by a stat here: the second
+    // reading must not take them for folders it has not seen. Sorted once the reading ends.
+    std::vector<std::string> untypedFolders;
     std::size_t childCount = 0;
     while (const dirent *entry = readdir(folder)) {
         const std::string_view name = entry->d_name;
@@ -327,10 +331,13 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
             struct stat info = {};
             isFolder = fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISDIR(info.st_mode);
+            if (isFolder)
+                untypedFolders.emplace_back(name);
         }
         if (isFolder)
             folders.push_back(PathComponents::join(path, name));
     }
+    std::sort(untypedFolders.begin(), untypedFolders.end());
 
     if (childCount == 0) {
         closedir(folder);
@@ -346,6 +353,10 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
     std::int64_t sum = 0;
+    // Folders that became one since the first reading. They are measured as pool jobs like the
+    // others, never walked here: a folder whose reads never return would hold the caller beyond
+    // every limit and stop.
+    std::vector<std::string> lateFolders;
     rewinddir(folder);
     while (const dirent *entry = readdir(folder)) {
         if (token.isCancelled())
@@ -356,18 +367,20 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         struct stat info = {};
         if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        // A folder here was not typed by the listing, or became one since the first reading:
-        // walked here, it counts once whichever walk claims it first. Anything else counts by the
-        // walk's own rule, so this form and the one walk agree: a link (a top-level one too) or a
-        // special file adds nothing.
-        sum += S_ISDIR(info.st_mode) ? walkSize(
-                   PathComponents::join(path, other), nullptr, token, visited.get(), 0, links.get())
-                                     : links->countOnce(info, ownBytes(info));
+        // Anything but a folder counts by the walk's own rule, so this form and the one walk
+        // agree: a link (a top-level one too) or a special file adds nothing.
+        if (!S_ISDIR(info.st_mode))
+            sum += links->countOnce(info, ownBytes(info));
+        else if (!std::binary_search(untypedFolders.begin(), untypedFolders.end(), other))
+            lateFolders.push_back(PathComponents::join(path, other));
     }
     closedir(folder);
+    // Counted once whichever walk claims a folder first, as for the others.
+    TimedMeasurements lateWalks(lateFolders, limitPerChild, visited, 0, links);
     sum += walks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
+    sum += lateWalks.wait(token, TimedMeasurements::OnCancel::KeepFinishedOnly);
     if (timedOut)
-        *timedOut = walks.hasTimedOut();
+        *timedOut = walks.hasTimedOut() || lateWalks.hasTimedOut();
     return sum;
 }
 

@@ -22,9 +22,12 @@ public:
 
 // The production executor: jobs on the process's one WorkerPool, at most `maxThreads` of them at
 // once (the pool's budget when 0), so flows and the engines they call share one thread budget.
-// Owned by the application and shared by its windows. Its destructor waits for the jobs of runs
-// not abandoned, and at most a moment for the abandoned ones to notice their stop signal: a job
-// stuck in the kernel keeps its thread until it returns, and the process may end meanwhile.
+// Owned by the application and shared by its windows. A job of an abandoned run, queued or
+// running, holds none of the `maxThreads` places. The destructor waits for the jobs of runs not
+// abandoned, and at most a moment for the abandoned ones that run to notice their stop signal: a
+// job stuck in the kernel keeps its thread until it returns, and the process may end meanwhile.
+// A job that has not started by then never starts, so nothing an owner frees after the executor
+// is touched by a job that begins later.
 class ThreadPoolExecutor : public Executor
 {
 public:
