@@ -5,9 +5,11 @@ set -euo pipefail
 
 # btrfs-progs: the tests make a btrfs image to show what deleting a reflinked copy frees.
 # fuse3, libfuse3-dev, pkgconf: the tests mount a FUSE file system whose reads never return.
+# libgit2-dev: the folder scans and the cleaner read which files a git repository tracks.
+# git: the tests make real repositories, worktrees and submodules.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
           fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs
-          fuse3 libfuse3-dev pkgconf)
+          fuse3 libfuse3-dev pkgconf libgit2-dev git)
 
 missing=()
 for p in "${packages[@]}"; do
