@@ -97,13 +97,16 @@ find_size() {
 }
 
 # Makes every project folder a git repository, as most projects in a real home are: the build
-# output is ignored, the rest committed; every eighth web project commits its dist as well.
+# output is ignored, the rest committed; every eighth project with a dist commits it as well (a
+# website that ships its build), so the project scan meets tracked folders too.
 make_git_projects() { # projects folder
     local project n=0
     for project in "$1"/p*; do
         printf 'node_modules/\ntarget/\nbuild/\n' >"$project/.gitignore"
-        [ $((n % 8)) = 0 ] || printf 'dist/\n' >>"$project/.gitignore"
-        n=$((n + 1))
+        if [ -d "$project/dist" ]; then
+            [ $((n % 8)) = 0 ] || printf 'dist/\n' >>"$project/.gitignore"
+            n=$((n + 1))
+        fi
         git -C "$project" -c init.defaultBranch=main init -q
         git -C "$project" add .
         git -C "$project" -c user.name=bench -c user.email=bench@example.invalid \
