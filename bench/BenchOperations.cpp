@@ -6,8 +6,10 @@
 #include "analysis/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
+#include "engines/ProjectScanner.h"
 #include "engines/WalkRules.h"
 #include "model/FileSizeCalculator.h"
+#include "model/PathConstants.h"
 
 #include <QFile>
 #include <QString>
@@ -320,6 +322,30 @@ void printNodeModules(const std::string &root)
     lines.print();
 }
 
+// The project scan as the window runs it on one granted folder: guarded by the real home.
+void printProjectFolders(const std::string &root)
+{
+    CancellationToken token;
+    FindLines lines;
+    const ProjectGuard guard(PathConstants::homeDirectory(), XdgEnvironment::system(), { root });
+    ProjectScanner::scanProjects({ root }, {}, guard, token,
+        [&](const ProjectGarbageFind &find) { lines.add(find.size, find.folderPath); }, {});
+    lines.print();
+}
+
+// For find: the garbage folder names below the root, never entering them or the skipped names.
+// It does not read the project folders' marker files, so it finds more than the scan offers: it
+// is timed, not compared.
+void printProjectFindRule(const std::string &root)
+{
+    std::vector<std::string> words { root, "-mindepth", "1", "-type", "d" };
+    appendNameTest(words, ProjectScanner::skipNames());
+    words.insert(words.end(), { "-prune", "-o", "-type", "d" });
+    appendNameTest(words, ProjectScanner::garbageFolderNames());
+    words.insert(words.end(), { "-print", "-prune" });
+    printWords(words);
+}
+
 void printLargeFiles(const std::string &root, std::int64_t minSize)
 {
     CancellationToken token;
@@ -359,6 +385,14 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     }
     if (operation == "node-modules") {
         printNodeModules(path);
+        return true;
+    }
+    if (operation == "projects") {
+        printProjectFolders(path);
+        return true;
+    }
+    if (operation == "find-rule-projects") {
+        printProjectFindRule(path);
         return true;
     }
     if (operation == "large-files" && !argument.empty()) {

@@ -6,12 +6,19 @@
 #
 #   bench/run.sh [--trees LIST] [--runs N] [--cold-runs N] [--scale F] [--tree DIR]
 #                [--corpus DIR] [--out FILE] [--baseline DIR] [--keep-going] [--smoke]
+#                [--operations LIST] [--git-projects]
 #
 # --trees: comma-separated, of generated, usr and npm (default: all three).
 # --cold-runs: runs with the page cache dropped before each (default 3; 0 leaves them out). They
 #   need root; elsewhere they are skipped with a message.
 # --baseline: a folder holding an earlier build's quillbay-bench; each of its operations is timed
 #   in the same run, right after the current build's, as one more peer ("Quillbay before").
+# --operations: comma-separated, of size, node-modules, projects, large-files and duplicates (default:
+#   all): what is timed. The answers are checked all the same, but for the duplicate groups, which
+#   are checked only when the duplicates are timed.
+# --git-projects: every project of the generated tree is a git repository (its sources committed,
+#   its build output ignored; every eighth web project commits its dist, as a website may), in a
+#   tree of its own.
 # --smoke: the tiny generated tree only, the agreement checks only, no timing (CI keeps the harness
 #   working). Like every run it first installs the peers that are missing (install-peers.sh), which
 #   needs the package archive and root or sudo; with the peers present it needs neither.
@@ -30,6 +37,8 @@ corpus=${TMPDIR:-/tmp}/quillbay-npm-corpus
 trees=generated,usr,npm
 out=""
 baseline=""
+operations=size,node-modules,projects,large-files,duplicates
+git_projects=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --scale) scale=$2; shift 2 ;;
@@ -41,11 +50,14 @@ while [ $# -gt 0 ]; do
         --out) out=$2; shift 2 ;;
         --baseline) baseline=$(cd "$2" && pwd); shift 2 ;;
         --keep-going) keep_going=1; shift ;;
+        --operations) operations=$2; shift 2 ;;
+        --git-projects) git_projects=1; shift ;;
         --smoke) smoke=1; scale=0.01; trees=generated; shift ;;
         *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
-[ -n "$tree" ] || tree=${TMPDIR:-/tmp}/quillbay-bench-tree-$scale
+[ -n "$tree" ] || tree=${TMPDIR:-/tmp}/quillbay-bench-tree-$scale$([ "$git_projects" = 0 ] || echo -git)
+wants() { [[ ",$operations," == *",$1,"* ]]; }
 for name in ${trees//,/ }; do
     case "$name" in
         generated | usr | npm) ;;
@@ -84,6 +96,24 @@ find_size() {
         | awk '!seen[$1 " " $2]++ { s += $3 } END { printf "%.0f\n", s * 512 }'
 }
 
+# Makes every project folder a git repository, as most projects in a real home are: the build
+# output is ignored, the rest committed; every eighth project with a dist commits it as well (a
+# website that ships its build), so the project scan meets tracked folders too.
+make_git_projects() { # projects folder
+    local project n=0
+    for project in "$1"/p*; do
+        printf 'node_modules/\ntarget/\nbuild/\n' >"$project/.gitignore"
+        if [ -d "$project/dist" ]; then
+            [ $((n % 8)) = 0 ] || printf 'dist/\n' >>"$project/.gitignore"
+            n=$((n + 1))
+        fi
+        git -C "$project" -c init.defaultBranch=main init -q
+        git -C "$project" add .
+        git -C "$project" -c user.name=bench -c user.email=bench@example.invalid \
+            commit -q -m tree
+    done
+}
+
 # --- The trees -----------------------------------------------------------------------------
 # Sets root (the tree), wide (a folder with many children, or empty), min (the large-file minimum)
 # dup_peers (1 when the duplicate peers are compared) and dup_filter (1 when the peers' groups are
@@ -99,6 +129,7 @@ select_tree() {
             if [ ! -f "$tree/.complete" ]; then
                 rm -rf "$tree"
                 "$bin/quillbay-treegen" "$tree" --scale "$scale" --seed 42
+                [ "$git_projects" = 0 ] || make_git_projects "$tree/projects"
                 touch "$tree/.complete"
             fi
             root=$tree
@@ -147,7 +178,11 @@ check_answers() { # tree name
     "$bin/quillbay-bench" large-files "$root" "$min" | sort >"$work/lf.ours"
     agree "$name: large files and their sizes = find with the same rule" "$work/lf.expected" "$work/lf.ours"
 
+    "$bin/quillbay-bench" projects "$root" >"$work/projects.ours"
+    echo "project scan: $(wc -l <"$work/projects.ours") folders offered"
+
     # Duplicates: groups compared as sets of distinct files (hard links are one file).
+    wants duplicates || return 0
     canon() {
         if [ "$dup_filter" = 1 ]; then
             "$bin/quillbay-bench" admitted-groups "$root" | "$bin/quillbay-bench" canonical-groups -
@@ -239,6 +274,7 @@ time_tree() { # tree name
     files=$(find "$root" -type f | wc -l)
     echo "== timing on $tree_name: $root ($files files; cores: $(nproc))"
     local q=$bin/quillbay-bench
+    if wants size; then
     peer_labels=('`du -s -B1`')
     compare "size, one walk" "$q size $root" "du -s -B1 $root"
     # The disk's pace: every folder two levels down sized by its own `du`, 64 at once, so the
@@ -253,14 +289,26 @@ time_tree() { # tree name
         compare "size, parallel, folder with $(find "$wide" -mindepth 1 -maxdepth 1 | wc -l) children" \
             "$q parallel-size $wide" "du -s -B1 $wide" "gdu -n -s $wide"
     fi
+    fi
     # The scans measure what they find: node_modules folders by their allocated bytes (so find is
     # also paired with du on each find), large files by their length (which find prints itself).
+    if wants node-modules; then
     eval "set -- $("$q" find-rule-node-modules "$root" "$min")"
     printf '%q ' find "$@" >"$work/find-nm.sh"
     printf '%q ' find "$@" >"$work/find-nm-du.sh"
     printf "| xargs -r -d '\\n' du -s -B1\n" >>"$work/find-nm-du.sh"
     peer_labels=('`find`, same rule, finding only' '`find`, same rule, plus `du -s` per find')
     compare "node_modules scan" "$q node-modules $root" "bash $work/find-nm.sh" "bash $work/find-nm-du.sh"
+    fi
+    # The project scan reads each project's marker files, which find cannot: its peer finds the
+    # garbage names alone, so it is timed, not compared.
+    if wants projects; then
+    eval "set -- $("$q" find-rule-projects "$root")"
+    printf '%q ' find "$@" >"$work/find-proj.sh"
+    peer_labels=('`find`, garbage names only (timed, not compared)')
+    compare "project scan" "$q projects $root" "bash $work/find-proj.sh"
+    fi
+    if wants large-files; then
     eval "set -- $("$q" find-rule-large-files "$root" "$min")"
     printf '%q ' find "$@" >"$work/find-lf.sh"
     # Plain find: no skipped folders or extensions and no pattern matching, only the size test.
@@ -268,6 +316,8 @@ time_tree() { # tree name
     peer_labels=('`find`, same rule, printing sizes' '`find -size`, no rule, printing sizes')
     compare "large-file scan ($((min / 1048576)) MiB)" "$q large-files $root $min" \
         "bash $work/find-lf.sh" "bash $work/find-size.sh"
+    fi
+    wants duplicates || return 0
     local first="bash -c 'rm -f $work/c.json; $q duplicates $root $work/c.json'"
     if [ "$dup_peers" = 1 ]; then
         peer_labels=('`jdupes -r`' '`rmlint -T df`' '`fdupes -r`')
@@ -313,6 +363,11 @@ for name in ${trees//,/ }; do
     time_tree "$name"
 done
 
+if ! wants duplicates; then
+    [ -z "$out" ] || cp "$results" "$out"
+    [ ! -s "$disagreements" ] || exit 1
+    exit 0
+fi
 # Peak memory of a first duplicate scan per candidate file: a tree of 100,000 sparse candidates
 # against an empty folder, so the process's fixed cost is left out.
 sparse=${TMPDIR:-/tmp}/quillbay-bench-sparse

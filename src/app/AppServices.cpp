@@ -79,10 +79,20 @@ ScannerServices AppServices::scannerServices()
         m_ownExecutor = std::make_unique<ThreadPoolExecutor>();
         m_executor = m_ownExecutor.get();
     }
-    if (!m_scans)
-        m_scans = std::make_shared<EngineScans>(EngineScans::Settings {}, hashCache());
-    if (!m_cleaner)
-        m_cleaner = std::make_shared<EngineCleaner>();
+    // One reading of where the tools keep global installs, for the list's mark and filter, the
+    // project scan and the cleaner alike.
+    const auto globalPackages = std::make_shared<const GlobalPackageFolders>(
+        GlobalPackageFolders::Inputs::system(PathConstants::homeDirectory()));
+    if (!m_scans) {
+        EngineScans::Settings settings;
+        settings.globalPackages = globalPackages;
+        m_scans = std::make_shared<EngineScans>(std::move(settings), hashCache());
+    }
+    if (!m_cleaner) {
+        CleanerEnvironment environment = CleanerEnvironment::system();
+        environment.globalPackages = globalPackages;
+        m_cleaner = std::make_shared<EngineCleaner>(std::move(environment));
+    }
     if (!m_clock)
         m_clock = std::make_unique<SystemClock>();
     if (!m_settingsReader)
@@ -96,8 +106,7 @@ ScannerServices AppServices::scannerServices()
     services.settings = m_settingsReader.get();
     services.access = &m_bookmarks;
     services.executor = m_executor;
-    services.globalPackages = std::make_shared<GlobalPackageFolders>(
-        GlobalPackageFolders::Inputs::system(PathConstants::homeDirectory()));
+    services.globalPackages = globalPackages;
     return services;
 }
 

@@ -1,5 +1,6 @@
 #include "engines/CleanerService.h"
 
+#include "engines/GitTrackedFiles.h"
 #include "engines/ProjectGuard.h"
 #include "engines/ProjectScanner.h"
 #include "model/NodeModulesItem.h"
@@ -168,6 +169,31 @@ std::string withResolvedFolder(const std::string &path)
     return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
 }
 
+// The reason git forbids deleting `folder` (it holds tracked files, or its repository cannot be
+// read), read afresh from the repository's index; empty when nothing does.
+std::string gitRefusal(const std::string &folder)
+{
+    GitTrackedFiles tracked;
+    const GitTrackedFiles::Answer answer = tracked.check(folder);
+    switch (answer.verdict) {
+    case GitTrackedFiles::Verdict::Untracked:
+        return {};
+    case GitTrackedFiles::Verdict::Tracked:
+        return "holds files tracked by git";
+    case GitTrackedFiles::Verdict::Unreadable:
+        return "its git repository at " + shown(answer.repository) + " cannot be read ("
+            + answer.problem + ")";
+    }
+    return "its git repository cannot be read";
+}
+
+CleanOutcome refusedByGit(
+    const std::string &folder, std::int64_t scannedBytes, const std::string &reason)
+{
+    qCCritical(lcCleaner, "Blocked deletion — %s: %s", reason.c_str(), shown(folder).c_str());
+    return refused(folder, scannedBytes, Status::RefusedByRule, reason);
+}
+
 // True when one copy the run keeps is still, on disk, the file the scan saw, and is not the same
 // file as any copy about to go (deleting that would take the kept content with it).
 bool keepsIntactCopy(
@@ -203,6 +229,8 @@ CleanerEnvironment CleanerEnvironment::system()
     environment.home = PathConstants::homeDirectory();
     environment.xdg = XdgEnvironment::system();
     environment.docker = DockerEnvironment::system();
+    environment.globalPackages = std::make_shared<const GlobalPackageFolders>(
+        GlobalPackageFolders::Inputs::system(environment.home));
     return environment;
 }
 
@@ -247,6 +275,8 @@ CleanOutcome deleteNodeModules(
         return refused(
             item.nodeModulesPath, item.size, Status::RefusedByRule, "not a node_modules path");
     }
+    if (const std::string reason = gitRefusal(item.nodeModulesPath); !reason.empty())
+        return refusedByGit(item.nodeModulesPath, item.size, reason);
     CleanOutcome outcome
         = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
@@ -267,13 +297,22 @@ CleanOutcome deleteProjectGarbage(
             item.folderPath, item.size, Status::RefusedByRule, "not a recognized garbage folder");
     }
     // The scan's rule again: a stray package.json in the home folder must not make ~/.cache go.
-    const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots);
+    const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots,
+        environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
     if (guard.isProtectedProject(parentOf(item.folderPath))
         || guard.isProtectedFolder(item.folderPath)) {
         qCCritical(
             lcCleaner, "Blocked deletion — protected folder: %s", shown(item.folderPath).c_str());
         return refused(item.folderPath, item.size, Status::RefusedByRule, "protected folder");
     }
+    if (guard.isGlobalInstall(item.folderPath)) {
+        qCCritical(lcCleaner, "Blocked deletion — a tool's global install: %s",
+            shown(item.folderPath).c_str());
+        return refused(
+            item.folderPath, item.size, Status::RefusedByRule, "a tool's global install");
+    }
+    if (const std::string reason = gitRefusal(item.folderPath); !reason.empty())
+        return refusedByGit(item.folderPath, item.size, reason);
     CleanOutcome outcome
         = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {

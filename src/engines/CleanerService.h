@@ -2,12 +2,14 @@
 
 #include "engines/CacheCategoryData.h"
 #include "engines/DockerService.h"
+#include "engines/GlobalPackageFolders.h"
 #include "engines/Remover.h"
 #include "model/FileIdentity.h"
 #include "platform/XdgEnvironment.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -27,6 +29,9 @@ struct CleanerEnvironment
     // their defaults) are also protected from the project-folder rule.
     XdgEnvironment xdg;
     std::vector<std::string> scanRoots; // the roots the project scan walked
+    // Where the Node.js tools keep their global installs, never deleted as project garbage;
+    // null: nowhere.
+    std::shared_ptr<const GlobalPackageFolders> globalPackages;
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
 
@@ -116,10 +121,13 @@ struct ProjectGarbageData
 // another disk): its folder is resolved first, and the identity decides.
 CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment);
+// Refused (RefusedByRule, nothing touched) when the folder holds files that its git repository
+// tracks, or lies in a repository that cannot be read.
 CleanOutcome deleteNodeModules(
     const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment);
-// Refused also when the folder's project is the home folder, a scan root or an XDG folder, or
-// when the folder is one of those, a catalogue location or holds one (ProjectGuard).
+// Refused also when the folder's project is the home folder, a folder above it or an XDG folder,
+// when the folder is a scan root, an XDG folder, a catalogue location or holds one, or lies in a
+// tool's global package folder (ProjectGuard), and when git tracks files in it, as above.
 CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
     const CleanerEnvironment &environment);
 // The files of one cleaning run of which a name is gone (device, inode), so that the other names

@@ -1,6 +1,8 @@
 #include "engines/FolderScanSupport.h"
 
+#include "engines/GitTrackedFiles.h"
 #include "model/FileSizeCalculator.h"
+#include "platform/Logging.h"
 #include "platform/LongPath.h"
 
 #include <sys/stat.h>
@@ -66,6 +68,27 @@ std::optional<FolderMeasurement> measureFolder(
         measurement.identity = EntryIdentity::fromStat(info);
     }
     return measurement;
+}
+
+bool isOfferable(
+    const std::string &folder, GitTrackedFiles &tracked, const QLoggingCategory &category)
+{
+    const GitTrackedFiles::Answer answer = tracked.check(folder);
+    switch (answer.verdict) {
+    case GitTrackedFiles::Verdict::Untracked:
+        return true;
+    case GitTrackedFiles::Verdict::Tracked:
+        qCInfo(
+            category, "Not offered, holds files tracked by git: %s", printablePath(folder).c_str());
+        return false;
+    case GitTrackedFiles::Verdict::Unreadable:
+        if (answer.isFirstReport)
+            qCCritical(category,
+                "Cannot read the git repository at %s (%s): none of its folders is offered",
+                printablePath(answer.repository).c_str(), answer.problem.c_str());
+        return false;
+    }
+    return false;
 }
 
 } // namespace FolderScanSupport

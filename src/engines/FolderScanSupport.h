@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+class GitTrackedFiles;
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -54,6 +56,11 @@ struct FolderMeasurement
 // stopped by the token before counting anything).
 std::optional<FolderMeasurement> measureFolder(
     const std::string &path, const CancellationToken &token);
+
+// False (with one log line) when the folder holds files that its git repository tracks, or lies in
+// a repository that cannot be read (one line per repository): such a folder is never offered.
+bool isOfferable(
+    const std::string &folder, GitTrackedFiles &tracked, const QLoggingCategory &category);
 
 inline const char *boolText(bool value)
 {

@@ -2,6 +2,7 @@
 
 #include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
+#include "engines/GitTrackedFiles.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "model/NodeModulesItem.h"
@@ -20,9 +21,9 @@ namespace {
 constexpr std::string_view FolderName = "node_modules";
 
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
-void walkRoot(const std::string &root, WalkExclusions &exclusions, const CancellationToken &token,
-    WorkQueue<std::string> &queue, const NodeModulesScanner::ProgressCallback &onProgress,
-    int walkThreads, WalkIssues &issues)
+void walkRoot(const std::string &root, WalkExclusions &exclusions, GitTrackedFiles &tracked,
+    const CancellationToken &token, WorkQueue<std::string> &queue,
+    const NodeModulesScanner::ProgressCallback &onProgress, int walkThreads, WalkIssues &issues)
 {
     exclusions.beginRoot(root);
     const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
@@ -34,6 +35,9 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Cancell
             return SplitWalk::Step::Skip;
         }
         if (!isRoot && entry.name == FolderName) {
+            // Committed dependencies are the repository's own files: no install brings them back.
+            if (!FolderScanSupport::isOfferable(entry.path, tracked, lcNodeModulesScanner()))
+                return SplitWalk::Step::Skip;
             const long count = ++found;
             std::string path = entry.path;
             const std::string projectPath = PathComponents::parent(path);
@@ -110,10 +114,11 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
             },
             WorkQueue<std::string>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
+        GitTrackedFiles tracked;
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            walkRoot(root, exclusions, token, queue, onProgress, workerCount, issues);
+            walkRoot(root, exclusions, tracked, token, queue, onProgress, workerCount, issues);
         }
         queue.finish();
     }

@@ -27,7 +27,9 @@ struct NodeModulesFind
 
 // Finds the node_modules folders under the scan roots, one root after another; each root is walked
 // by a SplitWalk (the calling thread and threads of the shared WorkerPool at once), never entering
-// a found folder, tool caches, media libraries or a folder already entered. Each find is queued
+// a found folder, tool caches, media libraries or a folder already entered. A found folder holding
+// files its git repository tracks (committed dependencies), or lying in a repository that cannot
+// be read, is not offered; each repository's index is read once per scan. Each find is queued
 // (the walk never waits) and measured on the pool while the walk goes on. scanNodeModules() blocks
 // until every measurement has finished: no callback runs after it returns. Cancelling the token
 // stops the walk at its next entry, drops the queued finds and stops measurements under way;

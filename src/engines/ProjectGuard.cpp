@@ -68,11 +68,20 @@ bool ProjectGuard::Places::contains(const std::string &path) const
     return ::stat(clean.c_str(), &info) == 0 && identities.count({ info.st_dev, info.st_ino });
 }
 
-ProjectGuard::ProjectGuard(
-    const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots)
+ProjectGuard::ProjectGuard(const std::string &home, const XdgEnvironment &xdg,
+    std::vector<std::string> roots, GlobalPackageFolders globalPackages)
+    : m_globalPackages(std::move(globalPackages))
 {
-    std::vector<std::string> userFolders = std::move(roots);
-    userFolders.push_back(home);
+    // A scan root is never garbage itself, but it is a project when it holds a marker file:
+    // granting ~/code/app offers app's own build folders. The home folder and every folder
+    // above it never are: a package.json left there must not offer ~/build or ~/.cache.
+    for (const std::string &root : roots) {
+        for (const std::string &ancestor : withAncestors(root))
+            m_folders.add(ancestor);
+    }
+    for (const std::string &ancestor : withAncestors(home))
+        m_projects.add(ancestor);
+    std::vector<std::string> userFolders { home };
     // The folders the variables name and their defaults: a variable set for this process may not
     // be set for the tools that filled the defaults.
     for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
@@ -110,4 +119,9 @@ bool ProjectGuard::isProtectedProject(const std::string &path) const
 bool ProjectGuard::isProtectedFolder(const std::string &path) const
 {
     return m_folders.contains(path);
+}
+
+bool ProjectGuard::isGlobalInstall(const std::string &path) const
+{
+    return m_globalPackages.holds(path);
 }

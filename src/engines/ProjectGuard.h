@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/GlobalPackageFolders.h"
 #include "platform/XdgEnvironment.h"
 
 #include <sys/types.h>
@@ -11,22 +12,27 @@
 
 // The folders a project scan and the cleaner must never treat as a project or as project
 // garbage, however they are named: a stray package.json in the home folder must not offer
-// ~/.cache or ~/build for deletion. Protected are the home folder, the scan roots and the user's
-// XDG cache, config, data and state folders (both as the environment sets them and at their
-// defaults) as projects; and as garbage, each of those, every catalogue location, and every
-// folder holding one of them. Paths are compared as written and by device and inode (links
-// followed), so another spelling of a protected folder, through a link or not, is caught too. Built
-// once per scan or cleaning (a few dozen lstat calls); then read-only and safe on any thread.
+// ~/.cache or ~/build for deletion. Never a project are the home folder, every folder above it
+// ("/" included) and the user's XDG cache, config, data and state folders (both as the environment
+// sets them and at their defaults); any other folder, a scan root too, is one when it holds a
+// marker file. Never garbage are each of those, the scan roots, every catalogue location, every
+// folder holding one of them, and whatever lies in a tool's global package folder. Paths are
+// compared as written and by device and inode (links followed), so another spelling of a
+// protected folder, through a link or not, is caught too. Built once per scan or cleaning (a few
+// dozen lstat calls); then read-only and safe on any thread.
 class ProjectGuard
 {
 public:
-    ProjectGuard(
-        const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots);
+    // `globalPackages`: where the Node.js tools keep their global installs (none by default).
+    ProjectGuard(const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots,
+        GlobalPackageFolders globalPackages = {});
 
     // The folder may not count as a project: its children are never offered.
     bool isProtectedProject(const std::string &path) const;
     // The folder may not be offered or deleted as project garbage.
     bool isProtectedFolder(const std::string &path) const;
+    // The folder is, or lies in, a tool's global package folder: never offered or deleted.
+    bool isGlobalInstall(const std::string &path) const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -40,4 +46,5 @@ private:
 
     Places m_projects; // never a project
     Places m_folders; // never garbage: the above, catalogue locations and their ancestors
+    GlobalPackageFolders m_globalPackages;
 };

@@ -2,6 +2,7 @@
 
 #include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
+#include "engines/GitTrackedFiles.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "model/ProjectGarbageItem.h"
@@ -58,11 +59,12 @@ class RootWalk
 {
 public:
     RootWalk(const std::string &root, WalkExclusions &exclusions, const ProjectGuard &guard,
-        const CancellationToken &token, WorkQueue<FoundFolder> &queue,
+        GitTrackedFiles &tracked, const CancellationToken &token, WorkQueue<FoundFolder> &queue,
         const ProjectScanner::ProgressCallback &onProgress)
         : m_root(root)
         , m_exclusions(exclusions)
         , m_guard(guard)
+        , m_tracked(tracked)
         , m_token(token)
         , m_queue(queue)
         , m_onProgress(onProgress)
@@ -79,6 +81,7 @@ private:
     const std::string &m_root;
     WalkExclusions &m_exclusions;
     const ProjectGuard &m_guard;
+    GitTrackedFiles &m_tracked; // the scan's, shared by every root
     const CancellationToken &m_token;
     WorkQueue<FoundFolder> &m_queue;
     const ProjectScanner::ProgressCallback &m_onProgress;
@@ -124,7 +127,8 @@ SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool
         return SplitWalk::Step::Skip;
     // A package.json left in the home folder must not offer ~/.cache or ~/build.
     if (m_guard.isProtectedProject(parent)) {
-        qCInfo(lcProjectScanner, "Not a project (home, scan root or user data folder): %s",
+        qCInfo(lcProjectScanner,
+            "Not a project (home, a folder above it or a user data folder): %s",
             printablePath(parent).c_str());
     } else if (ProjectScanner::isProjectDirectory(parent)) {
         collectProjectGarbage(parent);
@@ -169,6 +173,14 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
             qCInfo(lcProjectScanner, "Skipping protected folder: %s", printablePath(path).c_str());
             continue;
         }
+        // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
+        if (m_guard.isGlobalInstall(path)) {
+            qCInfo(lcProjectScanner, "Skipping a tool's global install: %s",
+                printablePath(path).c_str());
+            continue;
+        }
+        if (!FolderScanSupport::isOfferable(path, m_tracked, lcProjectScanner()))
+            continue;
         const long count = ++m_found;
         m_queue.push(FoundFolder { projectPath, std::move(path), name });
         if (m_onProgress)
@@ -278,10 +290,12 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
             },
             WorkQueue<FoundFolder>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
+        GitTrackedFiles tracked;
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, guard, token, queue, onProgress).run(workerCount, issues);
+            RootWalk(root, exclusions, guard, tracked, token, queue, onProgress)
+                .run(workerCount, issues);
         }
         queue.finish();
     }

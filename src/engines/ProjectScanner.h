@@ -29,7 +29,9 @@ struct ProjectGarbageFind
 
 // Finds build output, dependency and cache folders sitting directly inside project folders: the
 // walk looks for a project only where it meets a folder named like garbage, never enters such a
-// folder, and then reports every garbage folder of that project that is not excluded. Threads,
+// folder, and then reports every garbage folder of that project that is not excluded, not
+// protected by the guard and holding no file its git repository tracks (each repository's index
+// is read once per scan; a repository that cannot be read keeps its folders). Threads,
 // stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and
 // measures on the shared WorkerPool and sends nothing after it returns. The name rules are shared
 // with the cleaner, which applies them again before it deletes a project folder. Nothing throws.

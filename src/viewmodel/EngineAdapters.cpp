@@ -31,8 +31,13 @@ void EngineScans::scanProjects(const ScanRoots &roots, const PathSet &excluded,
     const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
     const ProjectScanner::ProgressCallback &onProgress)
 {
-    // The places the cleaner protects (home, roots, XDG folders) are never offered either.
-    const ProjectGuard guard(m_settings.caches.tools.home, m_settings.caches.tools.xdg, roots);
+    // The places the cleaner protects (home, roots, XDG folders, global installs) are never
+    // offered either.
+    const std::string &home = m_settings.caches.tools.home;
+    const ProjectGuard guard(home, m_settings.caches.tools.xdg, roots,
+        m_settings.globalPackages
+            ? *m_settings.globalPackages
+            : GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
     ProjectScanner::scanProjects(
         roots, excluded, guard, token, onItem, onProgress, m_settings.workerCount);
 }

@@ -23,6 +23,9 @@ public:
         CacheScanEnvironment caches = CacheScanEnvironment::system();
         DiskSpaceService::Options disk;
         int workerCount = 0; // the folder scans' measuring threads; 0: one per CPU
+        // Where the Node.js tools keep global installs, never offered by the project scan;
+        // null: where this process's environment and the home's ~/.npmrc say.
+        std::shared_ptr<const GlobalPackageFolders> globalPackages;
     };
 
     EngineScans(Settings settings, std::shared_ptr<DuplicateHashCache> hashCache);

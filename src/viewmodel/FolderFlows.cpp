@@ -345,8 +345,12 @@ NodeModulesItemList ScannerViewModel::visibleNodeModulesItems() const
 
 bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const
 {
-    return isToolingPath(item.projectPath())
-        || (m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath()));
+    return isToolingPath(item.projectPath()) || isGlobalInstall(item);
+}
+
+bool ScannerViewModel::isGlobalInstall(const NodeModulesItem &item) const
+{
+    return m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath());
 }
 
 const std::set<std::string, std::less<>> &ScannerViewModel::toolingDirectoryNames()

@@ -97,6 +97,8 @@ public:
     // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the
     // global packages of the Node.js tools. Hidden by the "Hide IDE / tooling" switch.
     bool isToolingItem(const NodeModulesItem &item) const;
+    // A node_modules among the global packages of the Node.js tools: marked as such on its row.
+    bool isGlobalInstall(const NodeModulesItem &item) const;
 
     // Project-folder flow (FolderFlows.cpp).
     void startProjectScan();

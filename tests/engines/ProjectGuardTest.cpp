@@ -10,14 +10,17 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 // A stray package.json in the home folder once made the project scan offer ~/.cache and ~/build,
-// and the cleaner deleted them. The home folder, the scan roots and the XDG folders are never a
-// project; those, the catalogue locations and whatever holds one of them are never garbage.
+// and the cleaner deleted them. The home folder, every folder above it and the XDG folders are
+// never a project; any other scan root holding a marker file is one. Those folders, the scan
+// roots, the catalogue locations and whatever holds one of them are never garbage, and neither is
+// anything in a Node.js tool's global package folder.
 
 namespace {
 
@@ -111,14 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Trees, ProjectGuardScan,
                               put(t, "home/proj/dist");
                           },
                           "home", {}, { "home/proj|dist" } },
-        GuardScanCase { "ScanRootIsNoProject",
+        GuardScanCase { "ScanRootHoldingAMarkerIsAProject",
             [](TempTree &t) {
                 t.file("w/app/package.json", "{}");
                 put(t, "w/app/dist");
+                put(t, "w/app/node_modules/x");
                 t.file("w/app/sub/package.json", "{}");
                 put(t, "w/app/sub/dist");
             },
-            "w/app", {}, { "w/app/sub|dist" } },
+            "w/app", {}, { "w/app|dist", "w/app|node_modules", "w/app/sub|dist" } },
+        GuardScanCase { "FolderAboveTheHomeIsNoProjectAsARoot",
+            [](TempTree &t) {
+                t.file("package.json", "{}");
+                put(t, "build");
+                t.file("home/proj/package.json", "{}");
+                put(t, "home/proj/dist");
+            },
+            "", {}, { "home/proj|dist" } },
         GuardScanCase { "XdgConfigFolderIsNoProject",
             [](TempTree &t) {
                 t.file("w/conf/package.json", "{}");
@@ -234,7 +246,8 @@ TEST_P(ProjectGuardClean, RefusesWhatTheScanWouldNeverOffer)
 INSTANTIATE_TEST_SUITE_P(Folders, ProjectGuardClean,
     ::testing::Values(GuardCleanCase { "BuildInTheHome", "home/build", {}, {}, false },
         GuardCleanCase { "CacheInTheHome", "home/.cache", {}, {}, false },
-        GuardCleanCase { "BuildInAScanRoot", "w/app/build", { "w/app" }, {}, false },
+        GuardCleanCase { "BuildAboveTheHome", "build", { "" }, {}, false },
+        GuardCleanCase { "BuildOfAScanRootProject", "w/app/build", { "w/app" }, {}, true },
         GuardCleanCase { "DistInTheXdgStateFolder", "w/state/dist", {},
             { { "XDG_STATE_HOME", "w/state" } }, false },
         GuardCleanCase { "BuildHoldingTheXdgData", "w/app/build", {},
@@ -243,3 +256,62 @@ INSTANTIATE_TEST_SUITE_P(Folders, ProjectGuardClean,
             { { "XDG_CACHE_HOME", "w/app/../app//.cache" } }, false },
         GuardCleanCase { "BuildOfAProject", "w/app/build", { "w" }, {}, true }),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Global installs as `yarn global add serve` and `pnpm add -g cowsay` lay them out: a
+// package.json (a marker file) beside the node_modules the tool installs into.
+void globalInstalls(TempTree &t)
+{
+    t.file("home/.config/yarn/global/package.json", R"({"dependencies":{"serve":"^14.2.1"}})");
+    t.file("home/.config/yarn/global/yarn.lock", "# yarn lockfile v1\n");
+    put(t, "home/.config/yarn/global/node_modules/serve");
+    t.file(
+        "home/.local/share/pnpm/global/5/package.json", R"({"dependencies":{"cowsay":"^1.6.0"}})");
+    t.file("home/.local/share/pnpm/global/5/pnpm-lock.yaml", "lockfileVersion: '6.0'\n");
+    put(t, "home/.local/share/pnpm/global/5/node_modules/.pnpm/cowsay@1.6.0");
+    t.symlink(".pnpm/cowsay@1.6.0", "home/.local/share/pnpm/global/5/node_modules/cowsay");
+    t.file("home/proj/package.json", "{}");
+    put(t, "home/proj/node_modules/x");
+}
+
+} // namespace
+
+// Deleting them once made `serve` "not found" and `cowsay` fail with "Cannot find module".
+TEST(ProjectGuard, GlobalInstallsAreNeverOfferedOrDeleted)
+{
+    TempTree tree;
+    globalInstalls(tree);
+    GlobalPackageFolders::Inputs inputs;
+    inputs.home = tree.path("home");
+    const auto globals = std::make_shared<const GlobalPackageFolders>(inputs);
+    const std::vector<std::string> roots { tree.path("home") };
+    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, roots, *globals);
+    ScanRecorder<ProjectGarbageFind> recorder;
+    CancellationToken token;
+
+    ProjectScanner::scanProjects(
+        roots, {}, guard, token, recorder.onItem(), recorder.onProgress(), 2);
+    recorder.returned = true;
+
+    std::set<std::string> found;
+    for (const ProjectGarbageFind &find : recorder.finds)
+        found.insert(find.folderPath.substr(tree.root().size() + 1));
+    EXPECT_EQ(found, std::set<std::string> { "home/proj/node_modules" });
+
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    environment.scanRoots = roots;
+    environment.globalPackages = globals;
+    for (const char *relative : { "home/.config/yarn/global/node_modules",
+             "home/.local/share/pnpm/global/5/node_modules" }) {
+        const std::string folder = tree.path(relative);
+        LogCapture log("Cleaner");
+        const CleanOutcome outcome = CleanerService::deleteProjectGarbage(
+            { "global", "node_modules", folder, 5000 }, {}, environment);
+        EXPECT_EQ(outcome.status, CleanOutcome::Status::RefusedByRule) << relative;
+        EXPECT_TRUE(exists(folder)) << relative;
+        EXPECT_EQ(log.errors(),
+            std::vector<std::string> { "Blocked deletion — a tool's global install: " + folder });
+    }
+}

@@ -31,7 +31,10 @@ public:
     ScannerViewModel &viewModel()
     {
         if (!m_viewModel) {
+            // One reading for the list, the project scan and the cleaner, as the program has.
+            const auto globals = std::make_shared<const GlobalPackageFolders>(globalPackages);
             EngineScans::Settings settings;
+            settings.globalPackages = globals;
             settings.caches.tools = { home(), tree.path("root"), XdgEnvironment {} };
             settings.caches.docker.searchFolders = settings.caches.tools.executableFolders();
             settings.caches.docker.runner = std::make_shared<SystemProcessRunner>();
@@ -45,6 +48,7 @@ public:
             cleaning.home = home();
             cleaning.xdg = {}; // the tools' own defaults under the home, as the scan uses
             cleaning.calls = &calls;
+            cleaning.globalPackages = globals;
 
             ScannerServices services;
             services.scans = std::make_shared<EngineScans>(settings, hashCache);
@@ -55,7 +59,7 @@ public:
             services.settings = &storedSettings;
             services.access = &bookmarks;
             services.executor = &executor;
-            services.globalPackages = std::make_shared<GlobalPackageFolders>(globalPackages);
+            services.globalPackages = globals;
             folderAccess.addGrantedFolder(home());
             m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
         }

@@ -345,6 +345,7 @@ public:
             services.settings = &settings;
             services.access = &bookmarks;
             services.executor = realExecutor ? realExecutor : &executor;
+            services.globalPackages = globalPackages;
             m_viewModel = std::make_unique<ScannerViewModel>(std::move(services), &folderAccess);
         }
         return *m_viewModel;
@@ -381,6 +382,7 @@ public:
     ManualExecutor executor;
     std::shared_ptr<ScanEngines> otherScans; // used instead of the fake when set
     Executor *realExecutor = nullptr; // not owned; used instead of the manual one when set
+    std::shared_ptr<const GlobalPackageFolders> globalPackages; // null: none
 
 private:
     std::unique_ptr<ScannerViewModel> m_viewModel;

@@ -62,7 +62,8 @@ ItemRowData LargeFileListModel::rowData(int row) const
     const LargeFileItem &item = *m_items.at(row);
     const QString name = pathText(item.name());
     return { name, abbreviateHome(parentFolder(item.path()), m_home), item.size(),
-        item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)) };
+        item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)),
+        QString() };
 }
 
 void LargeFileListModel::toggle(int row)
@@ -93,7 +94,8 @@ ItemRowData NodeModulesListModel::rowData(int row) const
 {
     const NodeModulesItem &item = *m_items.at(row);
     return { pathText(item.projectName()), abbreviateHome(item.projectPath(), m_home), item.size(),
-        item.lastModified(), item.isSelected(), QStringLiteral("folder.fill") };
+        item.lastModified(), item.isSelected(), QStringLiteral("folder.fill"),
+        m_isGlobalInstall && m_isGlobalInstall(item) ? globalInstallMark() : QString() };
 }
 
 void NodeModulesListModel::toggle(int row)

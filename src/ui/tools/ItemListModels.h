@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ struct ItemRowData
     std::optional<std::int64_t> lastModified; // whole seconds since 1970
     bool isSelected = false;
     QString symbol;
+    QString mark; // a short upper-case word shown in a capsule after the title; empty: none
 };
 
 // The rows of a large-file or node_modules list: a snapshot of the list the screen shows, in its
@@ -71,7 +73,11 @@ class NodeModulesListModel final : public ItemRowModel
 {
     Q_OBJECT
 public:
+    // Whether a folder is a tool's global install, whose row carries a mark saying so.
+    using GlobalInstallTest = std::function<bool(const NodeModulesItem &)>;
+
     explicit NodeModulesListModel(std::string home, QObject *parent = nullptr);
+    void setGlobalInstallTest(GlobalInstallTest test) { m_isGlobalInstall = std::move(test); }
 
     void setItems(NodeModulesItemList items);
     const NodeModulesItemList &items() const { return m_items; }
@@ -82,6 +88,7 @@ public:
 
 private:
     NodeModulesItemList m_items;
+    GlobalInstallTest m_isGlobalInstall;
 };
 
 // The folder that holds `path`: the path without its last component ("/" for a file at the root).

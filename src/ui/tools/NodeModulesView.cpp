@@ -14,6 +14,8 @@ NodeModulesView::NodeModulesView(
     , m_model(home)
     , m_delegate(&m_model, ItemRowDelegate::nodeModulesLook())
 {
+    m_model.setGlobalInstallTest(
+        [this](const NodeModulesItem &item) { return m_source->isGlobalInstall(item); });
     initialise();
 }
 

@@ -25,8 +25,9 @@ NodeModulesItemList PreviewNodeModulesSource::visibleItems() const
 {
     NodeModulesItemList items = m_hideSmall ? withoutSmall(m_items) : m_items;
     if (m_hideTooling) {
-        items.removeIf(
-            [](const auto &item) { return ScannerViewModel::isToolingPath(item->projectPath()); });
+        items.removeIf([this](const auto &item) {
+            return ScannerViewModel::isToolingPath(item->projectPath()) || isGlobalInstall(*item);
+        });
     }
     return ListOrder::sorted(std::move(items), flow.sortOrder);
 }

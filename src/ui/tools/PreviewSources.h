@@ -2,6 +2,9 @@
 
 #include "ui/tools/ToolSources.h"
 
+#include <set>
+#include <string>
+
 // In-memory sources for the gallery and the tests: they hold a flow state, a list and its
 // options, compute the visible, sorted and selected lists as the view model does (the same
 // filters and list orders), and record the calls the screens make. Setters notify like the view
@@ -119,6 +122,13 @@ public:
     void setHideSmall(bool hide) override { setOption(m_hideSmall, hide); }
     bool hideTooling() const override { return m_hideTooling; }
     void setHideTooling(bool hide) override { setOption(m_hideTooling, hide); }
+    bool isGlobalInstall(const NodeModulesItem &item) const override
+    {
+        return globalInstalls.count(item.nodeModulesPath()) > 0;
+    }
+
+    // The node_modules paths shown as global installs (and hidden with the tooling folders).
+    std::set<std::string> globalInstalls;
 
 private:
     bool m_hideSmall = true;

@@ -64,6 +64,8 @@ public:
     virtual void setHideSmall(bool hide) = 0;
     virtual bool hideTooling() const = 0;
     virtual void setHideTooling(bool hide) = 0;
+    // The folder holds a Node.js tool's global packages, not a project's dependencies.
+    virtual bool isGlobalInstall(const NodeModulesItem &item) const = 0;
 
 protected:
     using ToolFlowSource::ToolFlowSource;

@@ -67,6 +67,11 @@ QString largeFilesCleanMessage(std::int64_t minSizeMB)
         + QStringLiteral(" MB were found. You can lower the threshold in Settings.");
 }
 
+QString globalInstallMark()
+{
+    return QStringLiteral("GLOBAL INSTALL");
+}
+
 QString folderCountText(std::int64_t count)
 {
     return number(count) + (count == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));

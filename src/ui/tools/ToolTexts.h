@@ -30,6 +30,9 @@ std::optional<QString> selectedLine(std::int64_t selectedSize, std::int64_t amou
 
 QString largeFilesCleanMessage(std::int64_t minSizeMB);
 
+// The mark on the row of a node_modules that holds a tool's global packages.
+QString globalInstallMark();
+
 // A project card's count: "1 folder", "2 folders".
 QString folderCountText(std::int64_t count);
 // An offender row's title and rank: "web/node_modules", "#1".

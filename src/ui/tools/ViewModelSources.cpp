@@ -96,6 +96,10 @@ void ViewModelNodeModulesSource::setHideTooling(bool hide)
 {
     m_viewModel->setNmHideTooling(hide);
 }
+bool ViewModelNodeModulesSource::isGlobalInstall(const NodeModulesItem &item) const
+{
+    return m_viewModel->isGlobalInstall(item);
+}
 
 ViewModelProjectSource::ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent)
     : ProjectSource(parent)

@@ -35,6 +35,7 @@ public:
     void setHideSmall(bool hide) override;
     bool hideTooling() const override;
     void setHideTooling(bool hide) override;
+    bool isGlobalInstall(const NodeModulesItem &item) const override;
 
 private:
     ScannerViewModel *m_viewModel; // not owned

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <map>
 #include <memory>
 
 namespace {
@@ -78,6 +82,61 @@ TEST_F(ViewModelScreens, NodeModulesFlowFromWelcomeToConfirmation)
     vm.setNmHideSmall(true);
     results->deselectAll();
     EXPECT_TRUE(vm.selectedNodeModulesItems().isEmpty());
+}
+
+// With the tooling switch off, the global installs of yarn and pnpm stay listed: each row says it
+// is a tool's global install, and only those rows do. Its mark is painted after the title.
+TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
+{
+    const std::string home = harness.tree.path("work");
+    GlobalPackageFolders::Inputs inputs;
+    inputs.home = home;
+    harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
+    harness.scans->nodeModules = [home](const ScanScope &, const CancellationToken &,
+                                     const NodeModulesScanner::FindCallback &onItem,
+                                     const NodeModulesScanner::ProgressCallback &) {
+        for (const auto &[project, size] : std::vector<std::pair<std::string, std::int64_t>> {
+                 { "/.config/yarn/global", 30 * MiB }, { "/.local/share/pnpm/global/5", 20 * MiB },
+                 { "/web", 10 * MiB } }) {
+            const std::string path = home + project;
+            onItem({ path.substr(path.rfind('/') + 1), path, path + "/node_modules", size,
+                std::nullopt });
+        }
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    NodeModulesFlowView view(&vm, &reveal);
+    vm.startNodeModulesScan();
+    finishScan();
+    auto *results = qobject_cast<NodeModulesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->rows().rowCount(), 1);
+
+    vm.setNmHideTooling(false);
+    ASSERT_EQ(results->rows().rowCount(), 3);
+    std::map<QString, QString> marks;
+    for (int row = 0; row < 3; ++row)
+        marks[results->rows().rowData(row).title] = results->rows().rowData(row).mark;
+    EXPECT_EQ(marks,
+        (std::map<QString, QString> {
+            { QStringLiteral("global"), QStringLiteral("GLOBAL INSTALL") },
+            { QStringLiteral("5"), QStringLiteral("GLOBAL INSTALL") },
+            { QStringLiteral("web"), QString() } }));
+
+    // The marked row and the same row unmarked differ only where the mark is drawn.
+    const auto paint = [&](const NodeModulesListModel &model) {
+        QImage image(600, ItemRowDelegate::height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        ItemRowDelegate(&model, ItemRowDelegate::nodeModulesLook())
+            .paintRow(painter, { image.rect(), 0, 0, QDateTime::currentDateTimeUtc() });
+        return image;
+    };
+    NodeModulesListModel marked(home);
+    marked.setItems({ vm.nodeModulesItems().at(0) });
+    marked.setGlobalInstallTest([](const NodeModulesItem &) { return true; });
+    NodeModulesListModel plain(home);
+    plain.setItems({ vm.nodeModulesItems().at(0) });
+    EXPECT_NE(paint(marked), paint(plain));
 }
 
 TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)

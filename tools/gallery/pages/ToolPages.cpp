@@ -167,7 +167,11 @@ void addNodeModulesPages(GalleryRegistry &registry)
         1);
     page(QStringLiteral("results-none-selected-filters-off"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::results();
-        s.setItems(nodeModulesItems(false));
+        // With the tooling switch off, a tool's global install shows with its mark.
+        NodeModulesItemList items = nodeModulesItems(false);
+        items.push_back(folder(Home + "/.config/yarn/global", 38 * MB, daysAgo(20)));
+        s.globalInstalls.insert(Home + "/.config/yarn/global/node_modules");
+        s.setItems(items);
         s.setHideSmall(false);
         s.setHideTooling(false);
         s.setSortOrder(NodeModulesSortOrder::lastUsed);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+// Whether a folder holds files that the git repository it lies in tracks: a committed build or
+// node_modules folder is the project's source, not something a tool makes again. The repository
+// of a folder is the nearest folder at or above it that holds a ".git" entry (a folder, or a file
+// as worktrees and submodules have); libgit2 opens it and reads its index once, into a sorted
+// list of paths, and every later question about that repository is a binary search. One object
+// serves one scan (or one deletion) and is safe on any number of threads at once: each list is
+// built once under its own flag and never changes after, no libgit2 object outlives the reading,
+// and the lock of the folder table is never held during a system call. A repository that cannot
+// be read answers Unreadable for every folder in it; nothing is logged here (the caller words it).
+class GitTrackedFiles
+{
+public:
+    enum class Verdict {
+        Untracked, // no repository, or none of its tracked paths lies in the folder
+        Tracked, // the repository tracks the folder itself (a submodule) or a path inside it
+        Unreadable, // the repository could not be opened or its index read
+    };
+
+    struct Answer
+    {
+        Verdict verdict = Verdict::Untracked;
+        std::string repository; // the folder holding ".git"; empty when there is none
+        std::string problem; // why the repository could not be read, when Unreadable
+        // True for the first Unreadable answer about its repository, so that a scan says once
+        // why every folder in it is kept.
+        bool isFirstReport = false;
+    };
+
+    GitTrackedFiles();
+    ~GitTrackedFiles();
+    GitTrackedFiles(const GitTrackedFiles &) = delete;
+    GitTrackedFiles &operator=(const GitTrackedFiles &) = delete;
+
+    // `folder`: an absolute path with no link in it (as the walks reach it).
+    Answer check(const std::string &folder);
+
+private:
+    struct Repository;
+
+    std::string repositoryFolderOf(const std::string &folder);
+    std::shared_ptr<Repository> repositoryAt(const std::string &top);
+
+    std::mutex m_lock;
+    // Each folder asked about and each folder above it: the folder holding the ".git" it lies
+    // under, or "" for none. Guarded by m_lock.
+    std::unordered_map<std::string, std::string> m_owners;
+    // Guarded by m_lock; a Repository loads itself outside it.
+    std::unordered_map<std::string, std::shared_ptr<Repository>> m_repositories;
+};
