@@ -268,9 +268,12 @@ TEST_F(CacheFlowClean, NamesEachItemFromTheStartOfItsRemoval)
     }
     ASSERT_EQ(names.size(), 3u);
     harness.cleaner->fractions.clear();
+    // What the cleaning screen shows while each item is being removed.
     std::vector<std::pair<QString, double>> shown;
-    QObject::connect(&vm(), &ScannerViewModel::cleaningItemNameChanged, &vm(),
-        [&] { shown.emplace_back(vm().cleaningItemName(), vm().cleaningProgress()); });
+    harness.cleaner->whileRemoving = [&](const std::string &) {
+        deliverPosted();
+        shown.emplace_back(vm().cleaningItemName(), vm().cleaningProgress());
+    };
 
     vm().cleanSelectedCaches();
     harness.executor.runAll();
