@@ -105,7 +105,7 @@ std::vector<CategoryDefinition> categoryDefinitions(
         { "Developer", developer, "hammer.fill" },
         { "Documents", inHome({ "Documents" }), "doc.fill" },
         { "Downloads", inHome({ "Downloads" }), "arrow.down.circle.fill" },
-        { "Library Caches", { cache }, "archivebox.fill" },
+        { "User Cache", { cache }, "archivebox.fill" },
         { "Python Environments", python, "ladybug.fill" },
         { "Docker & VMs", containers, "shippingbox.fill" },
         { "Node & Package Managers", packages, "leaf.fill" },

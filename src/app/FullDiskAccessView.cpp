@@ -207,14 +207,15 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     screenLayout->addWidget(scroll);
 
     // The design's gaps, each with the least it may shrink to: the window's default height is
-    // less than the design's, and the skip button must not fall out of sight.
+    // less than the design's, and at the window's smallest size everything down to the skip
+    // button stands whole with nothing to scroll.
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(32, 0, 32, 0);
     column->setSpacing(0);
-    addGap(column, 32, 16);
+    addGap(column, 32, 8);
     column->addStretch(1);
     column->addWidget(new HeaderIcon(content), 0, Qt::AlignHCenter);
-    addGap(column, 24, 12);
+    addGap(column, 24, 8);
 
     auto *title
         = makeTextLabel(QStringLiteral("Welcome to Quillbay"), 26, QFont::Bold, Qt::white, content);
@@ -229,7 +230,7 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
 
     // The card's shadow room is part of its widget: the gaps are measured from its outline.
     const QMargins shadow = GlassCard::visualMargins();
-    addGap(column, 24 + 4 - shadow.top(), 12 + 4 - shadow.top());
+    addGap(column, 24 + 4 - shadow.top(), 8 + 4 - shadow.top());
     auto *card = new GlassCard(0, 14, content);
     card->setObjectName(QStringLiteral("featureCard"));
     card->setFixedWidth(FeatureCardWidth + shadow.left() + shadow.right());
@@ -244,16 +245,16 @@ FullDiskAccessView::FullDiskAccessView(DiskAccessManager &diskAccessManager,
     addGap(column, 24 + 4 - shadow.bottom(), 4);
 
     column->addWidget(new CapsuleSlot(m_grant, content), 0, Qt::AlignHCenter);
-    column->addSpacing(10);
+    addGap(column, 10, 6);
     QLabel *hint = makeTextLabel(
         QStringLiteral("You will be asked to select the system disk (/) in a system dialog."), 11,
         QFont::Normal, Palette::textTertiary(), content);
     hint->setObjectName(QStringLiteral("onboardingHint"));
     column->addWidget(hint, 0, Qt::AlignHCenter);
-    column->addSpacing(10);
+    addGap(column, 10, 6);
     column->addWidget(new CapsuleSlot(m_skip, content), 0, Qt::AlignHCenter);
     column->addStretch(1);
-    addGap(column, 32, 16);
+    addGap(column, 32, 8);
 
     setScreenOpacity(0);
 }

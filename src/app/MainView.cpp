@@ -28,6 +28,9 @@ MainView::MainView(AppServices &services, QWidget *parent)
     setObjectName(QStringLiteral("mainView"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // Every page keeps the main layout's smallest size, so the window does not jump when the
+    // gate moves on, and onboarding is laid out to fit it.
+    setMinimumSize(MainLayout::MinimumSize);
     connect(m_diskAccessManager.get(), &DiskAccessManager::hasAccessChanged, this,
         &MainView::updateGate);
 }
@@ -89,7 +92,6 @@ void MainView::updateGate()
         m_pageWidget->deleteLater();
     }
     m_pageWidget = buildPage(page);
-    setMinimumSize(page == GatePage::MainLayout ? MainLayout::MinimumSize : QSize(0, 0));
     if (m_pageWidget) {
         m_layout->addWidget(m_pageWidget);
         // The new page fades in over the canvas.

@@ -114,6 +114,12 @@ struct DuplicateFlowSteps
         for (const RunGroup &group : plan) {
             const bool anySelected = std::any_of(group.copies.begin(), group.copies.end(),
                 [](const auto &copy) { return copy.isSelected; });
+            // The screen names the group's first copy of the run while the group is cleaned.
+            if (anySelected && !group.run.empty()) {
+                const CleanReport starting { { group.run.front().label, 0, index, total, 0.0 }, {},
+                    false, std::nullopt };
+                events.post([report, starting] { report(starting); });
+            }
             const std::vector<CleanOutcome> results = anySelected
                 ? cleaner.deleteDuplicateCopies(group.copies)
                 : std::vector<CleanOutcome> {};

@@ -75,6 +75,11 @@ CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionSc
             qCCritical(lcScannerViewModel, "Skipped %s: outside the scan roots or excluded",
                 step.path.c_str());
         } else {
+            // The screen names the item from the moment its removal starts, not only once the
+            // first share of it has gone (a large folder takes seconds to reach that).
+            const CleanReport starting { { step.label, 0, i, total, 0.0 }, {}, false,
+                std::nullopt };
+            events.post([report, starting] { report(starting); });
             auto lastShown = std::make_shared<std::atomic<double>>(0.0);
             const CleanerService::Progress progress
                 = [&events, &report, &step, lastShown, i, total](double fraction) {

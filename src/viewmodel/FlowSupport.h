@@ -87,10 +87,11 @@ struct CleanRunResult
 
 // Worker: removes the steps in order, each only when `scope` admits its path (otherwise skipped
 // with one log line, 0 freed, and counted as refused). `report` (GUI thread, through `events`)
-// gets the item's progress while it is removed and one after-item report; the reports of one
-// item come before the next item starts. An item removed only partly is measured again right
-// away (`measureRemains`), so the lists stop offering bytes that are gone. The freed figure is
-// what every removal released, a partial one included.
+// gets a report naming the item as its removal starts (subProgress 0), its progress while it is
+// removed and one after-item report; the reports of one item come before the next item starts. An
+// item removed only partly is measured again right away (`measureRemains`), so the lists stop
+// offering bytes that are gone. The freed figure is what every removal released, a partial one
+// included.
 CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionScope &scope,
     const FlowRunner::Events &events, const std::function<void(const CleanReport &)> &report);
 

@@ -68,6 +68,11 @@ struct FolderFlowSteps
             return NodeModulesScanner::makeItem(find);
         }
         static Data data(const Item &item) { return Data::from(item); }
+        // Hidden folders stay selected and are cleaned: the screen's count line names them.
+        static QList<std::shared_ptr<Item>> toClean(const ScannerViewModel &vm)
+        {
+            return FlowSupport::selectedOf(vm.nodeModulesItems());
+        }
         static const std::string &path(const Data &data) { return data.nodeModulesPath; }
         static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &,
             const CleanerService::Progress &progress)
@@ -113,6 +118,11 @@ struct FolderFlowSteps
             return ProjectScanner::makeItem(find);
         }
         static Data data(const Item &item) { return Data::from(item); }
+        // Only what the screen shows selected: a folder the switch hides is not cleaned.
+        static QList<std::shared_ptr<Item>> toClean(const ScannerViewModel &vm)
+        {
+            return vm.selectedProjectGarbageItems();
+        }
         static const std::string &path(const Data &data) { return data.folderPath; }
         static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &roots,
             const CleanerService::Progress &progress)
@@ -233,7 +243,7 @@ struct FolderFlowSteps
             vm.m_showNoAccessAlert.set(true);
             return;
         }
-        const auto items = FlowSupport::selectedOf(f.items.get());
+        const auto items = Kind::toClean(vm);
         UsageEvents::trackCleanConfirmed(*vm.m_services.usageEvents, Kind::Clean, items.size());
         // Filled as the cleaner reports folders gone: the dismissal removes only those.
         f.lastCleanedPaths.set({});
@@ -402,21 +412,26 @@ std::int64_t ScannerViewModel::selectedProjectGarbageSize() const
 
 ProjectGarbageItemList ScannerViewModel::selectedProjectGarbageItems() const
 {
-    return FlowSupport::selectedOf(projectGarbageItems());
+    return FlowSupport::selectedOf(shownProjectGarbageItems());
 }
 
-ProjectGarbageItemList ScannerViewModel::visibleProjectGarbageItems() const
+ProjectGarbageItemList ScannerViewModel::shownProjectGarbageItems() const
 {
     ProjectGarbageItemList items = projectGarbageItems();
     if (projHideSmall())
         items = FolderFlowSteps::withoutSmall(std::move(items));
-    return ListOrder::sorted(std::move(items), projSortOrder());
+    return items;
+}
+
+ProjectGarbageItemList ScannerViewModel::visibleProjectGarbageItems() const
+{
+    return ListOrder::sorted(shownProjectGarbageItems(), projSortOrder());
 }
 
 ProjectGarbageItemList ScannerViewModel::topProjectGarbageItems() const
 {
     ProjectGarbageItemList items
-        = ListOrder::sorted(projectGarbageItems(), NodeModulesSortOrder::size);
+        = ListOrder::sorted(shownProjectGarbageItems(), NodeModulesSortOrder::size);
     if (items.size() > 10)
         items.resize(10);
     return items;

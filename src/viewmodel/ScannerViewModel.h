@@ -105,10 +105,13 @@ public:
     void stopProjectScan();
     void cleanSelectedProjectGarbage();
     void dismissProjectCompletion();
+    // Every figure of the project section follows the shown folders ("Hide < 1 MB"): a folder
+    // the switch hides is neither offered, counted, nor cleaned, even while it stays selected.
     std::int64_t selectedProjectGarbageSize() const;
-    ProjectGarbageItemList selectedProjectGarbageItems() const;
-    ProjectGarbageItemList visibleProjectGarbageItems() const;
-    ProjectGarbageItemList topProjectGarbageItems() const;
+    ProjectGarbageItemList selectedProjectGarbageItems() const; // shown and selected, found order
+    ProjectGarbageItemList shownProjectGarbageItems() const; // found order
+    ProjectGarbageItemList visibleProjectGarbageItems() const; // shown, in the picker's order
+    ProjectGarbageItemList topProjectGarbageItems() const; // the ten largest shown
 
     // Large-file flow (LargeFileFlow.cpp).
     void startLargeFilesScan();

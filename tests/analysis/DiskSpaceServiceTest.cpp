@@ -107,7 +107,7 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
                 + FindOracle::allocatedBytes(home + "/.cache/Google/AndroidStudio2024.1") },
         { "Documents", FindOracle::allocatedBytes(home + "/Documents") },
         { "Downloads", FindOracle::allocatedBytes(home + "/Downloads") },
-        { "Library Caches", FindOracle::allocatedBytes(home + "/.cache") },
+        { "User Cache", FindOracle::allocatedBytes(home + "/.cache") },
         { "Python Environments", FindOracle::allocatedBytes(home + "/.cache/pypoetry") },
         { "Node & Package Managers", FindOracle::allocatedBytes(home + "/.npm") },
     };
@@ -155,7 +155,7 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
             completedSizes[event.lastCategoryName] = event.lastCategorySize;
     }
     EXPECT_EQ(started,
-        (std::vector<std::string> { "Developer", "Documents", "Downloads", "Library Caches",
+        (std::vector<std::string> { "Developer", "Documents", "Downloads", "User Cache",
             "Python Environments", "Docker & VMs", "Node & Package Managers" }));
     EXPECT_EQ(completedCounts, (std::vector<std::int64_t> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
     EXPECT_EQ(completedSizes, expectedSizes);
@@ -396,7 +396,7 @@ TEST(DiskSpaceService, DefinitionsKeepTheTableWithTheLinuxPlaces)
     EXPECT_EQ(namesAndIcons,
         (std::vector<std::pair<std::string, std::string>> { { "Applications", "app.badge.fill" },
             { "Developer", "hammer.fill" }, { "Documents", "doc.fill" },
-            { "Downloads", "arrow.down.circle.fill" }, { "Library Caches", "archivebox.fill" },
+            { "Downloads", "arrow.down.circle.fill" }, { "User Cache", "archivebox.fill" },
             { "Python Environments", "ladybug.fill" }, { "Docker & VMs", "shippingbox.fill" },
             { "Node & Package Managers", "leaf.fill" }, { "Homebrew", "mug.fill" } }));
     using Paths = std::vector<std::string>;

@@ -19,7 +19,7 @@ TEST(MainViewGate, AFirstLaunchShowsTheCanvasThenOnboardingThenAfterSkipTheMainL
     EXPECT_TRUE(view.accessChecked());
     EXPECT_EQ(view.viewModel().diskAccessManager(), &view.diskAccessManager());
     EXPECT_EQ(view.currentPage(), GatePage::Onboarding);
-    EXPECT_EQ(view.minimumSize(), QSize(0, 0));
+    EXPECT_EQ(view.minimumSize(), QSize(800, 540)) << "onboarding keeps the window's smallest size";
 
     auto *onboarding = qobject_cast<FullDiskAccessView *>(view.currentPageWidget());
     ASSERT_NE(onboarding, nullptr);

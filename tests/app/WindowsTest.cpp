@@ -3,6 +3,7 @@
 #include "support/ScreenFit.h"
 
 #include "analysis/DuplicateHashCache.h"
+#include "app/FullDiskAccessView.h"
 #include "app/MainView.h"
 #include "app/MainWindow.h"
 #include "model/FolderAccessManager.h"
@@ -11,6 +12,8 @@
 #include "support/TempTree.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -50,6 +53,35 @@ TEST(Windows, GiveTheSectionTheSizesTheScreenTestsDrawItAt)
     window->resize(1, 1);
     settle();
     EXPECT_EQ(detail->size(), ScreenFit::sectionAtSmallestWindow());
+}
+
+// Onboarding keeps the window's smallest size, and at that size and at the default it shows every
+// part whole with nothing to scroll: the skip button stands entire.
+TEST(Windows, OnboardingKeepsTheSmallestSizeAndFitsItWhole)
+{
+    AppFixture fixture;
+    fixture.app->launch();
+    MainWindow *window = fixture.app->windows().front();
+    window->show();
+    settle();
+    auto *onboarding = qobject_cast<FullDiskAccessView *>(window->mainView()->currentPageWidget());
+    ASSERT_TRUE(onboarding);
+    EXPECT_EQ(window->mainView()->minimumSize(), MainLayout::MinimumSize);
+    const std::pair<QSize, QSize> cases[]
+        = { { MainWindow::DefaultSize, QSize(880, 600 - ScreenFit::menuBarHeight()) },
+              { QSize(1, 1), MainLayout::MinimumSize } };
+    for (const auto &[asked, view] : cases) {
+        window->resize(asked);
+        settle();
+        EXPECT_EQ(window->mainView()->size(), view);
+        for (const QScrollArea *area : onboarding->findChildren<QScrollArea *>())
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "at " << view.height();
+        for (const CapsuleButton *button : onboarding->findChildren<CapsuleButton *>()) {
+            const QRect own = button->rect().marginsRemoved(button->visualMargins());
+            EXPECT_EQ(ScreenFit::visibleRect(*button, *window).size(), own.size())
+                << button->objectName().toStdString() << " at " << view.height();
+        }
+    }
 }
 
 TEST(Windows, ShareTheProcesssOneFolderAccessManagerSoNoWindowSavesAStaleList)

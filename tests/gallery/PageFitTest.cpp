@@ -4,15 +4,20 @@
 #include "support/ScreenFit.h"
 
 #include "app/AppAppearance.h"
+#include "model/PathConstants.h"
 #include "ui/common/AnimatedMeshBackground.h"
+#include "ui/common/CleaningView.h"
 #include "ui/common/Motion.h"
+#include "ui/common/WelcomeView.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 
 void registerAllGalleryPages(GalleryRegistry &registry);
 
@@ -65,6 +70,35 @@ TEST_F(PageFit, ResultsAndCompletionScreensKeepEveryPartInsideAtBothWindowSizes)
         }
     }
     EXPECT_GT(checked, 40);
+}
+
+// The common screens' sample pages use what the program shows: the caches section's own welcome
+// text, and an item name the cache catalogue gives on this system.
+TEST_F(PageFit, CommonPagesShowTheProgramsOwnTexts)
+{
+    std::map<QString, std::unique_ptr<QWidget>> built;
+    for (const GalleryRegistry::Page &page : registry.pages()) {
+        if (page.name == QLatin1String("caches-idle")
+            || page.name == QLatin1String("welcome-dev-caches")
+            || page.name == QLatin1String("cleaning-item"))
+            built[page.name].reset(page.build(ScreenFit::sectionAtDefaultWindow()));
+    }
+    ASSERT_EQ(built.size(), 3u);
+    const auto *router = built[QStringLiteral("caches-idle")]->findChild<WelcomeView *>();
+    const auto *sample
+        = qobject_cast<WelcomeView *>(built[QStringLiteral("welcome-dev-caches")].get());
+    ASSERT_TRUE(router && sample);
+    EXPECT_EQ(sample->subtitle(), router->subtitle());
+
+    const auto *cleaning
+        = qobject_cast<CleaningView *>(built[QStringLiteral("cleaning-item")].get());
+    ASSERT_TRUE(cleaning);
+    std::set<QString> itemNames;
+    for (const CategoryDefinition &category : PathConstants::allCategories("/home/dev")) {
+        for (const ScanTarget &target : category.targets)
+            itemNames.insert(QString::fromStdString(target.name));
+    }
+    EXPECT_TRUE(itemNames.count(cleaning->itemName())) << cleaning->itemName().toStdString();
 }
 
 TEST_F(PageFit, SectionPagesTakeTheSizeTheWindowGivesTheSection)

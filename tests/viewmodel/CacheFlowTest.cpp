@@ -256,6 +256,34 @@ TEST_F(CacheFlowClean, FailedItemsStayAfterDismissAndEmptyCategoriesGo)
     EXPECT_TRUE(vm().lastCleanedCachePaths().empty());
 }
 
+// A removal that reports no share of its own (a large folder before its first step, container
+// data) still shows its item's name from its start, at the share of the items before it.
+TEST_F(CacheFlowClean, NamesEachItemFromTheStartOfItsRemoval)
+{
+    std::vector<QString> names;
+    for (const auto &c : vm().categories()) {
+        c->setAllSelected(true);
+        for (const auto &item : c->items())
+            names.push_back(QString::fromStdString(item->name()));
+    }
+    ASSERT_EQ(names.size(), 3u);
+    harness.cleaner->fractions.clear();
+    // What the cleaning screen shows while each item is being removed.
+    std::vector<std::pair<QString, double>> shown;
+    harness.cleaner->whileRemoving = [&](const std::string &) {
+        deliverPosted();
+        shown.emplace_back(vm().cleaningItemName(), vm().cleaningProgress());
+    };
+
+    vm().cleanSelectedCaches();
+    harness.executor.runAll();
+    deliverPosted();
+
+    EXPECT_EQ(shown,
+        (std::vector<std::pair<QString, double>> {
+            { names[0], 0.0 }, { names[1], 1.0 / 3 }, { names[2], 2.0 / 3 } }));
+}
+
 TEST_F(CacheFlowClean, StoppingTheScanDoesNotTouchACleaning)
 {
     vm().categories().at(0)->items().at(0)->setSelected(true);

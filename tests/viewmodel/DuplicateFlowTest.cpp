@@ -239,6 +239,27 @@ protected:
     ViewModelHarness harness;
 };
 
+// The cleaning screen names a group's first copy of the run from the start of the group's
+// cleaner call, at the share of the copies before it.
+TEST_F(DuplicateFlowClean, NamesEachGroupFromTheStartOfItsCleaning)
+{
+    scanGroups();
+    select({ "a1", "a3", "b2", "c2" });
+    std::vector<std::pair<std::string, double>> shown;
+    harness.cleaner->whileRemoving = [&](const std::string &) {
+        deliverPosted();
+        shown.emplace_back(vm().dupCleaningItemName().toStdString(), vm().dupCleaningProgress());
+    };
+
+    vm().cleanSelectedDuplicates();
+    harness.executor.runAll();
+    deliverPosted();
+
+    EXPECT_EQ(shown,
+        (std::vector<std::pair<std::string, double>> {
+            { "a1", 0.0 }, { "a1", 0.0 }, { "b2", 0.5 }, { "c2", 0.75 } }));
+}
+
 TEST_F(DuplicateFlowClean, OneGroupPerCallOneFailureAndDismissThinsTheGroups)
 {
     scanGroups();

@@ -125,6 +125,8 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
     vm.startProjectScan();
     waitFor([&] { return vm.projState().isResults(); });
     ASSERT_EQ(vm.projectGarbageItems().size(), 2);
+    // Both folders are under 1 MiB: shown only with "Hide < 1 MB" off, and only shown ones clean.
+    vm.setProjHideSmall(false);
     for (const auto &item : vm.projectGarbageItems()) {
         if (item->folderName() == "dist")
             item->setSelected(true);

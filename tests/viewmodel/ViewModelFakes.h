@@ -146,6 +146,8 @@ public:
     std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
     // Fractions reported for each folder or cache item before it finishes.
     std::vector<double> fractions { 0.5 };
+    // Called with each path as its removal starts, before any fraction.
+    std::function<void(const std::string &)> whileRemoving;
 
     CleanOutcome deleteCacheItem(
         const CacheItemData &item, const CleanerService::Progress &progress) override
@@ -204,6 +206,8 @@ private:
         const std::string &path, std::int64_t size, const CleanerService::Progress &progress)
     {
         deleted.push_back(path);
+        if (whileRemoving)
+            whileRemoving(path);
         if (progress) {
             for (double fraction : fractions)
                 progress(fraction);

@@ -125,7 +125,7 @@ TEST(ToolingPath, MatchesWholeComponentsOnly)
     EXPECT_FALSE(ScannerViewModel::isToolingPath(".zedx/.bunx"));
 }
 
-TEST(ProjectLists, VisibleHidesSmallAndTopTenIgnoresIt)
+TEST(ProjectLists, VisibleAndTopTenHideSmall)
 {
     ViewModelHarness harness;
     const std::string root = harness.tree.path("work");
@@ -152,6 +152,42 @@ TEST(ProjectLists, VisibleHidesSmallAndTopTenIgnoresIt)
     EXPECT_EQ(vm.visibleProjectGarbageItems().size(), 11);
     vm.setProjHideSmall(false);
     EXPECT_EQ(vm.visibleProjectGarbageItems().size(), 12);
+}
+
+// A folder "Hide < 1 MB" hides is neither among the offenders, nor counted as selected, nor
+// cleaned, though it stays selected for when the switch shows it again.
+TEST(ProjectLists, HiddenFoldersAreNotOfferedCountedOrCleaned)
+{
+    ViewModelHarness harness;
+    const std::string root = harness.tree.path("work");
+    scanFolders(harness, [&] {
+        harness.scans->projects = [&](const ScanScope &, const CancellationToken &,
+                                      const ProjectScanner::FindCallback &onItem,
+                                      const ProjectScanner::ProgressCallback &) {
+            onItem({ "big", root + "/big", "dist", root + "/big/dist", 3 * MiB, std::nullopt });
+            onItem({ "tiny", root + "/tiny", "dist", root + "/tiny/dist", MiB - 1, std::nullopt });
+        };
+    });
+    ScannerViewModel &vm = harness.viewModel();
+    for (const auto &item : vm.projectGarbageItems())
+        item->setSelected(true);
+    ASSERT_TRUE(vm.projHideSmall());
+    std::vector<std::string> top;
+    for (const auto &item : vm.topProjectGarbageItems())
+        top.push_back(item->projectName());
+    EXPECT_EQ(top, std::vector<std::string> { "big" });
+    EXPECT_EQ(vm.selectedProjectGarbageItems().size(), 1);
+    EXPECT_EQ(vm.selectedProjectGarbageSize(), 3 * MiB);
+
+    vm.setProjHideSmall(false);
+    EXPECT_EQ(vm.topProjectGarbageItems().size(), 2);
+    EXPECT_EQ(vm.selectedProjectGarbageSize(), 4 * MiB - 1);
+
+    vm.setProjHideSmall(true);
+    vm.cleanSelectedProjectGarbage();
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_EQ(harness.cleaner->deleted, std::vector<std::string> { root + "/big/dist" });
 }
 
 } // namespace

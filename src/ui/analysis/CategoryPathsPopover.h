@@ -23,7 +23,7 @@ struct DisplayPath
 std::vector<DisplayPath> displayPaths(
     const std::vector<std::string> &paths, const std::string &home);
 
-// "Library Caches: 1.2 GB", the text "Copy Size" puts on the clipboard.
+// "User Cache: 1.2 GB", the text "Copy Size" puts on the clipboard.
 QString copySizeText(const DiskSpaceCategory &category);
 
 // A flat row of the popover: a symbol, a text shortened in its middle, and an optional trailing

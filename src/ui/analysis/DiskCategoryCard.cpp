@@ -64,13 +64,33 @@ QSize DiskCategoryCard::sizeHint() const
 
 QSize DiskCategoryCard::minimumSizeHint() const
 {
-    // The amount and the share stand whole; the name shortens to the amount's width.
+    // The name, the amount and the share all stand whole.
+    const qreal name
+        = textWidth(QString::fromStdString(m_category.name), textFont(TextStyle::RowTitle));
     const qreal amount
         = textWidth(formatByteCount(m_category.size), textFont(TextStyle::CardTotal));
     const qreal share = textWidth(shareText(), textFont(TextStyle::Pill));
     const QMargins m = visualMargins();
-    const qreal outline = 2 * Padding + IconSize + 12 + amount + 12 + share + 12 + ButtonSize;
+    const qreal outline
+        = 2 * Padding + IconSize + 12 + std::max(name, amount) + 12 + share + 12 + ButtonSize;
     return QSize(static_cast<int>(std::ceil(outline)) + m.left() + m.right(), sizeHint().height());
+}
+
+qreal DiskCategoryCard::shareLeft() const
+{
+    return pathsButtonRect().left() - 12 - textWidth(shareText(), textFont(TextStyle::Pill));
+}
+
+qreal DiskCategoryCard::textLeft() const
+{
+    return cardRect().left() + Padding + IconSize + 12;
+}
+
+QString DiskCategoryCard::shownName() const
+{
+    const qreal room = std::max<qreal>(0, shareLeft() - 12 - textLeft());
+    return QFontMetricsF(textFont(TextStyle::RowTitle))
+        .elidedText(QString::fromStdString(m_category.name), Qt::ElideRight, room);
 }
 
 QRectF DiskCategoryCard::cardRect() const
@@ -194,25 +214,21 @@ void DiskCategoryCard::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::textTertiary());
     painter.drawPath(symbolPath(QStringLiteral("ellipsis.circle"), 15).translated(button.center()));
-    const QString share = shareText();
-    const qreal shareWidth = textWidth(share, textFont(TextStyle::Pill));
-    const qreal shareLeft = button.left() - 12 - shareWidth;
     const QFontMetricsF shareMetrics(textFont(TextStyle::Pill));
     painter.setFont(textFont(TextStyle::Pill));
     painter.setPen(Palette::textSecondary());
     painter.drawText(
-        QPointF(shareLeft, mid + (shareMetrics.ascent() - shareMetrics.descent()) / 2), share);
+        QPointF(shareLeft(), mid + (shareMetrics.ascent() - shareMetrics.descent()) / 2),
+        shareText());
 
-    const qreal textLeft = content.left() + IconSize + 12;
-    const qreal room = std::max<qreal>(0, shareLeft - 12 - textLeft);
+    const qreal textLeft = this->textLeft();
     const QFontMetricsF nameMetrics(textFont(TextStyle::RowTitle));
     const QFontMetricsF sizeMetrics(textFont(TextStyle::CardTotal));
     const qreal blockHeight = nameMetrics.height() + 4 + sizeMetrics.height();
     const qreal top = mid - blockHeight / 2;
     painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(textLeft, top + nameMetrics.ascent()),
-        nameMetrics.elidedText(name, Qt::ElideRight, room));
+    painter.drawText(QPointF(textLeft, top + nameMetrics.ascent()), shownName());
     const QPainterPath size
         = textPath(formatByteCount(m_category.size), textFont(TextStyle::CardTotal))
               .translated(textLeft, top + nameMetrics.height() + 4 + sizeMetrics.ascent());

@@ -41,6 +41,8 @@ public:
     QRectF pathsButtonRect() const;
     // "12.3%": the category's share of the disk, 0.0% for a disk of no capacity.
     QString shareText() const;
+    // The name as drawn at the card's width: whole at its minimum width or wider.
+    QString shownName() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,6 +55,9 @@ protected:
 
 private:
     void setHovered(bool hovered);
+    // Where the share begins and where the name and amount begin, at the card's width.
+    qreal shareLeft() const;
+    qreal textLeft() const;
 
     DiskSpaceCategory m_category;
     std::int64_t m_totalDisk;

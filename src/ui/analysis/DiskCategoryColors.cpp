@@ -22,7 +22,7 @@ QList<QColor> categoryColors(const QString &name)
         return { srgb(0.65, 0.40, 1.00), systemColor(SystemColor::Pink) };
     if (name == QLatin1String("Downloads"))
         return { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) };
-    if (name == QLatin1String("Library Caches"))
+    if (name == QLatin1String("User Cache"))
         return { Palette::accentAmber(), systemColor(SystemColor::Orange) };
     if (name == QLatin1String("Docker & VMs"))
         return { srgb(0.30, 0.45, 0.95), systemColor(SystemColor::Indigo) };

@@ -129,7 +129,7 @@ void DiskDashboardView::placeCards(int columns)
 void DiskDashboardView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Two columns while half the grid keeps every card's amount and share whole.
+    // Two columns while half the grid keeps every card's name, amount and share whole.
     int widest = 0;
     for (const DiskCategoryCard *card : std::as_const(m_cards))
         widest = std::max(widest, card->minimumSizeHint().width());

@@ -16,6 +16,26 @@ namespace {
 
 constexpr qreal RowSpacing = 6;
 constexpr qreal ColumnSpacing = 8;
+// Inside a row: the padding, the swatch and its gap, the gap before the amount, and the
+// percentage's frame with its gap.
+constexpr qreal RowPadding = 6;
+constexpr qreal SwatchRoom = 12 + 8;
+constexpr qreal PercentRoom = 8 + 38;
+constexpr qreal LabelGap = 8;
+
+// Room the label has in a row `rowWidth` wide beside `amount`.
+qreal labelRoom(qreal rowWidth, const QString &amount)
+{
+    return rowWidth - 2 * RowPadding - SwatchRoom - LabelGap
+        - textWidth(amount, textFont(TextStyle::Legend)) - PercentRoom;
+}
+
+// The label's width in the wider of its two looks (a highlighted row turns semibold).
+qreal labelWidth(const QString &label)
+{
+    return std::max(textWidth(label, textFont(TextStyle::Legend)),
+        textWidth(label, textFont(TextStyle::Badge)));
+}
 
 } // namespace
 
@@ -49,19 +69,42 @@ qreal DiskLegendGrid::rowHeight()
     return 4 + std::max<qreal>(12, QFontMetricsF(textFont(TextStyle::Badge)).height()) + 4;
 }
 
+int DiskLegendGrid::columnsForWidth(int width) const
+{
+    const qreal half = (width - ColumnSpacing) / 2;
+    for (const LegendItem &item : legendItems(m_info, std::nullopt)) {
+        if (labelWidth(item.label) > labelRoom(half, formatByteCount(item.size)))
+            return 1;
+    }
+    return 2;
+}
+
 QRectF DiskLegendGrid::rowRect(int index) const
 {
-    const qreal columnWidth = std::max<qreal>(10, (width() - ColumnSpacing) / 2);
-    const int row = index / 2;
-    const int column = index % 2;
+    const int columns = columnsForWidth(width());
+    const qreal columnWidth
+        = std::max<qreal>(10, (width() - (columns - 1) * ColumnSpacing) / columns);
+    const int row = index / columns;
+    const int column = index % columns;
     return QRectF(column * (columnWidth + ColumnSpacing), row * (rowHeight() + RowSpacing),
         columnWidth, rowHeight());
 }
 
-int DiskLegendGrid::heightForWidth(int) const
+QString DiskLegendGrid::shownLabel(int index) const
+{
+    const std::vector<LegendItem> rows = items();
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
+        return {};
+    const LegendItem &item = rows[static_cast<std::size_t>(index)];
+    const QFont font = textFont(item.isHighlighted ? TextStyle::Badge : TextStyle::Legend);
+    const qreal room = labelRoom(rowRect(index).width(), formatByteCount(item.size));
+    return QFontMetricsF(font).elidedText(item.label, Qt::ElideRight, std::max<qreal>(0, room));
+}
+
+int DiskLegendGrid::heightForWidth(int width) const
 {
     const auto count = static_cast<qreal>(legendItems(m_info, std::nullopt).size());
-    const qreal rows = std::ceil(count / 2);
+    const qreal rows = std::ceil(count / columnsForWidth(width));
     return rows <= 0 ? 0
                      : static_cast<int>(std::ceil(rows * rowHeight() + (rows - 1) * RowSpacing));
 }
@@ -151,7 +194,6 @@ void DiskLegendGrid::paintEvent(QPaintEvent *)
         painter.setFont(labelFont);
         painter.drawText(
             QPointF(labelLeft, mid + (labelMetrics.ascent() - labelMetrics.descent()) / 2),
-            labelMetrics.elidedText(
-                item.label, Qt::ElideRight, std::max<qreal>(0, amountLeft - 8 - labelLeft)));
+            shownLabel(static_cast<int>(i)));
     }
 }

@@ -7,7 +7,8 @@
 
 class CategoryHighlight;
 
-// The legend under the ring chart: legendItems in two equal columns, row after row. Pointing at
+// The legend under the ring chart: legendItems in two equal columns, row after row, or in one
+// when half the width would cut a label (every label stands whole). Pointing at
 // a category row sets the shared highlight (Other and Free Space never react); the highlighted
 // row turns white and semibold on a faint fill. Painting and hit-testing share rowRect(). GUI
 // thread only.
@@ -24,6 +25,10 @@ public:
     // The rectangle of row `index` (0-based, filled left column first) at the grid's width.
     QRectF rowRect(int index) const;
     static qreal rowHeight();
+    // Two columns when every label fits whole in half of `width`, else one.
+    int columnsForWidth(int width) const;
+    // Row `index`'s label as drawn at the grid's width.
+    QString shownLabel(int index) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

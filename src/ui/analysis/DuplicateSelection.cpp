@@ -1,6 +1,7 @@
 #include "ui/analysis/DuplicateSelection.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "ui/common/CountText.h"
 
 #include <algorithm>
 
@@ -11,11 +12,6 @@ std::int64_t selectedIn(const DuplicateFileGroup &group)
     const DuplicateFileItemList &items = group.items();
     return std::count_if(
         items.cbegin(), items.cend(), [](const auto &item) { return item->isSelected(); });
-}
-
-QString number(std::int64_t value)
-{
-    return QString::number(value);
 }
 
 } // namespace
@@ -85,13 +81,16 @@ std::int64_t copiesThatStay(const DuplicateGroups &groups)
 
 QString groupsFoundText(std::int64_t groupCount)
 {
-    return number(groupCount) + QStringLiteral(" duplicate groups found");
+    return countText(
+               groupCount, QStringLiteral("duplicate group"), QStringLiteral("duplicate groups"))
+        + QStringLiteral(" found");
 }
 
 QString filesInGroupsText(std::int64_t fileCount, std::int64_t groupCount)
 {
-    return number(fileCount) + QStringLiteral(" files in ") + number(groupCount)
-        + QStringLiteral(" groups");
+    return countText(fileCount, QStringLiteral("file"), QStringLiteral("files"))
+        + QStringLiteral(" in ")
+        + countText(groupCount, QStringLiteral("group"), QStringLiteral("groups"));
 }
 
 QString wastedLineText(std::int64_t wastedSize)
@@ -107,8 +106,8 @@ QString selectedLineText(std::int64_t selectedSize)
 
 QString copiesEachText(std::int64_t copyCount, std::int64_t fileSize)
 {
-    return number(copyCount) + QStringLiteral(" copies \u00b7 ") + formatByteCount(fileSize)
-        + QStringLiteral(" each");
+    return countText(copyCount, QStringLiteral("copy"), QStringLiteral("copies"))
+        + QStringLiteral(" \u00b7 ") + formatByteCount(fileSize) + QStringLiteral(" each");
 }
 
 QString duplicatesConfirmationMessage(const DuplicateGroups &groups)
@@ -127,11 +126,9 @@ QString duplicatesConfirmationMessage(const DuplicateGroups &groups)
         }
     }
     const std::int64_t stay = copiesThatStay(groups);
-    return QStringLiteral("You are about to permanently delete ") + number(count)
-        + QStringLiteral(" duplicate ")
-        + (count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+    return QStringLiteral("You are about to permanently delete ")
+        + countText(count, QStringLiteral("duplicate file"), QStringLiteral("duplicate files"))
         + QStringLiteral(", freeing ") + formatByteCount(bytes) + QStringLiteral(". ")
-        + number(stay)
-        + (stay == 1 ? QStringLiteral(" copy stays.") : QStringLiteral(" copies stay."))
+        + countText(stay, QStringLiteral("copy stays."), QStringLiteral("copies stay."))
         + QStringLiteral("\n\nThis action cannot be undone.");
 }

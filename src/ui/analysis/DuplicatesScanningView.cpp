@@ -1,5 +1,6 @@
 #include "ui/analysis/DuplicatesScanningView.h"
 
+#include "ui/common/CountText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Palette.h"
 
@@ -79,7 +80,8 @@ QString DuplicatesScanningView::phaseText() const
 
 QString DuplicatesScanningView::capsuleText() const
 {
-    return QString::number(m_filesScanned) + QStringLiteral(" files processed");
+    return countText(m_filesScanned, QStringLiteral("file"), QStringLiteral("files"))
+        + QStringLiteral(" processed");
 }
 
 qreal DuplicatesScanningView::linesHeight() const

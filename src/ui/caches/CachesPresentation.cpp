@@ -2,6 +2,7 @@
 
 #include "platform/HomePath.h"
 #include "platform/PathText.h"
+#include "ui/common/CountText.h"
 #include "ui/common/Palette.h"
 
 namespace CachesPresentation {
@@ -65,8 +66,7 @@ QString shownPath(const std::string &path, const std::string &home)
 
 QString itemCountText(std::int64_t count)
 {
-    return QString::number(count)
-        + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    return countText(count, QStringLiteral("item"), QStringLiteral("items"));
 }
 
 std::int64_t cleanupEstimateSeconds(std::int64_t selectedCount)

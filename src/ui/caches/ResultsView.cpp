@@ -8,6 +8,7 @@
 #include "ui/common/ActionButtons.h"
 #include "ui/common/AnimatedCountUp.h"
 #include "ui/common/CategoryTheme.h"
+#include "ui/common/CountText.h"
 #include "ui/common/DarkBottomBar.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/GlassCard.h"
@@ -363,7 +364,9 @@ void ResultsView::refreshTotals()
     const qsizetype selectedCount = m_viewModel->selectedCacheItems().size();
 
     m_total->setTargetBytes(sum);
-    m_categoryCount->setText(tr("%1 categories found").arg(categories.size()));
+    m_categoryCount->setText(
+        countText(categories.size(), QStringLiteral("category"), QStringLiteral("categories"))
+        + QStringLiteral(" found"));
     if (m_chart) {
         QList<MiniBarChart::Item> bars;
         for (const auto &category : categories)

@@ -2,6 +2,7 @@
 
 #include "ui/common/ActionButtons.h"
 #include "ui/common/AnimatedCountUp.h"
+#include "ui/common/CountText.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Motion.h"
 #include "ui/common/Palette.h"
@@ -58,9 +59,9 @@ QString CompletionView::shortfallTextFor(const CleanSummary &summary)
 {
     if (isEverythingRemoved(summary))
         return {};
-    const QString count = summary.remainingCount == 1
-        ? tr("1 item could not be removed completely")
-        : QString::number(summary.remainingCount) + tr(" items could not be removed completely");
+    const QString count
+        = countText(summary.remainingCount, QStringLiteral("item"), QStringLiteral("items"))
+        + QStringLiteral(" could not be removed completely");
     if (summary.firstReason.isEmpty())
         return count + QLatin1Char('.');
     // The cleaner words its reasons as the system does, in lower case mid-sentence.

@@ -26,6 +26,7 @@ public:
 
     void setTitle(const QString &title);
     void setSubtitle(const QString &subtitle);
+    QString subtitle() const { return m_subtitle; }
 
     PrimaryActionButton *scanButton() const { return m_button; }
     qreal iconScale() const { return m_iconScale; }

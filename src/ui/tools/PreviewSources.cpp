@@ -45,10 +45,26 @@ ProjectGarbageItemList PreviewProjectSource::visibleItems() const
 
 ProjectGarbageItemList PreviewProjectSource::topItems() const
 {
-    ProjectGarbageItemList items = ListOrder::sorted(m_items, NodeModulesSortOrder::size);
+    ProjectGarbageItemList items = ListOrder::sorted(
+        m_hideSmall ? withoutSmall(m_items) : m_items, NodeModulesSortOrder::size);
     if (items.size() > 10)
         items.resize(10);
     return items;
+}
+
+ProjectGarbageItemList PreviewProjectSource::selectedItems() const
+{
+    ProjectGarbageItemList selected = m_hideSmall ? withoutSmall(m_items) : m_items;
+    selected.removeIf([](const auto &item) { return !item->isSelected(); });
+    return selected;
+}
+
+std::int64_t PreviewProjectSource::selectedSize() const
+{
+    std::int64_t sum = 0;
+    for (const auto &item : selectedItems())
+        sum += item->size();
+    return sum;
 }
 
 PreviewLargeFilesSource::PreviewLargeFilesSource(QObject *parent)

@@ -143,6 +143,8 @@ public:
 
     ProjectGarbageItemList visibleItems() const override;
     ProjectGarbageItemList topItems() const override;
+    ProjectGarbageItemList selectedItems() const override;
+    std::int64_t selectedSize() const override;
     bool hideSmall() const override { return m_hideSmall; }
     void setHideSmall(bool hide) override { setOption(m_hideSmall, hide); }
 

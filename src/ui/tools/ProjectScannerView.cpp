@@ -54,10 +54,12 @@ void ProjectScannerView::refreshList()
     header()->setOffenders(std::move(offenders));
 }
 
+// The amount, the counts, the selection and the button all follow the shown folders: a folder
+// "Hide < 1 MB" hides is not offered for cleaning, so nothing here may count it.
 void ProjectScannerView::refreshTotals()
 {
     std::int64_t amount = 0;
-    for (const auto &item : m_source->items())
+    for (const auto &item : m_source->visibleItems())
         amount += item->size();
     header()->setCounts(projectHeaderCounts(static_cast<std::int64_t>(m_model.groups().size()),
         static_cast<std::int64_t>(m_visibleCount)));
@@ -66,12 +68,12 @@ void ProjectScannerView::refreshTotals()
 
 bool ProjectScannerView::hasSelection() const
 {
-    return hasSelected(m_source->items());
+    return hasSelected(m_source->visibleItems());
 }
 
 std::pair<std::int64_t, bool> ProjectScannerView::selection() const
 {
-    return selectedSum(m_source->items());
+    return selectedSum(m_source->visibleItems());
 }
 
 void ProjectScannerView::walk(bool select)

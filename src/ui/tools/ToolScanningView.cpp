@@ -38,7 +38,8 @@ bool ToolScanningView::showsRingSymbol() const
 
 QString ToolScanningView::capsuleText() const
 {
-    return foundCapsuleText(toolSectionLook(m_section).foundFormat, m_found);
+    const ToolSectionLook &look = toolSectionLook(m_section);
+    return foundCapsuleText(look.foundFormat, look.foundFormatForOne, m_found);
 }
 
 void ToolScanningView::setFoundCount(std::int64_t count)

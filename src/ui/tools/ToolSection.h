@@ -25,6 +25,7 @@ struct ToolSectionLook
     QString capsuleSymbol;
     QColor capsuleColor;
     QString foundFormat; // "%1" stands for the found count
+    QString foundFormatForOne; // the same for a count of one
     // Results.
     QString headerTitle;
     QString amountLabel;

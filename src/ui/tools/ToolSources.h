@@ -77,8 +77,9 @@ class ProjectSource : public ToolFlowSource
 public:
     virtual ProjectGarbageItemList items() const = 0;
     virtual ProjectGarbageItemList visibleItems() const = 0;
-    // The ten largest folders found, hidden ones included.
+    // The ten largest shown folders.
     virtual ProjectGarbageItemList topItems() const = 0;
+    // The shown folders that are selected: what "Clean Selected" cleans.
     virtual ProjectGarbageItemList selectedItems() const = 0;
     virtual std::int64_t selectedSize() const = 0;
     virtual bool hideSmall() const = 0;

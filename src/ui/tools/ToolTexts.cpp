@@ -1,6 +1,7 @@
 #include "ui/tools/ToolTexts.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "ui/common/CountText.h"
 #include "ui/common/Palette.h"
 #include "ui/tools/ToolSection.h"
 
@@ -21,24 +22,28 @@ QString largeFilesWelcomeSubtitle(std::int64_t minSizeMB)
         + QStringLiteral(" MB taking up disk space. Configure the minimum size in Settings.");
 }
 
-QString foundCapsuleText(const QString &format, std::int64_t count)
+QString foundCapsuleText(const QString &format, const QString &formatForOne, std::int64_t count)
 {
-    return format.arg(number(count));
+    return countNoun(count, formatForOne, format).arg(number(count));
 }
 
 QString largeFilesHeaderCounts(std::int64_t found, std::int64_t minSizeMB)
 {
-    return QStringLiteral("%1 files found (\u2265 %2 MB)").arg(number(found), number(minSizeMB));
+    return countText(found, QStringLiteral("file"), QStringLiteral("files"))
+        + QStringLiteral(" found (\u2265 ") + number(minSizeMB) + QStringLiteral(" MB)");
 }
 
 QString nodeModulesHeaderCounts(std::int64_t found)
 {
-    return QStringLiteral("%1 projects found").arg(number(found));
+    return countText(found, QStringLiteral("project"), QStringLiteral("projects"))
+        + QStringLiteral(" found");
 }
 
 QString projectHeaderCounts(std::int64_t projects, std::int64_t folders)
 {
-    return QStringLiteral("%1 projects, %2 folders").arg(number(projects), number(folders));
+    return countText(projects, QStringLiteral("project"), QStringLiteral("projects"))
+        + QStringLiteral(", ")
+        + countText(folders, QStringLiteral("folder"), QStringLiteral("folders"));
 }
 
 std::optional<QString> hiddenCountLine(std::int64_t shown, std::int64_t found)
@@ -74,7 +79,7 @@ QString globalInstallMark()
 
 QString folderCountText(std::int64_t count)
 {
-    return number(count) + (count == 1 ? QStringLiteral(" folder") : QStringLiteral(" folders"));
+    return countText(count, QStringLiteral("folder"), QStringLiteral("folders"));
 }
 
 QString offenderTitle(const QString &projectName, const QString &folderName)

@@ -13,10 +13,11 @@
 
 // "Find files larger than 100 MB taking up disk space. Configure the minimum size in Settings."
 QString largeFilesWelcomeSubtitle(std::int64_t minSizeMB);
-// The scanning screen's capsule: the section's format with the found count in it.
-QString foundCapsuleText(const QString &format, std::int64_t count);
+// The scanning screen's capsule: the section's format (its form for a count of one when the
+// count is 1) with the found count in it.
+QString foundCapsuleText(const QString &format, const QString &formatForOne, std::int64_t count);
 
-// Header counts. The count words stay plural for every count, 1 included.
+// Header counts, with the singular for a count of one.
 QString largeFilesHeaderCounts(std::int64_t found, std::int64_t minSizeMB);
 QString nodeModulesHeaderCounts(std::int64_t found);
 QString projectHeaderCounts(std::int64_t projects, std::int64_t folders);

@@ -56,7 +56,7 @@ inline DiskSpaceInfo sampleDisk()
     return diskInfo(500 * GB, 312 * GB, 188 * GB,
         { category("Applications", 120 * GB, { "/opt", "/home/dev/.local/share/flatpak/app" }),
             category("Developer", 80 * GB, { "/home/dev/.cargo", "/home/dev/.gradle" }),
-            category("Library Caches", 40 * GB, { "/home/dev/.cache" }),
+            category("User Cache", 40 * GB, { "/home/dev/.cache" }),
             category("Documents", 25 * GB, { "/home/dev/Documents" }),
             category("Python Environments", 12 * GB, { "/home/dev/.pyenv" }) });
 }

@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Table, StorageBarWidths,
 TEST(StorageBarTooltips, NameTheAmounts)
 {
     const auto pieces = storageBarPieces(
-        diskInfo(100 * GB, 80 * GB, 0, { category("Library Caches", 1'200'000'000) }), 400, true);
+        diskInfo(100 * GB, 80 * GB, 0, { category("User Cache", 1'200'000'000) }), 400, true);
     ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].toolTip, QStringLiteral("Library Caches: 1.2 GB"));
+    EXPECT_EQ(pieces[0].toolTip, QStringLiteral("User Cache: 1.2 GB"));
     EXPECT_EQ(pieces[1].toolTip, QStringLiteral("Other: 78.8 GB"));
     EXPECT_EQ(pieces[2].toolTip, QStringLiteral("Free: Zero KB"));
     EXPECT_FALSE(pieces[1].isInteractive);
@@ -259,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CategoryColours,
             { QColor::fromRgbF(0.30f, 0.56f, 1.00f), systemColor(SystemColor::Cyan) } },
         ColourCase {
             "Downloads", { systemColor(SystemColor::Orange), systemColor(SystemColor::Yellow) } },
-        ColourCase {
-            "Library Caches", { Palette::accentAmber(), systemColor(SystemColor::Orange) } },
+        ColourCase { "User Cache", { Palette::accentAmber(), systemColor(SystemColor::Orange) } },
         ColourCase {
             "Node & Package Managers", { Palette::accentGreen(), systemColor(SystemColor::Mint) } },
         ColourCase { "Homebrew",
@@ -283,8 +282,8 @@ TEST(PopoverPaths, ShortenTheHomeOnlyAtAPathBoundary)
 
 TEST(PopoverCopySize, NamesTheCategoryAndItsSize)
 {
-    EXPECT_EQ(copySizeText(category("Library Caches", 1'200'000'000)),
-        QStringLiteral("Library Caches: 1.2 GB"));
+    EXPECT_EQ(
+        copySizeText(category("User Cache", 1'200'000'000)), QStringLiteral("User Cache: 1.2 GB"));
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(DiskWidgets, PopoverRowsOpenFoldersAndCopySizeFillsTheClipboard)
     LocalCategoryHighlight highlight;
     RecordingReveal reveal;
     const DiskSpaceCategory developer
-        = category("Library Caches", 1'200'000'000, { "/home/dev/.cache", "/var/cache/x" });
+        = category("User Cache", 1'200'000'000, { "/home/dev/.cache", "/var/cache/x" });
     DiskCategoryCard card(developer, 500 * GB, &highlight, &reveal, "/home/dev");
     card.resize(card.sizeHint());
     card.show();
@@ -222,7 +222,7 @@ TEST_F(DiskWidgets, PopoverRowsOpenFoldersAndCopySizeFillsTheClipboard)
     card.setShowPopover(true);
     QGuiApplication::clipboard()->clear();
     card.popover()->copySizeButton()->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Library Caches: 1.2 GB"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("User Cache: 1.2 GB"));
     EXPECT_FALSE(card.showPopover());
 }
 
@@ -250,28 +250,63 @@ TEST_F(DiskWidgets, DashboardShowsOneCardPerCategoryAndTheTotals)
     EXPECT_EQ(refreshes, 1);
 }
 
-// Half the grid at the section's width in the smallest window would run a card's amount into its
-// share: the cards stand in one column there and in two at the default size, each wide enough
-// for its amount and share whole.
-TEST_F(DiskWidgets, CategoryCardsKeepTheirAmountsWholeAtBothWindowSizes)
+// Every category the analysis names, with amounts as wide as they come: at the section's size in
+// the default and in the smallest window, each card shows its name, amount and share whole, and
+// each legend row its label whole, highlighted or not. Two columns of either are used only where
+// they leave every name whole.
+TEST_F(DiskWidgets, CardsAndLegendShowEveryNameWholeAtBothWindowSizes)
+{
+    LocalCategoryHighlight highlight;
+    RecordingReveal reveal;
+    std::vector<DiskSpaceCategory> categories;
+    for (const DiskSpaceService::CategoryDefinition &definition :
+        DiskSpaceService::categoryDefinitions("/home/dev"))
+        categories.push_back(category(definition.name.c_str(), 188'880'000'000));
+    const DiskSpaceInfo info = diskInfo(2'000 * GB, 1'900 * GB, 1 * GB, categories);
+    for (const QSize size :
+        { ScreenFit::sectionAtDefaultWindow(), ScreenFit::sectionAtSmallestWindow() }) {
+        DiskDashboardView dashboard(info, &highlight, &reveal, "/home/dev", [] {});
+        dashboard.resize(size);
+        dashboard.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dashboard.cards().size(), static_cast<qsizetype>(categories.size()));
+        for (const DiskCategoryCard *card : dashboard.cards()) {
+            EXPECT_EQ(card->shownName().toStdString(), card->category().name)
+                << " at " << size.width();
+            EXPECT_GE(card->width(), card->minimumSizeHint().width())
+                << card->category().name << " at " << size.width();
+        }
+        const DiskLegendGrid *legend = dashboard.legend();
+        const std::vector<LegendItem> rows = legend->items();
+        ASSERT_EQ(rows.size(), categories.size() + 2);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            highlight.setValue(rows[i].hoverId);
+            EXPECT_EQ(legend->shownLabel(static_cast<int>(i)), rows[i].label)
+                << " at " << size.width();
+            EXPECT_LE(legend->rowRect(static_cast<int>(i)).right(), legend->width());
+            highlight.setValue(std::nullopt);
+            EXPECT_EQ(legend->shownLabel(static_cast<int>(i)), rows[i].label)
+                << " at " << size.width();
+        }
+    }
+}
+
+// Short names leave room for two columns of cards at the default size.
+TEST_F(DiskWidgets, ShortNamesStandInTwoColumnsAtTheDefaultSize)
 {
     LocalCategoryHighlight highlight;
     RecordingReveal reveal;
     const DiskSpaceInfo info = diskInfo(500 * GB, 342 * GB, 158 * GB,
         { category("Applications", 96'400'000'000), category("Developer", 71'250'000'000),
-            category("Node & Package Managers", 6'300'000'000) });
-    const std::pair<QSize, int> cases[] = { { ScreenFit::sectionAtDefaultWindow(), 2 },
-        { ScreenFit::sectionAtSmallestWindow(), 1 } };
-    for (const auto &[size, columns] : cases) {
-        DiskDashboardView dashboard(info, &highlight, &reveal, "/home/dev", [] {});
-        dashboard.resize(size);
-        dashboard.show();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(dashboard.cardColumns(), columns) << size.width();
-        for (const DiskCategoryCard *card : dashboard.cards())
-            EXPECT_GE(card->width(), card->minimumSizeHint().width())
-                << card->category().name << " at " << size.width();
-    }
+            category("Documents", 6'300'000'000) });
+    DiskDashboardView dashboard(info, &highlight, &reveal, "/home/dev", [] {});
+    dashboard.resize(ScreenFit::sectionAtDefaultWindow());
+    dashboard.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dashboard.cardColumns(), 2);
+    EXPECT_EQ(dashboard.legend()->columnsForWidth(dashboard.legend()->width()), 2);
+    for (const DiskCategoryCard *card : dashboard.cards())
+        EXPECT_EQ(card->shownName().toStdString(), card->category().name);
 }
 
 TEST_F(DiskWidgets, ScanningStatusWaitsForTheFirstCategory)

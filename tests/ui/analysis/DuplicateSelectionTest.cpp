@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DuplicateTexts,
             "Wasted: 4 MB", "",
             "You are about to permanently delete 0 duplicate files, freeing Zero KB. 6 copies "
             "stay.\n\nThis action cannot be undone." },
-        TextCase { "OneSelected", { { 1 } }, "1 duplicate groups found", "3 files in 1 groups",
+        TextCase { "OneSelected", { { 1 } }, "1 duplicate group found", "3 files in 1 group",
             "Wasted: 2 MB", "Selected: 1 MB",
             "You are about to permanently delete 1 duplicate file, freeing 1 MB. 2 copies "
             "stay.\n\nThis action cannot be undone." },
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DuplicateTexts,
             "You are about to permanently delete 4 duplicate files, freeing 4 MB. 2 copies "
             "stay.\n\nThis action cannot be undone." },
         // Selected whole from outside the screen: the cleaner keeps the first copy.
-        TextCase { "EveryCopy", { { 0, 1, 2 } }, "1 duplicate groups found", "3 files in 1 groups",
+        TextCase { "EveryCopy", { { 0, 1, 2 } }, "1 duplicate group found", "3 files in 1 group",
             "Wasted: 2 MB", "Selected: 3 MB",
             "You are about to permanently delete 2 duplicate files, freeing 2 MB. 1 copy "
             "stays.\n\nThis action cannot be undone." }),

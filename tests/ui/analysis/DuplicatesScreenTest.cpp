@@ -205,7 +205,7 @@ TEST_F(DuplicatesScreen, FollowsCopiesRemovedFromAGroup)
     group->setItems({ group->items()[0], group->items()[2] });
     EXPECT_EQ(view->list()->groupModel()->rowCount(), 3);
     EXPECT_EQ(view->selectedLine(), QStringLiteral("Selected: 1 MB"));
-    EXPECT_EQ(view->selectionCountLine(), QStringLiteral("2 files in 1 groups"));
+    EXPECT_EQ(view->selectionCountLine(), QStringLiteral("2 files in 1 group"));
     click(*view, fileRow(*view, 0, 1), &DuplicateSegmentGeometry::path);
     EXPECT_EQ(selectionOf(*group), "00");
 }

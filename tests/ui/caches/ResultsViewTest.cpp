@@ -162,12 +162,12 @@ TEST_F(ResultsScreen, ClickingOneItemRowSelectsOnlyThatItem)
     EXPECT_TRUE(all[1]->isSelected());
 }
 
-TEST_F(ResultsScreen, OneCategoryHasNoChartAndStillSaysCategories)
+TEST_F(ResultsScreen, OneCategoryHasNoChartAndSaysCategory)
 {
     caches.scanTo({ caches.category("Go", { { "mod", MB } }) });
     auto view = show();
     EXPECT_EQ(view->chart(), nullptr);
-    EXPECT_EQ(view->categoryCountLabel()->text(), "1 categories found");
+    EXPECT_EQ(view->categoryCountLabel()->text(), "1 category found");
 }
 
 TEST_F(ResultsScreen, EmptyResultsShowTheStoppedLayoutOrTheCleanState)

@@ -294,19 +294,32 @@ TEST_F(Screens, ProjectHeaderClicksOutsideTheChevronDoNothing)
     EXPECT_EQ(reveal.selected, (std::vector<std::string> { "/home/dev/web/build" }));
 }
 
-// Every found folder under 1 MiB: no card, both counts 0, the offenders card still lists up to
-// five of the hidden folders, and the amounts count every folder.
-TEST_F(Screens, ProjectOffendersAndAmountsCoverHiddenFolders)
+// Every found folder under 1 MiB, some of them selected, with "Hide < 1 MB" on: the screen shows
+// nothing to free and nothing to clean, so no count, amount, offender or button contradicts the
+// empty list. With the switch off every figure comes back.
+TEST_F(Screens, ProjectFiguresFollowTheShownFolders)
 {
     PreviewProjectSource source;
     ProjectGarbageItemList found;
     for (int i = 0; i < 7; ++i)
         found.append(projectFolder("/home/dev/p" + std::to_string(i), "build", 1000 * (i + 1)));
+    found[0]->setSelected(true);
+    found[6]->setSelected(true);
     source.setItems(found);
     ProjectScannerView view(&source, nullptr, TestHome);
     show(view);
     EXPECT_EQ(view.header()->counts(), QStringLiteral("0 projects, 0 folders"));
     EXPECT_EQ(view.cards().rowCount(), 0);
+    EXPECT_TRUE(view.header()->offenders().empty());
+    EXPECT_EQ(view.header()->amount()->targetBytes(), 0);
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: Zero KB"));
+    EXPECT_EQ(view.totals()->selected(), std::nullopt);
+    EXPECT_FALSE(view.deleteButton()->isEnabled());
+    EXPECT_EQ(view.deleteButton()->opacity(), 0.5);
+    EXPECT_TRUE(source.selectedItems().isEmpty());
+
+    view.header()->filterSwitch(0)->click();
+    EXPECT_EQ(view.header()->counts(), QStringLiteral("7 projects, 7 folders"));
     const auto &offenders = view.header()->offenders();
     ASSERT_EQ(offenders.size(), 5u);
     EXPECT_EQ(offenders.front().title, QStringLiteral("p6/build"));
@@ -314,6 +327,19 @@ TEST_F(Screens, ProjectOffendersAndAmountsCoverHiddenFolders)
     EXPECT_EQ(offenders.back().size, 3000);
     EXPECT_EQ(view.header()->amount()->targetBytes(), 28'000);
     EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 28 KB"));
+    EXPECT_EQ(view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 8 KB")));
+    EXPECT_TRUE(view.deleteButton()->isEnabled());
+    EXPECT_EQ(source.selectedItems().size(), 2);
+}
+
+// One found folder: the header counts take the singular.
+TEST_F(Screens, ProjectHeaderCountsOneFolderInTheSingular)
+{
+    PreviewProjectSource source;
+    source.setItems({ projectFolder("/home/dev/web", "build", 5 * MiB) });
+    ProjectScannerView view(&source, nullptr, TestHome);
+    show(view);
+    EXPECT_EQ(view.header()->counts(), QStringLiteral("1 project, 1 folder"));
 }
 
 // The mended large-file texts: they name the threshold the listed scan used, not the setting
@@ -325,7 +351,7 @@ TEST_F(Screens, LargeFileTextsNameTheListedThreshold)
     source.currentMinSize = 500;
     source.setItems({ largeFile("/home/dev/a.iso", 200 * MiB) });
     LargeFilesView view(&source, nullptr, TestHome);
-    EXPECT_EQ(view.header()->counts(), QStringLiteral("1 files found (\u2265 100 MB)"));
+    EXPECT_EQ(view.header()->counts(), QStringLiteral("1 file found (\u2265 100 MB)"));
 
     source.listedMinSize = 250;
     source.setItems({});

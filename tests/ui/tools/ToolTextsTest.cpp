@@ -71,14 +71,40 @@ INSTANTIATE_TEST_SUITE_P(Table, FolderColours,
         FolderColourCase { "Build", Grey }, FolderColourCase { "node_modules ", Grey },
         FolderColourCase { "vendor", Grey }, FolderColourCase { "", Grey }));
 
-TEST(ToolTexts, CountWordsStayPluralForOne)
+struct CountCase
 {
-    EXPECT_EQ(largeFilesHeaderCounts(1, 100), QStringLiteral("1 files found (\u2265 100 MB)"));
-    EXPECT_EQ(nodeModulesHeaderCounts(1), QStringLiteral("1 projects found"));
-    EXPECT_EQ(projectHeaderCounts(1, 1), QStringLiteral("1 projects, 1 folders"));
-    EXPECT_EQ(
-        largeFilesHeaderCounts(12345, 1024), QStringLiteral("12345 files found (\u2265 1024 MB)"));
+    std::int64_t count;
+    const char *largeFiles;
+    const char *nodeModules;
+    const char *projects;
+    const char *capsule;
+    friend void PrintTo(const CountCase &c, std::ostream *out) { *out << c.count; }
+};
+
+class HeaderCounts : public ::testing::TestWithParam<CountCase>
+{
+};
+
+TEST_P(HeaderCounts, TakeTheSingularForOneOnly)
+{
+    const CountCase &c = GetParam();
+    EXPECT_EQ(largeFilesHeaderCounts(c.count, 100), QString::fromUtf8(c.largeFiles));
+    EXPECT_EQ(nodeModulesHeaderCounts(c.count), QString::fromUtf8(c.nodeModules));
+    EXPECT_EQ(projectHeaderCounts(c.count, c.count), QString::fromUtf8(c.projects));
+    const ToolSectionLook &projects = toolSectionLook(ToolSection::ProjectScanner);
+    EXPECT_EQ(foundCapsuleText(projects.foundFormat, projects.foundFormatForOne, c.count),
+        QString::fromUtf8(c.capsule));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HeaderCounts,
+    ::testing::Values(CountCase { 0, "0 files found (\u2265 100 MB)", "0 projects found",
+                          "0 projects, 0 folders", "Found 0 garbage folders" },
+        CountCase { 1, "1 file found (\u2265 100 MB)", "1 project found", "1 project, 1 folder",
+            "Found 1 garbage folder" },
+        CountCase { 2, "2 files found (\u2265 100 MB)", "2 projects found", "2 projects, 2 folders",
+            "Found 2 garbage folders" },
+        CountCase { 12345, "12345 files found (\u2265 100 MB)", "12345 projects found",
+            "12345 projects, 12345 folders", "Found 12345 garbage folders" }));
 
 TEST(ToolTexts, CardCountTakesTheSingularForOneOnly)
 {
@@ -95,10 +121,9 @@ TEST(ToolTexts, MinimumSizeIsWrittenWithoutConversionOrGrouping)
     EXPECT_EQ(largeFilesCleanMessage(100),
         QStringLiteral(
             "No files over 100 MB were found. You can lower the threshold in Settings."));
-    EXPECT_EQ(foundCapsuleText(QStringLiteral("Found %1 so far"), 12345),
+    EXPECT_EQ(foundCapsuleText(
+                  QStringLiteral("Found %1 so far"), QStringLiteral("Found %1 so far"), 12345),
         QStringLiteral("Found 12345 so far"));
-    EXPECT_EQ(foundCapsuleText(QStringLiteral("Found %1 garbage folders"), 0),
-        QStringLiteral("Found 0 garbage folders"));
 }
 
 struct CountLineCase

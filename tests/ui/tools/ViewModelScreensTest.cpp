@@ -164,9 +164,10 @@ TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)
     auto *results = qobject_cast<ProjectScannerView *>(view.currentScreen());
     ASSERT_TRUE(results);
     EXPECT_EQ(results->header()->counts(), QStringLiteral("2 projects, 2 folders"));
-    EXPECT_EQ(results->header()->offenders().size(), 3u);
+    EXPECT_EQ(results->header()->offenders().size(), 2u);
     vm.setProjHideSmall(false);
     EXPECT_EQ(results->header()->counts(), QStringLiteral("2 projects, 3 folders"));
+    EXPECT_EQ(results->header()->offenders().size(), 3u);
     vm.setProjHideSmall(true);
     results->selectAll();
     EXPECT_EQ(vm.selectedProjectGarbageItems().size(), 2);
@@ -278,7 +279,7 @@ TEST_F(ViewModelScreens, LargeFileHeaderKeepsTheListedThreshold)
     LargeFilesFlowView rebuilt(&vm, &reveal); // the section shown again after the settings
     auto *shown = qobject_cast<LargeFilesView *>(rebuilt.currentScreen());
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->header()->counts(), QStringLiteral("1 files found (\u2265 250 MB)"));
+    EXPECT_EQ(shown->header()->counts(), QStringLiteral("1 file found (\u2265 250 MB)"));
     EXPECT_TRUE(
         rebuilt.welcomeSubtitle().startsWith(QStringLiteral("Find files larger than 10 MB ")));
     shown->selectAll();

@@ -76,7 +76,7 @@ DiskSpaceInfo sampleDisk()
                 "com.android.tools.build" }),
         diskCategory("Docker & VMs", 38'900 * MB, "shippingbox.fill",
             { "/var/lib/docker", "/home/dev/.local/share/docker", "/home/dev/.colima" }),
-        diskCategory("Library Caches", 21'700 * MB, "archivebox.fill", { "/home/dev/.cache" }),
+        diskCategory("User Cache", 21'700 * MB, "archivebox.fill", { "/home/dev/.cache" }),
         diskCategory("Documents", 14'200 * MB, "doc.fill", { "/home/dev/Documents" }),
         diskCategory("Downloads", 9'800 * MB, "arrow.down.circle.fill", { "/home/dev/Downloads" }),
         diskCategory("Node & Package Managers", 6'300 * MB, "leaf.fill",

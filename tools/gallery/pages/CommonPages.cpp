@@ -218,7 +218,7 @@ void registerCommonPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("welcome-dev-caches"), [](const QSize &) {
         return new WelcomeView(QStringLiteral("Dev Caches"),
             QStringLiteral(
-                "Scan for Xcode, Node.js, Docker, Homebrew, and other developer caches."),
+                "Scan for Android, Node.js, Docker, Homebrew, and other developer caches."),
             QStringLiteral("Scan Caches"), QStringLiteral("externaldrive.fill.badge.minus"),
             blueCyan(), [] {});
     });
@@ -232,7 +232,7 @@ void registerCommonPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("cleaning-starting"),
         [](const QSize &) { return new CleaningView(QString(), 0); });
     registry.add(QStringLiteral("cleaning-item"),
-        [](const QSize &) { return new CleaningView(QStringLiteral("Xcode DerivedData"), 0.456); });
+        [](const QSize &) { return new CleaningView(QStringLiteral("Gradle caches"), 0.456); });
     registry.add(QStringLiteral("cleaning-long-name"), [](const QSize &) {
         return new CleaningView(
             QStringLiteral("~/projects/clients/northwind/monorepo/packages/frontend/"
