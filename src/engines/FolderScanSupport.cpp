@@ -54,7 +54,10 @@ void AccessErrors::logTotal(const std::string &root) const
 std::optional<FolderMeasurement> measureFolder(
     const std::string &path, const CancellationToken &token)
 {
-    const std::int64_t size = FileSizeCalculator::directorySize(path, token);
+    // What deleting the folder releases: a file linked from outside it (a package store's hard
+    // link) stays, so it counts only with every name inside.
+    const std::int64_t size
+        = FileSizeCalculator::directorySize(path, token, HardLinkSet::Names::All);
     if (size < 1)
         return std::nullopt;
     FolderMeasurement measurement { size, std::nullopt, std::nullopt };

@@ -207,9 +207,13 @@ std::optional<CacheItemData> CacheScan::scanTarget(
         return std::nullopt;
     }
 
+    // What deleting the item releases: a file with a name outside it (a hard link into a tool's
+    // store) stays, so it counts only with every name inside.
+    constexpr auto names = HardLinkSet::Names::All;
     const std::int64_t size = target.parallelScan
-        ? FileSizeCalculator::parallelDirectorySize(target.path, m_environment.childLimit, m_token)
-        : FileSizeCalculator::directorySize(target.path, m_token);
+        ? FileSizeCalculator::parallelDirectorySize(
+            target.path, m_environment.childLimit, m_token, nullptr, names)
+        : FileSizeCalculator::directorySize(target.path, m_token, names);
     qCInfo(lcScanner, "[%s] %s: size=%s", category, name, formatted(size).constData());
     // A measurement cut short by a stop still counts: what it found is real.
     if (size < 1)
