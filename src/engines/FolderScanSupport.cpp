@@ -65,6 +65,9 @@ std::optional<FolderMeasurement> measureFolder(
     {
     };
     if (LongPath::lstat(path, info) == 0) {
+        // An empty folder (its own blocks alone) holds nothing worth a row.
+        if (size <= FileSizeCalculator::ownAllocatedBytes(info))
+            return std::nullopt;
         measurement.lastModified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
         measurement.identity = EntryIdentity::fromStat(info);
     }

@@ -12,13 +12,9 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/LogLimiter.h"
 #include "platform/Logging.h"
-#include "platform/LongPath.h"
 #include "platform/PathComponents.h"
-#include "platform/SharedExtents.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,25 +55,6 @@ FolderEntryList listTopLevelChildren(
             });
     }
     return entries;
-}
-
-// What deleting the file can give back, as the remover counts it: its allocated blocks, less the
-// extents it shares with another file (a reflink copy) on a file system that shares them. One open
-// per file found, never per file walked.
-FileFootprint footprintOf(const std::string &path, const struct stat &info)
-{
-    FileFootprint footprint = FileFootprint::fromStat(info);
-    const int fd = LongPath::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return footprint;
-    struct stat now
-    {
-    };
-    if (SharedExtents::mayShare(fd) && ::fstat(fd, &now) == 0 && now.st_dev == info.st_dev
-        && now.st_ino == info.st_ino)
-        footprint.allocated = SharedExtents::unsharedBytes(fd, now);
-    ::close(fd);
-    return footprint;
 }
 
 // State shared by the walks of one scan.
@@ -167,7 +144,9 @@ bool walkLargeFileTree(
             LargeFileFind find { std::move(name), std::move(path),
                 static_cast<std::int64_t>(info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info),
-                footprintOf(entry.path, info) };
+                // What deleting it gives back: a reflink copy's shared extents stay.
+                FileFootprint::fromStat(info).withoutSharedExtents(
+                    entry.path, info.st_dev, info.st_ino) };
             ++found;
             qCDebug(lcLargeFileScanner, "Large file: %s (%s) at %s", find.name.c_str(),
                 qPrintable(formatByteCount(find.size)), find.path.c_str());

@@ -255,6 +255,11 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     return total;
 }
 
+std::int64_t ownAllocatedBytes(const struct stat &info)
+{
+    return allocatedBytes(info);
+}
+
 std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &token)
 {
     HardLinkSet links(HardLinkSet::Names::All);

@@ -6,6 +6,8 @@
 #include "model/DirectoryWalk.h"
 #include "model/HardLinkSet.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -78,6 +80,10 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
     const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
     HardLinkSet *links = nullptr);
+
+// The blocks an entry takes itself (st_blocks * 512), as a walk counts a folder: a tree measured at
+// no more than its start's own bytes holds nothing else that takes space (an empty folder).
+std::int64_t ownAllocatedBytes(const struct stat &info);
 
 // Test seam, installed for the whole process; walks started afterwards call it. A hook that
 // blocks stands for a walk stuck in a slow system call.
