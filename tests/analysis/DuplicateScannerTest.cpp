@@ -657,7 +657,7 @@ TEST(DuplicateScanner, AReflinkCopyPromisesNothing)
     ASSERT_EQ(groups.size(), 1u);
     std::map<std::string, std::int64_t> promised;
     for (const FileRecord &file : groups.front().files)
-        promised[file.name] = file.footprint.allocated;
+        promised[file.path.substr(file.path.rfind('/') + 1)] = file.footprint.allocated;
     struct stat plain
     {
     };
