@@ -140,8 +140,9 @@ DuplicateGroups makeGroups(int count)
             FileIdentity identity;
             identity.size = size;
             identity.inode = std::uint64_t(g) * Copies + std::uint64_t(c) + 1;
-            items.append(makeRecord<DuplicateFileItem>(
-                name, path, size, std::optional<std::int64_t>(1'700'000'000 + g), identity));
+            items.append(makeRecord<DuplicateFileItem>(name, path, size,
+                std::optional<std::int64_t>(1'700'000'000 + g), identity,
+                FileFootprint { size, 1 }));
         }
         groups.append(makeRecord<DuplicateFileGroup>(std::to_string(g), size, std::move(items)));
     }

@@ -89,10 +89,10 @@ agree() { # name, expected file, actual file
     echo "agree: $1 ($(wc -l <"$2") lines)"
 }
 
-# Allocated bytes of the regular files below a folder, links not followed, and each file once
-# however many names it has inside the tree, as the sizing counts it.
+# Allocated bytes of the regular files and folders below a folder (the folder too), links not
+# followed, and each file once however many names it has inside the tree, as the sizing counts it.
 find_size() {
-    find "$1" -type f -printf '%D %i %b\n' \
+    find "$1" \( -type f -o -type d \) -printf '%D %i %b\n' \
         | awk '!seen[$1 " " $2]++ { s += $3 } END { printf "%.0f\n", s * 512 }'
 }
 

@@ -75,6 +75,7 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                 record.mtimeNanoseconds = identity.mtimeNanoseconds;
                 record.ctimeSeconds = identity.ctimeSeconds;
                 record.ctimeNanoseconds = identity.ctimeNanoseconds;
+                record.footprint = FileFootprint::fromStat(*entry.info);
                 ++found;
             } else if (entry.kind == DirectoryWalk::Kind::Directory) {
                 if (hasExclusions && isPathExcluded(entry.path, context.excluded))

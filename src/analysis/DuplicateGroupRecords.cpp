@@ -11,8 +11,8 @@ QList<std::shared_ptr<DuplicateFileGroup>> makeDuplicateGroupRecords(
         DuplicateFileItemList items;
         items.reserve(static_cast<qsizetype>(group.files.size()));
         for (const FileRecord &file : group.files) {
-            items.append(makeRecord<DuplicateFileItem>(
-                file.name, file.path, file.size, file.mtimeSeconds, file.identity()));
+            items.append(makeRecord<DuplicateFileItem>(file.name, file.path, file.size,
+                file.mtimeSeconds, file.identity(), file.footprint));
         }
         records.append(
             makeRecord<DuplicateFileGroup>(group.hash, group.fileSize, std::move(items)));

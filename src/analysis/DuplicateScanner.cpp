@@ -160,7 +160,9 @@ template <typename OnRun> void forEachSharedDigest(std::vector<HashedFile> &file
     }
 }
 
-// The walk's record, handed over whole (its path is not copied), with its name filled in.
+// The walk's record, handed over whole (its path is not copied), with its name filled in and its
+// footprint without the extents it shares with other files (a reflink copy of another copy frees
+// none of them): one open per file reported, never per file walked.
 FileRecord reported(FileRecord &record)
 {
     FileRecord moved = std::move(record);
@@ -168,6 +170,7 @@ FileRecord reported(FileRecord &record)
         const auto slash = moved.path.rfind('/');
         moved.name = slash == std::string::npos ? moved.path : moved.path.substr(slash + 1);
     }
+    moved.footprint = moved.footprint.withoutSharedExtents(moved.path, moved.device, moved.inode);
     return moved;
 }
 

@@ -56,7 +56,10 @@ void AccessErrors::logTotal(const std::string &root) const
 std::optional<FolderMeasurement> measureFolder(
     const std::string &path, const CancellationToken &token)
 {
-    const std::int64_t size = FileSizeCalculator::directorySize(path, token);
+    // What deleting the folder releases: a file linked from outside it (a package store's hard
+    // link) stays, so it counts only with every name inside.
+    const std::int64_t size
+        = FileSizeCalculator::directorySize(path, token, HardLinkSet::Names::All);
     if (size < 1)
         return std::nullopt;
     FolderMeasurement measurement { size, std::nullopt, std::nullopt };
@@ -64,6 +67,9 @@ std::optional<FolderMeasurement> measureFolder(
     {
     };
     if (LongPath::lstat(path, info) == 0) {
+        // An empty folder (its own blocks alone) holds nothing worth a row.
+        if (size <= FileSizeCalculator::ownAllocatedBytes(info))
+            return std::nullopt;
         measurement.lastModified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
         measurement.identity = EntryIdentity::fromStat(info);
     }

@@ -144,7 +144,9 @@ bool walkLargeFileTree(
             LargeFileFind find { std::move(name), std::move(path),
                 static_cast<std::int64_t>(info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info),
-                FileFootprint::fromStat(info) };
+                // What deleting it gives back: a reflink copy's shared extents stay.
+                FileFootprint::fromStat(info).withoutSharedExtents(
+                    entry.path, info.st_dev, info.st_ino) };
             ++found;
             qCDebug(lcLargeFileScanner, "Large file: %s (%s) at %s", find.name.c_str(),
                 qPrintable(formatByteCount(find.size)), find.path.c_str());

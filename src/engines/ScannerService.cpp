@@ -211,17 +211,25 @@ std::optional<CacheItemData> CacheScan::scanTarget(
         return std::nullopt;
     }
 
+    // What deleting the item releases: a file with a name outside it (a hard link into a tool's
+    // store) stays, so it counts only with every name inside.
+    constexpr auto names = HardLinkSet::Names::All;
     const std::int64_t size = target.parallelScan
-        ? FileSizeCalculator::parallelDirectorySize(target.path, m_environment.childLimit, m_token)
-        : FileSizeCalculator::directorySize(target.path, m_token);
+        ? FileSizeCalculator::parallelDirectorySize(
+            target.path, m_environment.childLimit, m_token, nullptr, names)
+        : FileSizeCalculator::directorySize(target.path, m_token, names);
     qCInfo(lcScanner, "[%s] %s: size=%s", category, name, formatted(size).constData());
-    // A measurement cut short by a stop still counts: what it found is real.
-    if (size < 1)
-        return std::nullopt;
     // What the cleaner will find at the path: the location itself, a link as a link.
     std::optional<EntryIdentity> identity {};
-    if (struct stat entry {}; ::lstat(target.path.c_str(), &entry) == 0)
+    struct stat entry
+    {
+    };
+    if (::lstat(target.path.c_str(), &entry) == 0)
         identity = EntryIdentity::fromStat(entry);
+    // A measurement cut short by a stop still counts: what it found is real. An empty folder
+    // (its own blocks alone) holds nothing worth a row.
+    if (size < 1 || (identity && size <= FileSizeCalculator::ownAllocatedBytes(entry)))
+        return std::nullopt;
     return CacheItemData { target.name, target.path, size, false, cacheItemDescription(target.name),
         identity };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileFootprint.h"
 #include "model/FileIdentity.h"
 
 #include <QList>
@@ -13,7 +14,8 @@
 
 // One copy inside a group of byte-identical files. GUI thread only; made with makeRecord and held
 // by its DuplicateFileGroup. Only `isSelected` changes (observed: an equal write notifies nobody).
-// `identity` is what the scan saw, checked again before the copy is deleted.
+// `identity` is what the scan saw, checked again before the copy is deleted; `footprint` is what
+// deleting it can give back (`size`, the length every copy shares, is what the rows show).
 class DuplicateFileItem final : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ class DuplicateFileItem final : public QObject
 
 public:
     DuplicateFileItem(std::string name, std::string path, std::int64_t size,
-        std::optional<std::int64_t> lastModified, FileIdentity identity);
+        std::optional<std::int64_t> lastModified, FileIdentity identity, FileFootprint footprint);
 
     const QUuid &id() const { return m_id; }
     const std::string &name() const { return m_name; }
@@ -30,6 +32,7 @@ public:
     // Whole seconds since 1970.
     const std::optional<std::int64_t> &lastModified() const { return m_lastModified; }
     const FileIdentity &identity() const { return m_identity; }
+    const FileFootprint &footprint() const { return m_footprint; }
 
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
@@ -45,6 +48,7 @@ private:
     const std::optional<std::int64_t> m_lastModified;
     bool m_isSelected = false;
     const FileIdentity m_identity;
+    const FileFootprint m_footprint;
 };
 
 using DuplicateFileItemList = QList<std::shared_ptr<DuplicateFileItem>>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileFootprint.h"
 #include "model/FileIdentity.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct FileRecord
     std::int64_t mtimeNanoseconds = 0;
     std::int64_t ctimeSeconds = 0;
     std::int64_t ctimeNanoseconds = 0;
+    FileFootprint footprint; // what deleting it can give back
 
     FileIdentity identity() const
     {

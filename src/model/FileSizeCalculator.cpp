@@ -182,6 +182,15 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         std::chrono::steady_clock::now().time_since_epoch().count()
     };
     LogLimiter accessErrors;
+    const auto add = [accumulator](Tally &tally, std::int64_t bytes) {
+        tally.total += bytes;
+        tally.pending += bytes;
+        if (tally.pending >= FlushThreshold) {
+            if (accumulator)
+                accumulator->add(tally.pending);
+            tally.pending = 0;
+        }
+    };
 
     const auto visit = [&](const DirectoryWalk::Entry &entry, int thread) {
         if (token.isCancelled())
@@ -193,19 +202,14 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         case DirectoryWalk::Kind::Directory:
             // The start's name is the whole path given, so it is always entered (unless it lies
             // on a virtual file system, which the walk never enters).
-            return isSystemFolderName(entry.name)
-                    || (ownMount && entry.depth > 0 && !ownMount->holds(entry))
-                ? DirectoryWalk::Step::Skip
-                : DirectoryWalk::Step::Enter;
+            if (isSystemFolderName(entry.name)
+                || (ownMount && entry.depth > 0 && !ownMount->holds(entry)))
+                return DirectoryWalk::Step::Skip;
+            // A folder's own blocks go with it too; the walk stat-ed it already to see it.
+            add(tally, allocatedBytes(*entry.info));
+            return DirectoryWalk::Step::Enter;
         case DirectoryWalk::Kind::File: {
-            const std::int64_t bytes = counted.countOnce(*entry.info, allocatedBytes(*entry.info));
-            tally.total += bytes;
-            tally.pending += bytes;
-            if (tally.pending >= FlushThreshold) {
-                if (accumulator)
-                    accumulator->add(tally.pending);
-                tally.pending = 0;
-            }
+            add(tally, counted.countOnce(*entry.info, allocatedBytes(*entry.info)));
             const std::int64_t count = tally.count.load(std::memory_order_relaxed) + 1;
             tally.count.store(count, std::memory_order_relaxed);
             if (count % ProgressFileInterval == 0)
@@ -252,18 +256,26 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     return total;
 }
 
-std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &token)
+std::int64_t ownAllocatedBytes(const struct stat &info)
 {
-    return walkSize(path, nullptr, token, nullptr, 1, nullptr, Mounts::OwnOnly);
+    return allocatedBytes(info);
 }
 
-std::int64_t directorySize(const std::string &path, const CancellationToken &token)
+std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &token)
+{
+    HardLinkSet links(HardLinkSet::Names::All);
+    return walkSize(path, nullptr, token, nullptr, 1, &links, Mounts::OwnOnly);
+}
+
+std::int64_t directorySize(
+    const std::string &path, const CancellationToken &token, HardLinkSet::Names names)
 {
     // The caller is a worker already and waits for the whole walk anyway: walking right here
     // saves a thread hop and gives the same partial total on cancel. While the walk waits on the
     // disk it takes extra walkers on lent slots, as a split walk does: the workers measuring
     // found folders would otherwise keep no more reads in flight than there are CPUs.
-    return walkSize(path, nullptr, token, nullptr, WalkerThreads::CallerAndDiskWaiters);
+    HardLinkSet links(names);
+    return walkSize(path, nullptr, token, nullptr, WalkerThreads::CallerAndDiskWaiters, &links);
 }
 
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
@@ -289,7 +301,7 @@ std::int64_t sizeWithTimeout(
 }
 
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
-    const CancellationToken &token, bool *timedOut)
+    const CancellationToken &token, bool *timedOut, HardLinkSet::Names names)
 {
     if (timedOut)
         *timedOut = false;
@@ -303,10 +315,14 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     // one: a child that a bind mount makes the folder itself, or another child, counts once.
     const auto visited = std::make_shared<VisitedFolders>();
     struct stat self = {};
-    if (fstat(fd, &self) == 0)
+    // The folder's own blocks count as in a walk of it.
+    std::int64_t sum = 0;
+    if (fstat(fd, &self) == 0) {
         visited->claim(self.st_dev, self.st_ino);
+        sum = allocatedBytes(self);
+    }
     // One file with names in several children counts once, as for one walk of the folder.
-    const auto links = std::make_shared<HardLinkSet>();
+    const auto links = std::make_shared<HardLinkSet>(names);
     DIR *folder = fdopendir(fd);
     if (!folder) {
         close(fd);
@@ -341,7 +357,7 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
 
     if (childCount == 0) {
         closedir(folder);
-        return 0;
+        return sum;
     }
     qCInfo(lcFileSizeCalculator, "Parallel scan %s: %ld children", path.c_str(),
         static_cast<long>(childCount));
@@ -352,7 +368,6 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
     TimedMeasurements walks(folders, limitPerChild, visited, 0, links);
     // Files, links and other entries need one fstatat each: quicker here than as pool jobs, while
     // the pool already walks the folders.
-    std::int64_t sum = 0;
     // Folders that became one since the first reading. They are measured as pool jobs like the
     // others, never walked here: a folder whose reads never return would hold the caller beyond
     // every limit and stop.

@@ -2,6 +2,7 @@
 
 #include "analysis/DuplicateGroupRecords.h"
 #include "engines/ScanNotifications.h"
+#include "model/HardLinkSet.h"
 #include "platform/Logging.h"
 #include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
@@ -263,7 +264,9 @@ std::int64_t ScannerViewModel::totalWastedSize() const
 
 std::int64_t ScannerViewModel::selectedDuplicatesSize() const
 {
-    return FlowSupport::totalSize(selectedDuplicateItems());
+    // What deleting them releases: a copy whose file has another name outside the selection (a
+    // hard link the scan left out) frees nothing.
+    return HardLinkSet::releasableBytes(selectedDuplicateItems());
 }
 
 DuplicateFileItemList ScannerViewModel::selectedDuplicateItems() const

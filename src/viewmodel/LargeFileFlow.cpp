@@ -1,12 +1,12 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "engines/ScanNotifications.h"
+#include "model/HardLinkSet.h"
 #include "platform/Logging.h"
 #include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 using FlowSupport::CleanReport;
@@ -17,25 +17,13 @@ namespace {
 
 constexpr std::int64_t MiB = 1'048'576;
 
-// What deleting every file of `items` can give back: allocated bytes, not the rows' lengths (a
-// sparse image frees only its data), each file once, and a file with several names only when
-// all of them are in `items`, since deleting some of its names releases nothing. Only files with
-// several names are looked up, so a list of plain files costs one pass.
+// What deleting every file of `items` can give back: their footprints, not the rows' lengths (a
+// sparse image frees only its data, a reflink copy only what it does not share), each file once,
+// and a file with several names only when all of them are in `items`, since deleting some of its
+// names releases nothing.
 std::int64_t releasableSize(const LargeFileItemList &items)
 {
-    std::int64_t total = 0;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> namesOfLinkedFiles;
-    for (const auto &item : items) {
-        const FileFootprint &footprint = item->footprint();
-        if (footprint.linkCount <= 1) {
-            total += footprint.allocated;
-            continue;
-        }
-        const FileIdentity &identity = item->identity();
-        if (++namesOfLinkedFiles[{ identity.device, identity.inode }] == footprint.linkCount)
-            total += footprint.allocated;
-    }
-    return total;
+    return HardLinkSet::releasableBytes(items);
 }
 
 } // namespace

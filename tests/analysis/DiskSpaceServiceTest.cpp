@@ -102,9 +102,11 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
         = DiskSpaceService::analyze({ home }, {}, token, log.callback(), optionsFor(tree));
 
     const std::map<std::string, std::int64_t> expectedSizes = {
+        // The empty ~/.cargo counts its folder's own blocks.
         { "Developer",
             FindOracle::allocatedBytes(home + "/Android")
-                + FindOracle::allocatedBytes(home + "/.cache/Google/AndroidStudio2024.1") },
+                + FindOracle::allocatedBytes(home + "/.cache/Google/AndroidStudio2024.1")
+                + FindOracle::allocatedBytes(home + "/.cargo") },
         { "Documents", FindOracle::allocatedBytes(home + "/Documents") },
         { "Downloads", FindOracle::allocatedBytes(home + "/Downloads") },
         { "User Cache", FindOracle::allocatedBytes(home + "/.cache") },
@@ -189,7 +191,9 @@ TEST(DiskSpaceService, ExcludedLocationsAreSkipped)
     std::set<std::string> names;
     for (const DiskSpaceCategory &c : info.categories)
         names.insert(c.name);
-    EXPECT_EQ(names, (std::set<std::string> { "Downloads", "Node & Package Managers" }));
+    // Developer keeps only the empty ~/.cargo, whose folder takes its own blocks.
+    EXPECT_EQ(
+        names, (std::set<std::string> { "Developer", "Downloads", "Node & Package Managers" }));
 }
 
 TEST(DiskSpaceService, UnreadableVolumeGivesZeroFigures)
@@ -306,10 +310,13 @@ TEST(DiskSpaceService, LocationOutOfTimeContributesItsPartialSize)
     const DiskSpaceCategory *documents = category(info, "Documents");
     ASSERT_NE(documents, nullptr);
     // The walk of Documents is split over idle threads: either folder, or both, may have finished
-    // before the limit, each stalled after its own contents.
-    EXPECT_TRUE(
-        documents->size == sizeA || documents->size == sizeB || documents->size == sizeA + sizeB)
-        << documents->size;
+    // before the limit, each stalled after its own contents; the Documents folder's own blocks
+    // reached the total with whichever folder its thread walked, if any.
+    const std::int64_t self = FindOracle::ownBytes(tree.path("home/Documents"));
+    bool known = false;
+    for (const std::int64_t finished : { sizeA, sizeB, sizeA + sizeB })
+        known = known || documents->size == finished || documents->size == finished + self;
+    EXPECT_TRUE(known) << documents->size;
     const DiskSpaceCategory *downloads = category(info, "Downloads");
     ASSERT_NE(downloads, nullptr);
     EXPECT_EQ(downloads->size, FindOracle::allocatedBytes(tree.path("home/Downloads")));

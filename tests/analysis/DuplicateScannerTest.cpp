@@ -3,11 +3,15 @@
 #include "analysis/DuplicateHashCache.h"
 #include "concurrency/CancellationToken.h"
 #include "platform/LogLimiter.h"
+#include "support/LoopFileSystem.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -602,4 +606,64 @@ TEST(DuplicateScannerLog, PerItemLinesBeyondTheFirstFewHundredAreSummedUp)
     EXPECT_EQ(log.startingWith("... and "),
         std::vector<std::string> { "... and 800 more work items scanned" });
     EXPECT_LT(log.lines().size(), LogLimiter::DefaultLimit + 20);
+}
+
+namespace {
+
+// `length` bytes of varied data, written through to the disk.
+void writeSynced(const std::string &path, std::size_t length)
+{
+    std::string data(length, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char &byte : data) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+// On a file system whose files share extents, a copy made with a reflink shares every block with
+// its original: deleting either frees nothing while the other stays, and the scan promises
+// nothing for them. A plain copy of the same content promises its blocks.
+TEST(DuplicateScanner, AReflinkCopyPromisesNothing)
+{
+    TempTree tree;
+    LoopFileSystem btrfs(tree.path("btrfs"), "btrfs", 160 * 1024 * 1024);
+    if (!btrfs.isMounted())
+        GTEST_SKIP() << "no btrfs image to test on: " << btrfs.error();
+    const std::string folder = btrfs.folder();
+    writeSynced(folder + "/original.bin", 4 * 1024 * 1024);
+    writeSynced(folder + "/plain.bin", 4 * 1024 * 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        const int from = ::open((folder + "/original.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = ::open(
+            (folder + "/reflink.bin").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_EQ(::ioctl(to, FICLONE, from), 0) << "the file system refused a reflink copy";
+        ::close(from);
+        ::close(to);
+    }
+    CancellationToken token;
+    const std::vector<Group> groups = DuplicateScanner::scan({ folder }, {}, {}, token, nullptr);
+
+    ASSERT_EQ(groups.size(), 1u);
+    std::map<std::string, std::int64_t> promised;
+    for (const FileRecord &file : groups.front().files)
+        promised[file.path.substr(file.path.rfind('/') + 1)] = file.footprint.allocated;
+    struct stat plain
+    {
+    };
+    ASSERT_EQ(::lstat((folder + "/plain.bin").c_str(), &plain), 0);
+    EXPECT_EQ(promised,
+        (std::map<std::string, std::int64_t> { { "original.bin", 0 },
+            { "plain.bin", static_cast<std::int64_t>(plain.st_blocks) * 512 },
+            { "reflink.bin", 0 } }));
 }

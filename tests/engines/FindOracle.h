@@ -59,7 +59,8 @@ inline std::string quoteAll(const std::vector<std::string> &paths)
     return text;
 }
 
-// Allocated bytes of the regular files below each path (512-byte blocks), links not followed.
+// Allocated bytes (512-byte blocks) of each path's folder and of the regular files and folders
+// below it, links not followed: what removing it releases (the trees hold no hard links).
 inline std::map<std::string, std::int64_t> allocatedBytes(const std::vector<std::string> &paths)
 {
     std::map<std::string, std::int64_t> totals;
@@ -68,7 +69,7 @@ inline std::map<std::string, std::int64_t> allocatedBytes(const std::vector<std:
     for (const std::string &path : paths)
         totals[path] = 0;
     for (const std::string &line :
-        lines("find" + quoteAll(paths) + " -type f -printf '%H\\t%b\\n'")) {
+        lines("find" + quoteAll(paths) + " \\( -type f -o -type d \\) -printf '%H\\t%b\\n'")) {
         const std::size_t tab = line.rfind('\t');
         totals[line.substr(0, tab)] += std::stoll(line.substr(tab + 1)) * 512;
     }
@@ -78,6 +79,13 @@ inline std::map<std::string, std::int64_t> allocatedBytes(const std::vector<std:
 inline std::int64_t allocatedBytes(const std::string &path)
 {
     return allocatedBytes(std::vector<std::string> { path })[path];
+}
+
+// The blocks of the entry itself (a folder without what it holds).
+inline std::int64_t ownBytes(const std::string &path)
+{
+    const auto found = lines("find " + quote(path) + " -maxdepth 0 -printf '%b\\n'");
+    return found.empty() ? 0 : std::stoll(found.front()) * 512;
 }
 
 // Each entry's own modification time in whole seconds.

@@ -1,4 +1,5 @@
 #include "engines/NodeModulesScanner.h"
+#include "engines/CleanerService.h"
 #include "engines/FindOracle.h"
 #include "engines/ScanRecorder.h"
 #include "model/NodeModulesItem.h"
@@ -117,7 +118,8 @@ TEST_P(NodeModulesAgainstFind, FindsWhatFindFindsWithSizesNamesAndDates)
     for (const std::string &path : expectedFound) {
         const std::string project = path.substr(0, path.rfind('/'));
         expectedProjects.insert(project);
-        if (sizes.at(path) > 0)
+        // A folder holding nothing but its own blocks gives no find.
+        if (sizes.at(path) > FindOracle::ownBytes(path))
             expectedItems[path] = { project.substr(project.rfind('/') + 1), project, path,
                 sizes.at(path), dates.at(path) };
     }
@@ -259,3 +261,27 @@ TEST(NodeModulesScanner, RecordCarriesTheFind)
 }
 
 } // namespace
+
+// What a find promises is what deleting it frees: its folders' own blocks count, and a file with
+// another name outside it (a package store's hard link) counts nothing, since it stays.
+TEST(NodeModulesScanner, FindPromisesWhatDeletingItFrees)
+{
+    TempTree tree;
+    tree.file("w/app/package.json", "{}");
+    tree.fileOfSize("w/app/node_modules/left-pad/index.js", 200'000);
+    tree.fileOfSize("store/left-pad/lib.js", 204'800);
+    tree.hardLink("store/left-pad/lib.js", "w/app/node_modules/left-pad/lib.js");
+    tree.fileOfSize("w/app/node_modules/.bin/tool", 50'000);
+    tree.hardLink("w/app/node_modules/.bin/tool", "w/app/node_modules/tool/cli.js");
+    Recorder recorder;
+    scan(recorder, { tree.path("w") });
+    ASSERT_EQ(recorder.finds.size(), 1u);
+    const NodeModulesFind &find = recorder.finds.front();
+
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    const CleanOutcome outcome = CleanerService::deleteNodeModules(
+        { find.projectName, find.nodeModulesPath, find.size, find.identity }, {}, environment);
+    ASSERT_TRUE(outcome.isGone());
+    EXPECT_EQ(find.size, outcome.freedBytes);
+}

@@ -1,4 +1,5 @@
 #include "engines/ProjectScanner.h"
+#include "engines/CleanerService.h"
 #include "engines/FindOracle.h"
 #include "engines/ScanRecorder.h"
 #include "model/ProjectGarbageItem.h"
@@ -253,3 +254,31 @@ TEST(ProjectScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
 }
 
 } // namespace
+
+// What a find promises is what deleting it frees: its folders' own blocks count, and a file with
+// another name outside it counts nothing, since it stays.
+TEST(ProjectScanner, FindPromisesWhatDeletingItFrees)
+{
+    TempTree tree;
+    tree.file("w/app/Cargo.toml");
+    tree.fileOfSize("w/app/target/debug/deps/a.o", 200'000);
+    tree.fileOfSize("w/app/keep/artifact.bin", 204'800);
+    tree.hardLink("w/app/keep/artifact.bin", "w/app/target/release/artifact.bin");
+    tree.fileOfSize("w/app/target/b.rlib", 50'000);
+    tree.hardLink("w/app/target/b.rlib", "w/app/target/debug/b.rlib");
+    Recorder recorder;
+    CancellationToken token;
+    ProjectScanner::scanProjects({ tree.path("w") }, {}, guardFor(tree, { tree.path("w") }), token,
+        recorder.onItem(), recorder.onProgress());
+    ASSERT_EQ(recorder.finds.size(), 1u);
+    const ProjectGarbageFind &find = recorder.finds.front();
+
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    environment.scanRoots = { tree.path("w") };
+    const CleanOutcome outcome = CleanerService::deleteProjectGarbage(
+        { find.projectName, find.folderName, find.folderPath, find.size, find.identity }, {},
+        environment);
+    ASSERT_TRUE(outcome.isGone());
+    EXPECT_EQ(find.size, outcome.freedBytes);
+}

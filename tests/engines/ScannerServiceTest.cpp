@@ -2,6 +2,7 @@
 #include "engines/CacheItemDescriptions.h"
 #include "engines/CleanerService.h"
 #include "engines/CountingRunner.h"
+#include "engines/FindOracle.h"
 #include "model/CleanupCategory.h"
 #include "platform/ByteCountFormatter.h"
 #include "support/LogCapture.h"
@@ -90,12 +91,9 @@ struct FakeDeveloperMachine
                     continue;
                 // Distinct sizes, so every order below is decided by size alone.
                 tree.fileOfSize(where + "/data.bin", index * 4096);
-                struct stat info
-                {
-                };
-                ::lstat(tree.path(where + "/data.bin").c_str(), &info);
+                // The file and the folders themselves: what deleting the item releases.
                 if (!UnreadableTargets.contains(target.name) && target.name != ExcludedTarget)
-                    filledSizes[target.path] = static_cast<std::int64_t>(info.st_blocks) * 512;
+                    filledSizes[target.path] = FindOracle::allocatedBytes(tree.path(where));
             }
         }
 
@@ -287,6 +285,47 @@ TEST_P(ScannerServiceOn, FindsEveryCatalogueLocationOfTheInstalledTools)
 
 INSTANTIATE_TEST_SUITE_P(Folders, ScannerServiceOn, ::testing::Bool(),
     [](const auto &info) { return std::string(info.param ? "XdgElsewhere" : "Defaults"); });
+
+// What a cache item promises is what deleting it frees: its folders' own blocks count, and a file
+// with another name outside the item (a hard link into another folder) counts nothing, since it
+// stays. Both forms of measurement: npm's cache is measured per child in parallel, JetBrains' in
+// one walk.
+TEST(ScannerService, ItemPromisesWhatDeletingItFrees)
+{
+    FakeDeveloperMachine machine(false);
+    const std::vector<std::string> targets { "npm cache", "JetBrains caches" };
+    for (const std::string &name : targets) {
+        const std::string where = machine.relative(machine.pathOf.at(name));
+        const std::string outside = "elsewhere/" + std::to_string(where.size()) + ".bin";
+        machine.tree.fileOfSize(where + "/nested/deeper/own.bin", 200'000);
+        machine.tree.fileOfSize(outside, 204'800);
+        machine.tree.hardLink(outside, where + "/nested/linked.bin");
+        // Two names inside, none outside: released with the item.
+        machine.tree.fileOfSize(where + "/pair.bin", 50'000);
+        machine.tree.hardLink(where + "/pair.bin", where + "/nested/pair-again.bin");
+    }
+    CancellationToken token;
+    const std::vector<CacheCategoryData> result
+        = ScannerService::scanCaches({ machine.home }, {}, {}, token, machine.environment);
+
+    CleanerEnvironment cleaner;
+    cleaner.home = machine.home;
+    cleaner.xdg = machine.environment.tools.xdg;
+    for (const std::string &name : targets) {
+        SCOPED_TRACE(name);
+        std::optional<CacheItemData> item;
+        for (const CacheCategoryData &category : result) {
+            for (const CacheItemData &found : category.items) {
+                if (found.name == name)
+                    item = found;
+            }
+        }
+        ASSERT_TRUE(item.has_value());
+        const CleanOutcome outcome = CleanerService::deleteItem(*item, {}, cleaner);
+        ASSERT_TRUE(outcome.isGone());
+        EXPECT_EQ(item->size, outcome.freedBytes);
+    }
+}
 
 TEST(ScannerService, BuildsTheRecordsFromTheFoundValues)
 {

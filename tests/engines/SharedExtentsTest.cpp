@@ -1,3 +1,5 @@
+#include "engines/CleanerService.h"
+#include "engines/LargeFileScanner.h"
 #include "engines/Remover.h"
 #include "support/LoopFileSystem.h"
 #include "support/TempTree.h"
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,3 +139,36 @@ TEST_P(ReflinkRemoval, CountsOnlyExtentsTheFileDoesNotShare)
 
 INSTANTIATE_TEST_SUITE_P(Copies, ReflinkRemoval, ::testing::ValuesIn(ReflinkCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// What Large Files promises for a file is what deleting it frees: only the extents it shares with
+// no other file, so a reflink copy promises nothing.
+TEST_P(ReflinkRemoval, LargeFilePromisesWhatDeletingItFrees)
+{
+    const ReflinkCase &c = GetParam();
+    if (c.asFolder)
+        GTEST_SKIP() << "Large Files lists files only";
+    TempTree tree;
+    LoopFileSystem btrfs(tree.path("btrfs"), "btrfs", 160 * MiB);
+    if (!btrfs.isMounted())
+        GTEST_SKIP() << "no btrfs image to test on: " << btrfs.error();
+    const std::string path = c.make(btrfs.folder());
+    ASSERT_FALSE(HasFatalFailure());
+    std::mutex lock;
+    std::vector<LargeFileFind> finds;
+    CancellationToken token;
+    LargeFileScanner::scanLargeFiles(MiB, { btrfs.folder() }, {}, token,
+        [&](const LargeFileFind &find) {
+            std::lock_guard guard(lock);
+            finds.push_back(find);
+        },
+        {});
+    const auto found = std::find_if(
+        finds.begin(), finds.end(), [&path](const auto &find) { return find.path == path; });
+    ASSERT_NE(found, finds.end());
+    EXPECT_EQ(found->footprint.allocated, c.released);
+
+    const CleanOutcome outcome
+        = CleanerService::deleteFile(path, found->size, found->identity, CleanerEnvironment {});
+    ASSERT_TRUE(outcome.isGone()) << outcome.error;
+    EXPECT_EQ(outcome.freedBytes, found->footprint.allocated);
+}

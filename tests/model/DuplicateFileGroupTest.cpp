@@ -14,7 +14,8 @@ namespace {
 std::shared_ptr<DuplicateFileItem> copyAt(const std::string &folder, bool selected = false)
 {
     auto item = makeRecord<DuplicateFileItem>(folder + ".bin", "/data/" + folder + ".bin",
-        std::int64_t(1000), std::optional<std::int64_t>(7), FileIdentity {});
+        std::int64_t(1000), std::optional<std::int64_t>(7), FileIdentity {},
+        FileFootprint { 1024, 1 });
     item->setSelected(selected);
     return item;
 }

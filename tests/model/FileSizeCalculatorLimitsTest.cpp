@@ -157,7 +157,8 @@ TEST_P(StuckSizing, ReturnsAtTheLimitWithWhatReachedTheAccumulator)
 
     const std::int64_t result = FileSizeCalculator::sizeWithTimeout(tree.root(), 1h, token);
 
-    EXPECT_EQ(result, c.expectFile ? allocated(tree.path("blob.bin")) : 0);
+    // The root folder's own blocks are counted before the file, in the same portion.
+    EXPECT_EQ(result, c.expectFile ? allocated(tree.root()) + allocated(tree.path("blob.bin")) : 0);
     EXPECT_EQ(
         log.startingWith("Timeout scanning child (3600s): " + tree.root() + " — returning partial ")
             .size(),
@@ -185,7 +186,8 @@ TEST_F(SizingLimits, ParallelFormAddsTheStuckChildsPartToTheFinishedOnes)
     CancellationToken token;
 
     EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.root(), 1h, token),
-        allocated(tree.path("fast/f.bin")) + allocated(tree.path("stuck/blob.bin"))
+        allocated(tree.root()) + allocated(tree.path("fast")) + allocated(tree.path("fast/f.bin"))
+            + allocated(tree.path("stuck")) + allocated(tree.path("stuck/blob.bin"))
             + allocated(tree.path("plain.bin")));
 }
 
@@ -241,11 +243,16 @@ TEST_P(CancelledSizing, CallerGetsTheWalksPartialTotal)
     observer->reached.waitOpen();
     token.cancel();
 
-    EXPECT_EQ(result.get(), allocated(observer->finishedFolder + "/f.bin"));
+    EXPECT_EQ(result.get(),
+        allocated(tree.root()) + allocated(observer->finishedFolder)
+            + allocated(observer->finishedFolder + "/f.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CancelledSizing,
-    ::testing::Values(CancelForm { "DirectorySize", &FileSizeCalculator::directorySize },
+    ::testing::Values(CancelForm { "DirectorySize",
+                          [](const std::string &path, const CancellationToken &token) {
+                              return FileSizeCalculator::directorySize(path, token);
+                          } },
         CancelForm { "SizeWithTimeout",
             [](const std::string &path, const CancellationToken &token) {
                 return FileSizeCalculator::sizeWithTimeout(path, 10min, token);
@@ -303,8 +310,9 @@ TEST_F(SizingLimits, CancelledParallelCallerKeepsTheFinishedChildren)
     observer->fastDone.waitOpen();
     token.cancel();
 
-    EXPECT_EQ(
-        result.get(), allocated(tree.path("fast1/f.bin")) + allocated(tree.path("fast2/f.bin")));
+    EXPECT_EQ(result.get(),
+        allocated(tree.root()) + allocated(tree.path("fast1")) + allocated(tree.path("fast1/f.bin"))
+            + allocated(tree.path("fast2")) + allocated(tree.path("fast2/f.bin")));
 }
 
 TEST_F(SizingLimits, PoolThreadsNeverWaitForTheirOwnPool)

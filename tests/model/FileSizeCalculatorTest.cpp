@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -26,28 +28,40 @@ std::int64_t allocated(const std::string &path)
     return static_cast<std::int64_t>(info.st_blocks) * 512;
 }
 
-// The same rule computed by another program: every regular file's 512-byte blocks, once per
-// device and inode as `du` counts, links not followed, the five system folder names pruned at any
-// depth below the root.
-std::int64_t findAllocatedBytes(const std::string &root)
+// The same rule computed by another program: the 512-byte blocks of every regular file and every
+// folder (the root too), links not followed, the five system folder names pruned at any depth
+// below the root. A file with several names counts once per device and inode, as `du` counts, at
+// its first name, or under HardLinkSet::Names::All only when every one of its names was listed.
+std::int64_t findAllocatedBytes(
+    const std::string &root, HardLinkSet::Names names = HardLinkSet::Names::First)
 {
     const std::string command = "find '" + root
         + "' -mindepth 1 -type d \\( -name .DocumentRevisions-V100 -o -name .Spotlight-V100"
           " -o -name .fseventsd -o -name .Trashes -o -name .TemporaryItems \\) -prune"
-          " -o -type f -printf '%D %i %b\\n'";
+          " -o \\( -type f -o -type d \\) -printf '%y %D %i %n %b\\n'";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
     if (!pipe)
         return -1;
-    std::set<std::pair<unsigned long long, unsigned long long>> files;
-    std::int64_t blocks = 0;
+    std::map<std::pair<unsigned long long, unsigned long long>, unsigned long long> namesMet;
+    struct stat self = {};
+    std::int64_t bytes = lstat(root.c_str(), &self) == 0 && S_ISDIR(self.st_mode)
+        ? static_cast<std::int64_t>(self.st_blocks) * 512
+        : 0;
+    char type = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    long long value = 0;
-    while (std::fscanf(pipe.get(), "%llu %llu %lld", &device, &inode, &value) == 3) {
-        if (files.insert({ device, inode }).second)
-            blocks += value;
+    unsigned long long links = 0;
+    long long blocks = 0;
+    while (
+        std::fscanf(pipe.get(), " %c %llu %llu %llu %lld", &type, &device, &inode, &links, &blocks)
+        == 5) {
+        const unsigned long long met = ++namesMet[{ device, inode }];
+        const bool counts = type == 'd'
+            || (names == HardLinkSet::Names::First ? met == 1 : met == std::max(links, 1ull));
+        if (counts)
+            bytes += blocks * 512;
     }
-    return blocks * 512;
+    return bytes;
 }
 
 // A tree with everything a naive sizer gets wrong.
@@ -110,7 +124,10 @@ const Form Forms[] = {
         [](const std::string &path, const CancellationToken &token) {
             return FileSizeCalculator::walkSize(path, nullptr, token, nullptr, 0);
         } },
-    { "DirectorySize", &FileSizeCalculator::directorySize },
+    { "DirectorySize",
+        [](const std::string &path, const CancellationToken &token) {
+            return FileSizeCalculator::directorySize(path, token);
+        } },
     { "SizeWithTimeout",
         [](const std::string &path, const CancellationToken &token) {
             return FileSizeCalculator::sizeWithTimeout(path, 10min, token);
@@ -162,8 +179,9 @@ struct RootCase
 {
     const char *name;
     std::string target; // "@" stands for the tree's root
+    // -2 in any of the three: the root's own allocated size (a link's, an empty folder's).
     std::int64_t walk;
-    std::int64_t timed; // -2: the link's own allocated size
+    std::int64_t timed;
     std::int64_t parallel;
 };
 
@@ -183,12 +201,13 @@ TEST_P(SizingRoots, LinksAndOddRootsNeverCountForeignData)
     const RootCase &c = GetParam();
     const std::string path
         = c.target.starts_with('@') ? tree.root() + c.target.substr(1) : c.target;
-    const std::int64_t timed = c.timed == -2 ? allocated(path) : c.timed;
+    const auto expected
+        = [&path](std::int64_t value) { return value == -2 ? allocated(path) : value; };
     CancellationToken token;
-    EXPECT_EQ(FileSizeCalculator::walkSize(path, nullptr, token), c.walk);
-    EXPECT_EQ(FileSizeCalculator::directorySize(path, token), c.walk);
-    EXPECT_EQ(FileSizeCalculator::sizeWithTimeout(path, 10min, token), timed);
-    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(path, 10min, token), c.parallel);
+    EXPECT_EQ(FileSizeCalculator::walkSize(path, nullptr, token), expected(c.walk));
+    EXPECT_EQ(FileSizeCalculator::directorySize(path, token), expected(c.walk));
+    EXPECT_EQ(FileSizeCalculator::sizeWithTimeout(path, 10min, token), expected(c.timed));
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(path, 10min, token), expected(c.parallel));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, SizingRoots,
@@ -196,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Roots, SizingRoots,
         RootCase { "LinkToFile", "@/links/to-outside-file", 0, -2, 0 },
         RootCase { "DanglingLink", "@/links/dangling", 0, -2, 0 },
         RootCase { "Missing", "@/no/such/folder", 0, 0, 0 },
-        RootCase { "EmptyFolder", "@/empty", 0, 0, 0 },
+        RootCase { "EmptyFolder", "@/empty", -2, -2, -2 },
         RootCase { "PlainFile", "@/src/a.bin", 0, -2, 0 }, RootCase { "Proc", "/proc", 0, 0, 0 },
         RootCase { "Sys", "/sys", 0, 0, 0 }, RootCase { "Dev", "/dev", 0, 0, 0 }),
     [](const auto &info) { return std::string(info.param.name); });
@@ -205,7 +224,8 @@ TEST_F(SizingTree, EmptyFolderIsMeasuredSilentlyByTheParallelForm)
 {
     LogCapture log(SizingLog);
     CancellationToken token;
-    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("empty"), 1min, token), 0);
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(tree.path("empty"), 1min, token),
+        allocated(tree.path("empty")));
     EXPECT_TRUE(log.texts().empty());
 }
 
@@ -249,4 +269,55 @@ TEST_F(SizingTree, BothFormsCountATopLevelLinkByTheSameRule)
         EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(folder, 10min, token), expected)
             << folder;
     }
+}
+
+namespace {
+
+struct ReleaseCase
+{
+    const char *name;
+    const char *folder; // below the tree's root; "" for the root itself
+};
+
+void PrintTo(const ReleaseCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+} // namespace
+
+class ReleasedSizing : public SizingTree, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+// What removing a folder releases: a file with a name left outside it stays allocated, so the
+// figure that promises the space counts it only with every name inside, in both forms.
+TEST_P(ReleasedSizing, CountsALinkedFileOnlyWithEveryNameInside)
+{
+    const std::string folder = tree.path(GetParam().folder);
+    const std::int64_t expected = findAllocatedBytes(folder, HardLinkSet::Names::All);
+    CancellationToken token;
+    EXPECT_EQ(FileSizeCalculator::directorySize(folder, token, HardLinkSet::Names::All), expected);
+    EXPECT_EQ(FileSizeCalculator::parallelDirectorySize(
+                  folder, 10min, token, nullptr, HardLinkSet::Names::All),
+        expected);
+    EXPECT_EQ(FileSizeCalculator::sizeOnOwnMount(folder, token), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ReleasedSizing,
+    ::testing::Values(
+        // a.bin has two names here and a third in "other": it stays.
+        ReleaseCase { "TwoOfThreeNames", "src" },
+        // a.bin's third name stays out; linked.bin has both its names inside.
+        ReleaseCase { "OneOfThreeAndTwoOfTwo", "other" },
+        // Every name inside: each file once.
+        ReleaseCase { "WholeTree", "" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SizingTree, ReleasedFigureLeavesOutExactlyTheFilesNamedOutside)
+{
+    // The oracle itself: the two rules differ by the one file with a name outside "src".
+    const std::string src = tree.path("src");
+    EXPECT_EQ(findAllocatedBytes(src) - findAllocatedBytes(src, HardLinkSet::Names::All),
+        allocated(tree.path("src/a.bin")));
 }

@@ -62,7 +62,8 @@ std::shared_ptr<ProjectGarbageItem> projectGarbage(Date lastModified)
 
 std::shared_ptr<DuplicateFileItem> duplicate(const char *path)
 {
-    return makeRecord<DuplicateFileItem>("a.bin", path, std::int64_t(5), Date(1), FileIdentity {});
+    return makeRecord<DuplicateFileItem>(
+        "a.bin", path, std::int64_t(5), Date(1), FileIdentity {}, FileFootprint {});
 }
 
 template <typename T> QVariant value(T v)

@@ -28,6 +28,7 @@ DuplicateScanner::Group groupOf(
         file.path = root + "/" + file.name;
         file.size = size;
         file.inode = static_cast<std::uint64_t>(i);
+        file.footprint = { size, 1 };
         group.files.push_back(file);
     }
     return group;

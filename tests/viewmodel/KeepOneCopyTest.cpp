@@ -61,7 +61,7 @@ protected:
             const FileIdentity identity = FileIdentity::fromStat(info);
             group.files.push_back({ path(name), name, identity.size, identity.inode,
                 identity.device, identity.mtimeSeconds, identity.mtimeNanoseconds,
-                identity.ctimeSeconds, identity.ctimeNanoseconds });
+                identity.ctimeSeconds, identity.ctimeNanoseconds, FileFootprint::fromStat(info) });
         }
         return group;
     }

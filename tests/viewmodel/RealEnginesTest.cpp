@@ -73,10 +73,13 @@ TEST_F(RealEngines, NodeModulesScanAndCleanRemoveExactlyTheSelection)
         if (item->projectName() == "web")
             item->setSelected(true);
     }
+    // What the confirmation promises is what the completion says was recovered.
+    const std::int64_t promised = vm.selectedNodeModulesSize();
     vm.cleanSelectedNodeModules();
     waitFor([&] { return vm.nmState().isComplete(); });
 
     EXPECT_GT(vm.nmState().freed(), 0);
+    EXPECT_EQ(vm.nmState().freed(), promised);
     EXPECT_FALSE(exists(tree.path("home/web/node_modules")));
     EXPECT_TRUE(exists(tree.path("home/web/package.json")));
     EXPECT_TRUE(exists(tree.path("home/api/node_modules/express/index.js")));
@@ -131,10 +134,12 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
         if (item->folderName() == "dist")
             item->setSelected(true);
     }
+    const std::int64_t promised = vm.selectedProjectGarbageSize();
     vm.cleanSelectedProjectGarbage();
     waitFor([&] { return vm.projState().isComplete(); });
 
     EXPECT_GT(vm.projState().freed(), 0);
+    EXPECT_EQ(vm.projState().freed(), promised);
     EXPECT_EQ(vm.projCleaningItemName(), "site/dist");
     EXPECT_FALSE(exists(tree.path("home/site/dist")));
     EXPECT_TRUE(exists(tree.path("home/site/package.json")));
@@ -157,10 +162,12 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
             item->setSelected(item->path() == targets[0].path);
     }
     ASSERT_EQ(vm.selectedCacheItems().size(), 1);
+    const std::int64_t promised = vm.selectedCacheSize();
     vm.cleanSelectedCaches();
     waitFor([&] { return vm.cacheState().isComplete(); });
 
     EXPECT_GT(vm.cacheState().freed(), 0);
+    EXPECT_EQ(vm.cacheState().freed(), promised);
     EXPECT_FALSE(exists(targets[0].path));
     EXPECT_TRUE(exists(targets[1].path + "/data.bin"));
 }
@@ -175,7 +182,9 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     tree.fileOfSize(first + "/sub/stuck.bin", 40 * 1024);
     tree.fileOfSize(second + "/data.bin", 64 * 1024);
     calls.failUnlinkOf = "stuck.bin";
-    const std::int64_t remains = allocated(tree.path(first + "/sub/stuck.bin"));
+    // The file that stays, and the two folders holding it.
+    const std::int64_t remains = allocated(tree.path(first + "/sub/stuck.bin"))
+        + allocated(tree.path(first + "/sub")) + allocated(tree.path(first));
     const std::int64_t released = allocated(tree.path(first + "/gone.bin"));
     ScannerViewModel &vm = viewModel();
 
@@ -245,10 +254,11 @@ TEST_F(RealEngines, WhatRemainsIsMeasuredOnTheItemsOwnMountOnly)
     EXPECT_FALSE(exists(tree.path(item + "/gone.bin")));
     EXPECT_TRUE(exists(tree.path("elsewhere/big.bin")));
     vm.dismissCacheCompletion();
-    EXPECT_EQ(listed->size(), 0);
+    // The item's folder itself stays, holding the mount.
+    EXPECT_EQ(listed->size(), allocated(tree.path(item)));
 }
 
-TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
+TEST_F(RealEngines, APartlyRemovedFolderStaysListedWhenOnlyAnEmptyFileRemains)
 {
     tree.file("home/web/node_modules/.bin/stuck.bin", "");
     calls.failUnlinkOf = "stuck.bin";
@@ -269,17 +279,20 @@ TEST_F(RealEngines, APartlyRemovedFolderStaysListedEvenWhenNothingOfSizeRemains)
 
     EXPECT_EQ(vm.nmState().freed(), released);
     EXPECT_TRUE(exists(tree.path("home/web/node_modules/.bin/stuck.bin")));
+    // Only the two folders holding the empty file take space now.
+    const std::int64_t remains = allocated(tree.path("home/web/node_modules"))
+        + allocated(tree.path("home/web/node_modules/.bin"));
     vm.dismissNodeModulesCompletion();
     ASSERT_EQ(vm.nodeModulesItems().size(), 2);
     std::int64_t total = 0;
     for (const auto &item : vm.nodeModulesItems()) {
         total += item->size();
         if (item->projectName() == "web") {
-            EXPECT_EQ(item->size(), 0);
+            EXPECT_EQ(item->size(), remains);
         }
     }
-    EXPECT_EQ(vm.selectedNodeModulesSize(), 0);
-    EXPECT_EQ(total, untouched);
+    EXPECT_EQ(vm.selectedNodeModulesSize(), remains);
+    EXPECT_EQ(total, untouched + remains);
 }
 
 // npm's global packages under a prefix set in ~/.npmrc belong to a tool: hidden with the
@@ -418,6 +431,36 @@ TEST_F(RealEngines, EveryNameOfAHardLinkedLargeFileSelectedFreesItOnce)
     EXPECT_FALSE(exists(tree.path("home/backup/disk.img")));
     vm.dismissLargeFilesCompletion();
     EXPECT_TRUE(vm.largeFileItems().isEmpty());
+}
+
+// A copy whose file has another name outside the scan (a hard link elsewhere) frees nothing when
+// it goes: the figures promise nothing for it, and the completion agrees.
+TEST_F(RealEngines, DuplicateCopyWithANameOutsideTheSelectionPromisesNothing)
+{
+    const off_t size = 1536 * 1024;
+    for (const char *name : { "home/a/one.bin", "home/b/one.bin", "home/c/one.bin" })
+        tree.fileOfSize(name, size, 'a');
+    tree.hardLink("home/b/one.bin", "elsewhere/one.bin");
+    const std::int64_t plainBytes = allocated(tree.path("home/c/one.bin"));
+    ScannerViewModel &vm = viewModel();
+    vm.startDuplicateScan();
+    waitFor([&] { return vm.dupState().isResults(); });
+    ASSERT_EQ(vm.duplicateGroups().size(), 1);
+    const auto &items = vm.duplicateGroups().front()->items();
+    ASSERT_EQ(items.size(), 3);
+    for (const auto &item : items)
+        item->setSelected(item->path() == tree.path("home/b/one.bin"));
+    EXPECT_EQ(vm.selectedDuplicatesSize(), 0);
+    for (const auto &item : items)
+        item->setSelected(item->path() != tree.path("home/a/one.bin"));
+    const std::int64_t promised = vm.selectedDuplicatesSize();
+    EXPECT_EQ(promised, plainBytes);
+
+    vm.cleanSelectedDuplicates();
+    waitFor([&] { return vm.dupState().isComplete(); });
+
+    EXPECT_EQ(vm.dupState().freed(), promised);
+    EXPECT_TRUE(exists(tree.path("elsewhere/one.bin")));
 }
 
 TEST_F(RealEngines, DuplicateScanAndCleanKeepACopyOfEveryGroup)

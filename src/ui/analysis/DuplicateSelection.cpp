@@ -1,5 +1,6 @@
 #include "ui/analysis/DuplicateSelection.h"
 
+#include "model/HardLinkSet.h"
 #include "platform/ByteCountFormatter.h"
 #include "ui/common/CountText.h"
 
@@ -55,16 +56,18 @@ DuplicateTotals duplicateTotals(const DuplicateGroups &groups)
 {
     DuplicateTotals totals;
     totals.groupCount = groups.size();
+    DuplicateFileItemList selected;
     for (const auto &group : groups) {
         totals.wastedSize += group->wastedSize();
         for (const auto &item : group->items()) {
             ++totals.fileCount;
             if (item->isSelected()) {
                 ++totals.selectedCount;
-                totals.selectedSize += item->size();
+                selected.append(item);
             }
         }
     }
+    totals.selectedSize = HardLinkSet::releasableBytes(selected);
     return totals;
 }
 
@@ -113,18 +116,17 @@ QString copiesEachText(std::int64_t copyCount, std::int64_t fileSize)
 QString duplicatesConfirmationMessage(const DuplicateGroups &groups)
 {
     // What the cleaning will really delete: a group selected whole keeps its first copy.
-    std::int64_t count = 0;
-    std::int64_t bytes = 0;
+    DuplicateFileItemList deleted;
     for (const auto &group : groups) {
         const DuplicateFileItemList &items = group->items();
         const bool whole = !items.isEmpty() && selectedIn(*group) == items.size();
         for (qsizetype i = whole ? 1 : 0; i < items.size(); ++i) {
-            if (items[i]->isSelected()) {
-                ++count;
-                bytes += items[i]->size();
-            }
+            if (items[i]->isSelected())
+                deleted.append(items[i]);
         }
     }
+    const auto count = static_cast<std::int64_t>(deleted.size());
+    const std::int64_t bytes = HardLinkSet::releasableBytes(deleted);
     const std::int64_t stay = copiesThatStay(groups);
     return QStringLiteral("You are about to permanently delete ")
         + countText(count, QStringLiteral("duplicate file"), QStringLiteral("duplicate files"))

@@ -31,7 +31,9 @@ bool toggleSelection(const DuplicateFileGroup &group, DuplicateFileItem &item);
 struct DuplicateTotals
 {
     std::int64_t wastedSize = 0; // sum of the groups' wastedSize: never the kept copy
-    std::int64_t selectedSize = 0; // sum of the selected copies' sizes
+    // What deleting the selected copies releases: each copy's footprint, and nothing for a copy
+    // whose file keeps another name outside the selection.
+    std::int64_t selectedSize = 0;
     std::int64_t selectedCount = 0;
     std::int64_t fileCount = 0; // every copy, kept copies included
     std::int64_t groupCount = 0;

@@ -142,3 +142,28 @@ TEST(CopiesEachText, UsesTheMiddleDot)
 }
 
 } // namespace
+
+// A copy whose file keeps another name outside the group (a hard link the scan left out) frees
+// nothing when it goes: the bottom bar and the confirmation count only the others' blocks.
+TEST(SelectedSize, CountsNothingForACopyWithANameOutsideTheSelection)
+{
+    DuplicateFileItemList items;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        FileIdentity identity;
+        identity.size = 1'000'000;
+        identity.inode = i + 1;
+        const FileFootprint footprint { 1'003'520, i == 1 ? 2u : 1u };
+        items.append(
+            makeRecord<DuplicateFileItem>("a.bin", "/home/dev/copy" + std::to_string(i) + "/a.bin",
+                std::int64_t(1'000'000), std::nullopt, identity, footprint));
+    }
+    items[1]->setSelected(true);
+    const DuplicateGroups groups { makeRecord<DuplicateFileGroup>(
+        std::string(64, 'a'), std::int64_t(1'000'000), items) };
+    EXPECT_EQ(duplicateTotals(groups).selectedSize, 0);
+    items[2]->setSelected(true);
+    EXPECT_EQ(duplicateTotals(groups).selectedSize, 1'003'520);
+    EXPECT_EQ(duplicatesConfirmationMessage(groups).toStdString(),
+        "You are about to permanently delete 2 duplicate files, freeing 1 MB. 1 copy "
+        "stays.\n\nThis action cannot be undone.");
+}

@@ -18,7 +18,8 @@ inline std::shared_ptr<DuplicateFileGroup> duplicateGroup(const std::string &nam
     for (int i = 0; i < copies; ++i) {
         const std::string path = folderPrefix + std::to_string(i) + "/" + name;
         items.append(makeRecord<DuplicateFileItem>(name, path, size,
-            std::optional<std::int64_t>(1'700'000'000 - i * 86'400), FileIdentity {}));
+            std::optional<std::int64_t>(1'700'000'000 - i * 86'400), FileIdentity {},
+            FileFootprint { size, 1 }));
     }
     for (int position : selected)
         items[position]->setSelected(true);

@@ -219,7 +219,8 @@ TEST_F(DuplicatesScreen, ShowsHomeAndAgesOnRows)
     const auto homeGroup = view->list()->groupModel()->groups()[1];
     EXPECT_EQ(delegate->shownPath(*homeGroup->items()[0]), QStringLiteral("~/copy0/b.bin"));
     EXPECT_EQ(delegate->ageText(*group->items()[0]), QStringLiteral("1 hr. ago"));
-    const auto noDate = makeRecord<DuplicateFileItem>("c", "/c", 1, std::nullopt, FileIdentity {});
+    const auto noDate = makeRecord<DuplicateFileItem>(
+        "c", "/c", 1, std::nullopt, FileIdentity {}, FileFootprint { 4096, 1 });
     EXPECT_EQ(delegate->ageText(*noDate), QString());
 }
 

@@ -141,7 +141,7 @@ std::shared_ptr<DuplicateFileGroup> group(const std::string &name, std::int64_t 
     for (std::size_t i = 0; i < folders.size(); ++i)
         items.append(makeRecord<DuplicateFileItem>(name, folders[i] + "/" + name, size,
             std::optional<std::int64_t>(newest - static_cast<std::int64_t>(i) * 86'400 * 9),
-            FileIdentity {}));
+            FileIdentity {}, FileFootprint { size, 1 }));
     for (int position : selected)
         items[position]->setSelected(true);
     return makeRecord<DuplicateFileGroup>(std::string(64, 'b'), size, items);
