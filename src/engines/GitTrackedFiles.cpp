@@ -1,6 +1,7 @@
 #include "engines/GitTrackedFiles.h"
 
 #include "model/ScanPaths.h"
+#include "platform/LongPath.h"
 #include "platform/PathComponents.h"
 
 #include <git2.h>
@@ -124,8 +125,8 @@ std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
         {
         };
         // A ".git" that cannot be looked at is taken as there: the repository then cannot be
-        // read, and the folder is kept.
-        if (::lstat(PathComponents::join(current, ".git").c_str(), &info) == 0
+        // read, and the folder is kept. Folders deeper than PATH_MAX are looked at in pieces.
+        if (LongPath::lstat(PathComponents::join(current, ".git"), info) == 0
             || (errno != ENOENT && errno != ENOTDIR)) {
             owner = current;
             break;
