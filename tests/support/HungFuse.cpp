@@ -100,7 +100,7 @@ HungFuse::HungFuse(const std::string &folder, Listing listing)
     if (listing == Listing::Untyped)
         arguments.emplace_back("--untyped");
     for (const std::string &argument :
-        { std::string("-o"), "fsname=" + source, std::string("-f"), folder })
+        { std::string("-o"), "fsname=" + source + ",noforget", std::string("-f"), folder })
         arguments.push_back(argument);
     std::vector<char *> argv;
     for (std::string &argument : arguments)
