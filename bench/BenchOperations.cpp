@@ -322,12 +322,15 @@ void printNodeModules(const std::string &root)
     lines.print();
 }
 
-// The project scan as the window runs it on one granted folder: guarded by the real home.
+// The project scan as the window runs it on one granted folder: guarded by the real home and the
+// tools' global folders.
 void printProjectFolders(const std::string &root)
 {
     CancellationToken token;
     FindLines lines;
-    const ProjectGuard guard(PathConstants::homeDirectory(), XdgEnvironment::system(), { root });
+    const std::string home = PathConstants::homeDirectory();
+    const ProjectGuard guard(home, XdgEnvironment::system(), { root },
+        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
     ProjectScanner::scanProjects({ root }, {}, guard, token,
         [&](const ProjectGarbageFind &find) { lines.add(find.size, find.folderPath); }, {});
     lines.print();
