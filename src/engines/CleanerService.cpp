@@ -187,7 +187,8 @@ std::string gitRefusal(const std::string &folder)
     return "its git repository cannot be read";
 }
 
-CleanOutcome refusedByGit(
+// A folder a deletion rule keeps: one line that says which rule, and nothing touched or freed.
+CleanOutcome blockedByRule(
     const std::string &folder, std::int64_t scannedBytes, const std::string &reason)
 {
     qCCritical(lcCleaner, "Blocked deletion — %s: %s", reason.c_str(), shown(folder).c_str());
@@ -270,13 +271,10 @@ CleanOutcome deleteNodeModules(
     const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment)
 {
     if (!isNodeModulesPath(item.nodeModulesPath)) {
-        qCCritical(lcCleaner, "Blocked deletion — not a node_modules path: %s",
-            shown(item.nodeModulesPath).c_str());
-        return refused(
-            item.nodeModulesPath, item.size, Status::RefusedByRule, "not a node_modules path");
+        return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
     if (const std::string reason = gitRefusal(item.nodeModulesPath); !reason.empty())
-        return refusedByGit(item.nodeModulesPath, item.size, reason);
+        return blockedByRule(item.nodeModulesPath, item.size, reason);
     CleanOutcome outcome
         = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
@@ -291,28 +289,18 @@ CleanOutcome deleteProjectGarbage(
 {
     const std::string component = PathComponents::last(item.folderPath);
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
-        qCCritical(lcCleaner, "Blocked deletion — not a recognized garbage folder: %s",
-            shown(item.folderPath).c_str());
-        return refused(
-            item.folderPath, item.size, Status::RefusedByRule, "not a recognized garbage folder");
+        return blockedByRule(item.folderPath, item.size, "not a recognized garbage folder");
     }
     // The scan's rule again: a stray package.json in the home folder must not make ~/.cache go.
     const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots,
         environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
     if (guard.isProtectedProject(parentOf(item.folderPath))
-        || guard.isProtectedFolder(item.folderPath)) {
-        qCCritical(
-            lcCleaner, "Blocked deletion — protected folder: %s", shown(item.folderPath).c_str());
-        return refused(item.folderPath, item.size, Status::RefusedByRule, "protected folder");
-    }
-    if (guard.isGlobalInstall(item.folderPath)) {
-        qCCritical(lcCleaner, "Blocked deletion — a tool's global install: %s",
-            shown(item.folderPath).c_str());
-        return refused(
-            item.folderPath, item.size, Status::RefusedByRule, "a tool's global install");
-    }
+        || guard.isProtectedFolder(item.folderPath))
+        return blockedByRule(item.folderPath, item.size, "protected folder");
+    if (guard.isGlobalInstall(item.folderPath))
+        return blockedByRule(item.folderPath, item.size, "a tool's global install");
     if (const std::string reason = gitRefusal(item.folderPath); !reason.empty())
-        return refusedByGit(item.folderPath, item.size, reason);
+        return blockedByRule(item.folderPath, item.size, reason);
     CleanOutcome outcome
         = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
