@@ -3,6 +3,8 @@
 #include "app/AppAppearance.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
+#include "platform/HomeDirectory.h"
+#include "platform/HomePath.h"
 #include "ui/analysis/DuplicateSelection.h"
 #include "viewmodel/ScannerViewModel.h"
 
@@ -158,7 +160,14 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
         const NodeModulesItemList selected = m_viewModel->selectedNodeModulesItems();
         const bool holdsTooling = std::any_of(selected.begin(), selected.end(),
             [this](const auto &item) { return m_viewModel->isToolingItem(*item); });
-        return { count(selected), m_viewModel->selectedNodeModulesSize(), !holdsTooling };
+        CleanSelection nodeModules { count(selected), m_viewModel->selectedNodeModulesSize(),
+            !holdsTooling };
+        for (const auto &item : selected) {
+            if (m_viewModel->isGlobalInstall(*item))
+                nodeModules.globalInstalls
+                    << abbreviateHome(item->nodeModulesPath(), HomeDirectory::path());
+        }
+        return nodeModules;
     }
     case MainAlert::CleanProjects:
         return { count(m_viewModel->selectedProjectGarbageItems()),

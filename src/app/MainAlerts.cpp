@@ -16,6 +16,19 @@ QString pluralS(std::int64_t count)
     return count == 1 ? QString() : QStringLiteral("s");
 }
 
+// One sentence per global install in the selection, below the rest of the message.
+QString globalInstallLines(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    QStringList lines;
+    for (const QString &name : names)
+        lines << name
+                + QStringLiteral(" is a global install: the commands it provides stop working "
+                                 "until it is installed again.");
+    return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
 AlertContent confirmation(const QString &title, const QString &message, const QString &action)
 {
     return AlertContent { title, message,
@@ -69,7 +82,8 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
                 + (selection.isRestorable
                         ? QStringLiteral("\n\nYou can restore them by running npm install / yarn "
                                          "install in each project.")
-                        : QString()),
+                        : QString())
+                + globalInstallLines(selection.globalInstalls),
             QStringLiteral("Delete"));
     case MainAlert::CleanProjects:
         return confirmation(QStringLiteral("Clean project caches"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -55,6 +56,9 @@ struct CleanSelection
     // The caches' selection holds the container volumes: their prune removes every volume no
     // container uses, data and all, which no rebuild brings back.
     bool removesUnusedVolumes = false;
+    // The selected node_modules folders that are a tool's global install, as the window names
+    // them: deleting one takes the commands it provides away.
+    QStringList globalInstalls;
 };
 
 namespace MainAlerts {
@@ -66,7 +70,8 @@ const std::array<MainAlert, 6> &order();
 std::optional<MainAlert> firstRaised(const std::array<bool, 6> &raised);
 
 // The alert as shown now. A confirmation is built from the selection it would delete (the caches'
-// confirmation names only the size, and warns when unused volumes go with their data);
+// confirmation names only the size, and warns when unused volumes go with their data; the
+// node_modules one names each global install and what stops working without it);
 // NoDiskAccess ignores `selection`.
 AlertContent content(MainAlert alert, const CleanSelection &selection);
 

@@ -2,7 +2,9 @@
 
 #include "model/CleanupCategory.h"
 #include "model/FolderAccessManager.h"
+#include "model/HardLinkSet.h"
 #include "platform/ByteCountFormatter.h"
+#include "viewmodel/FlowSupport.h"
 #include "viewmodel/ScannerViewModel.h"
 
 namespace {
@@ -59,17 +61,27 @@ SidebarBadge badge(SidebarSection section, const SidebarFacts &facts)
 
 SidebarFacts factsOf(const ScannerViewModel &viewModel)
 {
+    // What each section counts and offers, less what its last cleaning removed: the cleaned rows
+    // stay listed on the completion screen until it is dismissed, but their bytes are gone.
     SidebarFacts facts;
     std::int64_t cacheBytes = 0;
     for (const auto &category : viewModel.categories())
-        cacheBytes += sumOfSizes(category->items());
+        cacheBytes += sumOfSizes(
+            FlowSupport::withoutCleaned(category->items(), viewModel.lastCleanedCachePaths(),
+                [](const CleanupItem &item) { return item.path(); }));
     facts.caches = { viewModel.cacheState().isScanning(), cacheBytes };
-    facts.nodeModules
-        = { viewModel.nmState().isScanning(), sumOfSizes(viewModel.nodeModulesItems()) };
-    facts.projectScanner
-        = { viewModel.projState().isScanning(), sumOfSizes(viewModel.projectGarbageItems()) };
-    facts.largeFiles
-        = { viewModel.largeFilesState().isScanning(), viewModel.totalLargeFilesSize() };
+    facts.nodeModules = { viewModel.nmState().isScanning(),
+        sumOfSizes(FlowSupport::withoutCleaned(viewModel.shownNodeModulesItems(),
+            viewModel.lastCleanedNmPaths(),
+            [](const NodeModulesItem &item) { return item.nodeModulesPath(); })) };
+    facts.projectScanner = { viewModel.projState().isScanning(),
+        sumOfSizes(FlowSupport::withoutCleaned(viewModel.shownProjectGarbageItems(),
+            viewModel.lastCleanedProjPaths(),
+            [](const ProjectGarbageItem &item) { return item.folderPath(); })) };
+    facts.largeFiles = { viewModel.largeFilesState().isScanning(),
+        HardLinkSet::releasableBytes(FlowSupport::withoutCleaned(viewModel.largeFileItems(),
+            viewModel.lastCleanedLargeFilePaths(),
+            [](const LargeFileItem &item) { return item.path(); })) };
     facts.duplicates = { viewModel.dupState().isScanning(), viewModel.totalWastedSize() };
     facts.isDiskScanning = viewModel.diskState().isScanning();
     if (viewModel.diskSpaceInfo())

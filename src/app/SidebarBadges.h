@@ -19,8 +19,8 @@ struct SidebarBadge
     bool operator==(const SidebarBadge &) const = default;
 };
 
-// One tool section's part of the sidebar: whether its scan runs and the bytes of everything it
-// found (selected or not, hidden by a list filter or not).
+// One tool section's part of the sidebar: whether its scan runs and the bytes the section counts
+// (selected or not; not what its list filters hide, nor what its last cleaning removed).
 struct SectionActivity
 {
     bool isScanning = false;
@@ -47,7 +47,8 @@ namespace SidebarBadges {
 // a result is present, Folder Access the number of granted folders when any, Settings nothing.
 SidebarBadge badge(SidebarSection section, const SidebarFacts &facts);
 
-// The facts of `viewModel` now: sums over its result lists and its folder-access manager.
+// The facts of `viewModel` now: sums over the rows its sections show, less the rows their last
+// cleanings removed, and its folder-access manager.
 SidebarFacts factsOf(const ScannerViewModel &viewModel);
 
 } // namespace SidebarBadges

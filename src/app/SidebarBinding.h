@@ -9,10 +9,11 @@ class ScannerViewModel;
 class Sidebar;
 
 // Keeps a Sidebar in step with a window's view model: the selection at once, the badges from
-// every value they read (flow states, result lists, each listed item's size, the disk analysis,
-// the granted folders). A burst of changes, such as thousands of sizes arriving, costs one
-// recomputation in the next turn of the event loop. Clicked rows write the view model's
-// selection. GUI thread; both are not owned and outlive the binding.
+// every value they read (flow states, result lists, each listed item's size, the list filters,
+// the paths the last cleanings removed, the disk analysis, the granted folders). A burst of
+// changes, such as thousands of sizes arriving, costs one recomputation in the next turn of the
+// event loop. Clicked rows write the view model's selection. GUI thread; both are not owned and
+// outlive the binding.
 class SidebarBinding : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "engines/ScanNotifications.h"
+#include "model/ScanPaths.h"
 #include "platform/Logging.h"
 #include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 
 using FlowSupport::CleanReport;
 using UsageEvents::CleanType;
@@ -68,10 +70,10 @@ struct FolderFlowSteps
             return NodeModulesScanner::makeItem(find);
         }
         static Data data(const Item &item) { return Data::from(item); }
-        // Hidden folders stay selected and are cleaned: the screen's count line names them.
+        // Only what the screen shows selected: a folder the switches hide is not cleaned.
         static QList<std::shared_ptr<Item>> toClean(const ScannerViewModel &vm)
         {
-            return FlowSupport::selectedOf(vm.nodeModulesItems());
+            return vm.selectedNodeModulesItems();
         }
         static const std::string &path(const Data &data) { return data.nodeModulesPath; }
         static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &,
@@ -284,6 +286,41 @@ struct FolderFlowSteps
             report, f.cleaningItemName, f.cleaningProgress, f.lastCleanedPaths);
         FlowSupport::applyRemainingSize(
             report, f.items.get(), [](const typename Kind::Item &item) { return Kind::key(item); });
+        if (!report.isGone)
+            return;
+        // The cleaned section keeps its row until its completion is dismissed; the other
+        // section lists the same folders (a project's node_modules) and drops them now.
+        std::int64_t goneBytes = 0;
+        for (const auto &item : f.items.get()) {
+            if (Kind::key(*item) == report.path)
+                goneBytes = item->size();
+        }
+        if constexpr (std::is_same_v<Kind, NodeModules>)
+            forgetGone<Projects>(vm, report.path, goneBytes);
+        else
+            forgetGone<NodeModules>(vm, report.path, goneBytes);
+    }
+
+    // Drops the folders at or below `path`, which a cleaning of the other section removed, and
+    // takes `goneBytes` off each folder that held it.
+    template <typename Kind>
+    static void forgetGone(ScannerViewModel &vm, const std::string &path, std::int64_t goneBytes)
+    {
+        FolderFields<typename Kind::Item> f = Kind::fields(vm);
+        bool holdsGone = false;
+        for (const auto &item : f.items.get()) {
+            const std::string &key = Kind::key(*item);
+            if (matchesBase(key, path))
+                holdsGone = true;
+            else if (matchesBase(path, key))
+                item->setSize(std::max<std::int64_t>(0, item->size() - goneBytes));
+        }
+        if (holdsGone) {
+            f.items.change([&path](auto &list) {
+                list.removeIf(
+                    [&path](const auto &item) { return matchesBase(Kind::key(*item), path); });
+            });
+        }
     }
 
     template <typename Kind>
@@ -340,17 +377,22 @@ std::int64_t ScannerViewModel::selectedNodeModulesSize() const
 
 NodeModulesItemList ScannerViewModel::selectedNodeModulesItems() const
 {
-    return FlowSupport::selectedOf(nodeModulesItems());
+    return FlowSupport::selectedOf(shownNodeModulesItems());
 }
 
-NodeModulesItemList ScannerViewModel::visibleNodeModulesItems() const
+NodeModulesItemList ScannerViewModel::shownNodeModulesItems() const
 {
     NodeModulesItemList items = nodeModulesItems();
     if (nmHideSmall())
         items = FolderFlowSteps::withoutSmall(std::move(items));
     if (nmHideTooling())
         items.removeIf([this](const auto &item) { return isToolingItem(*item); });
-    return ListOrder::sorted(std::move(items), nmSortOrder());
+    return items;
+}
+
+NodeModulesItemList ScannerViewModel::visibleNodeModulesItems() const
+{
+    return ListOrder::sorted(shownNodeModulesItems(), nmSortOrder());
 }
 
 bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const

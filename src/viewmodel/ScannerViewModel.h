@@ -89,9 +89,12 @@ public:
     void stopNodeModulesScan();
     void cleanSelectedNodeModules();
     void dismissNodeModulesCompletion();
+    // Every figure of the node_modules section follows the shown folders (both switches): a
+    // folder they hide is neither counted nor cleaned, even while it stays selected.
     std::int64_t selectedNodeModulesSize() const;
-    NodeModulesItemList selectedNodeModulesItems() const;
-    NodeModulesItemList visibleNodeModulesItems() const;
+    NodeModulesItemList selectedNodeModulesItems() const; // shown and selected, found order
+    NodeModulesItemList shownNodeModulesItems() const; // found order
+    NodeModulesItemList visibleNodeModulesItems() const; // shown, in the picker's order
     static const std::set<std::string, std::less<>> &toolingDirectoryNames();
     static bool isToolingPath(const std::string &path);
     // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the

@@ -2,6 +2,8 @@
 
 #include "app/AlertPresenter.h"
 #include "platform/ByteCountFormatter.h"
+#include "platform/HomeDirectory.h"
+#include "platform/HomePath.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -175,6 +177,54 @@ TEST(Alerts, TheMessageNamesTheSelectionAsItIsWhenShown)
         ASSERT_TRUE(state.wait(10'000));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.path("web/node_modules"))));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.path("api/node_modules"))));
+}
+
+// An npm prefix's global folder, shown with the tooling switch off and selected with the
+// projects: the confirmation names it and says what stops working. Hidden again, it is neither
+// counted nor named.
+TEST(Alerts, TheNodeModulesConfirmationNamesEachSelectedGlobalInstall)
+{
+    TempTree tree;
+    makeProjects(tree);
+    tree.fileOfSize("prefix/lib/node_modules/cowsay/index.js", 100'000);
+    tree.dir("prefix/bin");
+    const QByteArray previous = qgetenv("NPM_CONFIG_PREFIX");
+    const bool hadPrevious = qEnvironmentVariableIsSet("NPM_CONFIG_PREFIX");
+    qputenv("NPM_CONFIG_PREFIX", QByteArray::fromStdString(tree.path("prefix")));
+    AlertWindow w;
+    if (hadPrevious)
+        qputenv("NPM_CONFIG_PREFIX", previous);
+    else
+        qunsetenv("NPM_CONFIG_PREFIX");
+    grantFolders(w.fixture, w.window, { tree.root() });
+    w.viewModel.setNmHideSmall(false);
+    w.viewModel.setNmHideTooling(false);
+    ASSERT_TRUE(scanNodeModules(w.viewModel));
+    ASSERT_EQ(w.viewModel.visibleNodeModulesItems().size(), 3);
+    for (const auto &item : w.viewModel.visibleNodeModulesItems())
+        item->setSelected(true);
+
+    w.viewModel.setShowNodeModulesCleanConfirmation(true);
+    settle();
+    const QString global
+        = abbreviateHome(tree.path("prefix/lib/node_modules"), HomeDirectory::path());
+    EXPECT_EQ(w.alerts->box()->informativeText(),
+        QStringLiteral("You are about to delete node_modules from 3 projects, freeing ")
+            + formatByteCount(w.viewModel.selectedNodeModulesSize()) + QStringLiteral(".\n\n")
+            + global
+            + QStringLiteral(" is a global install: the commands it provides stop working until "
+                             "it is installed again."));
+    w.choose(QStringLiteral("Cancel"));
+
+    w.viewModel.setNmHideTooling(true);
+    w.viewModel.setShowNodeModulesCleanConfirmation(true);
+    settle();
+    const QString message = w.alerts->box()->informativeText();
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("You are about to delete node_modules from 2 projects")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("global install"))) << message.toStdString();
+    w.choose(QStringLiteral("Cancel"));
 }
 
 TEST(Alerts, AFlagRaisedDuringOnboardingShowsWhenTheMainLayoutDoes)

@@ -37,6 +37,19 @@ TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
     EXPECT_EQ(content.buttons[1].action, AlertAction::RunClean);
 }
 
+// Each selected global install is named with what stops working without it.
+TEST(NodeModulesConfirmation, NamesEachGlobalInstall)
+{
+    CleanSelection selection { 3, 1'500'000, false };
+    selection.globalInstalls = { QStringLiteral("~/.npm-global/lib/node_modules"),
+        QStringLiteral("/usr/lib/node_modules") };
+    EXPECT_EQ(MainAlerts::content(MainAlert::CleanNodeModules, selection).message.toStdString(),
+        "You are about to delete node_modules from 3 projects, freeing 1.5 MB.\n\n"
+        "~/.npm-global/lib/node_modules is a global install: the commands it provides stop "
+        "working until it is installed again.\n/usr/lib/node_modules is a global install: the "
+        "commands it provides stop working until it is installed again.");
+}
+
 constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
 
 // Unused volumes may hold a database: with them selected, the caches' confirmation says plainly

@@ -1,5 +1,7 @@
 #include "app/SidebarBadges.h"
 
+#include "viewmodel/ViewModelFakes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +135,120 @@ TEST(SidebarBadge, SettingsNeverHasOne)
     busy.grantedFolderCount = 4;
     EXPECT_EQ(SidebarBadges::badge(SidebarSection::settings, busy), none());
     EXPECT_EQ(SidebarBadges::badge(SidebarSection::settings, SidebarFacts {}), none());
+}
+
+constexpr std::int64_t MiB = 1'048'576;
+
+// A view model whose sections found, through scripted scans of "work": two caches; four
+// node_modules folders (one under 1 MiB, one a yarn global install); four project folders, two
+// of them node_modules folders the other section lists too, one under 1 MiB.
+class BadgeFacts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        harness.grant("work");
+        root = harness.tree.path("work");
+        GlobalPackageFolders::Inputs inputs;
+        inputs.home = root;
+        harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
+        harness.scans->caches = [this](const ScanScope &, const ScannerService::ProgressCallback &,
+                                    const CancellationToken &) {
+            return std::vector<CacheCategoryData> { { "npm", "folder",
+                { { "npm cache", root + "/.npm", 3 * MiB },
+                    { "yarn cache", root + "/.yarn", 2 * MiB } } } };
+        };
+        harness.scans->nodeModules = [this](const ScanScope &, const CancellationToken &,
+                                         const NodeModulesScanner::FindCallback &onItem,
+                                         const NodeModulesScanner::ProgressCallback &) {
+            for (const auto &[project, size] :
+                std::vector<std::pair<std::string, std::int64_t>> { { "web", 5 * MiB },
+                    { "api", 3 * MiB }, { "tiny", MiB - 1 }, { ".config/yarn/global", 7 * MiB } })
+                onItem({ project, root + "/" + project, root + "/" + project + "/node_modules",
+                    size, std::nullopt });
+        };
+        harness.scans->projects = [this](const ScanScope &, const CancellationToken &,
+                                      const ProjectScanner::FindCallback &onItem,
+                                      const ProjectScanner::ProgressCallback &) {
+            onItem({ "web", root + "/web", "node_modules", root + "/web/node_modules", 5 * MiB,
+                std::nullopt });
+            onItem({ "web", root + "/web", "dist", root + "/web/dist", 2 * MiB, std::nullopt });
+            onItem({ "api", root + "/api", "node_modules", root + "/api/node_modules", 3 * MiB,
+                std::nullopt });
+            onItem({ "tiny", root + "/tiny", "dist", root + "/tiny/dist", MiB - 1, std::nullopt });
+        };
+        ScannerViewModel &vm = harness.viewModel();
+        vm.startCacheScan();
+        vm.startNodeModulesScan();
+        vm.startProjectScan();
+        run();
+    }
+
+    void run()
+    {
+        harness.executor.runAll();
+        deliverPosted();
+    }
+
+    ViewModelHarness harness;
+    std::string root;
+};
+
+// A badge counts what its section counts: not what the list's switches hide.
+TEST_F(BadgeFacts, CountOnlyWhatTheSectionsShow)
+{
+    ScannerViewModel &vm = harness.viewModel();
+    ASSERT_TRUE(vm.nmHideSmall() && vm.nmHideTooling() && vm.projHideSmall());
+    SidebarFacts facts = SidebarBadges::factsOf(vm);
+    EXPECT_EQ(facts.caches.foundBytes, 5 * MiB);
+    EXPECT_EQ(facts.nodeModules.foundBytes, 8 * MiB);
+    EXPECT_EQ(facts.projectScanner.foundBytes, 10 * MiB);
+
+    vm.setNmHideSmall(false);
+    vm.setNmHideTooling(false);
+    vm.setProjHideSmall(false);
+    facts = SidebarBadges::factsOf(vm);
+    EXPECT_EQ(facts.nodeModules.foundBytes, 16 * MiB - 1);
+    EXPECT_EQ(facts.projectScanner.foundBytes, 11 * MiB - 1);
+}
+
+// On a completion screen the cleaned rows are still listed, but the badges show what is left;
+// a folder both sections list leaves the other section's list as soon as it is gone.
+TEST_F(BadgeFacts, ShowWhatIsLeftOnceACleaningEnds)
+{
+    ScannerViewModel &vm = harness.viewModel();
+    for (const auto &item : vm.categories().front()->items())
+        item->setSelected(item->path() == root + "/.npm");
+    vm.cleanSelectedCaches();
+    run();
+    ASSERT_TRUE(vm.cacheState().isComplete());
+    EXPECT_EQ(SidebarBadges::factsOf(vm).caches.foundBytes, 2 * MiB);
+
+    for (const auto &item : vm.projectGarbageItems())
+        item->setSelected(item->folderPath() == root + "/web/node_modules");
+    vm.cleanSelectedProjectGarbage();
+    run();
+    ASSERT_TRUE(vm.projState().isComplete());
+    SidebarFacts facts = SidebarBadges::factsOf(vm);
+    EXPECT_EQ(facts.projectScanner.foundBytes, 5 * MiB);
+    EXPECT_EQ(facts.nodeModules.foundBytes, 3 * MiB);
+    EXPECT_EQ(vm.nodeModulesItems().size(), 3);
+    EXPECT_EQ(vm.projectGarbageItems().size(), 4) << "listed until the completion is dismissed";
+    vm.dismissProjectCompletion();
+    EXPECT_EQ(SidebarBadges::factsOf(vm).projectScanner.foundBytes, 5 * MiB);
+
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(item->nodeModulesPath() == root + "/api/node_modules");
+    vm.cleanSelectedNodeModules();
+    run();
+    ASSERT_TRUE(vm.nmState().isComplete());
+    facts = SidebarBadges::factsOf(vm);
+    EXPECT_EQ(facts.nodeModules.foundBytes, 0);
+    EXPECT_EQ(facts.projectScanner.foundBytes, 2 * MiB);
+    EXPECT_EQ(vm.projectGarbageItems().size(), 2);
+    EXPECT_EQ(harness.cleaner->deleted,
+        (std::vector<std::string> {
+            root + "/.npm", root + "/web/node_modules", root + "/api/node_modules" }));
 }
 
 } // namespace

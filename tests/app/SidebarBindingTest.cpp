@@ -57,6 +57,8 @@ TEST(SidebarBinding, AScanShowsTheSpinnerThenWhatItFound)
     EXPECT_EQ(row->badge().kind, SidebarBadge::Kind::None) << "never scanned";
 
     ScannerViewModel &viewModel = window->mainView()->viewModel();
+    // The folders are under 1 MB: shown, and so counted, with the switch off.
+    viewModel.setNmHideSmall(false);
     QSignalSpy changed(&viewModel, &ScannerViewModelState::nmStateChanged);
     viewModel.startNodeModulesScan();
     // The start sets the state at once; the badges follow in the next event-loop turn, which
@@ -84,6 +86,36 @@ TEST(SidebarBinding, AScanShowsTheSpinnerThenWhatItFound)
         viewModel.nodeModulesItems().front()->size() + 1'000'000'000);
     settle();
     EXPECT_EQ(row->badge().text, formatByteCount(total + 1'000'000'000));
+}
+
+// On the completion screen the cleaned folder is still listed; the badge already shows what is
+// left.
+TEST(SidebarBinding, ACleaningThatEndsLeavesTheBadgeWithWhatIsLeft)
+{
+    TempTree tree;
+    makeProjects(tree);
+    AppFixture fixture;
+    MainWindow *window = windowPastOnboarding(fixture);
+    grantFolders(fixture, window, { tree.root() });
+    ScannerViewModel &viewModel = window->mainView()->viewModel();
+    viewModel.setNmHideSmall(false);
+    ASSERT_TRUE(scanNodeModules(viewModel));
+    ASSERT_EQ(viewModel.nodeModulesItems().size(), 2);
+    std::int64_t left = 0;
+    for (const auto &item : viewModel.nodeModulesItems()) {
+        item->setSelected(item->projectName() == "web");
+        left += item->isSelected() ? 0 : item->size();
+    }
+    ASSERT_GT(left, 0);
+
+    QSignalSpy changed(&viewModel, &ScannerViewModelState::nmStateChanged);
+    viewModel.cleanSelectedNodeModules();
+    while (!viewModel.nmState().isComplete())
+        ASSERT_TRUE(changed.wait(10'000));
+    settle();
+    ASSERT_EQ(viewModel.nodeModulesItems().size(), 2);
+    EXPECT_EQ(mainLayoutOf(window)->sidebar()->row(SidebarSection::nodeModules)->badge(),
+        (SidebarBadge { SidebarBadge::Kind::Size, formatByteCount(left) }));
 }
 
 TEST(SidebarBinding, CountsGrantedFoldersIncludingUnreachableOnes)

@@ -84,10 +84,10 @@ TEST_P(NodeModulesVisibleList, FiltersThenSorts)
         shown.push_back(item->projectPath().substr(root.size() + 1));
     EXPECT_EQ(shown, GetParam().visible);
 
-    // Hidden folders still count when selected.
+    // Hidden folders stay selected but are not counted as the selection.
     for (const auto &item : vm.nodeModulesItems())
         item->setSelected(true);
-    EXPECT_EQ(vm.selectedNodeModulesItems().size(), static_cast<qsizetype>(Folders.size()));
+    EXPECT_EQ(vm.selectedNodeModulesItems().size(), static_cast<qsizetype>(shown.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, NodeModulesVisibleList,
@@ -106,6 +106,51 @@ INSTANTIATE_TEST_SUITE_P(Filters, NodeModulesVisibleList,
         VisibleCase { "BothByLastUsed", true, true, NodeModulesSortOrder::lastUsed,
             { "my.vscode/app", "Alpha", "web", ".VSCode/app", "exact" } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// With the tooling switch off every folder is selected, then the switch hides a yarn global
+// install and an editor's folder again: neither is counted, named in the selection, nor deleted.
+TEST(NodeModulesLists, HiddenFoldersAreNotCountedOrCleaned)
+{
+    ViewModelHarness harness;
+    const std::string root = harness.tree.path("work");
+    GlobalPackageFolders::Inputs inputs;
+    inputs.home = root;
+    harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
+    const std::vector<Folder> folders { { "web", 5 * MiB, std::nullopt },
+        { "api", 2 * MiB, std::nullopt }, { ".config/yarn/global", 3 * MiB, std::nullopt },
+        { ".vscode/extensions/ext", 4 * MiB, std::nullopt }, { "tiny", MiB - 1, std::nullopt } };
+    scanFolders(harness, [&] {
+        harness.scans->nodeModules = [&](const ScanScope &, const CancellationToken &,
+                                         const NodeModulesScanner::FindCallback &onItem,
+                                         const NodeModulesScanner::ProgressCallback &) {
+            for (const Folder &folder : folders) {
+                const std::string project = root + "/" + folder.project;
+                onItem({ lastComponent(folder.project), project, project + "/node_modules",
+                    folder.size, folder.lastModified });
+            }
+        };
+    });
+    ScannerViewModel &vm = harness.viewModel();
+    vm.setNmHideTooling(false);
+    for (const auto &item : vm.visibleNodeModulesItems())
+        item->setSelected(true);
+    EXPECT_EQ(vm.selectedNodeModulesItems().size(), 4);
+    EXPECT_EQ(vm.selectedNodeModulesSize(), 14 * MiB);
+
+    vm.setNmHideTooling(true);
+    std::vector<std::string> selected;
+    for (const auto &item : vm.selectedNodeModulesItems())
+        selected.push_back(item->projectName());
+    EXPECT_EQ(selected, (std::vector<std::string> { "web", "api" }));
+    EXPECT_EQ(vm.selectedNodeModulesSize(), 7 * MiB);
+    EXPECT_EQ(vm.visibleNodeModulesItems().size(), 2);
+
+    vm.cleanSelectedNodeModules();
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_EQ(harness.cleaner->deleted,
+        (std::vector<std::string> { root + "/web/node_modules", root + "/api/node_modules" }));
+}
 
 TEST(ToolingPath, MatchesWholeComponentsOnly)
 {

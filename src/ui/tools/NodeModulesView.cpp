@@ -46,13 +46,15 @@ void NodeModulesView::refreshList()
     m_model.setItems(m_source->visibleItems());
 }
 
+// The amount, the sums, the selection and the button follow the shown rows: a folder the
+// switches hide (a tool's global install among them) is neither offered nor deleted unseen. The
+// counts name every found folder, and the count line how many of them are hidden.
 void NodeModulesView::refreshTotals()
 {
-    const NodeModulesItemList found = m_source->items();
     std::int64_t amount = 0;
-    for (const auto &item : found)
+    for (const auto &item : m_model.items())
         amount += item->size();
-    const auto foundCount = static_cast<std::int64_t>(found.size());
+    const auto foundCount = static_cast<std::int64_t>(m_source->items().size());
     header()->setCounts(nodeModulesHeaderCounts(foundCount));
     header()->setCountLine(hiddenCountLine(m_model.rowCount(), foundCount));
     showSelection(amount);
@@ -60,12 +62,12 @@ void NodeModulesView::refreshTotals()
 
 bool NodeModulesView::hasSelection() const
 {
-    return hasSelected(m_source->items());
+    return hasSelected(m_model.items());
 }
 
 std::pair<std::int64_t, bool> NodeModulesView::selection() const
 {
-    return selectedSum(m_source->items());
+    return selectedSum(m_model.items());
 }
 
 void NodeModulesView::walk(bool select)

@@ -7,9 +7,10 @@
 class NodeModulesSource;
 
 // The node_modules results: one row per shown folder, the sort picker and the two filter
-// switches, and the count of hidden folders. "Select All" selects the shown folders only, so no
-// folder the user has not seen is deleted; "Deselect All" clears every found folder, hidden ones
-// included. Sums and counts cover every found folder. GUI thread only.
+// switches, and the count of hidden folders. "Select All" selects the shown folders only;
+// "Deselect All" clears every found folder, hidden ones included. The amount, the sums and the
+// delete button cover the shown folders only, so no folder the user has not seen is counted or
+// deleted; the header's count names every found folder. GUI thread only.
 class NodeModulesView final : public ToolResultsView
 {
     Q_OBJECT

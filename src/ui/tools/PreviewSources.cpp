@@ -32,6 +32,21 @@ NodeModulesItemList PreviewNodeModulesSource::visibleItems() const
     return ListOrder::sorted(std::move(items), flow.sortOrder);
 }
 
+NodeModulesItemList PreviewNodeModulesSource::selectedItems() const
+{
+    NodeModulesItemList selected = visibleItems();
+    selected.removeIf([](const auto &item) { return !item->isSelected(); });
+    return selected;
+}
+
+std::int64_t PreviewNodeModulesSource::selectedSize() const
+{
+    std::int64_t sum = 0;
+    for (const auto &item : selectedItems())
+        sum += item->size();
+    return sum;
+}
+
 PreviewProjectSource::PreviewProjectSource(QObject *parent)
     : PreviewFlowSource(parent)
 {

@@ -118,6 +118,8 @@ public:
     explicit PreviewNodeModulesSource(QObject *parent = nullptr);
 
     NodeModulesItemList visibleItems() const override;
+    NodeModulesItemList selectedItems() const override;
+    std::int64_t selectedSize() const override;
     bool hideSmall() const override { return m_hideSmall; }
     void setHideSmall(bool hide) override { setOption(m_hideSmall, hide); }
     bool hideTooling() const override { return m_hideTooling; }

@@ -55,14 +55,18 @@ void ProjectScannerView::refreshList()
 }
 
 // The amount, the counts, the selection and the button all follow the shown folders: a folder
-// "Hide < 1 MB" hides is not offered for cleaning, so nothing here may count it.
+// "Hide < 1 MB" hides is not offered for cleaning, so nothing here may count it. The count line
+// says how many found folders are hidden, so a list the switch empties does not read as clean.
 void ProjectScannerView::refreshTotals()
 {
     std::int64_t amount = 0;
     for (const auto &item : m_source->visibleItems())
         amount += item->size();
-    header()->setCounts(projectHeaderCounts(static_cast<std::int64_t>(m_model.groups().size()),
-        static_cast<std::int64_t>(m_visibleCount)));
+    const auto shown = static_cast<std::int64_t>(m_visibleCount);
+    header()->setCounts(
+        projectHeaderCounts(static_cast<std::int64_t>(m_model.groups().size()), shown));
+    header()->setCountLine(
+        hiddenCountLine(shown, static_cast<std::int64_t>(m_source->items().size())));
     showSelection(amount);
 }
 

@@ -9,8 +9,8 @@ class ProjectSource;
 // The Project Scanner results: the biggest-offenders card, the sort picker and the small-folder
 // switch, and one card per project (largest first) holding its shown folders. "Select All"
 // selects the shown folders, collapsed cards included; "Deselect All" clears every found folder,
-// hidden ones included, so nothing the user cannot see stays selected for cleaning. Sums cover
-// every found folder. GUI thread only.
+// hidden ones included, so nothing the user cannot see stays selected for cleaning. Counts and
+// sums cover the shown folders; the count line says how many are hidden. GUI thread only.
 class ProjectScannerView final : public ToolResultsView
 {
     Q_OBJECT

@@ -80,7 +80,7 @@ protected:
     virtual void watchRows(int first, int last) = 0;
     // Pushes the source's options into the header's controls.
     virtual void showOptions() = 0;
-    // Whether the section's selected list (hidden records included) holds anything.
+    // Whether the section's selected list (what its delete button would take) holds anything.
     virtual bool hasSelection() const = 0;
     // The selected size and whether anything is selected, from one read of the selected list.
     virtual std::pair<std::int64_t, bool> selection() const = 0;

@@ -57,7 +57,7 @@ public:
     virtual NodeModulesItemList items() const = 0;
     // The folders the switches leave, in the picker's order.
     virtual NodeModulesItemList visibleItems() const = 0;
-    // Selected folders and their size, hidden ones included.
+    // The shown folders that are selected, and their size: what "Delete Selected" deletes.
     virtual NodeModulesItemList selectedItems() const = 0;
     virtual std::int64_t selectedSize() const = 0;
     virtual bool hideSmall() const = 0;

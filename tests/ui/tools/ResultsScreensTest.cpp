@@ -114,22 +114,28 @@ TEST_F(Screens, NodeModulesSelectAllTakesTheShownFoldersAndDeselectAllEveryFolde
     EXPECT_EQ(
         view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 75.5 MB")));
 
-    // A folder selected while shown and then hidden stays selected and counts.
+    // A folder selected while shown and then hidden stays selected but is neither counted nor
+    // offered for deletion.
     source.setHideSmall(false);
     source.setHideTooling(false);
     view.header()->selectAllButton()->click();
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 84.93 MB"));
     source.setHideSmall(true);
     source.setHideTooling(true);
     EXPECT_TRUE(found[3]->isSelected());
     EXPECT_TRUE(found[4]->isSelected());
-    EXPECT_EQ(view.totals()->selected(), std::nullopt); // everything selected: no line
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 75.5 MB"));
+    EXPECT_EQ(view.totals()->selected(), std::nullopt); // every shown folder selected: no line
+    EXPECT_EQ(source.selectedItems().size(), 3);
+    EXPECT_EQ(source.selectedSize(), 72 * MiB);
 
     view.header()->deselectAllButton()->click();
     EXPECT_EQ(selections(found), std::vector<bool>(5, false));
     EXPECT_FALSE(view.deleteButton()->isEnabled());
 }
 
-TEST_F(Screens, NodeModulesCountsCoverHiddenFolders)
+// The counts name every found folder and how many are hidden; the amount covers the shown ones.
+TEST_F(Screens, NodeModulesCountsNameHiddenFoldersAndTheAmountLeavesThemOut)
 {
     PreviewNodeModulesSource source;
     source.setItems(nodeModulesFound());
@@ -138,7 +144,7 @@ TEST_F(Screens, NodeModulesCountsCoverHiddenFolders)
     EXPECT_EQ(view.header()->counts(), QStringLiteral("5 projects found"));
     EXPECT_EQ(view.header()->countLine(),
         std::optional<QString>(QStringLiteral("3 of 5 shown (2 hidden)")));
-    EXPECT_EQ(view.header()->amount()->targetBytes(), 80 * MiB + MiB - 1);
+    EXPECT_EQ(view.header()->amount()->targetBytes(), 72 * MiB);
 
     // Both switches off: nothing hidden, no count line, a row per folder.
     view.header()->filterSwitch(0)->click();
@@ -148,13 +154,17 @@ TEST_F(Screens, NodeModulesCountsCoverHiddenFolders)
     EXPECT_EQ(view.rows().rowCount(), 5);
     EXPECT_EQ(view.header()->countLine(), std::nullopt);
 
-    // Every folder hidden: the results stay, with 0 shown out of all found.
+    EXPECT_EQ(view.header()->amount()->targetBytes(), 80 * MiB + MiB - 1);
+
+    // Every folder hidden: the results stay, with 0 shown out of all found and nothing to free.
     source.setItems({ nodeModules("/home/dev/a", 10), nodeModules("/home/dev/b", 20) });
     source.setHideSmall(true);
     EXPECT_EQ(view.content(), ToolResultsView::Content::Results);
     EXPECT_EQ(view.rows().rowCount(), 0);
     EXPECT_EQ(view.header()->countLine(),
         std::optional<QString>(QStringLiteral("0 of 2 shown (2 hidden)")));
+    EXPECT_EQ(view.header()->amount()->targetBytes(), 0);
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: Zero KB"));
 }
 
 struct SelectionCase
@@ -309,6 +319,8 @@ TEST_F(Screens, ProjectFiguresFollowTheShownFolders)
     ProjectScannerView view(&source, nullptr, TestHome);
     show(view);
     EXPECT_EQ(view.header()->counts(), QStringLiteral("0 projects, 0 folders"));
+    EXPECT_EQ(view.header()->countLine(),
+        std::optional<QString>(QStringLiteral("0 of 7 shown (7 hidden)")));
     EXPECT_EQ(view.cards().rowCount(), 0);
     EXPECT_TRUE(view.header()->offenders().empty());
     EXPECT_EQ(view.header()->amount()->targetBytes(), 0);
@@ -320,6 +332,7 @@ TEST_F(Screens, ProjectFiguresFollowTheShownFolders)
 
     view.header()->filterSwitch(0)->click();
     EXPECT_EQ(view.header()->counts(), QStringLiteral("7 projects, 7 folders"));
+    EXPECT_EQ(view.header()->countLine(), std::nullopt);
     const auto &offenders = view.header()->offenders();
     ASSERT_EQ(offenders.size(), 5u);
     EXPECT_EQ(offenders.front().title, QStringLiteral("p6/build"));

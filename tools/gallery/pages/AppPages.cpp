@@ -227,6 +227,11 @@ void registerAppPages(GalleryRegistry &registry)
     add(QStringLiteral("app-alert-delete-node-modules"), [](const QSize &) {
         return alertPage(MainAlert::CleanNodeModules, { 2, 1'234'567'890 });
     });
+    add(QStringLiteral("app-alert-delete-node-modules-global-install"), [](const QSize &) {
+        CleanSelection selection { 3, 1'312'400'000, false };
+        selection.globalInstalls = { QStringLiteral("~/.npm-global/lib/node_modules") };
+        return alertPage(MainAlert::CleanNodeModules, selection);
+    });
     add(QStringLiteral("app-alert-clean-project-caches"), [](const QSize &) {
         return alertPage(MainAlert::CleanProjects, { 14, 842'300'000 });
     });

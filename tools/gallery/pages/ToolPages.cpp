@@ -183,6 +183,17 @@ void addNodeModulesPages(GalleryRegistry &registry)
             item->setSelected(true);
         s.setItems(items);
     });
+    // Everything selected with both switches off, then both on again: the figures and the
+    // button cover the shown rows only, while the hidden ones stay ticked.
+    page(QStringLiteral("results-selected-then-hidden"), [](PreviewNodeModulesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        NodeModulesItemList items = nodeModulesItems(false);
+        items.push_back(folder(Home + "/.config/yarn/global", 38 * MB, daysAgo(20)));
+        s.globalInstalls.insert(Home + "/.config/yarn/global/node_modules");
+        for (const auto &item : items)
+            item->setSelected(item->projectPath().find("storefront") == std::string::npos);
+        s.setItems(items);
+    });
     page(QStringLiteral("results-zero-byte-selected"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::results();
         NodeModulesItemList items = nodeModulesItems(false);
