@@ -58,7 +58,7 @@ struct CleanSelection
     bool removesUnusedVolumes = false;
     // The selected node_modules folders that are a tool's global install, as the window names
     // them: deleting one takes the commands it provides away.
-    QStringList globalInstalls;
+    QStringList globalInstalls = {};
 };
 
 namespace MainAlerts {

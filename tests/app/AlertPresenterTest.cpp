@@ -150,6 +150,7 @@ TEST(Alerts, TheMessageNamesTheSelectionAsItIsWhenShown)
     makeProjects(tree);
     AlertWindow w;
     grantFolders(w.fixture, w.window, { tree.root() });
+    w.viewModel.setNmHideSmall(false); // the folders are small: shown, and so offered
     ASSERT_TRUE(scanNodeModules(w.viewModel));
     ASSERT_EQ(w.viewModel.nodeModulesItems().size(), 2);
 

@@ -1,6 +1,10 @@
 #include "app/SidebarBadges.h"
 
+// This program's window tests have a RecordingAnalytics of their own (AppFixture.h); the view
+// model's fakes name theirs differently here, so the two classes stay apart.
+#define RecordingAnalytics ViewModelRecordingAnalytics
 #include "viewmodel/ViewModelFakes.h"
+#undef RecordingAnalytics
 
 #include <gtest/gtest.h>
 

@@ -59,6 +59,8 @@ protected:
         tree.file("home/api/package.json", "{}");
         tree.fileOfSize("home/api/node_modules/express/index.js", 32 * 1024);
         ScannerViewModel &vm = viewModel();
+        // The folders are small: shown, and so offered for cleaning, with "Hide < 1 MB" off.
+        vm.setNmHideSmall(false);
         vm.startNodeModulesScan();
         waitFor([&] { return vm.nmState().isResults(); });
     }

@@ -111,15 +111,15 @@ TEST_F(Screens, NodeModulesSelectAllTakesTheShownFoldersAndDeselectAllEveryFolde
 
     view.header()->selectAllButton()->click();
     EXPECT_EQ(selections(found), (std::vector<bool> { true, true, true, false, false }));
-    EXPECT_EQ(
-        view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 75.5 MB")));
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 75.5 MB"));
+    EXPECT_EQ(view.totals()->selected(), std::nullopt); // every shown folder selected: no line
 
     // A folder selected while shown and then hidden stays selected but is neither counted nor
     // offered for deletion.
     source.setHideSmall(false);
     source.setHideTooling(false);
     view.header()->selectAllButton()->click();
-    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 84.93 MB"));
+    EXPECT_EQ(view.totals()->total(), QStringLiteral("Total: 84.9 MB"));
     source.setHideSmall(true);
     source.setHideTooling(true);
     EXPECT_TRUE(found[3]->isSelected());
@@ -128,6 +128,14 @@ TEST_F(Screens, NodeModulesSelectAllTakesTheShownFoldersAndDeselectAllEveryFolde
     EXPECT_EQ(view.totals()->selected(), std::nullopt); // every shown folder selected: no line
     EXPECT_EQ(source.selectedItems().size(), 3);
     EXPECT_EQ(source.selectedSize(), 72 * MiB);
+
+    // A shown folder and a hidden one selected: "Selected" names the shown one only.
+    for (std::size_t i = 0; i < found.size(); ++i)
+        found[i]->setSelected(i == 0 || i == 4);
+    source.setHideTooling(false);
+    source.setHideTooling(true);
+    EXPECT_EQ(
+        view.totals()->selected(), std::optional<QString>(QStringLiteral("Selected: 52.4 MB")));
 
     view.header()->deselectAllButton()->click();
     EXPECT_EQ(selections(found), std::vector<bool>(5, false));
