@@ -1,11 +1,14 @@
 #include "app/SidebarBadges.h"
 
 #include "model/CleanupCategory.h"
+#include "model/DuplicateFileGroup.h"
 #include "model/FolderAccessManager.h"
 #include "model/HardLinkSet.h"
 #include "platform/ByteCountFormatter.h"
 #include "viewmodel/FlowSupport.h"
 #include "viewmodel/ScannerViewModel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,24 @@ template <typename List> std::int64_t sumOfSizes(const List &items)
     for (const auto &item : items)
         sum += item->size();
     return sum;
+}
+
+// The duplicates' waste once the copies the last cleaning removed are gone: each group keeps
+// one copy of what is left of it.
+std::int64_t wastedSizeLeft(const ScannerViewModel &viewModel)
+{
+    const PathSet &cleaned = viewModel.lastCleanedDupPaths();
+    if (cleaned.empty())
+        return viewModel.totalWastedSize();
+    std::int64_t total = 0;
+    for (const auto &group : viewModel.duplicateGroups()) {
+        const auto left = static_cast<std::int64_t>(
+            FlowSupport::withoutCleaned(group->items(), cleaned, [](const DuplicateFileItem &item) {
+                return item.path();
+            }).size());
+        total += group->fileSize() * std::max<std::int64_t>(left - 1, 0);
+    }
+    return total;
 }
 
 } // namespace
@@ -82,7 +103,7 @@ SidebarFacts factsOf(const ScannerViewModel &viewModel)
         HardLinkSet::releasableBytes(FlowSupport::withoutCleaned(viewModel.largeFileItems(),
             viewModel.lastCleanedLargeFilePaths(),
             [](const LargeFileItem &item) { return item.path(); })) };
-    facts.duplicates = { viewModel.dupState().isScanning(), viewModel.totalWastedSize() };
+    facts.duplicates = { viewModel.dupState().isScanning(), wastedSizeLeft(viewModel) };
     facts.isDiskScanning = viewModel.diskState().isScanning();
     if (viewModel.diskSpaceInfo())
         facts.diskUsedSpace = viewModel.diskSpaceInfo()->usedSpace;

@@ -181,7 +181,32 @@ protected:
                 std::nullopt });
             onItem({ "tiny", root + "/tiny", "dist", root + "/tiny/dist", MiB - 1, std::nullopt });
         };
+        harness.scans->largeFiles = [this](std::int64_t, const ScanScope &,
+                                        const CancellationToken &,
+                                        const LargeFileScanner::FindCallback &onItem,
+                                        const LargeFileScanner::ProgressCallback &) {
+            for (const auto &[name, size] : std::vector<std::pair<std::string, std::int64_t>> {
+                     { "disk.iso", 400 * MiB }, { "video.mkv", 300 * MiB } })
+                onItem({ name, root + "/" + name, size, 0, {}, { size } });
+        };
+        harness.scans->duplicates
+            = [this](const ScanScope &, const DuplicateScanner::ProgressCallback &,
+                  const CancellationToken &) {
+                  DuplicateScanner::Group group { "hash", 4 * MiB, {} };
+                  for (int i = 1; i <= 3; ++i) {
+                      FileRecord file;
+                      file.name = "report" + std::to_string(i) + ".pdf";
+                      file.path = root + "/" + file.name;
+                      file.size = 4 * MiB;
+                      file.inode = static_cast<std::uint64_t>(i);
+                      file.footprint = { 4 * MiB, 1 };
+                      group.files.push_back(file);
+                  }
+                  return std::vector<DuplicateScanner::Group> { group };
+              };
         ScannerViewModel &vm = harness.viewModel();
+        vm.startLargeFilesScan();
+        vm.startDuplicateScan();
         vm.startCacheScan();
         vm.startNodeModulesScan();
         vm.startProjectScan();
@@ -207,6 +232,8 @@ TEST_F(BadgeFacts, CountOnlyWhatTheSectionsShow)
     EXPECT_EQ(facts.caches.foundBytes, 5 * MiB);
     EXPECT_EQ(facts.nodeModules.foundBytes, 8 * MiB);
     EXPECT_EQ(facts.projectScanner.foundBytes, 10 * MiB);
+    EXPECT_EQ(facts.largeFiles.foundBytes, 700 * MiB);
+    EXPECT_EQ(facts.duplicates.foundBytes, 8 * MiB);
 
     vm.setNmHideSmall(false);
     vm.setNmHideTooling(false);
@@ -227,6 +254,21 @@ TEST_F(BadgeFacts, ShowWhatIsLeftOnceACleaningEnds)
     run();
     ASSERT_TRUE(vm.cacheState().isComplete());
     EXPECT_EQ(SidebarBadges::factsOf(vm).caches.foundBytes, 2 * MiB);
+
+    for (const auto &item : vm.largeFileItems())
+        item->setSelected(item->name() == "disk.iso");
+    vm.cleanSelectedLargeFiles();
+    run();
+    ASSERT_TRUE(vm.largeFilesState().isComplete());
+    EXPECT_EQ(SidebarBadges::factsOf(vm).largeFiles.foundBytes, 300 * MiB);
+
+    const DuplicateFileItemList copies = vm.duplicateGroups().front()->items();
+    for (const auto &copy : copies)
+        copy->setSelected(copy->name() == "report3.pdf");
+    vm.cleanSelectedDuplicates();
+    run();
+    ASSERT_TRUE(vm.dupState().isComplete());
+    EXPECT_EQ(SidebarBadges::factsOf(vm).duplicates.foundBytes, 4 * MiB);
 
     for (const auto &item : vm.projectGarbageItems())
         item->setSelected(item->folderPath() == root + "/web/node_modules");
@@ -251,8 +293,8 @@ TEST_F(BadgeFacts, ShowWhatIsLeftOnceACleaningEnds)
     EXPECT_EQ(facts.projectScanner.foundBytes, 2 * MiB);
     EXPECT_EQ(vm.projectGarbageItems().size(), 2);
     EXPECT_EQ(harness.cleaner->deleted,
-        (std::vector<std::string> {
-            root + "/.npm", root + "/web/node_modules", root + "/api/node_modules" }));
+        (std::vector<std::string> { root + "/.npm", root + "/disk.iso", root + "/report3.pdf",
+            root + "/web/node_modules", root + "/api/node_modules" }));
 }
 
 } // namespace

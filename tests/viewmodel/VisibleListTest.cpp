@@ -152,6 +152,46 @@ TEST(NodeModulesLists, HiddenFoldersAreNotCountedOrCleaned)
         (std::vector<std::string> { root + "/web/node_modules", root + "/api/node_modules" }));
 }
 
+// A node_modules folder cleaned in its own section leaves the project section at once: a project
+// folder inside it goes, a project folder holding it keeps the rest of its size.
+TEST(FolderLists, AFolderOneSectionCleansLeavesTheOther)
+{
+    ViewModelHarness harness;
+    const std::string root = harness.tree.path("work");
+    scanFolders(harness, [&] {
+        harness.scans->nodeModules = [&](const ScanScope &, const CancellationToken &,
+                                         const NodeModulesScanner::FindCallback &onItem,
+                                         const NodeModulesScanner::ProgressCallback &) {
+            onItem({ "build", root + "/web/build", root + "/web/build/node_modules", 4 * MiB,
+                std::nullopt });
+            onItem({ "lib", root + "/lib", root + "/lib/node_modules", 3 * MiB, std::nullopt });
+        };
+        harness.scans->projects = [&](const ScanScope &, const CancellationToken &,
+                                      const ProjectScanner::FindCallback &onItem,
+                                      const ProjectScanner::ProgressCallback &) {
+            onItem({ "web", root + "/web", "build", root + "/web/build", 10 * MiB, std::nullopt });
+            onItem({ "node_modules", root + "/lib/node_modules", ".cache",
+                root + "/lib/node_modules/.cache", 2 * MiB, std::nullopt });
+            onItem({ "lib", root + "/lib", "dist", root + "/lib/dist", 5 * MiB, std::nullopt });
+        };
+    });
+    ScannerViewModel &vm = harness.viewModel();
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(true);
+    vm.cleanSelectedNodeModules();
+    harness.executor.runAll();
+    deliverPosted();
+    ASSERT_TRUE(vm.nmState().isComplete());
+
+    std::vector<std::pair<std::string, std::int64_t>> projects;
+    for (const auto &item : vm.projectGarbageItems())
+        projects.emplace_back(item->folderPath().substr(root.size() + 1), item->size());
+    EXPECT_EQ(projects,
+        (std::vector<std::pair<std::string, std::int64_t>> {
+            { "web/build", 6 * MiB }, { "lib/dist", 5 * MiB } }));
+    EXPECT_EQ(vm.nodeModulesItems().size(), 2) << "listed until the completion is dismissed";
+}
+
 TEST(ToolingPath, MatchesWholeComponentsOnly)
 {
     for (const std::string &name : ScannerViewModel::toolingDirectoryNames())
