@@ -29,6 +29,17 @@ template <typename List> std::int64_t sumOfSizes(const List &items)
     return sum;
 }
 
+// What deleting the listed large files would give back, less the files the last cleaning
+// removed.
+std::int64_t largeFilesLeft(const ScannerViewModel &viewModel)
+{
+    const PathSet &cleaned = viewModel.lastCleanedLargeFilePaths();
+    if (cleaned.empty())
+        return viewModel.totalLargeFilesSize();
+    return HardLinkSet::releasableBytes(FlowSupport::withoutCleaned(viewModel.largeFileItems(),
+        cleaned, [](const LargeFileItem &item) { return item.path(); }));
+}
+
 // The duplicates' waste once the copies the last cleaning removed are gone: each group keeps
 // one copy of what is left of it.
 std::int64_t wastedSizeLeft(const ScannerViewModel &viewModel)
@@ -99,10 +110,7 @@ SidebarFacts factsOf(const ScannerViewModel &viewModel)
         sumOfSizes(FlowSupport::withoutCleaned(viewModel.shownProjectGarbageItems(),
             viewModel.lastCleanedProjPaths(),
             [](const ProjectGarbageItem &item) { return item.folderPath(); })) };
-    facts.largeFiles = { viewModel.largeFilesState().isScanning(),
-        HardLinkSet::releasableBytes(FlowSupport::withoutCleaned(viewModel.largeFileItems(),
-            viewModel.lastCleanedLargeFilePaths(),
-            [](const LargeFileItem &item) { return item.path(); })) };
+    facts.largeFiles = { viewModel.largeFilesState().isScanning(), largeFilesLeft(viewModel) };
     facts.duplicates = { viewModel.dupState().isScanning(), wastedSizeLeft(viewModel) };
     facts.isDiskScanning = viewModel.diskState().isScanning();
     if (viewModel.diskSpaceInfo())
