@@ -49,9 +49,9 @@ LargeFileListModel::LargeFileListModel(std::string home, QObject *parent)
 {
 }
 
-QString freedWithOtherNamesMark()
+QString hardLinkMark()
 {
-    return QStringLiteral("FREED WITH ITS OTHER NAMES");
+    return QStringLiteral("HARD LINK");
 }
 
 QString keptByAnotherNameMark()
@@ -76,7 +76,7 @@ ItemRowData LargeFileListModel::rowData(int row) const
     const HardLinkSet::RecordShare &share = m_shares.at(static_cast<std::size_t>(row));
     QString mark;
     if (share.share == HardLinkSet::Share::WithOtherNames)
-        mark = freedWithOtherNamesMark();
+        mark = hardLinkMark();
     else if (share.share == HardLinkSet::Share::KeptByAnotherName)
         mark = keptByAnotherNameMark();
     return { name, abbreviateHome(parentFolder(item.path()), m_home), share.bytes,

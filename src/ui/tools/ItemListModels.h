@@ -54,9 +54,9 @@ private:
 };
 
 // A row's size is what deleting its file frees, and the rows add up to what deleting them all
-// frees: a file with several names shows its data at the first of its rows, marked as freed only
-// with its other names; its other rows, and every row of a file with a name outside the list, show
-// nothing, marked as kept by another name.
+// frees: a file with several names shows its data at the first of its rows, marked as a hard link
+// (freed with its other names); its other rows, and every row of a file with a name outside the
+// list, show nothing, marked as kept by another name.
 class LargeFileListModel final : public ItemRowModel
 {
     Q_OBJECT
@@ -76,8 +76,9 @@ private:
     std::vector<HardLinkSet::RecordShare> m_shares; // one per item, in order
 };
 
-// The marks of a large file with several names.
-QString freedWithOtherNamesMark();
+// The marks of a large file with several names: at the row that shows its data, and at a row
+// whose data another name keeps.
+QString hardLinkMark();
 QString keptByAnotherNameMark();
 
 class NodeModulesListModel final : public ItemRowModel

@@ -190,7 +190,7 @@ TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
     const std::int64_t recording = allocated("work/a/recording.mkv");
     // Of the two names, the first in the list's order carries the data.
     const bool firstIsA = order["recording.mkv"] < order["recording-again.mkv"];
-    const Row carries { recording, "FREED WITH ITS OTHER NAMES" };
+    const Row carries { recording, "HARD LINK" };
     const Row kept { 0, "KEPT BY ANOTHER NAME" };
     EXPECT_EQ(rows,
         (std::map<std::string, Row> { { "recording.mkv", firstIsA ? carries : kept },
@@ -212,6 +212,35 @@ TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
     EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
     select("image.iso");
     EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
+
+    // The mark follows the location: the file's name, all that tells its rows apart, keeps its
+    // room. The marked row and the same file with one name differ only below the title.
+    const auto paint = [](const LargeFileListModel &model) {
+        QImage image(420, ItemRowDelegate::height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        ItemRowDelegate(&model, ItemRowDelegate::largeFileLook())
+            .paintRow(painter, { image.rect(), 0, 0, QDateTime::currentDateTimeUtc() });
+        return image;
+    };
+    const int carrierRow = std::min(order["recording.mkv"], order["recording-again.mkv"]);
+    const int otherRow = std::max(order["recording.mkv"], order["recording-again.mkv"]);
+    const auto &carrier = results->rows().items().at(carrierRow);
+    LargeFileListModel marked(root);
+    marked.setItems({ carrier, results->rows().items().at(otherRow) });
+    ASSERT_EQ(marked.rowData(0).mark.toStdString(), "HARD LINK");
+    const auto single = makeRecord<LargeFileItem>(carrier->name(), carrier->path(), carrier->size(),
+        carrier->lastModified(), carrier->identity(),
+        FileFootprint { carrier->footprint().allocated, 1 });
+    single->setSelected(carrier->isSelected());
+    LargeFileListModel plain(root);
+    plain.setItems({ single });
+    const QImage withMark = paint(marked);
+    const QImage without = paint(plain);
+    EXPECT_NE(withMark, without);
+    const int titleBand = ItemRowDelegate::height() / 2 - 2;
+    EXPECT_EQ(withMark.copy(0, 0, withMark.width(), titleBand),
+        without.copy(0, 0, without.width(), titleBand));
 }
 
 TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)

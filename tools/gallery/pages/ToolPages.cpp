@@ -113,15 +113,25 @@ LargeFileItemList largeFiles()
         largeFile(
             "/var/tmp/builds/nightly/artifacts/linux-x86_64/release/symbols/app-debug-symbols.zip",
             410 * MB, daysAgo(1)),
-        // Two names of one file, and a file whose other name lies outside the list.
-        largeFile(Home + "/Videos/talks/keynote-recording.mkv", 240 * MB, daysAgo(30), false, 7, 2),
-        largeFile(
-            Home + "/Projects/slides/keynote-recording.mkv", 240 * MB, daysAgo(30), false, 7, 2),
-        largeFile(Home + "/Music/Live at the Arena (Remastered).flac", 180 * MB, daysAgo(700),
-            false, 8, 2),
+        largeFile(Home + "/Music/Live at the Arena (Remastered).flac", 180 * MB, daysAgo(700)),
         largeFile(Home + "/Documents/scans/contract.pdf", 120 * MB, daysAgo(14)),
         largeFile(
             Home + "/.local/share/containers/storage/overlay/layer.bin", 105 * MB, daysAgo(2)),
+    };
+}
+
+// Names of hard-linked files first in the list: two names of one file, and a file whose other
+// name lies outside the list.
+LargeFileItemList hardLinkedFiles()
+{
+    return {
+        largeFile(
+            Home + "/Videos/talks/keynote-recording.mkv", 2'400 * MB, daysAgo(30), true, 7, 2),
+        largeFile(
+            Home + "/Projects/slides/keynote-recording.mkv", 2'400 * MB, daysAgo(30), true, 7, 2),
+        largeFile(Home + "/Music/Live at the Arena (Remastered).flac", 1'800 * MB, daysAgo(700),
+            false, 8, 2),
+        largeFile(Home + "/Downloads/archive.tar.gz", 880 * MB, daysAgo(5)),
     };
 }
 
@@ -317,6 +327,10 @@ void addLargeFilePages(GalleryRegistry &registry)
         s.flow.state = ScanFlowState::results();
         s.setItems(largeFiles());
         s.setSortOrder(NodeModulesSortOrder::name);
+    });
+    page(QStringLiteral("results-hard-links"), [](PreviewLargeFilesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        s.setItems(hardLinkedFiles());
     });
     page(QStringLiteral("stopped-early"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::results();
