@@ -3,9 +3,11 @@
 #include "concurrency/WorkQueue.h"
 #include "concurrency/WorkerPool.h"
 #include "model/FileSizeCalculator.h"
+#include "model/HardLinkSet.h"
 #include "model/PathConstants.h"
 #include "model/ScanPaths.h"
 #include "model/TimedMeasurements.h"
+#include "model/VisitedFolders.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
@@ -46,6 +48,26 @@ bool existsFollowingLinks(const std::string &path)
     {
     };
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// The folders of the table's other locations that lie inside `path`. Each is measured as a
+// location of its own (pip's cache, inside the user cache, for the Python environments), so the
+// walks of `path` leave them out and every byte counts in one category. A worker's call.
+std::shared_ptr<VisitedFolders> locationsInside(
+    const std::string &path, const std::vector<DiskSpaceService::CategoryDefinition> &table)
+{
+    auto inside = std::make_shared<VisitedFolders>();
+    for (const DiskSpaceService::CategoryDefinition &definition : table) {
+        for (const std::string &other : definition.paths) {
+            struct stat info
+            {
+            };
+            if (other.size() > path.size() && matchesBase(other, path)
+                && ::lstat(other.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                inside->claim(info.st_dev, info.st_ino);
+        }
+    }
+    return inside;
 }
 
 // One location waiting for a measuring thread.
@@ -120,8 +142,10 @@ public:
 
 private:
     bool isScannablePath(const std::string &path, const std::string &category) const;
-    std::int64_t measureLocation(const std::string &path, const std::string &category);
-    std::int64_t measureWithinLimit(const std::string &path, bool &timedOut);
+    std::int64_t measureLocation(const std::string &path, const std::string &category,
+        std::shared_ptr<VisitedFolders> leftOut);
+    std::int64_t measureWithinLimit(
+        const std::string &path, std::shared_ptr<VisitedFolders> leftOut, bool &timedOut);
     void send(std::int64_t completed, std::int64_t total, const std::string &name,
         std::int64_t size, const std::string &path) const;
 
@@ -158,9 +182,10 @@ bool Analysis::isScannablePath(const std::string &path, const std::string &categ
     return true;
 }
 
-// The time-limited form: a directory's tree (a file or a link measures 0), walked until the limit
-// passes; then what the walk had handed over so far.
-std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOut)
+// The time-limited form: a directory's tree (a file or a link measures 0) but the folders
+// `leftOut` holds, walked until the limit passes; then what the walk had handed over so far.
+std::int64_t Analysis::measureWithinLimit(
+    const std::string &path, std::shared_ptr<VisitedFolders> leftOut, bool &timedOut)
 {
     timedOut = false;
     struct stat info
@@ -170,7 +195,7 @@ std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOu
         return 0;
     // The limit runs from the moment the walk starts: a location that waited for a free thread
     // has lost none of its time, so only the measurement itself can say it ran out.
-    TimedMeasurements measurement({ path }, m_options.locationLimit);
+    TimedMeasurements measurement({ path }, m_options.locationLimit, std::move(leftOut));
     const std::int64_t bytes = measurement.wait(m_token, TimedMeasurements::OnCancel::WaitForWalks);
     timedOut = measurement.hasTimedOut();
     if (timedOut)
@@ -179,7 +204,8 @@ std::int64_t Analysis::measureWithinLimit(const std::string &path, bool &timedOu
     return bytes;
 }
 
-std::int64_t Analysis::measureLocation(const std::string &path, const std::string &category)
+std::int64_t Analysis::measureLocation(
+    const std::string &path, const std::string &category, std::shared_ptr<VisitedFolders> leftOut)
 {
     const std::string name = PathComponents::last(path);
     qCInfo(lcDiskSpaceService, "[%s] Scanning: %s", category.c_str(), name.c_str());
@@ -189,9 +215,10 @@ std::int64_t Analysis::measureLocation(const std::string &path, const std::strin
     std::chrono::milliseconds limit = m_options.locationLimit;
     if (DiskSpaceService::parallelScanNames().count(name)) {
         limit = m_options.childLimit;
-        bytes = FileSizeCalculator::parallelDirectorySize(path, limit, m_token, &timedOut);
+        bytes = FileSizeCalculator::parallelDirectorySize(
+            path, limit, m_token, &timedOut, HardLinkSet::Names::First, std::move(leftOut));
     } else {
-        bytes = measureWithinLimit(path, timedOut);
+        bytes = measureWithinLimit(path, std::move(leftOut), timedOut);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     if (bytes <= 0) {
@@ -236,8 +263,10 @@ std::vector<DiskSpaceCategory> Analysis::run(
     std::size_t measuring = 0;
     {
         WorkQueue<LocationTask> queue(m_options.workerCount, [&](LocationTask &task) {
-            const std::int64_t bytes
-                = m_token.isCancelled() ? 0 : measureLocation(task.path, table[task.category].name);
+            const std::int64_t bytes = m_token.isCancelled()
+                ? 0
+                : measureLocation(
+                    task.path, table[task.category].name, locationsInside(task.path, table));
             collector.add(task.category, bytes);
         });
         for (std::size_t index = 0; index < table.size(); ++index) {

@@ -31,8 +31,8 @@ struct DiskSpaceInfo
     std::int64_t purgeableSpace = 0; // Linux keeps no purgeable space: always 0
     std::vector<DiskSpaceCategory> categories;
 
-    // Used space outside the categories, never below 0. Locations that belong to two categories
-    // count in both, so the categories may add up to more than the used space.
+    // Used space outside the categories, never below 0. A location inside another one's counts in
+    // its own category only, so the categories never count a folder twice.
     std::int64_t otherSpace() const;
 };
 

@@ -157,6 +157,7 @@ private:
     {
         const int depth = static_cast<int>(parent) + 1;
         const bool needsStat = type == DT_DIR || type == DT_UNKNOWN
+            || m_options.statFiles == DirectoryWalk::StatFiles::All
             || (type == DT_REG && m_options.statFiles == DirectoryWalk::StatFiles::Yes);
         if (!needsStat) {
             const Entry entry { type == DT_REG ? Kind::File : Kind::Other, m_path, name, nullptr,

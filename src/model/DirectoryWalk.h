@@ -53,6 +53,7 @@ using Visitor = std::function<Step(const Entry &entry)>;
 enum class StatFiles {
     Yes, // every regular file comes with its status
     No, // files typed by the folder listing come without it (directories always have theirs)
+    All, // every entry comes with its status: links and special files too
 };
 
 struct Options

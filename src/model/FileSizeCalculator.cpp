@@ -56,13 +56,6 @@ std::int64_t allocatedBytes(const struct stat &info)
     return static_cast<std::int64_t>(info.st_blocks) * BytesPerBlock;
 }
 
-// What an entry that is not a folder adds, by the rule of the walk: a regular file its allocated
-// bytes; a link (never followed, its own blocks neither), a device, FIFO or socket nothing.
-std::int64_t ownBytes(const struct stat &info)
-{
-    return S_ISREG(info.st_mode) ? allocatedBytes(info) : 0;
-}
-
 // The kernel's id of the mount `path` lies on (a bind mount of a folder of the same file system
 // has its own); 0 when the kernel does not say.
 std::uint64_t mountIdOf(const std::string &path)
@@ -205,9 +198,19 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
             if (isSystemFolderName(entry.name)
                 || (ownMount && entry.depth > 0 && !ownMount->holds(entry)))
                 return DirectoryWalk::Step::Skip;
+            // A folder claimed already (met before through a bind mount, or set aside by the
+            // caller as measured elsewhere) counts nothing here, not even its own blocks.
+            if (entered.contains(entry.info->st_dev, entry.info->st_ino))
+                return DirectoryWalk::Step::Skip;
             // A folder's own blocks go with it too; the walk stat-ed it already to see it.
             add(tally, allocatedBytes(*entry.info));
             return DirectoryWalk::Step::Enter;
+        case DirectoryWalk::Kind::Other:
+            // A link's own blocks (a long target takes one) go with it, as removing it releases
+            // them; a device, FIFO or socket holds none. Never followed.
+            if (entry.info)
+                add(tally, counted.countOnce(*entry.info, allocatedBytes(*entry.info)));
+            break;
         case DirectoryWalk::Kind::File: {
             add(tally, counted.countOnce(*entry.info, allocatedBytes(*entry.info)));
             const std::int64_t count = tally.count.load(std::memory_order_relaxed) + 1;
@@ -223,18 +226,20 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
                     entry.path.c_str());
             break;
         default:
-            // Folders after their contents, links and special files count nothing.
+            // Folders after their contents count nothing more.
             break;
         }
         return DirectoryWalk::Step::Enter;
     };
     if (callerOnly) {
         DirectoryWalk::Options options;
+        options.statFiles = DirectoryWalk::StatFiles::All;
         options.visited = &entered;
         DirectoryWalk::walk(
             path, options, [&visit](const DirectoryWalk::Entry &entry) { return visit(entry, 0); });
     } else {
         ParallelWalk::Options options;
+        options.statFiles = DirectoryWalk::StatFiles::All;
         options.visited = &entered;
         ParallelWalk::run(path, threadCount, options, visit);
     }
@@ -301,7 +306,8 @@ std::int64_t sizeWithTimeout(
 }
 
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
-    const CancellationToken &token, bool *timedOut, HardLinkSet::Names names)
+    const CancellationToken &token, bool *timedOut, HardLinkSet::Names names,
+    std::shared_ptr<VisitedFolders> visited)
 {
     if (timedOut)
         *timedOut = false;
@@ -313,7 +319,8 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         return 0;
     // The children's walks share one record of the folders they entered, starting with this
     // one: a child that a bind mount makes the folder itself, or another child, counts once.
-    const auto visited = std::make_shared<VisitedFolders>();
+    if (!visited)
+        visited = std::make_shared<VisitedFolders>();
     struct stat self = {};
     // The folder's own blocks count as in a walk of it.
     std::int64_t sum = 0;
@@ -383,9 +390,9 @@ std::int64_t parallelDirectorySize(const std::string &path, std::chrono::millise
         if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         // Anything but a folder counts by the walk's own rule, so this form and the one walk
-        // agree: a link (a top-level one too) or a special file adds nothing.
+        // agree: its own blocks, a link's (a top-level one too) included.
         if (!S_ISDIR(info.st_mode))
-            sum += links->countOnce(info, ownBytes(info));
+            sum += links->countOnce(info, allocatedBytes(info));
         else if (!std::binary_search(untypedFolders.begin(), untypedFolders.end(), other))
             lateFolders.push_back(PathComponents::join(path, other));
     }

@@ -15,23 +15,26 @@
 
 class VisitedFolders;
 
-// The one way directory trees are measured: allocated bytes (st_blocks * 512) of the regular files
-// and of the folders themselves (what removing the tree releases, as `du` counts it), each file
-// once however many names it has in the tree, in a physical walk that never follows links, never
-// enters a virtual file system or a folder it entered before (by device and inode: bind mounts,
-// mount loops) and skips five system folder names. A file with several names counts at the first
-// of them met, or, for a figure that promises the space a removal releases (HardLinkSet::Names::
-// All), only once every one of its names lies in the tree. Every function blocks its calling
-// thread, which must be a worker (never the GUI thread; a thread of the shared WorkerPool may call
-// any of them, its waits give its slot back), and returns a number: failures give 0 or a partial
-// total plus a log line. Every walk polls its token before each entry and returns what it counted.
+// The one way directory trees are measured: allocated bytes (st_blocks * 512) of every entry, the
+// folders themselves and the links (a long target takes a block) included: what removing the tree
+// releases, as `du` counts it and the remover frees it. Each file counts once however many names
+// it has in the tree, in a physical walk that never follows links, never enters a virtual file
+// system or a folder it entered before (by device and inode: bind mounts, mount loops) and skips
+// five system folder names. A file with several names counts at the first of them met, or, for a
+// figure that promises the space a removal releases (HardLinkSet::Names::All), only once every one
+// of its names lies in the tree. Every function blocks its calling thread, which must be a worker
+// (never the GUI thread; a thread of the shared WorkerPool may call any of them, its waits give its
+// slot back), and returns a number: failures give 0 or a partial total plus a log line. Every walk
+// polls its token before each entry and returns what it counted.
 namespace FileSizeCalculator {
 
 // The walk itself, on the calling thread. Adds to `accumulator` (may be null) in portions of at
 // least 10 MiB and once at the end, so others can read a running total. 0 for a missing path or a
 // path that is not a directory. `visited` (may be null: the walk keeps its own) is shared by the
-// walks that measure one tree together, and so is `links` for the files counted (its rule decides
-// at which name a file counts; null: the walk keeps its own, counting each at its first name).
+// walks that measure one tree together; a folder it holds already is left out whole, so a caller
+// may claim folders beforehand to leave them out. `links` is shared likewise, for the files
+// counted (its rule decides at which name a file counts; null: the walk keeps its own, counting
+// each at its first name).
 // `threads` other than 1 splits the walk over that many threads of the shared WorkerPool (0: the
 // pool's budget), sub-folders handed to idle ones at any depth; CallerAndDiskWaiters walks on the
 // calling thread (one from outside the pool first takes a slot of it) and lets in extra walkers
@@ -69,14 +72,16 @@ std::int64_t sizeWithTimeout(
 // listed; an empty one gives its own blocks. A cancelled caller gets the sum of the children
 // finished so far. `timedOut`, when given, tells whether some child's walk ran out of its own time
 // (time spent waiting in the queue never counts). `names` is the rule for files with several
-// names, across all the children.
+// names, across all the children. `visited` (may be null) holds folders to leave out, as in
+// walkSize.
 std::int64_t parallelDirectorySize(const std::string &path, std::chrono::milliseconds limitPerChild,
     const CancellationToken &token, bool *timedOut = nullptr,
-    HardLinkSet::Names names = HardLinkSet::Names::First);
+    HardLinkSet::Names names = HardLinkSet::Names::First,
+    std::shared_ptr<VisitedFolders> visited = nullptr);
 
-// The body of one time-limited measurement: a regular file counts its allocated size (added to
-// `accumulator` at once), a link or special file nothing (as inside a walk), a directory is walked
-// on `threads` threads as in walkSize.
+// The body of one time-limited measurement: a regular file, a link or a special file counts its
+// own allocated size (added to `accumulator` at once, as inside a walk), a directory is walked on
+// `threads` threads as in walkSize.
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,
     const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
     HardLinkSet *links = nullptr);

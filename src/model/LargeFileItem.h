@@ -14,9 +14,9 @@
 
 // One large file found by the large-file scan. GUI thread only; made with makeRecord from the
 // scan's plain result and listed by the view model. Only `isSelected` changes (observed: an equal
-// write notifies nobody). `size` is the logical length, which the rows show; `footprint` is what
-// deleting it can give back; `identity` is what the scan saw, checked again before the file is
-// deleted.
+// write notifies nobody). `size` is the logical length, which orders the list; `footprint` is what
+// deleting it can give back, which the rows show; `identity` is what the scan saw, checked again
+// before the file is deleted.
 class LargeFileItem final : public QObject
 {
     Q_OBJECT

@@ -80,7 +80,8 @@ void buildHome(TempTree &tree)
     tree.fileOfSize("home/Documents/b/thesis.pdf", 30000);
     tree.fileOfSize("home/Downloads/installer.iso", 120000);
     tree.fileOfSize("home/.cache/app/blob", 20000);
-    tree.fileOfSize("home/.cache/pypoetry/wheel.whl", 40000); // also a Python location
+    tree.fileOfSize("home/.cache/pypoetry/wheel.whl", 40000); // a Python location inside it
+    tree.fileOfSize("home/.cache/pip/http-v2/a/b", 70000); // another
     tree.fileOfSize("home/.cache/Google/AndroidStudio2024.1/log/idea.log", 5000);
     tree.fileOfSize("home/Android/Sdk/platforms/a.o", 60000); // parallel form
     tree.fileOfSize("home/Android/notes.txt", 3000);
@@ -109,8 +110,15 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
                 + FindOracle::allocatedBytes(home + "/.cargo") },
         { "Documents", FindOracle::allocatedBytes(home + "/Documents") },
         { "Downloads", FindOracle::allocatedBytes(home + "/Downloads") },
-        { "User Cache", FindOracle::allocatedBytes(home + "/.cache") },
-        { "Python Environments", FindOracle::allocatedBytes(home + "/.cache/pypoetry") },
+        // Without the locations of other categories inside it: each byte counts once.
+        { "User Cache",
+            FindOracle::allocatedBytes(home + "/.cache")
+                - FindOracle::allocatedBytes(home + "/.cache/pypoetry")
+                - FindOracle::allocatedBytes(home + "/.cache/pip")
+                - FindOracle::allocatedBytes(home + "/.cache/Google/AndroidStudio2024.1") },
+        { "Python Environments",
+            FindOracle::allocatedBytes(home + "/.cache/pip")
+                + FindOracle::allocatedBytes(home + "/.cache/pypoetry") },
         { "Node & Package Managers", FindOracle::allocatedBytes(home + "/.npm") },
     };
     std::map<std::string, std::int64_t> sizes;
@@ -437,7 +445,8 @@ TEST(DiskSpaceService, DefinitionsKeepTheTableWithTheLinuxPlaces)
 
 // A whole Linux developer machine in a temporary folder: programs in /opt, Flatpak and Snap,
 // Docker's data, Linuxbrew and a home with every kind of developer data; the XDG folders at their
-// defaults, or moved outside the home. Every category has data and measures what find counts.
+// defaults, or moved outside the home. Every category has data and measures what find counts,
+// without the locations of the table that lie inside its own: together they count each byte once.
 class DiskSpaceServiceOn : public ::testing::TestWithParam<bool>
 {
 };
@@ -475,24 +484,49 @@ TEST_P(DiskSpaceServiceOn, FillsEveryCategoryOfAFakeLinuxDeveloperMachine)
     const DiskSpaceInfo info
         = DiskSpaceService::analyze({ tree.root() }, {}, token, nullptr, options);
 
+    const auto table
+        = DiskSpaceService::categoryDefinitions(options.home, options.xdg, options.systemRoot);
+    std::vector<std::string> locations;
+    for (const auto &definition : table) {
+        for (const std::string &path : definition.paths) {
+            if (::access(path.c_str(), F_OK) == 0)
+                locations.push_back(path);
+        }
+    }
+    const auto inside = [](const std::string &path, const std::string &folder) {
+        return path.size() > folder.size() && path.starts_with(folder + "/");
+    };
     std::map<std::string, std::int64_t> expected;
     std::map<std::string, std::vector<std::string>> expectedPaths;
-    for (const auto &definition :
-        DiskSpaceService::categoryDefinitions(options.home, options.xdg, options.systemRoot)) {
+    // What the locations hold together, each byte once: the outermost ones measured whole.
+    std::int64_t together = 0;
+    for (const auto &definition : table) {
         for (const std::string &path : definition.paths) {
             if (::access(path.c_str(), F_OK) != 0)
                 continue;
-            expected[definition.name] += FindOracle::allocatedBytes(path);
+            std::int64_t bytes = FindOracle::allocatedBytes(path);
+            bool outermost = true;
+            for (const std::string &other : locations) {
+                if (inside(other, path))
+                    bytes -= FindOracle::allocatedBytes(other);
+                outermost = outermost && !inside(path, other);
+            }
+            if (outermost)
+                together += FindOracle::allocatedBytes(path);
+            expected[definition.name] += bytes;
             expectedPaths[definition.name].push_back(path);
         }
     }
     std::map<std::string, std::int64_t> sizes;
+    std::int64_t sum = 0;
     for (const DiskSpaceCategory &c : info.categories) {
         sizes[c.name] = c.size;
+        sum += c.size;
         EXPECT_EQ(c.paths, expectedPaths[c.name]) << c.name;
     }
     EXPECT_EQ(sizes.size(), 9u);
     EXPECT_EQ(sizes, expected);
+    EXPECT_EQ(sum, together);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, DiskSpaceServiceOn, ::testing::Bool(),

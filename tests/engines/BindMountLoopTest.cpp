@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -21,6 +23,14 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr off_t MiB = 1024 * 1024;
+
+std::int64_t ownBytes(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : 0;
+}
 
 // A folder that shows itself again one level down ("a/loop" is "a" bind-mounted), the shape
 // that made parallel sizing count files twice and the scans list finds twice, plus a second
@@ -39,7 +49,10 @@ protected:
         tree.dir("a/loop");
         tree.dir("a/twin");
         CancellationToken token;
-        expectedSize = FileSizeCalculator::walkSize(tree.path("a"), nullptr, token);
+        // The mounts hide the two empty folders they cover, and what they show was met before
+        // and counts nothing more, not even its own blocks.
+        expectedSize = FileSizeCalculator::walkSize(tree.path("a"), nullptr, token)
+            - ownBytes(tree.path("a/loop")) - ownBytes(tree.path("a/twin"));
         loop = std::make_unique<BindMount>(tree.path("a"), tree.path("a/loop"));
         if (loop->isMounted())
             twin = std::make_unique<BindMount>(tree.path("a/sub"), tree.path("a/twin"));

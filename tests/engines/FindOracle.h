@@ -59,8 +59,9 @@ inline std::string quoteAll(const std::vector<std::string> &paths)
     return text;
 }
 
-// Allocated bytes (512-byte blocks) of each path's folder and of the regular files and folders
-// below it, links not followed: what removing it releases (the trees hold no hard links).
+// Allocated bytes (512-byte blocks) of each path's folder and of every entry below it, links not
+// followed but their own blocks counted: what removing it releases (the trees hold no hard
+// links).
 inline std::map<std::string, std::int64_t> allocatedBytes(const std::vector<std::string> &paths)
 {
     std::map<std::string, std::int64_t> totals;
@@ -68,8 +69,7 @@ inline std::map<std::string, std::int64_t> allocatedBytes(const std::vector<std:
         return totals;
     for (const std::string &path : paths)
         totals[path] = 0;
-    for (const std::string &line :
-        lines("find" + quoteAll(paths) + " \\( -type f -o -type d \\) -printf '%H\\t%b\\n'")) {
+    for (const std::string &line : lines("find" + quoteAll(paths) + " -printf '%H\\t%b\\n'")) {
         const std::size_t tab = line.rfind('\t');
         totals[line.substr(0, tab)] += std::stoll(line.substr(tab + 1)) * 512;
     }

@@ -262,12 +262,18 @@ TEST(NodeModulesScanner, RecordCarriesTheFind)
 
 } // namespace
 
-// What a find promises is what deleting it frees: its folders' own blocks count, and a file with
+// What a find promises is what deleting it frees: its folders' own blocks count, a link's own
+// block (a long target, as a package manager's links into its store have) counts, and a file with
 // another name outside it (a package store's hard link) counts nothing, since it stays.
 TEST(NodeModulesScanner, FindPromisesWhatDeletingItFrees)
 {
     TempTree tree;
     tree.file("w/app/package.json", "{}");
+    const std::string store = "../.pnpm/some-rather-long-package-name@12.3.4_peer-dependency@5.6.7/"
+                              "node_modules/some-rather-long-package-name";
+    for (int i = 0; i < 8; ++i)
+        tree.symlink(store + std::to_string(i), "w/app/node_modules/pkg" + std::to_string(i));
+    tree.symlink(store + "/bin/cli.js", "w/app/node_modules/.bin/cli");
     tree.fileOfSize("w/app/node_modules/left-pad/index.js", 200'000);
     tree.fileOfSize("store/left-pad/lib.js", 204'800);
     tree.hardLink("store/left-pad/lib.js", "w/app/node_modules/left-pad/lib.js");

@@ -255,12 +255,16 @@ TEST(ProjectScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
 
 } // namespace
 
-// What a find promises is what deleting it frees: its folders' own blocks count, and a file with
-// another name outside it counts nothing, since it stays.
+// What a find promises is what deleting it frees: its folders' own blocks count, a link's own
+// block (a long target) counts, and a file with another name outside it counts nothing, since it
+// stays.
 TEST(ProjectScanner, FindPromisesWhatDeletingItFrees)
 {
     TempTree tree;
     tree.file("w/app/Cargo.toml");
+    for (int i = 0; i < 8; ++i)
+        tree.symlink(tree.path("w/app/target/debug/deps/a.o") + std::string(80, 'x'),
+            "w/app/target/debug/link" + std::to_string(i));
     tree.fileOfSize("w/app/target/debug/deps/a.o", 200'000);
     tree.fileOfSize("w/app/keep/artifact.bin", 204'800);
     tree.hardLink("w/app/keep/artifact.bin", "w/app/target/release/artifact.bin");

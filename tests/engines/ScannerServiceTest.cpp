@@ -286,10 +286,10 @@ TEST_P(ScannerServiceOn, FindsEveryCatalogueLocationOfTheInstalledTools)
 INSTANTIATE_TEST_SUITE_P(Folders, ScannerServiceOn, ::testing::Bool(),
     [](const auto &info) { return std::string(info.param ? "XdgElsewhere" : "Defaults"); });
 
-// What a cache item promises is what deleting it frees: its folders' own blocks count, and a file
-// with another name outside the item (a hard link into another folder) counts nothing, since it
-// stays. Both forms of measurement: npm's cache is measured per child in parallel, JetBrains' in
-// one walk.
+// What a cache item promises is what deleting it frees: its folders' own blocks count, a link's
+// own block (a long target) counts, and a file with another name outside the item (a hard link
+// into another folder) counts nothing, since it stays. Both forms of measurement: npm's cache is
+// measured per child in parallel, JetBrains' in one walk.
 TEST(ScannerService, ItemPromisesWhatDeletingItFrees)
 {
     FakeDeveloperMachine machine(false);
@@ -303,6 +303,10 @@ TEST(ScannerService, ItemPromisesWhatDeletingItFrees)
         // Two names inside, none outside: released with the item.
         machine.tree.fileOfSize(where + "/pair.bin", 50'000);
         machine.tree.hardLink(where + "/pair.bin", where + "/nested/pair-again.bin");
+        const std::string longTarget = machine.tree.path(where) + "/" + std::string(120, 't');
+        machine.tree.symlink(longTarget, where + "/top-link");
+        for (int i = 0; i < 4; ++i)
+            machine.tree.symlink(longTarget, where + "/nested/deeper/link" + std::to_string(i));
     }
     CancellationToken token;
     const std::vector<CacheCategoryData> result

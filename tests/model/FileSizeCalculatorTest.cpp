@@ -28,17 +28,18 @@ std::int64_t allocated(const std::string &path)
     return static_cast<std::int64_t>(info.st_blocks) * 512;
 }
 
-// The same rule computed by another program: the 512-byte blocks of every regular file and every
-// folder (the root too), links not followed, the five system folder names pruned at any depth
-// below the root. A file with several names counts once per device and inode, as `du` counts, at
-// its first name, or under HardLinkSet::Names::All only when every one of its names was listed.
+// The same rule computed by another program: the 512-byte blocks of every entry, folders (the root
+// too) and links (not followed: their own blocks) included, the five system folder names pruned at
+// any depth below the root. A file with several names counts once per device and inode, as `du`
+// counts, at its first name, or under HardLinkSet::Names::All only when every one of its names was
+// listed.
 std::int64_t findAllocatedBytes(
     const std::string &root, HardLinkSet::Names names = HardLinkSet::Names::First)
 {
     const std::string command = "find '" + root
         + "' -mindepth 1 -type d \\( -name .DocumentRevisions-V100 -o -name .Spotlight-V100"
           " -o -name .fseventsd -o -name .Trashes -o -name .TemporaryItems \\) -prune"
-          " -o \\( -type f -o -type d \\) -printf '%y %D %i %n %b\\n'";
+          " -o -printf '%y %D %i %n %b\\n'";
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
     if (!pipe)
         return -1;
@@ -87,6 +88,11 @@ protected:
         tree.symlink(outside.path("payload.bin"), "links/to-outside-file");
         tree.symlink("../src", "links/to-inside");
         tree.symlink("missing", "links/dangling");
+        // Targets too long to be kept inside the inode: each link takes a block of its own, which
+        // removing it releases. One of them has a second name.
+        tree.symlink(outside.root() + "/" + std::string(200, 'l'), "src/deep/long-link");
+        tree.symlink(std::string(300, 'm'), "other/deep/long-link");
+        tree.hardLink("other/deep/long-link", "other/long-link-again");
         for (const char *name : { ".DocumentRevisions-V100", ".Spotlight-V100", ".fseventsd",
                  ".Trashes", ".TemporaryItems" })
             tree.fileOfSize(std::string("system/nested/") + name + "/inside.bin", 300000);

@@ -49,10 +49,22 @@ LargeFileListModel::LargeFileListModel(std::string home, QObject *parent)
 {
 }
 
+QString hardLinkMark()
+{
+    return QStringLiteral("HARD LINK");
+}
+
+QString keptByAnotherNameMark()
+{
+    return QStringLiteral("KEPT BY ANOTHER NAME");
+}
+
 void LargeFileListModel::setItems(LargeFileItemList items)
 {
     beginResetModel();
     m_items = std::move(items);
+    // The records' names and footprints never change: the shares hold until the list does.
+    m_shares = HardLinkSet::releasableShares(m_items);
     resetCount(static_cast<int>(m_items.size()));
     endResetModel();
 }
@@ -61,9 +73,14 @@ ItemRowData LargeFileListModel::rowData(int row) const
 {
     const LargeFileItem &item = *m_items.at(row);
     const QString name = pathText(item.name());
-    return { name, abbreviateHome(parentFolder(item.path()), m_home), item.size(),
-        item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)),
-        QString() };
+    const HardLinkSet::RecordShare &share = m_shares.at(static_cast<std::size_t>(row));
+    QString mark;
+    if (share.share == HardLinkSet::Share::WithOtherNames)
+        mark = hardLinkMark();
+    else if (share.share == HardLinkSet::Share::KeptByAnotherName)
+        mark = keptByAnotherNameMark();
+    return { name, abbreviateHome(parentFolder(item.path()), m_home), share.bytes,
+        item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)), mark };
 }
 
 void LargeFileListModel::toggle(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/HardLinkSet.h"
 #include "model/LargeFileItem.h"
 #include "model/NodeModulesItem.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What one large-file or node_modules row shows, read from its record when the row is painted.
 struct ItemRowData
@@ -20,7 +22,7 @@ struct ItemRowData
     std::optional<std::int64_t> lastModified; // whole seconds since 1970
     bool isSelected = false;
     QString symbol;
-    QString mark; // a short upper-case word shown in a capsule after the title; empty: none
+    QString mark; // a few upper-case words shown in a capsule after the title; empty: none
 };
 
 // The rows of a large-file or node_modules list: a snapshot of the list the screen shows, in its
@@ -51,6 +53,10 @@ private:
     int m_count = 0;
 };
 
+// A row's size is what deleting its file frees, and the rows add up to what deleting them all
+// frees: a file with several names shows its data at the first of its rows, marked as a hard link
+// (freed with its other names); its other rows, and every row of a file with a name outside the
+// list, show nothing, marked as kept by another name.
 class LargeFileListModel final : public ItemRowModel
 {
     Q_OBJECT
@@ -67,7 +73,13 @@ public:
 
 private:
     LargeFileItemList m_items;
+    std::vector<HardLinkSet::RecordShare> m_shares; // one per item, in order
 };
+
+// The marks of a large file with several names: at the row that shows its data, and at a row
+// whose data another name keeps.
+QString hardLinkMark();
+QString keptByAnotherNameMark();
 
 class NodeModulesListModel final : public ItemRowModel
 {

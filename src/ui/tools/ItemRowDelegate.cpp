@@ -69,7 +69,7 @@ ItemRowDelegate::ItemRowDelegate(const ItemRowModel *model, Look look)
 ItemRowDelegate::Look ItemRowDelegate::largeFileLook()
 {
     return { { systemColor(SystemColor::Red), systemColor(SystemColor::Orange) },
-        systemColor(SystemColor::Red) };
+        systemColor(SystemColor::Red), true };
 }
 
 ItemRowDelegate::Look ItemRowDelegate::nodeModulesLook()
@@ -142,27 +142,33 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
 
     const qreal centreY = g.stack.center().y();
     const qreal textTop = centreY - textBlockHeight() / 2;
-    // A mark keeps its whole word: the title gives up the room it needs.
+    const qreal locationTop = textTop + lineHeight(textFont(TextStyle::RowTitle)) + LineGap;
+    // A mark keeps its whole words: the line it follows gives up the room it needs.
     qreal titleLimit = textWidthLimit;
+    qreal locationLimit = textWidthLimit;
     QRectF mark;
     if (!data.mark.isEmpty()) {
         const QFontMetricsF markMetrics(textFont(TextStyle::SmallBadge));
         const QSizeF markSize(markMetrics.horizontalAdvance(data.mark) + 2 * MarkPadX,
             markMetrics.height() + 2 * MarkPadY);
-        titleLimit = std::max(0.0, textWidthLimit - markSize.width() - MarkGap);
-        const qreal titleWidth = std::min(
-            QFontMetricsF(textFont(TextStyle::RowTitle)).horizontalAdvance(data.title), titleLimit);
-        mark = QRectF(
-            QPointF(g.textLeft + titleWidth + MarkGap,
-                textTop + (lineHeight(textFont(TextStyle::RowTitle)) - markSize.height()) / 2),
+        const bool onLocation = m_look.markAfterLocation;
+        const QFont lineFont = textFont(onLocation ? TextStyle::Caption : TextStyle::RowTitle);
+        qreal &limit = onLocation ? locationLimit : titleLimit;
+        limit = std::max(0.0, textWidthLimit - markSize.width() - MarkGap);
+        const qreal lineWidth = std::min(
+            QFontMetricsF(lineFont).horizontalAdvance(onLocation ? data.location : data.title),
+            limit);
+        mark = QRectF(QPointF(g.textLeft + lineWidth + MarkGap,
+                          (onLocation ? locationTop : textTop)
+                              + (lineHeight(lineFont) - markSize.height()) / 2),
             markSize);
     }
     paintTextLine(painter, data.title, textFont(TextStyle::RowTitle), Qt::white, g.textLeft,
         textTop, titleLimit);
+    paintTextLine(painter, data.location, textFont(TextStyle::Caption), Palette::textTertiary(),
+        g.textLeft, locationTop, locationLimit);
     if (!mark.isEmpty())
         paintMark(painter, mark, data.mark, systemColor(SystemColor::Orange));
-    paintTextLine(painter, data.location, textFont(TextStyle::Caption), Palette::textTertiary(),
-        g.textLeft, textTop + lineHeight(textFont(TextStyle::RowTitle)) + LineGap, textWidthLimit);
 
     const qreal sizeBlock = lineHeight(textFont(TextStyle::RowTitle))
         + (date.isEmpty() ? 0 : LineGap + lineHeight(textFont(TextStyle::SmallCaption)));

@@ -9,10 +9,10 @@
 class ItemRowModel;
 
 // Paints the rows of the large-file and node_modules lists, twins that differ only in their
-// colours: a card with a checkbox, the gradient symbol, title and location, size and relative
-// date, and a reveal button that shows while the row is hovered. Every row has the same height
-// (titles and locations stay on one line, shortened in the middle), so the list never measures
-// text. GUI thread only.
+// colours and the line a mark follows: a card with a checkbox, the gradient symbol, title and
+// location, size and relative date, and a reveal button that shows while the row is hovered. Every
+// row has the same height (titles and locations stay on one line, shortened in the middle), so the
+// list never measures text. GUI thread only.
 class ItemRowDelegate final : public RowDelegate
 {
 public:
@@ -20,6 +20,9 @@ public:
     {
         QList<QColor> colors; // the symbol's gradient
         QColor hoverBorder; // the border colour while hovered, before its 0.2 opacity
+        // The line a row's mark follows: a file's name, the one thing that tells it from its
+        // other names, keeps its room, and its location gives way instead.
+        bool markAfterLocation = false;
     };
 
     // Where each part of a row lies, from the row's rectangle; painting and clicks share it.

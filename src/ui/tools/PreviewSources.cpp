@@ -1,5 +1,6 @@
 #include "ui/tools/PreviewSources.h"
 
+#include "model/HardLinkSet.h"
 #include "viewmodel/ListOrder.h"
 #include "viewmodel/ScannerViewModel.h"
 
@@ -94,8 +95,10 @@ LargeFileItemList PreviewLargeFilesSource::sortedItems() const
 
 std::int64_t PreviewLargeFilesSource::totalSize() const
 {
-    std::int64_t sum = 0;
-    for (const auto &item : m_items)
-        sum += item->size();
-    return sum;
+    return HardLinkSet::releasableBytes(m_items);
+}
+
+std::int64_t PreviewLargeFilesSource::selectedSize() const
+{
+    return HardLinkSet::releasableBytes(selectedItems());
 }

@@ -164,7 +164,9 @@ public:
     std::int64_t listedMinSize = 100;
 
     LargeFileItemList sortedItems() const override;
+    // What deleting the files frees, as the view model sums it: footprints, each file once.
     std::int64_t totalSize() const override;
+    std::int64_t selectedSize() const override;
     std::int64_t currentMinSizeMB() const override { return currentMinSize; }
     std::int64_t listedMinSizeMB() const override { return listedMinSize; }
 };

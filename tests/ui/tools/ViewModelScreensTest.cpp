@@ -2,12 +2,14 @@
 // view model's state, lists and operations through unchanged.
 #include "ToolFixtures.h"
 
+#include "platform/ByteCountFormatter.h"
 #include "ui/common/ActionButtons.h"
 #include "ui/common/Motion.h"
 #include "ui/common/WelcomeView.h"
 #include "ui/tools/LargeFilesView.h"
 #include "ui/tools/NodeModulesView.h"
 #include "ui/tools/ProjectScannerView.h"
+#include "ui/tools/ResultsParts.h"
 #include "ui/tools/ToolControls.h"
 #include "ui/tools/ToolFlowViews.h"
 #include "ui/tools/ToolResultsView.h"
@@ -20,6 +22,8 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -137,6 +141,106 @@ TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
     NodeModulesListModel plain(home);
     plain.setItems({ vm.nodeModulesItems().at(0) });
     EXPECT_NE(paint(marked), paint(plain));
+}
+
+// A real scan of real hard links: two names of one file, a file with its other name outside the
+// scanned folder, and a file with one name. Each row shows what deleting it frees, so the rows add
+// up to the total; the rows whose data another name keeps say so, and the selection frees a file
+// once, and only with all its names.
+TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
+{
+    TempTree &tree = harness.tree;
+    tree.fileOfSize("work/a/recording.mkv", 3 * MiB);
+    tree.hardLink("work/a/recording.mkv", "work/b/recording-again.mkv");
+    tree.fileOfSize("elsewhere/image.iso", 2 * MiB);
+    tree.hardLink("elsewhere/image.iso", "work/c/image.iso");
+    tree.fileOfSize("work/d/plain.bin", MiB + 1);
+    harness.scans->largeFiles
+        = [](std::int64_t, const ScanScope &scope, const CancellationToken &token,
+              const LargeFileScanner::FindCallback &onItem,
+              const LargeFileScanner::ProgressCallback &onProgress) {
+              LargeFileScanner::scanLargeFiles(
+                  MiB, scope.roots, scope.excluded, token, onItem, onProgress);
+          };
+    const auto allocated = [&tree](const char *relative) {
+        struct stat info
+        {
+        };
+        EXPECT_EQ(::stat(tree.path(relative).c_str(), &info), 0);
+        return static_cast<std::int64_t>(info.st_blocks) * 512;
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    LargeFilesFlowView view(&vm, &reveal);
+    vm.startLargeFilesScan();
+    finishScan();
+    auto *results = qobject_cast<LargeFilesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->rows().rowCount(), 4);
+
+    using Row = std::pair<std::int64_t, std::string>; // size and mark
+    std::map<std::string, Row> rows;
+    std::map<std::string, int> order;
+    std::int64_t sum = 0;
+    for (int row = 0; row < 4; ++row) {
+        const ItemRowData data = results->rows().rowData(row);
+        rows[data.title.toStdString()] = { data.size, data.mark.toStdString() };
+        order[data.title.toStdString()] = row;
+        sum += data.size;
+    }
+    const std::int64_t recording = allocated("work/a/recording.mkv");
+    // Of the two names, the first in the list's order carries the data.
+    const bool firstIsA = order["recording.mkv"] < order["recording-again.mkv"];
+    const Row carries { recording, "HARD LINK" };
+    const Row kept { 0, "KEPT BY ANOTHER NAME" };
+    EXPECT_EQ(rows,
+        (std::map<std::string, Row> { { "recording.mkv", firstIsA ? carries : kept },
+            { "recording-again.mkv", firstIsA ? kept : carries }, { "image.iso", kept },
+            { "plain.bin", { allocated("work/d/plain.bin"), "" } } }));
+    EXPECT_EQ(sum, vm.totalLargeFilesSize());
+    EXPECT_EQ(results->totals()->total(), QStringLiteral("Total: ") + formatByteCount(sum));
+
+    // One name selected frees nothing; both free the file once.
+    const auto select = [&vm](const std::string &name) {
+        for (const auto &item : vm.largeFileItems()) {
+            if (item->name() == name)
+                item->setSelected(true);
+        }
+    };
+    select("recording.mkv");
+    EXPECT_EQ(vm.selectedLargeFilesSize(), 0);
+    select("recording-again.mkv");
+    EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
+    select("image.iso");
+    EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
+
+    // The mark follows the location: the file's name, all that tells its rows apart, keeps its
+    // room. The marked row and the same file with one name differ only below the title.
+    const auto paint = [](const LargeFileListModel &model) {
+        QImage image(420, ItemRowDelegate::height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        ItemRowDelegate(&model, ItemRowDelegate::largeFileLook())
+            .paintRow(painter, { image.rect(), 0, 0, QDateTime::currentDateTimeUtc() });
+        return image;
+    };
+    const int carrierRow = std::min(order["recording.mkv"], order["recording-again.mkv"]);
+    const int otherRow = std::max(order["recording.mkv"], order["recording-again.mkv"]);
+    const auto &carrier = results->rows().items().at(carrierRow);
+    LargeFileListModel marked(root);
+    marked.setItems({ carrier, results->rows().items().at(otherRow) });
+    ASSERT_EQ(marked.rowData(0).mark.toStdString(), "HARD LINK");
+    const auto single = makeRecord<LargeFileItem>(carrier->name(), carrier->path(), carrier->size(),
+        carrier->lastModified(), carrier->identity(),
+        FileFootprint { carrier->footprint().allocated, 1 });
+    single->setSelected(carrier->isSelected());
+    LargeFileListModel plain(root);
+    plain.setItems({ single });
+    const QImage withMark = paint(marked);
+    const QImage without = paint(plain);
+    EXPECT_NE(withMark, without);
+    const int titleBand = ItemRowDelegate::height() / 2 - 2;
+    EXPECT_EQ(withMark.copy(0, 0, withMark.width(), titleBand),
+        without.copy(0, 0, without.width(), titleBand));
 }
 
 TEST_F(ViewModelScreens, ProjectResultsFollowTheViewModelsOptions)

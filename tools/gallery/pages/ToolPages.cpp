@@ -86,11 +86,16 @@ ProjectGarbageItemList projectItems(bool allSmall = false)
     };
 }
 
+// `inode` other than 0 with `names` above 1: one name of a file with that many.
 std::shared_ptr<LargeFileItem> largeFile(const std::string &path, std::int64_t size,
-    std::optional<std::int64_t> modified, bool selected = false)
+    std::optional<std::int64_t> modified, bool selected = false, std::uint64_t inode = 0,
+    std::uint64_t names = 1)
 {
+    FileIdentity identity;
+    identity.device = 1;
+    identity.inode = inode;
     auto item = makeRecord<LargeFileItem>(path.substr(path.rfind('/') + 1), path, size, modified,
-        FileIdentity {}, FileFootprint { size });
+        identity, FileFootprint { size, names });
     item->setSelected(selected);
     return item;
 }
@@ -112,6 +117,21 @@ LargeFileItemList largeFiles()
         largeFile(Home + "/Documents/scans/contract.pdf", 120 * MB, daysAgo(14)),
         largeFile(
             Home + "/.local/share/containers/storage/overlay/layer.bin", 105 * MB, daysAgo(2)),
+    };
+}
+
+// Names of hard-linked files first in the list: two names of one file, and a file whose other
+// name lies outside the list.
+LargeFileItemList hardLinkedFiles()
+{
+    return {
+        largeFile(
+            Home + "/Videos/talks/keynote-recording.mkv", 2'400 * MB, daysAgo(30), true, 7, 2),
+        largeFile(
+            Home + "/Projects/slides/keynote-recording.mkv", 2'400 * MB, daysAgo(30), true, 7, 2),
+        largeFile(Home + "/Music/Live at the Arena (Remastered).flac", 1'800 * MB, daysAgo(700),
+            false, 8, 2),
+        largeFile(Home + "/Downloads/archive.tar.gz", 880 * MB, daysAgo(5)),
     };
 }
 
@@ -318,6 +338,10 @@ void addLargeFilePages(GalleryRegistry &registry)
         s.flow.state = ScanFlowState::results();
         s.setItems(largeFiles());
         s.setSortOrder(NodeModulesSortOrder::name);
+    });
+    page(QStringLiteral("results-hard-links"), [](PreviewLargeFilesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        s.setItems(hardLinkedFiles());
     });
     page(QStringLiteral("stopped-early"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::results();
