@@ -282,8 +282,9 @@ struct FolderFlowSteps
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
         FlowSupport::applyCleanReport(
             report, f.cleaningItemName, f.cleaningProgress, f.lastCleanedPaths);
-        FlowSupport::applyRemainingSize(
-            report, f.items.get(), [](const typename Kind::Item &item) { return Kind::key(item); });
+        const auto key = [](const typename Kind::Item &item) { return Kind::key(item); };
+        FlowSupport::applyRemainingSize(report, f.items.get(), key);
+        FlowSupport::deselectUntouched(report, f.items.get(), key);
     }
 
     template <typename Kind>
