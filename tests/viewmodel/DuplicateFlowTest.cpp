@@ -382,6 +382,9 @@ TEST_F(DuplicateFlowClean, ACopyNoLongerUnderARootIsKept)
             CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders", "a2",
                 1, true }));
     EXPECT_EQ(vm().lastCleanedDupPaths(), (PathSet { path("a3") }));
+    // Kept untouched, the copy is no longer selected.
+    for (const auto &item : vm().selectedDuplicateItems())
+        EXPECT_NE(item->path(), path("a2"));
 }
 
 } // namespace
