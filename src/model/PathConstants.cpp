@@ -149,12 +149,12 @@ constexpr NonCacheRow NonCacheRows[] = {
             "the Ruby versions installed with RVM. Install them again with rvm install." } },
     { "RVM gems",
         { "RVM gems",
-            "the gems installed for RVM's Rubies, with their commands. Install them again with "
+            "the gems installed for RVM's rubies, with their commands. Install them again with "
             "gem install or bundle install." } },
     { "Rustup toolchains",
         { "Rustup toolchains",
-            "every Rust toolchain, so cargo and rustc stop working until you install them again with "
-            "rustup toolchain install." } },
+            "every Rust toolchain, so cargo and rustc stop working until you install them "
+            "again with rustup toolchain install." } },
     { "Virtualenvs",
         { "Virtualenvs",
             "the Python virtual environments, with the packages installed in them. Make them "
