@@ -63,11 +63,9 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                     return DirectoryWalk::Step::Enter;
                 FileRecord &record = out.emplace_back();
                 const FileIdentity identity = FileIdentity::fromStat(*entry.info);
+                // The name, the path's last component even for a walk's own start (a group's
+                // title is a file's name, not where it lies), is filled in when reported.
                 record.path = entry.path;
-                // Only a walk's own start keeps a name of its own: the whole path it was given.
-                // Every other name is the path's last component and is filled in when reported.
-                if (entry.depth == 0)
-                    record.name = root;
                 record.size = identity.size;
                 record.inode = identity.inode;
                 record.device = identity.device;

@@ -151,10 +151,12 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
     const auto count = [](const auto &list) { return static_cast<std::int64_t>(list.size()); };
     switch (alert) {
     case MainAlert::CleanCaches: {
-        const CleanupItemList selected = m_viewModel->selectedCacheItems();
-        const bool volumes = std::any_of(selected.begin(), selected.end(),
-            [](const auto &item) { return item->path() == "docker:volumes"; });
-        return { 0, m_viewModel->selectedCacheSize(), true, volumes };
+        CleanSelection selection { 0, m_viewModel->selectedCacheSize() };
+        for (const auto &item : m_viewModel->selectedCacheItems()) {
+            if (auto content = PathConstants::nonCacheContent(item->name(), item->path()))
+                selection.nonCache.push_back(*content);
+        }
+        return selection;
     }
     case MainAlert::CleanNodeModules: {
         const NodeModulesItemList selected = m_viewModel->selectedNodeModulesItems();

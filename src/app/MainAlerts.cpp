@@ -36,6 +36,23 @@ AlertContent confirmation(const QString &title, const QString &message, const QS
             AlertButton { action, AlertButtonRole::Destructive, AlertAction::RunClean } } };
 }
 
+// With only caches selected, the promise that nothing else is touched; with anything more, no such
+// promise, but each such item named with what must be installed or made again.
+QString cacheMessage(const QString &bytes, const CleanSelection &selection)
+{
+    const QString opening = QStringLiteral("You are about to delete ") + bytes;
+    if (selection.nonCache.empty())
+        return opening
+            + QStringLiteral(" of developer cache.\n\nThis will not affect your source code or "
+                             "projects.");
+    QString message = opening + QStringLiteral(". Not all of it is cache:\n");
+    for (const NonCacheContent &content : selection.nonCache) {
+        message += QStringLiteral("\n\u2022 ") + QString::fromUtf8(content.shownName)
+            + QStringLiteral(": ") + QString::fromUtf8(content.whatGoes);
+    }
+    return message;
+}
+
 } // namespace
 
 namespace MainAlerts {
@@ -63,16 +80,7 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
     const QString bytes = formatByteCount(selection.bytes);
     switch (alert) {
     case MainAlert::CleanCaches:
-        return confirmation(QStringLiteral("Confirm Cleanup"),
-            QStringLiteral("You are about to delete ") + bytes
-                + QStringLiteral(" of developer cache.\n\nThis will not affect your source code "
-                                 "or projects.")
-                + (selection.removesUnusedVolumes
-                        ? QStringLiteral("\n\nDocker Volumes is selected: every Docker volume that "
-                                         "no container uses is removed, with all the data in it "
-                                         "(a database's files, for example). This cannot be "
-                                         "undone.")
-                        : QString()),
+        return confirmation(QStringLiteral("Confirm Cleanup"), cacheMessage(bytes, selection),
             QStringLiteral("Clean"));
     case MainAlert::CleanNodeModules:
         return confirmation(QStringLiteral("Delete node_modules"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PathConstants.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,9 +55,9 @@ struct CleanSelection
     std::int64_t bytes = 0;
     // A project's install brings everything selected back: false when a tool's folder is in it.
     bool isRestorable = true;
-    // The caches' selection holds the container volumes: their prune removes every volume no
-    // container uses, data and all, which no rebuild brings back.
-    bool removesUnusedVolumes = false;
+    // The caches' selected items whose deletion removes more than a cache (a tool, an
+    // environment, a virtual machine, the unused volumes' data), in selection order.
+    std::vector<NonCacheContent> nonCache {};
     // The selected node_modules folders that are a tool's global install, as the window names
     // them: deleting one takes the commands it provides away.
     QStringList globalInstalls = {};
@@ -70,8 +72,9 @@ const std::array<MainAlert, 6> &order();
 std::optional<MainAlert> firstRaised(const std::array<bool, 6> &raised);
 
 // The alert as shown now. A confirmation is built from the selection it would delete (the caches'
-// confirmation names only the size, and warns when unused volumes go with their data; the
-// node_modules one names each global install and what stops working without it);
+// confirmation names the size, and each selected item that is more than a cache with what must be
+// installed or made again; with one selected it no longer speaks of caches alone;
+// the node_modules one names each global install and what stops working without it);
 // NoDiskAccess ignores `selection`.
 AlertContent content(MainAlert alert, const CleanSelection &selection);
 

@@ -8,8 +8,8 @@
 
 // One candidate file of a duplicate scan, as the tree walk saw it: a plain value made on a walker
 // thread and handed on by value. `path` is bytes (Linux names need not be UTF-8). `name` is the
-// last component of the path, or the whole path for a file that was itself the start of a walk;
-// walks may leave it empty to save memory, and the scan fills it in for every file it reports.
+// last component of the path, a walk's own start included; walks may leave it empty to save
+// memory, and the scan fills it in for every file it reports.
 struct FileRecord
 {
     std::string path;

@@ -111,6 +111,90 @@ constexpr std::array<TargetRow, 54> Targets = { {
     { "General", "Spotlight index", Base::None, "", false },
 } };
 
+// The rows whose deletion removes more than a cache, by row name, and the kinds of container
+// data that do, by pseudo path. Everything else in the catalogue its tool fills again by itself.
+struct NonCacheRow
+{
+    std::string_view key;
+    NonCacheContent content;
+};
+
+constexpr NonCacheRow NonCacheRows[] = {
+    { "Colima data",
+        { "Colima data",
+            "Colima's virtual machines, with every image, container and volume in them. Colima "
+            "makes a new, empty one on its next start." } },
+    { "Lima VMs",
+        { "Lima VMs",
+            "Lima's virtual machines, with every file in them. Make them again with limactl "
+            "create." } },
+    { "AVD emulators",
+        { "AVD emulators",
+            "the Android emulators, with the apps and data on them. Make them again in Android "
+            "Studio's Device Manager." } },
+    { "Pub cache",
+        { "Pub cache",
+            "besides cached packages, the Dart tools activated with dart pub global activate. "
+            "Activate them again." } },
+    { "Gem cache",
+        { "Gem cache",
+            "besides downloaded gems, the gems installed with gem install --user-install, with "
+            "their commands. Install them again with gem install." } },
+    { "rbenv versions",
+        { "rbenv versions",
+            "the Ruby versions installed with rbenv, with their gems. Install them again with "
+            "rbenv install." } },
+    { "RVM rubies",
+        { "RVM rubies",
+            "the Ruby versions installed with RVM. Install them again with rvm install." } },
+    { "RVM gems",
+        { "RVM gems",
+            "the gems installed for RVM's rubies, with their commands. Install them again with "
+            "gem install or bundle install." } },
+    { "Rustup toolchains",
+        { "Rustup toolchains",
+            "every Rust toolchain, so cargo and rustc stop working until you install them "
+            "again with rustup toolchain install." } },
+    { "Virtualenvs",
+        { "Virtualenvs",
+            "the Python virtual environments, with the packages installed in them. Make them "
+            "again with python3 -m venv and install their packages again." } },
+    { "Conda envs",
+        { "Conda envs",
+            "the conda environments, with the packages installed in them. Make them again with "
+            "conda create." } },
+    { "Miniconda envs",
+        { "Miniconda envs",
+            "the Miniconda environments, with the packages installed in them. Make them again "
+            "with conda create." } },
+    { "Anaconda envs",
+        { "Anaconda envs",
+            "the Anaconda environments, with the packages installed in them. Make them again "
+            "with conda create." } },
+    { "pyenv versions",
+        { "pyenv versions",
+            "the Python versions installed with pyenv, with their packages. Install them again "
+            "with pyenv install." } },
+    { "pipx venvs",
+        { "pipx venvs",
+            "the tools installed with pipx, whose commands stop working until you install each "
+            "again with pipx install." } },
+    { "VSCode extensions",
+        { "VSCode extensions",
+            "the installed VS Code extensions. Install them again from the marketplace." } },
+    { "Cursor workspace storage",
+        { "Cursor workspace storage",
+            "what Cursor keeps for each opened workspace (its chats, open editors and layout). "
+            "Nothing makes it again." } },
+    { "Cursor extensions",
+        { "Cursor extensions",
+            "the installed Cursor extensions. Install them again from the marketplace." } },
+    { "docker:volumes",
+        { "Docker Volumes",
+            "every Docker volume that no container uses, with all the data in it (a database's "
+            "files, for example). Nothing makes it again." } },
+};
+
 // The folder whose "AndroidStudio…" children are catalogue targets and may be deleted. Android
 // Studio keeps each version's logs in a "log" folder inside that child, so logs need no rule.
 constexpr std::string_view GoogleFolder = "Google";
@@ -211,6 +295,17 @@ const std::vector<std::string_view> &deletionAllowList()
     }();
     static const std::vector<std::string_view> list(owned.begin(), owned.end());
     return list;
+}
+
+std::optional<NonCacheContent> nonCacheContent(std::string_view name, std::string_view path)
+{
+    // Container data has no catalogue row; its pseudo path names its kind.
+    const std::string_view key = path.starts_with("docker:") ? path : name;
+    for (const NonCacheRow &row : NonCacheRows) {
+        if (row.key == key)
+            return row.content;
+    }
+    return std::nullopt;
 }
 
 std::vector<ScanTarget> androidStudioTargets(const std::string &home)

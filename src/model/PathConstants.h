@@ -2,6 +2,7 @@
 
 #include "platform/XdgEnvironment.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ struct CategoryDefinition
     std::string name;
     std::string icon;
     std::vector<ScanTarget> targets;
+};
+
+// What deleting one cache-scan item removes beyond a cache: something the user installed (a tool, a
+// language version, an environment, an editor extension) or made (a virtual machine, a volume's
+// data), which no tool brings back by itself.
+struct NonCacheContent
+{
+    std::string_view shownName; // how a confirmation names the item
+    // What goes and what must be installed or made again, as the end of a sentence after the name
+    // and a colon.
+    std::string_view whatGoes;
 };
 
 // The catalogue of developer-cache locations and the guard every cache deletion passes. Plain
@@ -50,6 +62,11 @@ std::vector<ScanTarget> androidStudioTargets(const std::string &home, const XdgE
 // The catalogue's fixed locations as home-relative paths with every XDG variable unset, in table
 // order (targets without a Linux location are left out): the allow-list's default form.
 const std::vector<std::string_view> &deletionAllowList();
+
+// For an item of the cache scan, found by its catalogue name (container data by its "docker:..."
+// path): what its deletion removes that is not a cache; none for a cache, which its tool fills
+// again by itself.
+std::optional<NonCacheContent> nonCacheContent(std::string_view name, std::string_view path);
 
 // True only for a path that is exactly one fixed catalogue location as built on `home` and `xdg`
 // (the home or an XDG folder, "/", the entry), or a direct child named "AndroidStudio…" of the

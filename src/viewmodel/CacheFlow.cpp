@@ -77,9 +77,11 @@ struct CacheFlowSteps
         FlowSupport::applyCleanReport(
             report, vm.m_cleaningItemName, vm.m_cleaningProgress, vm.m_lastCleanedCachePaths);
         // Each category's total follows its items' sizes by itself.
-        for (const auto &category : vm.categories())
-            FlowSupport::applyRemainingSize(
-                report, category->items(), [](const CleanupItem &item) { return item.path(); });
+        for (const auto &category : vm.categories()) {
+            const auto path = [](const CleanupItem &item) { return item.path(); };
+            FlowSupport::applyRemainingSize(report, category->items(), path);
+            FlowSupport::deselectUntouched(report, category->items(), path);
+        }
     }
 
     static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)

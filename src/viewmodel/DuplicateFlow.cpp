@@ -136,9 +136,9 @@ struct DuplicateFlowSteps
                 const std::int64_t copyFreed = isGone ? outcome.freedBytes : 0;
                 freed += copyFreed;
                 CleanReport after { { copy.label, copyFreed, index++, total, 1.0 }, copy.path,
-                    isGone, std::nullopt };
+                    isGone, std::nullopt, FlowSupport::isLeftUntouched(outcome) };
                 events.post([report, after] { report(after); });
-                tally.add(outcome);
+                tally.add(outcome, copy.label);
             }
         }
         return { freed, tally.summary() };
@@ -148,6 +148,9 @@ struct DuplicateFlowSteps
     {
         FlowSupport::applyCleanReport(
             report, vm.m_dupCleaningItemName, vm.m_dupCleaningProgress, vm.m_lastCleanedDupPaths);
+        for (const auto &group : vm.duplicateGroups())
+            FlowSupport::deselectUntouched(
+                report, group->items(), [](const DuplicateFileItem &item) { return item.path(); });
     }
 
     static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)

@@ -33,7 +33,23 @@ bool DeletionScope::admits(const std::string &path) const
     return isUnderAllowedRoot(path, roots) && !isExcludedPath(path, excluded);
 }
 
-void CleanTally::add(const CleanOutcome &outcome)
+bool isLeftUntouched(const CleanOutcome &outcome)
+{
+    using Status = CleanOutcome::Status;
+    switch (outcome.status) {
+    case Status::RefusedByRule:
+    case Status::MountPoint:
+    case Status::NotARegularFile:
+    case Status::ChangedSinceScan:
+    case Status::LinkInPath:
+    case Status::KeptCopyChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CleanTally::add(const CleanOutcome &outcome, const std::string &label)
 {
     using Status = CleanOutcome::Status;
     if (outcome.isGone()) {
@@ -43,8 +59,13 @@ void CleanTally::add(const CleanOutcome &outcome)
     if (outcome.status == Status::Missing || outcome.status == Status::NotSelected
         || outcome.status == Status::KeptAsLastCopy)
         return;
-    if (m_remainingCount++ == 0)
+    const bool untouched = isLeftUntouched(outcome);
+    m_untouchedCount += untouched ? 1 : 0;
+    if (m_remainingCount++ == 0) {
         m_firstReason = outcome.error;
+        m_firstLabel = label;
+        m_isFirstUntouched = untouched;
+    }
 }
 
 CleanSummary CleanTally::summary() const
@@ -56,6 +77,9 @@ CleanSummary CleanTally::summary() const
         = m_goneCount > 0 ? CleanSummary::Result::SomeRemain : CleanSummary::Result::NoneRemoved;
     summary.remainingCount = m_remainingCount;
     summary.firstReason = QString::fromStdString(m_firstReason);
+    summary.firstItem = pathText(m_firstLabel);
+    summary.untouchedCount = m_untouchedCount;
+    summary.isFirstUntouched = m_isFirstUntouched;
     return summary;
 }
 
@@ -99,11 +123,11 @@ CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionSc
         // An item that was gone before its turn leaves the list as well, but frees nothing.
         const bool leavesList = result.isGone() || result.status == CleanOutcome::Status::Missing;
         CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, leavesList,
-            std::nullopt };
+            std::nullopt, isLeftUntouched(result) };
         if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
             after.remainingBytes = step.measureRemains();
         events.post([report, after] { report(after); });
-        tally.add(result);
+        tally.add(result, step.label);
     }
     return { freed, tally.summary() };
 }

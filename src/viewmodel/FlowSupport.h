@@ -35,6 +35,7 @@ struct CleanReport
     std::string path;
     bool isGone = false;
     std::optional<std::int64_t> remainingBytes;
+    bool isLeftUntouched = false; // refused before anything of it was removed
 };
 
 // The share of a run done: the smaller of 1 and (completed + subProgress) / total.
@@ -69,14 +70,22 @@ struct CleanStep
 class CleanTally
 {
 public:
-    void add(const CleanOutcome &outcome);
+    // `label`: the item as the cleaning screen named it.
+    void add(const CleanOutcome &outcome, const std::string &label = {});
     CleanSummary summary() const;
 
 private:
     int m_goneCount = 0;
     int m_remainingCount = 0;
+    int m_untouchedCount = 0;
     std::string m_firstReason;
+    std::string m_firstLabel;
+    bool m_isFirstUntouched = false;
 };
+
+// True when the cleaner refused the item before removing anything of it (a rule, a mount, a
+// changed entry, a link on the way, a path outside the scan's reach).
+bool isLeftUntouched(const CleanOutcome &outcome);
 
 // The end of a cleaning run: the bytes its removals released, and what remained.
 struct CleanRunResult
@@ -150,6 +159,21 @@ void applyRemainingSize(
     for (const auto &item : items) {
         if (key(*item) == report.path)
             item->setSize(*report.remainingBytes);
+    }
+}
+
+// GUI thread: an item the cleaner left untouched is refused again by the same rule while it stays
+// as it is, so it stays listed but no longer selected: the next "Clean" neither asks for it again
+// nor counts it.
+template <typename Item, typename Key>
+void deselectUntouched(
+    const CleanReport &report, const QList<std::shared_ptr<Item>> &items, Key key)
+{
+    if (!report.isLeftUntouched)
+        return;
+    for (const auto &item : items) {
+        if (key(*item) == report.path)
+            item->setSelected(false);
     }
 }
 

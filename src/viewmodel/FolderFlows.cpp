@@ -284,8 +284,9 @@ struct FolderFlowSteps
         FolderFields<typename Kind::Item> f = Kind::fields(vm);
         FlowSupport::applyCleanReport(
             report, f.cleaningItemName, f.cleaningProgress, f.lastCleanedPaths);
-        FlowSupport::applyRemainingSize(
-            report, f.items.get(), [](const typename Kind::Item &item) { return Kind::key(item); });
+        const auto key = [](const typename Kind::Item &item) { return Kind::key(item); };
+        FlowSupport::applyRemainingSize(report, f.items.get(), key);
+        FlowSupport::deselectUntouched(report, f.items.get(), key);
         if (!report.isGone)
             return;
         // The cleaned section keeps its row until its completion is dismissed; the other

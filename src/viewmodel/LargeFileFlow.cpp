@@ -73,6 +73,8 @@ struct LargeFileFlowSteps
     {
         FlowSupport::applyCleanReport(report, vm.m_lfCleaningItemName, vm.m_lfCleaningProgress,
             vm.m_lastCleanedLargeFilePaths);
+        FlowSupport::deselectUntouched(
+            report, vm.largeFileItems(), [](const LargeFileItem &item) { return item.path(); });
     }
 
     static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)

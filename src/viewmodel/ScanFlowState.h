@@ -20,6 +20,10 @@ struct CleanSummary
     Result result = Result::AllRemoved;
     int remainingCount = 0; // items refused, failed or only partly removed
     QString firstReason; // the cleaner's reason for the first of them; may be empty
+    QString firstItem; // the first of them as the cleaning named it; may be empty
+    // Of them, those a rule or a check refused before anything of them was removed.
+    int untouchedCount = 0;
+    bool isFirstUntouched = false;
 
     bool operator==(const CleanSummary &) const = default;
 };

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, CandidateWalk,
             "link.bin", {} }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(CandidateWalkRecords, KeepWhatTheWalkSawAndNameAWalkedFileByItsWholePath)
+TEST(CandidateWalkRecords, KeepWhatTheWalkSawAndLeaveTheNameToTheReport)
 {
     TempTree tree;
     tree.sparseFile("x.bin", 2 * MiB);
@@ -136,7 +136,8 @@ TEST(CandidateWalkRecords, KeepWhatTheWalkSawAndNameAWalkedFileByItsWholePath)
     ASSERT_EQ(result.records.size(), 1u);
     const FileRecord &record = result.records[0];
     EXPECT_EQ(record.path, tree.path("x.bin"));
-    EXPECT_EQ(record.name, tree.path("x.bin"));
+    // A walked file's name is its last component like any other's, filled in when reported.
+    EXPECT_TRUE(record.name.empty());
     EXPECT_EQ(record.identity(), FileIdentity::fromStat(info));
     EXPECT_EQ(record.mtimeNanoseconds, 123'456'789);
 }

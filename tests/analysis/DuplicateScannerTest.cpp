@@ -227,11 +227,9 @@ TEST_F(DuplicateScannerOnMixedTree, FindsTheGroupsOfAPlainBruteForceAnswer)
             };
             ASSERT_EQ(::lstat(file.path.c_str(), &info), 0);
             EXPECT_EQ(file.identity(), FileIdentity::fromStat(info)) << file.path;
-            // A file that was itself a work item (the first two levels) is named by its path.
-            const std::string inTree = file.path.substr(m_tree.root().size() + 1);
-            const bool walkedItself = std::count(inTree.begin(), inTree.end(), '/') < 2;
-            EXPECT_EQ(
-                file.name, walkedItself ? file.path : file.path.substr(file.path.rfind('/') + 1));
+            // A file is named by its name wherever it lies, the work items of the first two
+            // levels included: a group's title is never a path cut short.
+            EXPECT_EQ(file.name, file.path.substr(file.path.rfind('/') + 1));
         }
     }
 }

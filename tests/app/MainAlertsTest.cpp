@@ -52,19 +52,31 @@ TEST(NodeModulesConfirmation, NamesEachGlobalInstall)
 
 constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
 
-// Unused volumes may hold a database: with them selected, the caches' confirmation says plainly
-// that they go with their data; without them it says nothing of volumes.
-TEST(CacheConfirmation, SaysUnusedVolumesGoWithTheirData)
+// Caches alone: the promise that nothing else is touched. A selected item that is more than a
+// cache (a tool, an environment, the unused volumes' data) is named with what must be installed or
+// made again, and no sentence speaks of caches alone or promises the projects are untouched.
+TEST(CacheConfirmation, NamesEveryItemThatIsMoreThanACacheAndPromisesNothingElse)
 {
     CleanSelection selection { 0, 2'000'000 };
-    EXPECT_FALSE(
-        MainAlerts::content(MainAlert::CleanCaches, selection).message.contains(u"volume"));
-    selection.removesUnusedVolumes = true;
     EXPECT_EQ(MainAlerts::content(MainAlert::CleanCaches, selection).message.toStdString(),
         "You are about to delete 2 MB of developer cache.\n\nThis will not affect your source code "
-        "or projects.\n\nDocker Volumes is selected: every Docker volume that no container uses "
-        "is removed, with all the data in it (a database's files, for example). This cannot be "
-        "undone.");
+        "or projects.");
+
+    for (const auto &[name, path] : { std::pair { "pipx venvs", "/h/.local/share/pipx/venvs" },
+             std::pair { "Volumes", "docker:volumes" } }) {
+        const auto content = PathConstants::nonCacheContent(name, path);
+        ASSERT_TRUE(content.has_value()) << name;
+        selection.nonCache.push_back(*content);
+    }
+    const std::string message
+        = MainAlerts::content(MainAlert::CleanCaches, selection).message.toStdString();
+    EXPECT_EQ(message,
+        "You are about to delete 2 MB. Not all of it is cache:\n\n\u2022 pipx venvs: the tools "
+        "installed with pipx, whose commands stop working until you install each again with pipx "
+        "install.\n\u2022 Docker Volumes: every Docker volume that no container uses, with all the "
+        "data in it (a database's files, for example). Nothing makes it again.");
+    for (const char *promise : { "will not affect", "developer cache.", "source code" })
+        EXPECT_EQ(message.find(promise), std::string::npos) << promise;
 }
 
 INSTANTIATE_TEST_SUITE_P(CountsAndSizes, AlertTexts,

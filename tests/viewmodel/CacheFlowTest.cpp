@@ -236,7 +236,7 @@ TEST_F(CacheFlowClean, FailedItemsStayAfterDismissAndEmptyCategoriesGo)
     // Half of the failed item went, and counts.
     EXPECT_EQ(vm().cacheState(),
         ScanFlowState::complete(11 * MiB + MiB / 2,
-            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied", "Rust1" }));
     EXPECT_THAT(progress,
         ::testing::Pointwise(::testing::DoubleNear(1e-12),
             std::vector<double> { 0.5 / 3, 1.0 / 3, 1.5 / 3, 2.0 / 3, 1.0 }));

@@ -283,8 +283,8 @@ TEST_F(DuplicateFlowClean, OneGroupPerCallOneFailureAndDismissThinsTheGroups)
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a1"), path("a3"), path("b2"), path("c2") }));
     EXPECT_EQ(vm().dupState(),
-        ScanFlowState::complete(
-            3 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+        ScanFlowState::complete(3 * MiB,
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied", "c2" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(vm().dupCleaningItemName(), "c2");
     EXPECT_EQ(
@@ -379,8 +379,12 @@ TEST_F(DuplicateFlowClean, ACopyNoLongerUnderARootIsKept)
     EXPECT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(vm().dupState(),
         ScanFlowState::complete(MiB,
-            CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders" }));
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders", "a2",
+                1, true }));
     EXPECT_EQ(vm().lastCleanedDupPaths(), (PathSet { path("a3") }));
+    // Kept untouched, the copy is no longer selected.
+    for (const auto &item : vm().selectedDuplicateItems())
+        EXPECT_NE(item->path(), path("a2"));
 }
 
 } // namespace

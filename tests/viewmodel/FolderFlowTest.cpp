@@ -315,7 +315,8 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
     // The half-removed folder is not gone, but the half that went counts.
     EXPECT_EQ(api.state(vm()),
         ScanFlowState::complete(3 * MiB + MiB / 2,
-            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied",
+                api.cleaningLabel("c") }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(api.cleaningName(vm()), api.cleaningLabel("c"));
     ASSERT_EQ(harness.analytics.events.size(), 2u);
@@ -345,8 +346,9 @@ TEST_P(FolderFlowClean, NothingFreedPostsNoNotice)
     harness.executor.runAll();
     deliverPosted();
     EXPECT_EQ(api.state(vm()),
-        ScanFlowState::complete(
-            0, CleanSummary { CleanSummary::Result::NoneRemoved, 1, "operation not permitted" }));
+        ScanFlowState::complete(0,
+            CleanSummary { CleanSummary::Result::NoneRemoved, 1, "operation not permitted",
+                api.cleaningLabel("b") }));
     EXPECT_TRUE(harness.notifier.posts.empty());
     EXPECT_EQ(harness.analytics.events.back().params.value("freed_bucket"), "0");
     api.dismiss(vm());
@@ -398,8 +400,17 @@ TEST_P(FolderFlowClean, AFolderNoLongerUnderARootIsSkipped)
     EXPECT_EQ(harness.cleaner->deleted, (std::vector<std::string> { key("b") }));
     EXPECT_EQ(api.state(vm()),
         ScanFlowState::complete(2 * MiB,
-            CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders" }));
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "outside the scanned folders",
+                api.cleaningLabel("a"), 1, true }));
     EXPECT_EQ(log.errors().size(), 1u);
+    // Left untouched, it stays listed but is no longer selected: the next cleaning neither asks
+    // for it again nor counts it.
+    const std::vector<std::string> selected = api.name == "Projects"
+        ? keysOf(vm().selectedProjectGarbageItems())
+        : keysOf(vm().selectedNodeModulesItems());
+    EXPECT_EQ(selected, (std::vector<std::string> { key("b") })) << "b goes at the dismissal";
+    api.dismiss(vm());
+    EXPECT_EQ(api.listed(vm()), (std::vector<std::string> { key("a"), key("c") }));
 }
 
 TEST_P(FolderFlowClean, ScopedAccessIsBalancedWhateverEndsTheRuns)

@@ -280,8 +280,8 @@ TEST_F(LargeFileFlowClean, OneFailureFreesTheRestAndStaysListed)
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { path("a"), path("b"), path("c"), path("d") }));
     EXPECT_EQ(vm().largeFilesState(), // half of c went
-        ScanFlowState::complete(
-            9 * MiB, CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied" }));
+        ScanFlowState::complete(9 * MiB,
+            CleanSummary { CleanSummary::Result::SomeRemain, 1, "permission denied", "c" }));
     EXPECT_EQ(progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
     EXPECT_EQ(vm().lfCleaningItemName(), "d");
     ASSERT_EQ(harness.analytics.events.size(), 2u);

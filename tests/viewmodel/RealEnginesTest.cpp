@@ -4,6 +4,7 @@
 #include "model/PathConstants.h"
 #include "platform/ByteCountFormatter.h"
 #include "support/BindMount.h"
+#include "support/GitCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,34 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
     EXPECT_FALSE(exists(tree.path("home/site/dist")));
     EXPECT_TRUE(exists(tree.path("home/site/package.json")));
     EXPECT_TRUE(exists(tree.path("home/tool/target/debug/tool")));
+}
+
+// A folder whose files git started to track after the scan is refused whole by the cleaner: the
+// completion names it and says nothing of it was removed, and it stays listed but unselected.
+TEST_F(RealEngines, AFolderGitTracksSinceTheScanIsNamedLeftUntouchedAndUnselected)
+{
+    tree.file("home/site/package.json", "{}");
+    tree.fileOfSize("home/site/dist/bundle.js", 64 * 1024);
+    ScannerViewModel &vm = viewModel();
+    vm.startProjectScan();
+    waitFor([&] { return vm.projState().isResults(); });
+    vm.setProjHideSmall(false);
+    ASSERT_EQ(vm.projectGarbageItems().size(), 1);
+    vm.projectGarbageItems().front()->setSelected(true);
+    ASSERT_TRUE(GitCommand::commitRepository(tree.path("home/site"), { "package.json" }));
+    ASSERT_TRUE(GitCommand::run(tree.path("home/site"), { "add", "-f", "dist/bundle.js" }));
+
+    vm.cleanSelectedProjectGarbage();
+    waitFor([&] { return vm.projState().isComplete(); });
+
+    EXPECT_EQ(vm.projState(),
+        ScanFlowState::complete(0,
+            CleanSummary { CleanSummary::Result::NoneRemoved, 1, "holds files tracked by git",
+                "site/dist", 1, true }));
+    EXPECT_TRUE(exists(tree.path("home/site/dist/bundle.js")));
+    ASSERT_EQ(vm.projectGarbageItems().size(), 1);
+    EXPECT_FALSE(vm.projectGarbageItems().front()->isSelected());
+    EXPECT_TRUE(vm.selectedProjectGarbageItems().isEmpty());
 }
 
 TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)

@@ -71,11 +71,12 @@ class CleanTallies : public ::testing::TestWithParam<TallyCase>
 TEST_P(CleanTallies, SayWhatCouldNotBeRemovedAndWhy)
 {
     FlowSupport::CleanTally tally;
+    int position = 0;
     for (const auto &[status, reason] : GetParam().outcomes) {
         CleanOutcome outcome;
         outcome.status = status;
         outcome.error = reason;
-        tally.add(outcome);
+        tally.add(outcome, "item" + std::to_string(position++));
     }
     EXPECT_EQ(tally.summary(), GetParam().expected);
 }
@@ -94,15 +95,19 @@ INSTANTIATE_TEST_SUITE_P(Runs, CleanTallies,
         TallyCase { "SomeRefusedFirstReasonWins",
             { { Status::Removed, "" }, { Status::Failed, "permission denied" },
                 { Status::ChangedSinceScan, "changed since the scan" } },
-            { Result::SomeRemain, 2, "permission denied" } },
+            { Result::SomeRemain, 2, "permission denied", "item1", 1, false } },
         TallyCase { "PartlyRemovedIsNotRemoved",
             { { Status::PartlyRemoved, "permission denied" }, { Status::Missing, "" } },
-            { Result::NoneRemoved, 1, "permission denied" } },
+            { Result::NoneRemoved, 1, "permission denied", "item0", 0, false } },
+        // Refused before anything of it went: the item is named and said to be untouched.
+        TallyCase { "RefusedFolderIsNamedAndUntouched",
+            { { Status::Removed, "" }, { Status::RefusedByRule, "holds files tracked by git" } },
+            { Result::SomeRemain, 1, "holds files tracked by git", "item1", 1, true } },
         TallyCase { "EveryKindOfRefusalCounts",
             { { Status::RefusedByRule, "protected folder" }, { Status::MountPoint, "" },
                 { Status::NotARegularFile, "" }, { Status::KeptCopyChanged, "" },
                 { Status::PruneFailed, "" } },
-            { Result::NoneRemoved, 5, "protected folder" } }),
+            { Result::NoneRemoved, 5, "protected folder", "item0", 4, true } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // One row of a list to sort: the name, size and date of an item, and its path when it is not

@@ -21,8 +21,20 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// A failed comparison of flow states shows what the completion screen would say.
+inline void PrintTo(const ScanFlowState &state, std::ostream *out)
+{
+    const CleanSummary &summary = state.cleanSummary();
+    *out << "state " << static_cast<int>(state.kind()) << ", freed " << state.freed() << ", result "
+         << static_cast<int>(summary.result) << ", remaining " << summary.remainingCount << " ("
+         << summary.untouchedCount << " untouched), first \"" << summary.firstItem.toStdString()
+         << "\"" << (summary.isFirstUntouched ? " untouched" : "") << ": \""
+         << summary.firstReason.toStdString() << '"';
+}
 
 // Runs posted jobs only when the test says, on the test's thread: the order of worker results
 // and GUI events is scripted, never timed.

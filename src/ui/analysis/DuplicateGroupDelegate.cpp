@@ -49,6 +49,12 @@ qreal baselineFor(const QFont &font, qreal mid)
     return mid + (metrics.ascent() - metrics.descent()) / 2;
 }
 
+// The width the header's two lines may take: from beside the icon to short of the wasted bytes.
+qreal headerTextRoom(const DuplicateSegmentGeometry &geometry)
+{
+    return std::max<qreal>(0, geometry.wasted.left() - 10 - (geometry.icon.right() + 10));
+}
+
 } // namespace
 
 DuplicateGroupDelegate::DuplicateGroupDelegate(
@@ -205,6 +211,12 @@ void DuplicateGroupDelegate::paintCard(
     painter.restore();
 }
 
+QString DuplicateGroupDelegate::headerTitle(int row, const DuplicateSegmentGeometry &geometry) const
+{
+    return elideMiddle(pathText(m_model->groupAt(row)->displayName()),
+        textFont(TextStyle::RowTitle), headerTextRoom(geometry));
+}
+
 void DuplicateGroupDelegate::paintHeader(
     QPainter &painter, int row, const DuplicateSegmentGeometry &geometry) const
 {
@@ -226,15 +238,14 @@ void DuplicateGroupDelegate::paintHeader(
                 baselineFor(textFont(TextStyle::RowTitle), geometry.wasted.center().y())));
 
     const qreal left = geometry.icon.right() + 10;
-    const qreal room = std::max<qreal>(0, geometry.wasted.left() - 10 - left);
+    const qreal room = headerTextRoom(geometry);
     const QFontMetricsF nameMetrics(textFont(TextStyle::RowTitle));
     const QFontMetricsF detailMetrics(textFont(TextStyle::Caption));
     const qreal block = nameMetrics.height() + 2 + detailMetrics.height();
     const qreal top = geometry.icon.center().y() - block / 2;
     painter.setFont(textFont(TextStyle::RowTitle));
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(left, top + nameMetrics.ascent()),
-        nameMetrics.elidedText(pathText(group.displayName()), Qt::ElideRight, room));
+    painter.drawText(QPointF(left, top + nameMetrics.ascent()), headerTitle(row, geometry));
     painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());
     painter.drawText(QPointF(left, top + nameMetrics.height() + 2 + detailMetrics.ascent()),

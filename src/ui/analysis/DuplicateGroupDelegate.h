@@ -55,6 +55,9 @@ public:
     // Whether the pointer at `pos` hovers row `row`: only a copy's padded row does.
     bool hovers(const QRect &rowRect, int row, const QPoint &pos) const;
 
+    // The title of the group at header row `row` as painted in `geometry`: the kept copy's file
+    // name, shortened in its middle when it does not fit, so its start and its extension stay.
+    QString headerTitle(int row, const DuplicateSegmentGeometry &geometry) const;
     QString shownPath(const DuplicateFileItem &item) const;
     QString ageText(const DuplicateFileItem &item) const;
 

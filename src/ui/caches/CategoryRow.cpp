@@ -1,5 +1,6 @@
 #include "ui/caches/CategoryRow.h"
 
+#include "model/PathConstants.h"
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
@@ -126,7 +127,10 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     geometry.countBaseline = columnTop + name.height() + 1 + count.ascent();
 
     const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
-    const qreal badgeWidth = badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX;
+    // A category holding a row that removes more than a cache (a tool, an environment, volumes'
+    // data) is not called safe: its badge takes no room and is not drawn.
+    const qreal badgeWidth
+        = holdsOnlyCaches() ? badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX : 0;
     const qreal badgeHeight = badge.height() + 2 * BadgePadY;
     const qreal nameRoom = std::max(0.0, geometry.nameColumn.width() - 6 - badgeWidth);
     const qreal nameWidth = std::min(name.horizontalAdvance(m_category->name()), nameRoom);
@@ -134,6 +138,15 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     geometry.badge = QRectF(
         columnLeft + nameWidth + 6, nameCentreY - badgeHeight / 2, badgeWidth, badgeHeight);
     return geometry;
+}
+
+bool CategoryRow::holdsOnlyCaches() const
+{
+    for (const auto &item : m_category->items()) {
+        if (PathConstants::nonCacheContent(item->name(), item->path()))
+            return false;
+    }
+    return true;
 }
 
 QList<CleanupItemRow *> CategoryRow::itemRows() const
@@ -314,18 +327,20 @@ void CategoryRow::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(geometry.nameColumn.left(), geometry.nameBaseline),
         QFontMetricsF(name).elidedText(m_category->name(), Qt::ElideRight, nameRoom + 0.5));
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
-    painter.drawRoundedRect(
-        geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
-    const QFont badge = textFont(TextStyle::SmallBadge);
-    const QFontMetricsF badgeMetrics(badge);
-    painter.setFont(badge);
-    painter.setPen(Palette::accentGreen());
-    painter.drawText(
-        QPointF(geometry.badge.left() + BadgePadX,
-            geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
-        QStringLiteral("SAFE"));
+    if (geometry.badge.width() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
+        painter.drawRoundedRect(
+            geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
+        const QFont badge = textFont(TextStyle::SmallBadge);
+        const QFontMetricsF badgeMetrics(badge);
+        painter.setFont(badge);
+        painter.setPen(Palette::accentGreen());
+        painter.drawText(
+            QPointF(geometry.badge.left() + BadgePadX,
+                geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
+            QStringLiteral("SAFE"));
+    }
 
     painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());

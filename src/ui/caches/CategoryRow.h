@@ -12,7 +12,8 @@ class RowCheckBox;
 class QVBoxLayout;
 
 // The expandable card of one cache category in the results: a chevron that expands or collapses
-// the item list, the category's icon, a checkbox and the name with its "SAFE" badge, the item
+// the item list, the category's icon, a checkbox and the name with its "SAFE" badge (only while
+// every row is a cache), the item
 // count and the total size. A click anywhere in the selection area (checkbox, name, count, total)
 // selects the whole category, or clears it when every item is already selected; only the chevron
 // expands. While expanded it lists one CleanupItemRow per item. Follows the category's items,
@@ -31,6 +32,8 @@ public:
     bool isHovered() const { return m_isHovered; }
     RowCheckBox *checkBox() const { return m_checkBox; }
     QList<CleanupItemRow *> itemRows() const;
+    // False when a row of it removes more than a cache: the card then shows no "SAFE" badge.
+    bool holdsOnlyCaches() const;
 
     struct HeaderGeometry
     {

@@ -1,5 +1,6 @@
 #include "ui/caches/ResultsView.h"
 
+#include "model/PathConstants.h"
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
@@ -115,12 +116,27 @@ ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, Q
     rebuild();
 }
 
-QStringList ResultsView::safetyPoints()
+ResultsView::SafetyNote ResultsView::safetyNote(const CleanupItemList &selected)
 {
     // Every deletion is permanent: nothing goes to a trash folder, so the card promises no way
     // back.
-    return { tr("No source code will be removed"), tr("Only build caches and package caches"),
-        tr("Deleted items are removed permanently") };
+    const QString permanent = tr("Deleted items are removed permanently");
+    QStringList names;
+    for (const auto &item : selected) {
+        if (const auto content = PathConstants::nonCacheContent(item->name(), item->path()))
+            names.append(QString::fromUtf8(content->shownName));
+    }
+    if (names.isEmpty()) {
+        return { tr("Safe cleanup"),
+            { tr("No source code will be removed"), tr("Only build caches and package caches"),
+                permanent },
+            true };
+    }
+    // What each of them takes with it, and what brings it back, the confirmation says.
+    return { tr("Not only caches"),
+        { tr("Also removes what you installed or made: %1").arg(names.join(QStringLiteral(", "))),
+            permanent },
+        false };
 }
 
 std::int64_t ResultsView::total() const
@@ -140,6 +156,7 @@ void ResultsView::rebuild()
         m_content->deleteLater();
     }
     m_total = nullptr;
+    m_safetyCard = m_safetyBody = nullptr;
     m_categoryCount = nullptr;
     m_chart = nullptr;
     m_rows.clear();
@@ -247,28 +264,58 @@ QWidget *ResultsView::buildSafetyCard()
 {
     auto *card = new GlassCard(12, 10);
     card->setObjectName(QStringLiteral("safetyCard"));
-    auto *row = new QHBoxLayout;
+    m_safetyCard = card;
+    m_safetyBody = nullptr;
+    fillSafetyCard();
+    return card;
+}
+
+void ResultsView::fillSafetyCard()
+{
+    const SafetyNote note = safetyNote(m_viewModel->selectedCacheItems());
+    if (m_safetyBody && note == m_safety)
+        return;
+    m_safety = note;
+    auto *card = static_cast<GlassCard *>(m_safetyCard);
+    if (m_safetyBody) {
+        card->contentLayout()->removeWidget(m_safetyBody);
+        delete m_safetyBody;
+    }
+    m_safetyBody = new QWidget(card);
+    m_safetyBody->setObjectName(QStringLiteral("safetyNote"));
+    const QColor mark = note.isOnlyCaches ? Palette::accentGreen() : Palette::accentAmber();
+    auto *row = new QHBoxLayout(m_safetyBody);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(new SymbolView(QStringLiteral("shield.checkered"), 18, Palette::accentGreen()),
+    row->addWidget(
+        new SymbolView(note.isOnlyCaches ? QStringLiteral("shield.checkered")
+                                         : QStringLiteral("exclamationmark.triangle.fill"),
+            18, mark),
         0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(makePlainLabel(tr("Safe cleanup"), textFont(TextStyle::RowTitle), Qt::white));
-    for (const QString &point : safetyPoints()) {
+    QLabel *title = makePlainLabel(note.title, textFont(TextStyle::RowTitle), Qt::white);
+    title->setObjectName(QStringLiteral("safetyTitle"));
+    texts->addWidget(title);
+    for (qsizetype i = 0; i < note.points.size(); ++i) {
+        // The last point, that deletions are permanent, holds whatever is selected.
+        const bool holds = note.isOnlyCaches || i + 1 == note.points.size();
         auto *line = new QHBoxLayout;
         line->setSpacing(5);
-        line->addWidget(new SymbolView(QStringLiteral("checkmark"), 9, Palette::accentGreen()), 0,
-            Qt::AlignVCenter);
-        QLabel *text = makePlainLabel(point, textFont(TextStyle::Detail), Palette::textSecondary());
+        line->addWidget(new SymbolView(holds ? QStringLiteral("checkmark")
+                                             : QStringLiteral("exclamationmark.triangle.fill"),
+                            9, holds ? Palette::accentGreen() : Palette::accentAmber()),
+            0, note.isOnlyCaches ? Qt::AlignVCenter : Qt::AlignTop);
+        QLabel *text
+            = makePlainLabel(note.points[i], textFont(TextStyle::Detail), Palette::textSecondary());
         text->setObjectName(QStringLiteral("safetyPoint"));
-        line->addWidget(text, 0, Qt::AlignVCenter);
-        line->addStretch(1);
+        // A long list of names wraps rather than running out of the card.
+        text->setWordWrap(true);
+        line->addWidget(text, 1, Qt::AlignVCenter);
         texts->addLayout(line);
     }
-    row->addLayout(texts);
-    row->addStretch(1);
-    card->contentLayout()->addLayout(row);
-    return card;
+    row->addLayout(texts, 1);
+    card->contentLayout()->addWidget(m_safetyBody);
 }
 
 QWidget *ResultsView::buildSelectionBar()
@@ -364,6 +411,7 @@ void ResultsView::refreshTotals()
     const qsizetype selectedCount = m_viewModel->selectedCacheItems().size();
 
     m_total->setTargetBytes(sum);
+    fillSafetyCard();
     m_categoryCount->setText(
         countText(categories.size(), QStringLiteral("category"), QStringLiteral("categories"))
         + QStringLiteral(" found"));

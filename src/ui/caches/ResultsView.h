@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/CleanupItem.h"
+
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -49,8 +52,19 @@ public:
     PrimaryActionButton *cleanButton() const { return m_cleanButton; }
     QWidget *content() const { return m_content; }
 
-    // The texts of the safety card, in order.
-    static QStringList safetyPoints();
+    // What the safety card says for a selection. With nothing but caches selected, the promise
+    // that only caches go; with an item that is more than a cache (a tool, an environment, a
+    // virtual machine, the volumes' data), no promise of caches alone, but those items' names.
+    struct SafetyNote
+    {
+        QString title;
+        QStringList points; // in order
+        bool isOnlyCaches = true;
+        bool operator==(const SafetyNote &) const = default;
+    };
+    static SafetyNote safetyNote(const CleanupItemList &selected);
+    // The card's texts as shown now.
+    const SafetyNote &shownSafetyNote() const { return m_safety; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +75,7 @@ private:
     QWidget *buildCleanState();
     QWidget *buildHeader();
     QWidget *buildSafetyCard();
+    void fillSafetyCard();
     QWidget *buildSelectionBar();
     QWidget *buildBottomBar();
     void refreshTotals();
@@ -78,6 +93,9 @@ private:
 
     // Parts of the results layout, owned through m_content; null in the other layouts.
     AnimatedCountUp *m_total = nullptr;
+    QWidget *m_safetyCard = nullptr;
+    QWidget *m_safetyBody = nullptr; // owned by m_safetyCard, replaced when the note changes
+    SafetyNote m_safety;
     QLabel *m_categoryCount = nullptr;
     MiniBarChart *m_chart = nullptr;
     QList<CategoryRow *> m_rows;

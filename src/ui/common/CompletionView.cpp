@@ -59,14 +59,34 @@ QString CompletionView::shortfallTextFor(const CleanSummary &summary)
 {
     if (isEverythingRemoved(summary))
         return {};
+    const QString &reason = summary.firstReason;
+    if (summary.firstItem.isEmpty()) {
+        const QString count
+            = countText(summary.remainingCount, QStringLiteral("item"), QStringLiteral("items"))
+            + QStringLiteral(" could not be removed completely");
+        if (reason.isEmpty())
+            return count + QLatin1Char('.');
+        // The cleaner words its reasons as the system does, in lower case mid-sentence.
+        return count + QStringLiteral(": ") + reason.at(0).toUpper() + reason.mid(1);
+    }
+    // The first item by name: whether anything of it went, and why it is still there. A refused
+    // item was never touched, and the line says so rather than "not removed completely".
+    const QString withReason
+        = reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason;
+    if (summary.remainingCount == 1) {
+        return summary.firstItem
+            + (summary.isFirstUntouched ? QStringLiteral(" was left untouched")
+                                        : QStringLiteral(" could not be removed completely"))
+            + withReason;
+    }
     const QString count
-        = countText(summary.remainingCount, QStringLiteral("item"), QStringLiteral("items"))
-        + QStringLiteral(" could not be removed completely");
-    if (summary.firstReason.isEmpty())
-        return count + QLatin1Char('.');
-    // The cleaner words its reasons as the system does, in lower case mid-sentence.
-    const QString reason = summary.firstReason.at(0).toUpper() + summary.firstReason.mid(1);
-    return count + QStringLiteral(": ") + reason;
+        = countText(summary.remainingCount, QStringLiteral("item"), QStringLiteral("items"));
+    if (summary.untouchedCount == summary.remainingCount)
+        return count + QStringLiteral(" were left untouched. ") + summary.firstItem + withReason;
+    return count + QStringLiteral(" could not be removed completely. ") + summary.firstItem
+        + (summary.isFirstUntouched ? QStringLiteral(" was left untouched")
+                                    : QStringLiteral(" was not removed completely"))
+        + withReason;
 }
 
 CompletionView::CompletionView(std::int64_t freedBytes, const CleanSummary &summary,

@@ -73,6 +73,30 @@ TEST_F(ScreensOnRealEngines, DuplicatesScreenNeverLetsTheLastCopyGo)
     EXPECT_FALSE(exists(tree.path("home/c/one.bin")));
 }
 
+// Files lying directly in the granted folder or in its top-level folders are where a walk starts;
+// their group's title is still the file's name, never a path cut short at the right.
+TEST_F(ScreensOnRealEngines, DuplicateGroupTitleIsTheFileNameWhereverTheCopiesLie)
+{
+    const off_t size = 1536 * 1024;
+    for (const char *name : { "home/quarterly-report.pdf", "home/Documents/quarterly-report.pdf" })
+        tree.fileOfSize(name, size, 'q');
+    ScannerViewModel &vm = viewModel();
+    DuplicatesFlowView router(&vm, &reveal);
+    router.resize(560, 500); // the section beside the sidebar in the smallest window
+    router.show();
+
+    qobject_cast<WelcomeView *>(router.currentScreen())->scanButton()->click();
+    waitFor([&] { return vm.dupState().isResults(); });
+    QApplication::processEvents();
+    auto *results = qobject_cast<DuplicatesView *>(router.currentScreen());
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->content(), DuplicatesView::Content::List);
+    DuplicateGroupListView *list = results->list();
+    const DuplicateSegmentGeometry header
+        = list->groupDelegate()->segmentGeometry(0, list->rowRect(0));
+    EXPECT_EQ(list->groupDelegate()->headerTitle(0, header), "quarterly-report.pdf");
+}
+
 TEST_F(ScreensOnRealEngines, DiskAnalyzerShowsTheResultAndSharesTheHover)
 {
     tree.fileOfSize("home/Documents/report.pdf", 256 * 1024);

@@ -47,6 +47,24 @@ std::vector<CacheItemData> threeItems()
         { "target", "/home/anna/target", 1, false, {} } };
 }
 
+// A category whose rows are all caches is badged "SAFE"; one holding a row that removes a tool or
+// an environment is not, and its name takes the room.
+TEST_F(CategoryCard, IsBadgedSafeOnlyWhileEveryRowIsACache)
+{
+    auto caches = card("Python", { { "pip cache", "/home/ann/.cache/pip", 3, false, {} } });
+    EXPECT_TRUE(caches->holdsOnlyCaches());
+    EXPECT_GT(caches->headerLayout(caches->width()).badge.width(), 0);
+
+    auto tools = card("Python",
+        { { "pip cache", "/home/ann/.cache/pip", 3, false, {} },
+            { "pipx venvs", "/home/ann/.local/share/pipx/venvs", 2, false, {} } });
+    EXPECT_FALSE(tools->holdsOnlyCaches());
+    EXPECT_EQ(tools->headerLayout(tools->width()).badge.width(), 0);
+
+    auto volumes = card("Docker", { { "Volumes", "docker:volumes", 2, true, {} } });
+    EXPECT_EQ(volumes->headerLayout(volumes->width()).badge.width(), 0);
+}
+
 TEST_F(CategoryCard, SelectionAreaSelectsTheWholeCategoryThenClearsIt)
 {
     auto row = card("Rust", threeItems());

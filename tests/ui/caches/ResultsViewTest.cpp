@@ -14,6 +14,8 @@
 
 #include <QLabel>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,67 @@ TEST_F(ResultsScreen, HeaderChartAndSafetyCardDescribeTheFindings)
         QStringList({ "No source code will be removed", "Only build caches and package caches",
             "Deleted items are removed permanently" }));
     EXPECT_FALSE(points.join(' ').contains("Trash")) << "nothing is recoverable after a cleaning";
+}
+
+// The card's title and points as painted.
+QStringList safetyCardTexts(const ResultsView &view)
+{
+    QStringList texts;
+    const QLabel *title = view.findChild<QLabel *>(QStringLiteral("safetyTitle"));
+    texts.append(title ? title->text() : QString());
+    for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("safetyPoint")))
+        texts.append(label->text());
+    return texts;
+}
+
+// A selection that removes what the user installed or made (a tool, an environment, the unused
+// volumes' data) is no longer "only caches": the card stops saying so and names those rows, and
+// says so again the moment only caches are selected.
+TEST(ResultsSafetyCard, StopsPromisingOnlyCachesWhileAnInstalledToolOrVolumesAreSelected)
+{
+    CachesHarness caches;
+    caches.scanTo({ caches.category("Python",
+                        { { "pip cache", 9 * MB, ".cache/pip" },
+                            { "pipx venvs", 4 * MB, ".local/share/pipx/venvs" },
+                            { "Conda envs", 3 * MB, ".conda/envs" } }),
+        caches.category("Docker",
+            { { "Images", 2 * MB, "docker:images" }, { "Volumes", 1 * MB, "docker:volumes" } }) });
+    ResultsView view(&caches.vm(), caches.home);
+    view.resize(ScreenFit::sectionAtDefaultWindow());
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    std::map<std::string, std::shared_ptr<CleanupItem>> byName;
+    for (const auto &category : caches.vm().categories())
+        for (const auto &item : category->items())
+            byName[item->name()] = item;
+
+    const QStringList onlyCaches { "Safe cleanup", "No source code will be removed",
+        "Only build caches and package caches", "Deleted items are removed permanently" };
+    EXPECT_EQ(safetyCardTexts(view), onlyCaches) << "nothing selected";
+    byName.at("pip cache")->setSelected(true);
+    byName.at("Images")->setSelected(true);
+    EXPECT_EQ(safetyCardTexts(view), onlyCaches);
+
+    byName.at("pipx venvs")->setSelected(true);
+    EXPECT_EQ(safetyCardTexts(view),
+        QStringList({ "Not only caches", "Also removes what you installed or made: pipx venvs",
+            "Deleted items are removed permanently" }));
+    view.selectAll();
+    EXPECT_EQ(safetyCardTexts(view),
+        QStringList({ "Not only caches",
+            "Also removes what you installed or made: pipx venvs, Conda envs, Docker Volumes",
+            "Deleted items are removed permanently" }));
+    for (const QString &text : safetyCardTexts(view)) {
+        EXPECT_FALSE(text.contains(u"Only build caches")) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"No source code")) << text.toStdString();
+    }
+
+    view.deselectAll();
+    byName.at("Volumes")->setSelected(true);
+    EXPECT_EQ(
+        safetyCardTexts(view).at(1), "Also removes what you installed or made: Docker Volumes");
+    byName.at("Volumes")->setSelected(false);
+    EXPECT_EQ(safetyCardTexts(view), onlyCaches);
 }
 
 TEST_F(ResultsScreen, SelectAllThenDeselectAllReachesEveryItemContainerDataIncluded)

@@ -202,7 +202,28 @@ INSTANTIATE_TEST_SUITE_P(Summaries, CompletionShortfall,
             "Cleanup Incomplete",
             "12 items could not be removed completely: No copy its group keeps is still as "
             "scanned, so nothing of this group was deleted and every copy of it is still on the "
-            "disk" }),
+            "disk" },
+        // A folder a rule refused: named, and said to be untouched rather than half removed.
+        ShortfallCase { "RefusedFolderIsNamedAndUntouched",
+            { CleanSummary::Result::NoneRemoved, 1, QStringLiteral("holds files tracked by git"),
+                QStringLiteral("ui-kit/dist"), 1, true },
+            "Cleanup Failed", "ui-kit/dist was left untouched: holds files tracked by git" },
+        ShortfallCase { "OneItemPartlyRemoved",
+            { CleanSummary::Result::SomeRemain, 1, QStringLiteral("permission denied"),
+                QStringLiteral("Cargo registry"), 0, false },
+            "Cleanup Incomplete",
+            "Cargo registry could not be removed completely: permission denied" },
+        ShortfallCase { "SeveralAllUntouched",
+            { CleanSummary::Result::SomeRemain, 3, QStringLiteral("holds files tracked by git"),
+                QStringLiteral("ui-kit/dist"), 3, true },
+            "Cleanup Incomplete",
+            "3 items were left untouched. ui-kit/dist: holds files tracked by git" },
+        ShortfallCase { "SeveralSomeUntouched",
+            { CleanSummary::Result::SomeRemain, 2, QStringLiteral("holds files tracked by git"),
+                QStringLiteral("ui-kit/dist"), 1, true },
+            "Cleanup Incomplete",
+            "2 items could not be removed completely. ui-kit/dist was left untouched: holds files "
+            "tracked by git" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Screens, WelcomeEndsItsSequenceAtFullSize)

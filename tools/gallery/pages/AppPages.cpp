@@ -224,6 +224,13 @@ void registerAppPages(GalleryRegistry &registry)
     add(QStringLiteral("app-alert-confirm-cleanup"), [](const QSize &) {
         return alertPage(MainAlert::CleanCaches, { 0, 12'480'000'000 });
     });
+    add(QStringLiteral("app-alert-confirm-cleanup-not-only-caches"), [](const QSize &) {
+        CleanSelection selection { 0, 15'940'000'000 };
+        for (const auto &[name, path] : { std::pair { "pipx venvs", "" },
+                 std::pair { "Conda envs", "" }, std::pair { "Volumes", "docker:volumes" } })
+            selection.nonCache.push_back(*PathConstants::nonCacheContent(name, path));
+        return alertPage(MainAlert::CleanCaches, selection);
+    });
     add(QStringLiteral("app-alert-delete-node-modules"), [](const QSize &) {
         return alertPage(MainAlert::CleanNodeModules, { 2, 1'234'567'890 });
     });

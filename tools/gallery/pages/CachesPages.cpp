@@ -235,22 +235,19 @@ public:
     {
         return {
             category("Docker",
-                { { "Unused images", "docker:images", 2100 * MB },
-                    { "Build cache", "docker:buildcache", 950 * MB } }),
+                { { "Images", "docker:images", 2100 * MB },
+                    { "Build Cache", "docker:buildcache", 950 * MB } }),
             category("Node.js",
-                { { "npm cache", ".npm/_cacache", 1840 * MB },
-                    { "pnpm store",
-                        ".local/share/pnpm/store/v3/projects/customer-portal-monorepo-2024/"
-                        "node_modules/.pnpm/@storybook+react-webpack5@8.1.0/cache",
-                        612 * MB },
-                    { "Yarn cache", ".cache/yarn/v6", 420 * MB } },
+                { { "npm cache", ".npm", 1840 * MB },
+                    { "pnpm store", ".local/share/pnpm/store", 612 * MB },
+                    { "Yarn cache", ".cache/yarn", 420 * MB } },
                 QStringLiteral("Packages npm keeps after installing them. npm downloads them again "
                                "when a project needs them.")),
             category("Rust",
                 { { "Cargo registry", ".cargo/registry", 1310 * MB },
-                    { "Cargo git checkouts", ".cargo/git", 180 * MB } }),
+                    { "Cargo git cache", ".cargo/git", 180 * MB } }),
             category("Python", { { "pip cache", ".cache/pip", 740 * MB } }),
-            category("Go", { { "Build cache", ".cache/go-build", 96 * MB } }),
+            category("Go", { { "Go build cache", ".cache/go-build", 96 * MB } }),
         };
     }
 
@@ -355,13 +352,38 @@ void registerCachesPages(GalleryRegistry &registry)
                 QStringLiteral("Rust"), QStringLiteral("IDE Caches"), QStringLiteral("Python"),
                 QStringLiteral("Go"), QStringLiteral("Homebrew"), QStringLiteral("Flutter"),
                 QStringLiteral("Ruby"), QStringLiteral("Maven"), QStringLiteral("General"),
-                QStringLiteral("Xcode"), QStringLiteral("Colima") },
+                QStringLiteral("Colima") },
             14'200 * MB, {}, [] {}, CachesPresentation::sectionColors());
     });
     registry.add(
         QStringLiteral("caches-results"), [](const QSize &) { return resultsPage(false); });
     registry.add(
         QStringLiteral("caches-results-list"), [](const QSize &) { return resultsPage(true); });
+    registry.add(QStringLiteral("caches-results-not-only-caches"), [](const QSize &) {
+        // Beside caches, rows whose deletion removes a tool, an environment and volumes' data.
+        auto *page = new CachesPage;
+        std::vector<CacheCategoryData> findings = page->seededFindings();
+        findings.front().items.push_back({ "Volumes", "docker:volumes", 3400 * MB, true, {} });
+        for (CacheCategoryData &category : findings) {
+            if (category.name != "Python")
+                continue;
+            for (auto &item : page->category("Python",
+                                      { { "pipx venvs", ".local/share/pipx/venvs", 310 * MB },
+                                          { "Conda envs", ".conda/envs", 2250 * MB } })
+                                  .items)
+                category.items.push_back(std::move(item));
+        }
+        page->scanTo(std::move(findings));
+        selectSome(*page->viewModel);
+        for (const auto &category : page->viewModel->categories()) {
+            for (const auto &item : category->items()) {
+                if (item->name() == "Volumes" || item->name() == "pipx venvs"
+                    || item->name() == "Conda envs")
+                    item->setSelected(true);
+            }
+        }
+        return page;
+    });
     registry.add(QStringLiteral("caches-category-cards"), [](const QSize &) {
         auto *page = new CachesPage;
         auto *layout = static_cast<QVBoxLayout *>(page->layout());
@@ -393,7 +415,7 @@ void registerCachesPages(GalleryRegistry &registry)
         page->viewModel->cleanSelectedCaches();
         // The cleaning screen as the router shows it when the second of three items reports.
         if (auto *screen = qobject_cast<CleaningView *>(page->router->currentScreen())) {
-            screen->setItemName(QStringLiteral("Unused images"));
+            screen->setItemName(QStringLiteral("Images"));
             screen->setProgress(0.45);
         }
         return page;

@@ -92,8 +92,8 @@ QWidget *iconsPage()
     samples.append({ QStringLiteral("gradient 80"),
         new GradientIcon(QStringLiteral("chart.pie.fill"),
             { Palette::accentGreen(), systemColor(SystemColor::Cyan) }, 80) });
-    for (const char *name : { "Xcode", "Docker", "Colima", "Node.js", "Android", "Flutter", "Go",
-             "Ruby", "Maven", "Rust", "Python", "Homebrew", "IDE Caches", "General", "Applications",
+    for (const char *name : { "Docker", "Colima", "Node.js", "Android", "Flutter", "Go", "Ruby",
+             "Maven", "Rust", "Python", "Homebrew", "IDE Caches", "General", "Applications",
              "Developer", "Documents" })
         samples.append({ QString::fromLatin1(name),
             new CategoryThemedIcon(QString::fromLatin1(name), std::nullopt, 40) });
@@ -240,7 +240,7 @@ void registerCommonPages(GalleryRegistry &registry)
             0.999);
     });
     registry.add(QStringLiteral("cleaning-finished"),
-        [](const QSize &) { return new CleaningView(QStringLiteral("Homebrew Cache"), 1.0); });
+        [](const QSize &) { return new CleaningView(QStringLiteral("Homebrew cache"), 1.0); });
     registry.add(QStringLiteral("completion-back-to-results"), [](const QSize &) {
         return new CompletionView(
             12'480'000'000, {}, [] {}, [] {});
@@ -252,6 +252,13 @@ void registerCommonPages(GalleryRegistry &registry)
             2'310'000'000,
             { CleanSummary::Result::SomeRemain, 2, QStringLiteral("Permission denied") }, [] {},
             [] {});
+    });
+    registry.add(QStringLiteral("completion-folder-left-untouched"), [](const QSize &) {
+        return new CompletionView(
+            0,
+            { CleanSummary::Result::NoneRemoved, 1, QStringLiteral("holds files tracked by git"),
+                QStringLiteral("storefront/dist"), 1, true },
+            [] {}, [] {});
     });
     registry.add(QStringLiteral("completion-nothing-removed"), [](const QSize &) {
         return new CompletionView(
