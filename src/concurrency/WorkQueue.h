@@ -4,9 +4,11 @@
 #include "concurrency/DiskWaiters.h"
 #include "concurrency/TaskGroup.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // An unbounded first-in first-out queue whose items are worked off on the shared pool by at most
 // `workerCount` jobs at once (0: the pool's budget), owned by one scan. push() never waits, so the
@@ -54,6 +56,23 @@ public:
         }
         // Outside the lock: with no thread to be had, the pool runs the job right here.
         if (startJob)
+            m_jobs.start([this] { drain(m_running); });
+    }
+
+    // Queues every item before any worker takes one, so that items queued by a worker's own item
+    // come after all of these.
+    void pushAll(std::vector<T> items)
+    {
+        int jobs = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            for (T &item : items)
+                m_items.push_back(std::move(item));
+            jobs = std::min(m_limit - m_running, static_cast<int>(items.size()));
+            jobs = std::max(jobs, 0);
+            m_running += jobs;
+        }
+        for (int job = 0; job < jobs; ++job)
             m_jobs.start([this] { drain(m_running); });
     }
 

@@ -108,8 +108,12 @@ std::vector<CacheCategoryData> CacheScan::run(const std::vector<CategoryDefiniti
         runs.push_back(std::make_unique<CategoryRun>());
         runs.back()->definition = &definition;
     }
+    // All at once: a category's targets queue behind every category, so each category starts
+    // before any target is measured and a stop finds every one of them begun.
+    std::vector<std::function<void()>> starts;
     for (const auto &run : runs)
-        m_jobs.push([this, category = run.get()] { scanCategory(*category); });
+        starts.emplace_back([this, category = run.get()] { scanCategory(*category); });
+    m_jobs.pushAll(std::move(starts));
     m_jobs.finish();
 
     // Catalogue order first, so that the stable sort keeps it among equal totals.
