@@ -313,25 +313,29 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
     printWords(words);
 }
 
+// The scans as the window runs them on one granted folder: with the rules of the real home and
+// the tools' global folders.
+DeletionRules windowRules(const std::string &root)
+{
+    const std::string home = PathConstants::homeDirectory();
+    return DeletionRules(home, XdgEnvironment::system(), { root },
+        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+}
+
 void printNodeModules(const std::string &root)
 {
     CancellationToken token;
     FindLines lines;
-    NodeModulesScanner::scanNodeModules({ root }, {}, token,
+    NodeModulesScanner::scanNodeModules({ root }, {}, windowRules(root), token,
         [&](const NodeModulesFind &find) { lines.add(find.size, find.nodeModulesPath); }, {});
     lines.print();
 }
 
-// The project scan as the window runs it on one granted folder: guarded by the real home and the
-// tools' global folders.
 void printProjectFolders(const std::string &root)
 {
     CancellationToken token;
     FindLines lines;
-    const std::string home = PathConstants::homeDirectory();
-    const ProjectGuard guard(home, XdgEnvironment::system(), { root },
-        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
-    ProjectScanner::scanProjects({ root }, {}, guard, token,
+    ProjectScanner::scanProjects({ root }, {}, windowRules(root), token,
         [&](const ProjectGarbageFind &find) { lines.add(find.size, find.folderPath); }, {});
     lines.print();
 }

@@ -151,8 +151,9 @@ TEST_P(GitTrackedScan, OffersOnlyFoldersHoldingNoTrackedFile)
     LogCapture log;
 
     ScanRecorder<NodeModulesFind> nodeModules;
-    NodeModulesScanner::scanNodeModules(
-        roots, {}, token, nodeModules.onItem(), nodeModules.onProgress(), 2);
+    NodeModulesScanner::scanNodeModules(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, nodeModules.onItem(),
+        nodeModules.onProgress(), 2);
     std::set<std::string> foundNodeModules;
     for (const NodeModulesFind &find : nodeModules.finds)
         foundNodeModules.insert(relativeTo(tree, find.nodeModulesPath));
@@ -160,9 +161,9 @@ TEST_P(GitTrackedScan, OffersOnlyFoldersHoldingNoTrackedFile)
     EXPECT_EQ(nodeModules.progress.size(), c.nodeModules.size());
 
     ScanRecorder<ProjectGarbageFind> projects;
-    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, roots);
-    ProjectScanner::scanProjects(
-        roots, {}, guard, token, projects.onItem(), projects.onProgress(), 2);
+    ProjectScanner::scanProjects(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, projects.onItem(),
+        projects.onProgress(), 2);
     std::set<std::string> foundFolders;
     for (const ProjectGarbageFind &find : projects.finds)
         foundFolders.insert(relativeTo(tree, find.folderPath));

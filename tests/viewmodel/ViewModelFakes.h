@@ -159,14 +159,14 @@ public:
         return remove(item.path, item.size, {});
     }
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
-        const CleanerService::Progress &progress) override
+        CleanerService::FolderCleaning &, const CleanerService::Progress &progress) override
     {
         return remove(item.nodeModulesPath, item.size, progress);
     }
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override
     {
-        projectRoots.push_back(scanRoots);
+        projectRoots.push_back(run.scanRoots());
         return remove(item.folderPath, item.size, progress);
     }
     CleanOutcome deleteFile(const std::string &path, std::int64_t size,
