@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -278,6 +279,88 @@ TEST(ToolCaches, AreNeitherEnteredNorCleaned)
         "Blocked deletion — lies in another tool's cache: "
             + tree.path("home/.vscode/extensions/ms-tool/node_modules"));
     EXPECT_EQ(projectCleaning(tree, "home/web/build", environment), "");
+}
+
+namespace {
+
+// Runs `program` in `folder` with `variables`; its output, or nothing when it failed.
+std::optional<std::string> runIn(const std::string &folder, const std::string &program,
+    const QStringList &arguments, const QProcessEnvironment &variables)
+{
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QString::fromStdString(program), arguments);
+    const bool finished = process.waitForFinished(300'000);
+    const std::string output = process.readAll().toStdString();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program << " failed:\n" << output;
+        return std::nullopt;
+    }
+    return output;
+}
+
+} // namespace
+
+// The same module put in the module cache by the real `go install`, from a proxy in a folder.
+TEST(ToolCaches, ModuleInstalledByGoIsNeitherEnteredNorCleaned)
+{
+    const std::string go = QStandardPaths::findExecutable(QStringLiteral("go")).toStdString();
+    const std::string zip = QStandardPaths::findExecutable(QStringLiteral("zip")).toStdString();
+    if (go.empty() || zip.empty())
+        GTEST_SKIP() << "needs go and zip, to install a module from a proxy in a folder";
+    TempTree tree;
+    // The module of the fixture above, with a command to install.
+    const std::string source = "source/example.com/tool@v1.0.0";
+    tree.file(source + "/go.mod", "module example.com/tool\n\ngo 1.19\n");
+    tree.file(source + "/main.go",
+        "package main\n\nimport \"example.com/tool/build\"\n\nfunc main() { build.Run() }\n");
+    tree.file(source + "/build/build.go", "package build\n\nfunc Run() {}\n");
+    tree.file(source + "/package.json", "{}");
+    tree.file(source + "/web/package.json", "{}");
+    put(tree, source + "/web/node_modules/x");
+    const std::string versions = "proxy/example.com/tool/@v/";
+    tree.file(versions + "list", "v1.0.0\n");
+    tree.file(versions + "v1.0.0.info", R"({"Version":"v1.0.0","Time":"2024-01-01T00:00:00Z"})");
+    tree.file(versions + "v1.0.0.mod", "module example.com/tool\n\ngo 1.19\n");
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    variables.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
+    variables.insert(QStringLiteral("GOPATH"), QString::fromStdString(tree.path("home/go")));
+    variables.insert(QStringLiteral("GOCACHE"), QString::fromStdString(tree.path("go-build")));
+    variables.insert(
+        QStringLiteral("GOPROXY"), QString::fromStdString("file://" + tree.path("proxy")));
+    variables.insert(QStringLiteral("GOSUMDB"), QStringLiteral("off"));
+    variables.insert(QStringLiteral("GOTOOLCHAIN"), QStringLiteral("local"));
+    // Writable, so that the tree can be removed afterwards.
+    variables.insert(QStringLiteral("GOFLAGS"), QStringLiteral("-modcacherw"));
+    ASSERT_TRUE(runIn(tree.path("source"), zip,
+        { QStringLiteral("-qrD"), QString::fromStdString(tree.path(versions + "v1.0.0.zip")),
+            QStringLiteral("example.com") },
+        variables));
+    ASSERT_TRUE(runIn(tree.root(), go,
+        { QStringLiteral("install"), QStringLiteral("example.com/tool@v1.0.0") }, variables));
+    const std::string module = "home/go/pkg/mod/example.com/tool@v1.0.0";
+    ASSERT_TRUE(exists(tree.path(module + "/web/node_modules/x/f.bin")));
+    ASSERT_TRUE(exists(tree.path("home/go/bin/tool")));
+    tree.file("home/web/package.json", "{}");
+    put(tree, "home/web/node_modules/react");
+    put(tree, "home/web/build");
+    const GlobalPackageFolders globals = noGlobalFolders(tree);
+
+    const Offers offers = scanHome(tree, globals);
+
+    EXPECT_EQ(
+        offers.nodeModules, (std::map<std::string, bool> { { "home/web/node_modules", false } }));
+    EXPECT_EQ(offers.projectFolders,
+        (std::set<std::string> { "home/web/node_modules", "home/web/build" }));
+    const CleanerEnvironment environment = cleanerFor(tree, globals);
+    EXPECT_EQ(projectCleaning(tree, module + "/build", environment),
+        "Blocked deletion — lies in another tool's cache: " + tree.path(module + "/build"));
+    EXPECT_EQ(nodeModulesCleaning(tree, module + "/web/node_modules", environment),
+        "Blocked deletion — lies in another tool's cache: "
+            + tree.path(module + "/web/node_modules"));
 }
 
 namespace {
