@@ -30,8 +30,8 @@ struct CleanerEnvironment
     // their defaults) are also protected from the project-folder rule.
     XdgEnvironment xdg;
     std::vector<std::string> scanRoots; // the roots the project scan walked
-    // Where the Node.js tools keep their global installs, never deleted as project garbage;
-    // null: nowhere.
+    // Where the Node.js tools keep their global installs (never deleted as project garbage) and
+    // Go its module cache (nothing in it deleted); null: nowhere but the catalogue's own places.
     std::shared_ptr<const GlobalPackageFolders> globalPackages;
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
