@@ -4,6 +4,8 @@
 #include "analysis/DuplicateCandidateWalk.h"
 #include "analysis/DuplicateHashCache.h"
 #include "analysis/DuplicateScanner.h"
+#include "engines/CleanerService.h"
+#include "engines/DeletionRules.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/NodeModulesScanner.h"
 #include "engines/ProjectScanner.h"
@@ -23,6 +25,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -313,25 +317,29 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
     printWords(words);
 }
 
+// The scans as the window runs them on one granted folder: with the rules of the real home and
+// the tools' global folders.
+DeletionRules windowRules(const std::string &root)
+{
+    const std::string home = PathConstants::homeDirectory();
+    return DeletionRules(home, XdgEnvironment::system(), { root },
+        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+}
+
 void printNodeModules(const std::string &root)
 {
     CancellationToken token;
     FindLines lines;
-    NodeModulesScanner::scanNodeModules({ root }, {}, token,
+    NodeModulesScanner::scanNodeModules({ root }, {}, windowRules(root), token,
         [&](const NodeModulesFind &find) { lines.add(find.size, find.nodeModulesPath); }, {});
     lines.print();
 }
 
-// The project scan as the window runs it on one granted folder: guarded by the real home and the
-// tools' global folders.
 void printProjectFolders(const std::string &root)
 {
     CancellationToken token;
     FindLines lines;
-    const std::string home = PathConstants::homeDirectory();
-    const ProjectGuard guard(home, XdgEnvironment::system(), { root },
-        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
-    ProjectScanner::scanProjects({ root }, {}, guard, token,
+    ProjectScanner::scanProjects({ root }, {}, windowRules(root), token,
         [&](const ProjectGarbageFind &find) { lines.add(find.size, find.folderPath); }, {});
     lines.print();
 }
@@ -356,6 +364,41 @@ void printLargeFiles(const std::string &root, std::int64_t minSize)
     LargeFileScanner::scanLargeFiles(minSize, { root }, {}, token,
         [&](const LargeFileFind &find) { lines.add(find.size, find.path); }, {});
     lines.print();
+}
+
+// Makes 100 node_modules folders of 20 small files each in `repository` (ignored there, as
+// installs are), then cleans them as one cleaning run of the window does: `mode` "run" shares
+// one set of deletion rules (and so one reading of the repository's index) across the run;
+// "folder" makes them again for every folder, as the cleaner once did. Prints the cleaning's
+// seconds and how many folders went; making the folders is not timed.
+void timeFolderCleaning(const std::string &repository, const std::string &mode)
+{
+    constexpr int FolderCount = 100;
+    constexpr int FilesEach = 20;
+    std::vector<std::string> folders;
+    for (int i = 0; i < FolderCount; ++i) {
+        const std::string folder
+            = repository + "/bench-packages/p" + std::to_string(i) + "/node_modules";
+        std::filesystem::create_directories(folder + "/dep");
+        for (int file = 0; file < FilesEach; ++file)
+            std::ofstream(folder + "/dep/f" + std::to_string(file) + ".js")
+                << std::string(4096, 'x');
+        folders.push_back(folder);
+    }
+    CleanerEnvironment environment = CleanerEnvironment::system();
+    environment.scanRoots = { repository };
+    const auto start = std::chrono::steady_clock::now();
+    CleanerService::FolderCleaning run(environment.scanRoots);
+    int removed = 0;
+    for (const std::string &folder : folders) {
+        CleanerService::FolderCleaning ownRun(environment.scanRoots);
+        const CleanOutcome outcome = CleanerService::deleteNodeModules(
+            { "p", folder, 0 }, {}, environment, mode == "folder" ? &ownRun : &run);
+        removed += outcome.isGone() ? 1 : 0;
+    }
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.3f\t%d of %d removed\n", seconds, removed, FolderCount);
 }
 
 void printDiskAnalysis(const std::string &home)
@@ -400,6 +443,10 @@ bool run(const std::string &operation, const std::string &path, const std::strin
     }
     if (operation == "large-files" && !argument.empty()) {
         printLargeFiles(path, std::stoll(argument));
+        return true;
+    }
+    if (operation == "folder-cleaning" && (argument == "run" || argument == "folder")) {
+        timeFolderCleaning(path, argument);
         return true;
     }
     if (operation == "disk") {

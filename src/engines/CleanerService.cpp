@@ -1,7 +1,6 @@
 #include "engines/CleanerService.h"
 
-#include "engines/GitTrackedFiles.h"
-#include "engines/ProjectGuard.h"
+#include "engines/DeletionRules.h"
 #include "engines/ProjectScanner.h"
 #include "model/NodeModulesItem.h"
 #include "model/PathConstants.h"
@@ -169,24 +168,6 @@ std::string withResolvedFolder(const std::string &path)
     return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
 }
 
-// The reason git forbids deleting `folder` (it holds tracked files, or its repository cannot be
-// read), read afresh from the repository's index; empty when nothing does.
-std::string gitRefusal(const std::string &folder)
-{
-    GitTrackedFiles tracked;
-    const GitTrackedFiles::Answer answer = tracked.check(folder);
-    switch (answer.verdict) {
-    case GitTrackedFiles::Verdict::Untracked:
-        return {};
-    case GitTrackedFiles::Verdict::Tracked:
-        return "holds files tracked by git";
-    case GitTrackedFiles::Verdict::Unreadable:
-        return "its git repository at " + shown(answer.repository) + " cannot be read ("
-            + answer.problem + ")";
-    }
-    return "its git repository cannot be read";
-}
-
 // A folder a deletion rule keeps: one line that says which rule, and nothing touched or freed.
 CleanOutcome blockedByRule(
     const std::string &folder, std::int64_t scannedBytes, const std::string &reason)
@@ -237,6 +218,22 @@ CleanerEnvironment CleanerEnvironment::system()
 
 namespace CleanerService {
 
+FolderCleaning::FolderCleaning(std::vector<std::string> scanRoots)
+    : m_scanRoots(std::move(scanRoots))
+{
+}
+
+FolderCleaning::~FolderCleaning() = default;
+
+const DeletionRules &FolderCleaning::rules(const CleanerEnvironment &environment)
+{
+    std::call_once(m_built, [&] {
+        m_rules = std::make_unique<DeletionRules>(environment.home, environment.xdg, m_scanRoots,
+            environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
+    });
+    return *m_rules;
+}
+
 NodeModulesData NodeModulesData::from(const NodeModulesItem &item)
 {
     return { item.projectName(), item.nodeModulesPath(), item.size(), item.identity() };
@@ -267,14 +264,17 @@ CleanOutcome deleteItem(
     return outcome;
 }
 
-CleanOutcome deleteNodeModules(
-    const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment)
+CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &progress,
+    const CleanerEnvironment &environment, FolderCleaning *run)
 {
     if (!isNodeModulesPath(item.nodeModulesPath)) {
         return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
-    if (const std::string reason = gitRefusal(item.nodeModulesPath); !reason.empty())
-        return blockedByRule(item.nodeModulesPath, item.size, reason);
+    FolderCleaning ownRun(environment.scanRoots);
+    const DeletionRules::Verdict verdict
+        = (run ? *run : ownRun).rules(environment).checkNodeModules(item.nodeModulesPath);
+    if (!verdict.isAllowed())
+        return blockedByRule(item.nodeModulesPath, item.size, verdict.reason);
     CleanOutcome outcome
         = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {
@@ -284,23 +284,20 @@ CleanOutcome deleteNodeModules(
     return outcome;
 }
 
-CleanOutcome deleteProjectGarbage(
-    const ProjectGarbageData &item, const Progress &progress, const CleanerEnvironment &environment)
+CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
+    const CleanerEnvironment &environment, FolderCleaning *run)
 {
     const std::string component = PathComponents::last(item.folderPath);
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         return blockedByRule(item.folderPath, item.size, "not a recognized garbage folder");
     }
-    // The scan's rule again: a stray package.json in the home folder must not make ~/.cache go.
-    const ProjectGuard guard(environment.home, environment.xdg, environment.scanRoots,
-        environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
-    if (guard.isProtectedProject(parentOf(item.folderPath))
-        || guard.isProtectedFolder(item.folderPath))
-        return blockedByRule(item.folderPath, item.size, "protected folder");
-    if (guard.isGlobalInstall(item.folderPath))
-        return blockedByRule(item.folderPath, item.size, "a tool's global install");
-    if (const std::string reason = gitRefusal(item.folderPath); !reason.empty())
-        return blockedByRule(item.folderPath, item.size, reason);
+    // The scan's rules again: whatever list the cleaner is handed, it deletes only what the scan
+    // would offer.
+    FolderCleaning ownRun(environment.scanRoots);
+    const DeletionRules::Verdict verdict
+        = (run ? *run : ownRun).rules(environment).checkProjectFolder(item.folderPath);
+    if (!verdict.isAllowed())
+        return blockedByRule(item.folderPath, item.size, verdict.reason);
     CleanOutcome outcome
         = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
     if (outcome.status == Status::Removed) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class DeletionRules;
 class NodeModulesItem;
 class ProjectGarbageItem;
 
@@ -29,8 +30,8 @@ struct CleanerEnvironment
     // their defaults) are also protected from the project-folder rule.
     XdgEnvironment xdg;
     std::vector<std::string> scanRoots; // the roots the project scan walked
-    // Where the Node.js tools keep their global installs, never deleted as project garbage;
-    // null: nowhere.
+    // Where the Node.js tools keep their global installs (never deleted as project garbage) and
+    // Go its module cache (nothing in it deleted); null: nowhere but the catalogue's own places.
     std::shared_ptr<const GlobalPackageFolders> globalPackages;
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
@@ -115,21 +116,46 @@ struct ProjectGarbageData
     static ProjectGarbageData from(const ProjectGarbageItem &item); // GUI thread
 };
 
+// The deletion rules of one cleaning run of node_modules or project folders: built from the
+// cleaner's environment and the run's scan roots when the run's first folder is checked, then
+// shared by every folder of the run, so that each git repository's index is read once per run.
+// Made anywhere (it touches nothing until then); any thread.
+class FolderCleaning
+{
+public:
+    explicit FolderCleaning(std::vector<std::string> scanRoots = {});
+    ~FolderCleaning();
+    FolderCleaning(const FolderCleaning &) = delete;
+    FolderCleaning &operator=(const FolderCleaning &) = delete;
+
+    // The run's rules, built on the first call (later calls get the same, whatever environment
+    // they name).
+    const DeletionRules &rules(const CleanerEnvironment &environment);
+    const std::vector<std::string> &scanRoots() const { return m_scanRoots; }
+
+private:
+    std::vector<std::string> m_scanRoots;
+    std::once_flag m_built;
+    std::unique_ptr<DeletionRules> m_rules;
+};
+
 // A folder item with its scan's identity must still be that folder (device, inode), reached
 // without a link; otherwise nothing is touched (ChangedSinceScan, LinkInPath). A cache location
 // is named from the home and XDG folders, whose own paths may pass through a link (~/.cache on
 // another disk): its folder is resolved first, and the identity decides.
 CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment);
-// Refused (RefusedByRule, nothing touched) when the folder holds files that its git repository
-// tracks, or lies in a repository that cannot be read.
-CleanOutcome deleteNodeModules(
-    const NodeModulesData &item, const Progress &progress, const CleanerEnvironment &environment);
+// Refused (RefusedByRule, nothing touched) when the folder lies in another tool's cache, holds
+// files that its git repository tracks, or lies in a repository that cannot be read
+// (DeletionRules::checkNodeModules). `run`: the cleaning run it belongs to; null: a run of its own
+// (with `environment`'s scan roots).
+CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &progress,
+    const CleanerEnvironment &environment, FolderCleaning *run = nullptr);
 // Refused also when the folder's project is the home folder, a folder above it or an XDG folder,
-// when the folder is a scan root, an XDG folder, a catalogue location or holds one, or lies in a
-// tool's global package folder (ProjectGuard), and when git tracks files in it, as above.
+// when the folder is a scan root, an XDG folder, a catalogue location or holds one, or is a
+// tool's global install (DeletionRules::checkProjectFolder), and as above.
 CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
-    const CleanerEnvironment &environment);
+    const CleanerEnvironment &environment, FolderCleaning *run = nullptr);
 // The files of one cleaning run of which a name is gone (device, inode), so that the other names
 // of a hard-linked file selected in the same run are checked against the scan without the
 // status-change time the first removal moved. Any thread.

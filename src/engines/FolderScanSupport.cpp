@@ -1,6 +1,5 @@
 #include "engines/FolderScanSupport.h"
 
-#include "engines/GitTrackedFiles.h"
 #include "model/FileSizeCalculator.h"
 #include "platform/Logging.h"
 #include "platform/LongPath.h"
@@ -76,22 +75,30 @@ std::optional<FolderMeasurement> measureFolder(
     return measurement;
 }
 
-bool isOfferable(
-    const std::string &folder, GitTrackedFiles &tracked, const QLoggingCategory &category)
+bool isOfferable(const std::string &folder, const DeletionRules::Verdict &verdict,
+    const QLoggingCategory &category)
 {
-    const GitTrackedFiles::Answer answer = tracked.check(folder);
-    switch (answer.verdict) {
-    case GitTrackedFiles::Verdict::Untracked:
+    const std::string shown = printablePath(folder);
+    switch (verdict.rule) {
+    case DeletionRules::Rule::None:
         return true;
-    case GitTrackedFiles::Verdict::Tracked:
-        qCInfo(
-            category, "Not offered, holds files tracked by git: %s", printablePath(folder).c_str());
+    case DeletionRules::Rule::ProtectedFolder:
+        qCInfo(category, "Skipping protected folder: %s", shown.c_str());
         return false;
-    case GitTrackedFiles::Verdict::Unreadable:
-        if (answer.isFirstReport)
+    case DeletionRules::Rule::GlobalInstall:
+        qCInfo(category, "Skipping a tool's global install: %s", shown.c_str());
+        return false;
+    case DeletionRules::Rule::ToolCache:
+        qCInfo(category, "Skipping a folder in another tool's cache: %s", shown.c_str());
+        return false;
+    case DeletionRules::Rule::TrackedByGit:
+        qCInfo(category, "Not offered, holds files tracked by git: %s", shown.c_str());
+        return false;
+    case DeletionRules::Rule::UnreadableRepository:
+        if (verdict.isFirstReport)
             qCCritical(category,
                 "Cannot read the git repository at %s (%s): none of its folders is offered",
-                printablePath(answer.repository).c_str(), answer.problem.c_str());
+                printablePath(verdict.repository).c_str(), verdict.problem.c_str());
         return false;
     }
     return false;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "engines/DeletionRules.h"
 #include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
 #include <QLoggingCategory>
-
-class GitTrackedFiles;
 
 #include <atomic>
 #include <cstdint>
@@ -57,10 +56,10 @@ struct FolderMeasurement
 std::optional<FolderMeasurement> measureFolder(
     const std::string &path, const CancellationToken &token);
 
-// False (with one log line) when the folder holds files that its git repository tracks, or lies in
-// a repository that cannot be read (one line per repository): such a folder is never offered.
-bool isOfferable(
-    const std::string &folder, GitTrackedFiles &tracked, const QLoggingCategory &category);
+// True when the rules allow the folder; otherwise false with one log line saying which rule keeps
+// it (for a repository that cannot be read, one line per repository and scan).
+bool isOfferable(const std::string &folder, const DeletionRules::Verdict &verdict,
+    const QLoggingCategory &category);
 
 inline const char *boolText(bool value)
 {

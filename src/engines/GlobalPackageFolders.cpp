@@ -16,7 +16,7 @@ namespace {
 // The variables the folders come from; the names npm reads are case-insensitive.
 constexpr const char *Variables[] = { "NPM_CONFIG_PREFIX", "npm_config_prefix", "NVM_DIR",
     "VOLTA_HOME", "FNM_DIR", "PNPM_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "YARN_GLOBAL_FOLDER",
-    "NPM_CONFIG_GLOBAL_DIR", "npm_config_global_dir" };
+    "NPM_CONFIG_GLOBAL_DIR", "npm_config_global_dir", "GOMODCACHE", "GOPATH" };
 // A larger ~/.npmrc is not a configuration file anyone wrote.
 constexpr std::size_t NpmrcLimit = 64 * 1024;
 
@@ -74,11 +74,6 @@ std::string variable(const GlobalPackageFolders::Inputs &inputs, const char *nam
 {
     const auto found = inputs.environment.find(name);
     return found == inputs.environment.end() ? std::string() : found->second;
-}
-
-bool isAtOrBelow(const std::string &path, const std::string &folder)
-{
-    return folder == "/" ? path.starts_with('/') : matchesBase(path, folder);
 }
 
 } // namespace
@@ -149,6 +144,33 @@ GlobalPackageFolders::GlobalPackageFolders(const Inputs &inputs)
         add(PathComponents::join(data, "yarn/global"));
     add(PathComponents::join(home, ".config/yarn/global"));
     add("/usr/local/share/.config/yarn/global");
+    // Go keeps the modules `go install` and every build download in its module cache: GOMODCACHE,
+    // else "pkg/mod" in the first folder of GOPATH, else ~/go/pkg/mod. Each is listed: modules
+    // stay where an earlier setting put them.
+    addModuleCache(variable(inputs, "GOMODCACHE"));
+    const std::string goPath = variable(inputs, "GOPATH");
+    std::string_view paths = goPath;
+    while (!paths.empty()) {
+        const auto colon = paths.find(':');
+        const std::string_view entry = paths.substr(0, colon);
+        if (!entry.empty())
+            addModuleCache(PathComponents::join(entry, "pkg/mod"));
+        paths = colon == std::string_view::npos ? std::string_view() : paths.substr(colon + 1);
+    }
+    addModuleCache(PathComponents::join(home, "go/pkg/mod"));
+}
+
+void GlobalPackageFolders::addModuleCache(const std::string &folder)
+{
+    if (!folder.starts_with('/'))
+        return;
+    std::string normal = PathComponents::lexicallyNormal(folder);
+    if (normal == "/")
+        return;
+    for (std::string form : { normal, resolvePath(normal) }) {
+        if (std::find(m_moduleCaches.begin(), m_moduleCaches.end(), form) == m_moduleCaches.end())
+            m_moduleCaches.push_back(std::move(form));
+    }
 }
 
 void GlobalPackageFolders::add(const std::string &folder)
@@ -168,6 +190,7 @@ void GlobalPackageFolders::add(const std::string &folder)
 bool GlobalPackageFolders::holds(const std::string &path) const
 {
     const std::string normal = PathComponents::lexicallyNormal(path);
-    return std::any_of(m_folders.begin(), m_folders.end(),
-        [&normal](const std::string &folder) { return isAtOrBelow(normal, folder); });
+    return std::any_of(m_folders.begin(), m_folders.end(), [&normal](const std::string &folder) {
+        return PathComponents::isAtOrAbove(folder, normal);
+    });
 }

@@ -2,7 +2,6 @@
 
 #include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "engines/GitTrackedFiles.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "model/NodeModulesItem.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr std::string_view FolderName = "node_modules";
 
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
-void walkRoot(const std::string &root, WalkExclusions &exclusions, GitTrackedFiles &tracked,
+void walkRoot(const std::string &root, WalkExclusions &exclusions, const DeletionRules &rules,
     const CancellationToken &token, WorkQueue<std::string> &queue,
     const NodeModulesScanner::ProgressCallback &onProgress, int walkThreads, WalkIssues &issues)
 {
@@ -34,9 +33,16 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, GitTrackedFil
             qCInfo(lcNodeModulesScanner, "Skipping excluded path: %s", entry.path.c_str());
             return SplitWalk::Step::Skip;
         }
+        // Another tool's cache holds node_modules of its own, which only that tool may change.
+        if (entry.info && rules.isToolCache(*entry.info)) {
+            qCInfo(lcNodeModulesScanner, "Not entering another tool's cache: %s",
+                printablePath(entry.path).c_str());
+            return SplitWalk::Step::Skip;
+        }
         if (!isRoot && entry.name == FolderName) {
             // Committed dependencies are the repository's own files: no install brings them back.
-            if (!FolderScanSupport::isOfferable(entry.path, tracked, lcNodeModulesScanner()))
+            if (!FolderScanSupport::isOfferable(
+                    entry.path, rules.checkNodeModules(entry.path), lcNodeModulesScanner()))
                 return SplitWalk::Step::Skip;
             const long count = ++found;
             std::string path = entry.path;
@@ -82,8 +88,9 @@ const std::set<std::string> &skipNames()
 }
 
 std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
-    const std::set<std::string> &excluded, const CancellationToken &token,
-    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount)
+    const std::set<std::string> &excluded, const DeletionRules &rules,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount)
 {
     FolderScanSupport::logScanStart(
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
@@ -105,6 +112,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 find.size = measurement->size;
                 find.lastModified = measurement->lastModified;
                 find.identity = measurement->identity;
+                find.isGlobalInstall = rules.isGlobalInstall(path);
                 if (findLines.admit())
                     qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
                         qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
@@ -114,11 +122,10 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
             },
             WorkQueue<std::string>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
-        GitTrackedFiles tracked;
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            walkRoot(root, exclusions, tracked, token, queue, onProgress, workerCount, issues);
+            walkRoot(root, exclusions, rules, token, queue, onProgress, workerCount, issues);
         }
         queue.finish();
     }
@@ -130,8 +137,8 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
 
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
 {
-    auto item = makeRecord<NodeModulesItem>(
-        find.projectName, find.projectPath, find.nodeModulesPath, find.size, find.identity);
+    auto item = makeRecord<NodeModulesItem>(find.projectName, find.projectPath,
+        find.nodeModulesPath, find.size, find.identity, find.isGlobalInstall);
     item->setLastModified(find.lastModified);
     return item;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
+#include "engines/DeletionRules.h"
 #include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
@@ -23,16 +24,18 @@ struct NodeModulesFind
     std::int64_t size = 0; // allocated bytes, at least 1
     std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
     std::optional<EntryIdentity> identity {}; // the folder measured; absent when lstat failed
+    bool isGlobalInstall = false; // a tool's global install (DeletionRules::isGlobalInstall)
 };
 
 // Finds the node_modules folders under the scan roots, one root after another; each root is walked
 // by a SplitWalk (the calling thread and threads of the shared WorkerPool at once), never entering
-// a found folder, tool caches, media libraries or a folder already entered. A found folder holding
-// files its git repository tracks (committed dependencies), or lying in a repository that cannot
-// be read, is not offered; each repository's index is read once per scan. Each find is queued
-// (the walk never waits) and measured on the pool while the walk goes on. scanNodeModules() blocks
-// until every measurement has finished: no callback runs after it returns. Cancelling the token
-// stops the walk at its next entry, drops the queued finds and stops measurements under way;
+// a found folder, tool caches (by name, and the caches section's own locations and module caches
+// the rules name), media libraries or a folder already entered. A found folder the rules keep
+// (committed dependencies, a repository that cannot be read) is not offered; each repository's
+// index is read once per scan. A tool's global install is offered, and said to be one. Each find is
+// queued (the walk never waits) and measured on the pool while the walk goes on. scanNodeModules()
+// blocks until every measurement has finished: no callback runs after it returns. Cancelling the
+// token stops the walk at its next entry, drops the queued finds and stops measurements under way;
 // finds delivered before stay delivered. Nothing throws.
 namespace NodeModulesScanner {
 
@@ -44,12 +47,13 @@ using FindCallback = std::function<void(const NodeModulesFind &)>;
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into (see isExcludedFromWalk). `workerCount`: the most walking
-// and the most measuring jobs at once; 0: the pool's budget, which bounds both together anyway.
-// Returns the folders the walks could not read.
+// `excluded`: paths never walked into (see isExcludedFromWalk). `rules`: this scan's, built for
+// the same roots. `workerCount`: the most walking and the most measuring jobs at once; 0: the
+// pool's budget, which bounds both together anyway. Returns the folders the walks could not read.
 std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
-    const std::set<std::string> &excluded, const CancellationToken &token,
-    const FindCallback &onItem, const ProgressCallback &onProgress, int workerCount = 0);
+    const std::set<std::string> &excluded, const DeletionRules &rules,
+    const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
+    int workerCount = 0);
 
 // The record the view model lists; GUI thread only.
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);

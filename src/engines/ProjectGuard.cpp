@@ -8,11 +8,9 @@
 
 namespace {
 
-std::string normalized(std::string path)
+std::string normalized(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return std::string(PathComponents::trimmed(path));
 }
 
 // The path and every folder above it, up to "/".
@@ -68,9 +66,8 @@ bool ProjectGuard::Places::contains(const std::string &path) const
     return ::stat(clean.c_str(), &info) == 0 && identities.count({ info.st_dev, info.st_ino });
 }
 
-ProjectGuard::ProjectGuard(const std::string &home, const XdgEnvironment &xdg,
-    std::vector<std::string> roots, GlobalPackageFolders globalPackages)
-    : m_globalPackages(std::move(globalPackages))
+ProjectGuard::ProjectGuard(
+    const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots)
 {
     // A scan root is never garbage itself, but it is a project when it holds a marker file:
     // granting ~/code/app offers app's own build folders. The home folder and every folder
@@ -119,9 +116,4 @@ bool ProjectGuard::isProtectedProject(const std::string &path) const
 bool ProjectGuard::isProtectedFolder(const std::string &path) const
 {
     return m_folders.contains(path);
-}
-
-bool ProjectGuard::isGlobalInstall(const std::string &path) const
-{
-    return m_globalPackages.holds(path);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engines/GlobalPackageFolders.h"
 #include "platform/XdgEnvironment.h"
 
 #include <sys/types.h>
@@ -15,24 +14,21 @@
 // ~/.cache or ~/build for deletion. Never a project are the home folder, every folder above it
 // ("/" included) and the user's XDG cache, config, data and state folders (both as the environment
 // sets them and at their defaults); any other folder, a scan root too, is one when it holds a
-// marker file. Never garbage are each of those, the scan roots, every catalogue location, every
-// folder holding one of them, and whatever lies in a tool's global package folder. Paths are
+// marker file. Never garbage are each of those, the scan roots, every catalogue location and every
+// folder holding one of them. Paths are
 // compared as written and by device and inode (links followed), so another spelling of a
 // protected folder, through a link or not, is caught too. Built once per scan or cleaning (a few
-// dozen lstat calls); then read-only and safe on any thread.
+// dozen lstat calls) as part of DeletionRules; then read-only and safe on any thread.
 class ProjectGuard
 {
 public:
-    // `globalPackages`: where the Node.js tools keep their global installs (none by default).
-    ProjectGuard(const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots,
-        GlobalPackageFolders globalPackages = {});
+    ProjectGuard(
+        const std::string &home, const XdgEnvironment &xdg, std::vector<std::string> roots);
 
     // The folder may not count as a project: its children are never offered.
     bool isProtectedProject(const std::string &path) const;
     // The folder may not be offered or deleted as project garbage.
     bool isProtectedFolder(const std::string &path) const;
-    // The folder is, or lies in, a tool's global package folder: never offered or deleted.
-    bool isGlobalInstall(const std::string &path) const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -46,5 +42,4 @@ private:
 
     Places m_projects; // never a project
     Places m_folders; // never garbage: the above, catalogue locations and their ancestors
-    GlobalPackageFolders m_globalPackages;
 };

@@ -2,7 +2,6 @@
 
 #include "concurrency/WorkQueue.h"
 #include "engines/FolderScanSupport.h"
-#include "engines/GitTrackedFiles.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "model/ProjectGarbageItem.h"
@@ -58,13 +57,12 @@ struct FoundFolder
 class RootWalk
 {
 public:
-    RootWalk(const std::string &root, WalkExclusions &exclusions, const ProjectGuard &guard,
-        GitTrackedFiles &tracked, const CancellationToken &token, WorkQueue<FoundFolder> &queue,
+    RootWalk(const std::string &root, WalkExclusions &exclusions, const DeletionRules &rules,
+        const CancellationToken &token, WorkQueue<FoundFolder> &queue,
         const ProjectScanner::ProgressCallback &onProgress)
         : m_root(root)
         , m_exclusions(exclusions)
-        , m_guard(guard)
-        , m_tracked(tracked)
+        , m_rules(rules)
         , m_token(token)
         , m_queue(queue)
         , m_onProgress(onProgress)
@@ -80,8 +78,7 @@ private:
 
     const std::string &m_root;
     WalkExclusions &m_exclusions;
-    const ProjectGuard &m_guard;
-    GitTrackedFiles &m_tracked; // the scan's, shared by every root
+    const DeletionRules &m_rules; // the scan's, shared by every root
     const CancellationToken &m_token;
     WorkQueue<FoundFolder> &m_queue;
     const ProjectScanner::ProgressCallback &m_onProgress;
@@ -119,6 +116,12 @@ SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool
     const std::string name(entry.name);
     if (!isRoot && ProjectScanner::skipNames().count(name))
         return SplitWalk::Step::Skip;
+    // Another tool's cache holds folders named like any project's, which only that tool may change.
+    if (entry.info && m_rules.isToolCache(*entry.info)) {
+        qCInfo(
+            lcProjectScanner, "Not entering another tool's cache: %s", printablePath(path).c_str());
+        return SplitWalk::Step::Skip;
+    }
     if (!ProjectScanner::isGarbageFolder(name, path) || isRoot)
         return SplitWalk::Step::Enter;
     // A garbage folder is never entered; its parent may be a project, examined once per root.
@@ -126,7 +129,7 @@ SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool
     if (!claimProject(parent))
         return SplitWalk::Step::Skip;
     // A package.json left in the home folder must not offer ~/.cache or ~/build.
-    if (m_guard.isProtectedProject(parent)) {
+    if (m_rules.isProtectedProject(parent)) {
         qCInfo(lcProjectScanner,
             "Not a project (home, a folder above it or a user data folder): %s",
             printablePath(parent).c_str());
@@ -169,17 +172,8 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
             qCInfo(lcProjectScanner, "Skipping excluded path: %s", path.c_str());
             continue;
         }
-        if (m_guard.isProtectedFolder(path)) {
-            qCInfo(lcProjectScanner, "Skipping protected folder: %s", printablePath(path).c_str());
-            continue;
-        }
-        // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
-        if (m_guard.isGlobalInstall(path)) {
-            qCInfo(lcProjectScanner, "Skipping a tool's global install: %s",
-                printablePath(path).c_str());
-            continue;
-        }
-        if (!FolderScanSupport::isOfferable(path, m_tracked, lcProjectScanner()))
+        if (!FolderScanSupport::isOfferable(
+                path, m_rules.checkProjectFolder(path), lcProjectScanner()))
             continue;
         const long count = ++m_found;
         m_queue.push(FoundFolder { projectPath, std::move(path), name });
@@ -260,7 +254,7 @@ bool isProjectDirectory(const std::string &path)
 }
 
 std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
-    const std::set<std::string> &excluded, const ProjectGuard &guard,
+    const std::set<std::string> &excluded, const DeletionRules &rules,
     const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount)
 {
@@ -290,12 +284,10 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
             },
             WorkQueue<FoundFolder>::ExtraWorkers::WhileOnDisk);
         WalkExclusions exclusions(excluded);
-        GitTrackedFiles tracked;
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, guard, tracked, token, queue, onProgress)
-                .run(workerCount, issues);
+            RootWalk(root, exclusions, rules, token, queue, onProgress).run(workerCount, issues);
         }
         queue.finish();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "concurrency/CancellationToken.h"
-#include "engines/ProjectGuard.h"
+#include "engines/DeletionRules.h"
 #include "model/FileIdentity.h"
 #include "model/WalkIssue.h"
 
@@ -29,9 +29,10 @@ struct ProjectGarbageFind
 
 // Finds build output, dependency and cache folders sitting directly inside project folders: the
 // walk looks for a project only where it meets a folder named like garbage, never enters such a
-// folder, and then reports every garbage folder of that project that is not excluded, not
-// protected by the guard and holding no file its git repository tracks (each repository's index
-// is read once per scan; a repository that cannot be read keeps its folders). Threads,
+// folder, nor another tool's cache, and then reports every garbage folder of that project that is
+// not excluded and that the rules allow (not protected, not a tool's global install or cache,
+// holding no file its git repository tracks; each repository's index is read once per scan; a
+// repository that cannot be read keeps its folders). Threads,
 // stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and
 // measures on the shared WorkerPool and sends nothing after it returns. The name rules are shared
 // with the cleaner, which applies them again before it deletes a project folder. Nothing throws.
@@ -45,12 +46,12 @@ using FindCallback = std::function<void(const ProjectGarbageFind &)>;
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into and never reported. `guard`: folders never taken as a
-// project or offered as garbage (built for the same roots). `workerCount`: the most walking and
+// `excluded`: paths never walked into and never reported. `rules`: this scan's, built for the
+// same roots. `workerCount`: the most walking and
 // the most measuring jobs at once; 0: the pool's budget. Returns the folders the walks could not
 // read.
 std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
-    const std::set<std::string> &excluded, const ProjectGuard &guard,
+    const std::set<std::string> &excluded, const DeletionRules &rules,
     const CancellationToken &token, const FindCallback &onItem, const ProgressCallback &onProgress,
     int workerCount = 0);
 

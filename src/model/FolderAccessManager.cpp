@@ -50,10 +50,8 @@ std::string standardise(const std::string &path)
 std::string normaliseExclusion(const std::string &chosen)
 {
     std::string path = standardise(chosen);
-    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
-        path = resolved;
-        std::free(resolved);
-    }
+    if (std::optional<std::string> resolved = PathComponents::realPath(path))
+        path = std::move(*resolved);
     if (!path.empty() && path.back() == '/')
         path.pop_back();
     return path;

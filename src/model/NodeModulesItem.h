@@ -25,7 +25,8 @@ class NodeModulesItem final : public QObject
 
 public:
     NodeModulesItem(std::string projectName, std::string projectPath, std::string nodeModulesPath,
-        std::int64_t size, std::optional<EntryIdentity> identity = std::nullopt);
+        std::int64_t size, std::optional<EntryIdentity> identity = std::nullopt,
+        bool isGlobalInstall = false);
 
     const QUuid &id() const { return m_id; }
     const std::string &projectName() const { return m_projectName; }
@@ -34,6 +35,8 @@ public:
 
     // The folder the scan measured, checked again before the path is deleted.
     const std::optional<EntryIdentity> &identity() const { return m_identity; }
+    // The scan found the folder laid out as a tool's global install (an npm prefix, for one).
+    bool isGlobalInstall() const { return m_isGlobalInstall; }
 
     std::int64_t size() const { return m_size; }
     void setSize(std::int64_t size);
@@ -56,6 +59,7 @@ private:
     bool m_isSelected = false;
     std::optional<std::int64_t> m_lastModified;
     const std::optional<EntryIdentity> m_identity;
+    const bool m_isGlobalInstall;
 };
 
 using NodeModulesItemList = QList<std::shared_ptr<NodeModulesItem>>;

@@ -2,6 +2,7 @@
 
 #include "platform/HomeDirectory.h"
 #include "platform/Logging.h"
+#include "platform/PathComponents.h"
 
 #include <dirent.h>
 
@@ -265,14 +266,6 @@ struct Bases
     }
 };
 
-// True when `path` is `folder` itself or lies above it.
-bool isAtOrAbove(std::string_view path, std::string_view folder)
-{
-    if (path.empty() || path == folder)
-        return true;
-    return folder.starts_with(path) && folder.substr(path.size()).starts_with('/');
-}
-
 } // namespace
 
 namespace PathConstants {
@@ -369,9 +362,10 @@ bool isCatalogueLocation(
     if (!base.empty() && base.front() != '/')
         return false;
     const Bases bases(home, xdg);
-    // Whatever a variable says, the folders everything hangs from are never an item.
+    // Whatever a variable says, the folders everything hangs from are never an item; "" is the
+    // root with its one trailing "/" taken off.
     for (const std::string *folder : { &bases.home, &bases.cache, &bases.config, &bases.data }) {
-        if (isAtOrAbove(candidate, *folder))
+        if (candidate.empty() || PathComponents::isAtOrAbove(candidate, *folder))
             return false;
     }
     // Only an exact location may go: a path that merely ends like one ("/elsewhere/.npm",

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -45,12 +45,6 @@ bool isSystemFolder(std::string_view path)
     return false;
 }
 
-// True when `path` is `folder` itself or lies above it.
-bool isAtOrAbove(std::string_view path, std::string_view folder)
-{
-    return path == "/" || matchesBase(folder, path);
-}
-
 // Whether the link `link`, found in the resolved folder `folder` and leading to the resolved
 // `target`, is one the user made for a folder of their own.
 bool isOwnLink(const struct stat &link, const std::string &folder, const std::string &target,
@@ -60,10 +54,11 @@ bool isOwnLink(const struct stat &link, const std::string &folder, const std::st
     {
     };
     if (link.st_uid != owner || ::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != owner || isSystemFolder(target) || isAtOrAbove(target, folder))
+        || info.st_uid != owner || isSystemFolder(target)
+        || PathComponents::isAtOrAbove(target, folder))
         return false;
     for (const std::string &root : realRoots) {
-        if (isAtOrAbove(target, root))
+        if (PathComponents::isAtOrAbove(target, root))
             return false;
     }
     return true;
@@ -81,7 +76,7 @@ bool isReachedThroughOwnLinks(
         realRoots.push_back(normalised(root));
     const auto isInsideRoot = [&](const std::string &folder) {
         for (const std::string &root : realRoots) {
-            if (root == "/" || matchesBase(folder, root))
+            if (PathComponents::isAtOrAbove(root, folder))
                 return true;
         }
         return false;
@@ -107,11 +102,10 @@ bool isReachedThroughOwnLinks(
         if (::lstat(next.c_str(), &entry) != 0)
             return false;
         if (S_ISLNK(entry.st_mode)) {
-            char *resolved = ::realpath(next.c_str(), nullptr);
+            const std::optional<std::string> resolved = PathComponents::realPath(next);
             if (!resolved)
                 return false;
-            const std::string target(resolved);
-            std::free(resolved);
+            const std::string &target = *resolved;
             if (inside) {
                 if (!isInsideRoot(current) || !isOwnLink(entry, current, target, realRoots, owner))
                     return false;
@@ -128,17 +122,18 @@ bool isReachedThroughOwnLinks(
 
 bool matchesBase(std::string_view path, std::string_view base)
 {
-    return path.starts_with(base) && (path.size() == base.size() || path[base.size()] == '/');
+    // The exclusion rule's own edges: "/" matches only itself, and "" (the root as a trimmed
+    // entry stores it) every absolute path.
+    if (base.empty())
+        return path.empty() || path.starts_with('/');
+    if (PathComponents::trimmed(base) == "/")
+        return PathComponents::trimmed(path) == "/";
+    return PathComponents::isAtOrAbove(base, path);
 }
 
 std::string resolvePath(const std::string &path)
 {
-    char *resolved = realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
+    return PathComponents::realPath(path).value_or(path);
 }
 
 std::string trimTrailingSlash(std::string path)

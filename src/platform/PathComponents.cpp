@@ -1,5 +1,71 @@
 #include "platform/PathComponents.h"
 
+#include <cstdlib>
+
+namespace {
+
+// Hands out the components of a path one by one, leaving out empty and "." ones.
+class Components
+{
+public:
+    explicit Components(std::string_view path)
+        : m_rest(path)
+    {
+    }
+
+    // False once no component is left.
+    bool next(std::string_view &component)
+    {
+        while (!m_rest.empty()) {
+            const std::size_t slash = m_rest.find('/');
+            component = m_rest.substr(0, slash);
+            m_rest
+                = slash == std::string_view::npos ? std::string_view() : m_rest.substr(slash + 1);
+            if (!component.empty() && component != ".")
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view m_rest;
+};
+
+// An absolute path without empty, "." or ".." components and without a trailing slash ("/" aside).
+bool isPlain(std::string_view path)
+{
+    return path.starts_with('/') && path.find("//") == std::string_view::npos
+        && path.find("/.") == std::string_view::npos && (path.size() == 1 || !path.ends_with('/'));
+}
+
+bool holdsDotDot(std::string_view path)
+{
+    Components components(path);
+    std::string_view component;
+    while (components.next(component)) {
+        if (component == "..")
+            return true;
+    }
+    return false;
+}
+
+bool isAtOrAboveAsWritten(std::string_view folder, std::string_view path)
+{
+    if (folder.starts_with('/') != path.starts_with('/'))
+        return false;
+    Components above(folder);
+    Components below(path);
+    std::string_view upper;
+    std::string_view lower;
+    while (above.next(upper)) {
+        if (!below.next(lower) || upper != lower)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 namespace PathComponents {
 
 std::string_view trimmed(std::string_view path)
@@ -57,6 +123,30 @@ std::string lexicallyNormal(std::string_view path)
         normal += component;
     }
     return normal.empty() ? "/" : normal;
+}
+
+bool isAtOrAbove(std::string_view folder, std::string_view path)
+{
+    // Most paths a walk tests hold no component to skip: a comparison of the text decides them.
+    if (isPlain(folder) && isPlain(path)) {
+        if (folder == "/")
+            return true;
+        return path.starts_with(folder)
+            && (path.size() == folder.size() || path[folder.size()] == '/');
+    }
+    if (holdsDotDot(folder) || holdsDotDot(path))
+        return isAtOrAboveAsWritten(lexicallyNormal(folder), lexicallyNormal(path));
+    return isAtOrAboveAsWritten(folder, path);
+}
+
+std::optional<std::string> realPath(const std::string &path)
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 } // namespace PathComponents

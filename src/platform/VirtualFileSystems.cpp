@@ -1,5 +1,7 @@
 #include "platform/VirtualFileSystems.h"
 
+#include "platform/PathComponents.h"
+
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
@@ -38,13 +40,6 @@ constexpr std::array<unsigned long, 24> VirtualMagics = {
 };
 constexpr unsigned long TmpfsMagic = 0x01021994;
 
-bool isUnder(std::string_view path, std::string_view base)
-{
-    return path == base
-        || (path.size() > base.size() && path.substr(0, base.size()) == base
-            && path[base.size()] == '/');
-}
-
 } // namespace
 
 namespace VirtualFileSystems {
@@ -63,7 +58,8 @@ bool isVirtual(const char *path)
     }
     // devtmpfs reports the tmpfs magic; /run and /dev hold sockets, locks and device nodes.
     if (type == TmpfsMagic)
-        return isUnder(path, "/dev") || isUnder(path, "/run");
+        return PathComponents::isAtOrAbove("/dev", path)
+            || PathComponents::isAtOrAbove("/run", path);
     return false;
 }
 

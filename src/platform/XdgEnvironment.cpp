@@ -38,25 +38,6 @@ std::optional<std::string> folderOf(std::string_view value)
     return normal;
 }
 
-// True when `path` is `folder` itself or lies above it.
-bool isAtOrAbove(std::string_view path, std::string_view folder)
-{
-    if (path == folder)
-        return true;
-    return folder.starts_with(path) && (path == "/" || folder.substr(path.size()).starts_with('/'));
-}
-
-// The path with every link resolved; empty when it cannot be resolved.
-std::string realFolder(const std::string &path)
-{
-    char *real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return {};
-    std::string result(real);
-    std::free(real);
-    return result;
-}
-
 // True when `folder` is the home folder or one above it, as written or once links are resolved:
 // the catalogue hangs its locations below such a folder, so "pip" or "go-build" would name the
 // user's own folders there. Only an absolute home other than "/" can be told apart.
@@ -67,11 +48,11 @@ bool holdsTheHome(const std::string &folder, const std::string &home)
     const std::string normalHome = PathComponents::lexicallyNormal(home);
     if (normalHome == "/")
         return false;
-    if (isAtOrAbove(folder, normalHome))
+    if (PathComponents::isAtOrAbove(folder, normalHome))
         return true;
-    const std::string realHome = realFolder(normalHome);
-    const std::string real = realFolder(folder);
-    return !realHome.empty() && !real.empty() && isAtOrAbove(real, realHome);
+    const std::optional<std::string> realHome = PathComponents::realPath(normalHome);
+    const std::optional<std::string> real = PathComponents::realPath(folder);
+    return realHome && real && PathComponents::isAtOrAbove(*real, *realHome);
 }
 
 // One line for each variable, value and home refused, however often the folders are asked for.

@@ -2,7 +2,7 @@
 
 #include "analysis/DuplicateHashCache.h"
 #include "concurrency/WorkerPool.h"
-#include "engines/ProjectGuard.h"
+#include "engines/DeletionRules.h"
 #include "model/FileSizeCalculator.h"
 #include "platform/SettingsStore.h"
 
@@ -19,27 +19,31 @@ std::vector<CacheCategoryData> EngineScans::scanCaches(const ScanRoots &roots,
     return ScannerService::scanCaches(roots, excluded, progress, token, m_settings.caches);
 }
 
+// The rules the cleaner applies (home, roots, XDG folders, global installs, tool caches, git) are
+// the scans' too: nothing is offered that the cleaner would refuse.
+DeletionRules EngineScans::rulesFor(const ScanRoots &roots) const
+{
+    const std::string &home = m_settings.caches.tools.home;
+    return DeletionRules(home, m_settings.caches.tools.xdg, roots,
+        m_settings.globalPackages
+            ? *m_settings.globalPackages
+            : GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+}
+
 void EngineScans::scanNodeModules(const ScanRoots &roots, const PathSet &excluded,
     const CancellationToken &token, const NodeModulesScanner::FindCallback &onItem,
     const NodeModulesScanner::ProgressCallback &onProgress)
 {
     NodeModulesScanner::scanNodeModules(
-        roots, excluded, token, onItem, onProgress, m_settings.workerCount);
+        roots, excluded, rulesFor(roots), token, onItem, onProgress, m_settings.workerCount);
 }
 
 void EngineScans::scanProjects(const ScanRoots &roots, const PathSet &excluded,
     const CancellationToken &token, const ProjectScanner::FindCallback &onItem,
     const ProjectScanner::ProgressCallback &onProgress)
 {
-    // The places the cleaner protects (home, roots, XDG folders, global installs) are never
-    // offered either.
-    const std::string &home = m_settings.caches.tools.home;
-    const ProjectGuard guard(home, m_settings.caches.tools.xdg, roots,
-        m_settings.globalPackages
-            ? *m_settings.globalPackages
-            : GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
     ProjectScanner::scanProjects(
-        roots, excluded, guard, token, onItem, onProgress, m_settings.workerCount);
+        roots, excluded, rulesFor(roots), token, onItem, onProgress, m_settings.workerCount);
 }
 
 void EngineScans::scanLargeFiles(std::int64_t minSize, const ScanRoots &roots,
@@ -84,18 +88,16 @@ CleanOutcome EngineCleaner::runDockerCleanup(const CacheItemData &item)
     return CleanerService::runDockerCleanup(item, m_environment);
 }
 
-CleanOutcome EngineCleaner::deleteNodeModules(
-    const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
+CleanOutcome EngineCleaner::deleteNodeModules(const CleanerService::NodeModulesData &item,
+    CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
 {
-    return CleanerService::deleteNodeModules(item, progress, m_environment);
+    return CleanerService::deleteNodeModules(item, progress, m_environment, &run);
 }
 
 CleanOutcome EngineCleaner::deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-    const ScanRoots &scanRoots, const CleanerService::Progress &progress)
+    CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
 {
-    CleanerEnvironment environment = m_environment;
-    environment.scanRoots = scanRoots;
-    return CleanerService::deleteProjectGarbage(item, progress, environment);
+    return CleanerService::deleteProjectGarbage(item, progress, m_environment, &run);
 }
 
 CleanOutcome EngineCleaner::deleteFile(const std::string &path, std::int64_t size,

@@ -2,6 +2,7 @@
 
 #include "analysis/DiskSpaceService.h"
 #include "engines/CleanerService.h"
+#include "engines/DeletionRules.h"
 #include "engines/ScannerService.h"
 #include "viewmodel/ScannerServices.h"
 
@@ -49,6 +50,8 @@ public:
         const DiskSpaceService::ProgressCallback &progress) override;
 
 private:
+    DeletionRules rulesFor(const ScanRoots &roots) const;
+
     const Settings m_settings;
     const std::shared_ptr<DuplicateHashCache> m_hashCache;
 };
@@ -63,9 +66,9 @@ public:
         const CacheItemData &item, const CleanerService::Progress &progress) override;
     CleanOutcome runDockerCleanup(const CacheItemData &item) override;
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
-        const CleanerService::Progress &progress) override;
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override;
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override;
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override;
     CleanOutcome deleteFile(const std::string &path, std::int64_t size,
         const std::optional<FileIdentity> &expected, CleanerService::FileCleaning &run) override;
     std::vector<CleanOutcome> deleteDuplicateCopies(

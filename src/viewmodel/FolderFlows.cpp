@@ -76,10 +76,10 @@ struct FolderFlowSteps
             return vm.selectedNodeModulesItems();
         }
         static const std::string &path(const Data &data) { return data.nodeModulesPath; }
-        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &,
-            const CleanerService::Progress &progress)
+        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data,
+            CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
         {
-            return cleaner.deleteNodeModules(data, progress);
+            return cleaner.deleteNodeModules(data, run, progress);
         }
         template <typename OnItem, typename OnProgress>
         static void scan(ScanEngines &scans, const ScanScope &scope, const CancellationToken &token,
@@ -126,10 +126,10 @@ struct FolderFlowSteps
             return vm.selectedProjectGarbageItems();
         }
         static const std::string &path(const Data &data) { return data.folderPath; }
-        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data, const ScanRoots &roots,
-            const CleanerService::Progress &progress)
+        static CleanOutcome remove(CleanerEngine &cleaner, const Data &data,
+            CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
         {
-            return cleaner.deleteProjectGarbage(data, roots, progress);
+            return cleaner.deleteProjectGarbage(data, run, progress);
         }
         template <typename OnItem, typename OnProgress>
         static void scan(ScanEngines &scans, const ScanScope &scope, const CancellationToken &token,
@@ -254,14 +254,15 @@ struct FolderFlowSteps
         f.cleaningItemName.set(QString());
 
         FlowSupport::DeletionScope scope { vm.scanRoots(), vm.excludedPathSet() };
-        auto roots = std::make_shared<const ScanRoots>(scope.roots);
+        // One set of rules for the whole run: each repository's index is read once.
+        auto run = std::make_shared<CleanerService::FolderCleaning>(scope.roots);
         std::vector<FlowSupport::CleanStep> steps;
         for (const auto &item : items) {
             const typename Kind::Data data = Kind::data(*item);
             steps.push_back({ CleanerService::label(data), Kind::path(data), true,
-                [cleaner = vm.m_services.cleaner, data, roots](
+                [cleaner = vm.m_services.cleaner, data, run](
                     const CleanerService::Progress &progress) {
-                    return Kind::remove(*cleaner, data, *roots, progress);
+                    return Kind::remove(*cleaner, data, *run, progress);
                 },
                 [cleaner = vm.m_services.cleaner, path = Kind::path(data)] {
                     return cleaner->remainingSize(path);
@@ -403,7 +404,8 @@ bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const
 
 bool ScannerViewModel::isGlobalInstall(const NodeModulesItem &item) const
 {
-    return m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath());
+    return item.isGlobalInstall()
+        || (m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath()));
 }
 
 const std::set<std::string, std::less<>> &ScannerViewModel::toolingDirectoryNames()

@@ -77,12 +77,13 @@ public:
         const CacheItemData &item, const CleanerService::Progress &progress)
         = 0;
     virtual CleanOutcome runDockerCleanup(const CacheItemData &item) = 0;
-    virtual CleanOutcome deleteNodeModules(
-        const CleanerService::NodeModulesData &item, const CleanerService::Progress &progress)
+    // `run`: shared by the folders of one cleaning, made with the scan roots as it began (the
+    // cleaner never deletes one of them), so that the rules are read once per run.
+    virtual CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
         = 0;
-    // `scanRoots`: the scan roots as the cleaning began; the cleaner never deletes one of them.
     virtual CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const ScanRoots &scanRoots, const CleanerService::Progress &progress)
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
         = 0;
     // A large file, refused unless it is still what the scan saw. `run` is shared by the files
     // of one cleaning, so that every selected name of a hard-linked file can go.

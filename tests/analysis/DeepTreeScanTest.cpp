@@ -80,7 +80,7 @@ TEST_F(DeepTree, NodeModulesScanFindsAndSizesBoth)
     std::map<std::string, std::int64_t> sizes;
     CancellationToken token;
     NodeModulesScanner::scanNodeModules(
-        { root() }, {}, token,
+        { root() }, {}, DeletionRules(root() + "/../home", XdgEnvironment {}, { root() }), token,
         [&](const NodeModulesFind &find) {
             std::lock_guard guard(lock);
             sizes[find.nodeModulesPath] = find.size;

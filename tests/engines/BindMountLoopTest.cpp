@@ -125,16 +125,16 @@ TEST_F(BindMountLoop, FolderScansListEachFindOnce)
         std::vector<std::string> modules;
         std::vector<std::string> garbage;
         CancellationToken token;
+        const DeletionRules rules(tree.path("home"), XdgEnvironment {}, { tree.path("a") });
         NodeModulesScanner::scanNodeModules(
-            { tree.path("a") }, {}, token,
+            { tree.path("a") }, {}, rules, token,
             [&](const NodeModulesFind &find) {
                 std::lock_guard guard(lock);
                 modules.push_back(find.nodeModulesPath);
             },
             {}, 4);
-        const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, { tree.path("a") });
         ProjectScanner::scanProjects(
-            { tree.path("a") }, {}, guard, token,
+            { tree.path("a") }, {}, rules, token,
             [&](const ProjectGarbageFind &find) {
                 std::lock_guard guard(lock);
                 garbage.push_back(find.folderPath);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <set>
@@ -151,8 +152,9 @@ TEST_P(GitTrackedScan, OffersOnlyFoldersHoldingNoTrackedFile)
     LogCapture log;
 
     ScanRecorder<NodeModulesFind> nodeModules;
-    NodeModulesScanner::scanNodeModules(
-        roots, {}, token, nodeModules.onItem(), nodeModules.onProgress(), 2);
+    NodeModulesScanner::scanNodeModules(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, nodeModules.onItem(),
+        nodeModules.onProgress(), 2);
     std::set<std::string> foundNodeModules;
     for (const NodeModulesFind &find : nodeModules.finds)
         foundNodeModules.insert(relativeTo(tree, find.nodeModulesPath));
@@ -160,9 +162,9 @@ TEST_P(GitTrackedScan, OffersOnlyFoldersHoldingNoTrackedFile)
     EXPECT_EQ(nodeModules.progress.size(), c.nodeModules.size());
 
     ScanRecorder<ProjectGarbageFind> projects;
-    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, roots);
-    ProjectScanner::scanProjects(
-        roots, {}, guard, token, projects.onItem(), projects.onProgress(), 2);
+    ProjectScanner::scanProjects(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, projects.onItem(),
+        projects.onProgress(), 2);
     std::set<std::string> foundFolders;
     for (const ProjectGarbageFind &find : projects.finds)
         foundFolders.insert(relativeTo(tree, find.folderPath));
@@ -245,4 +247,73 @@ INSTANTIATE_TEST_SUITE_P(Folders, GitTrackedClean,
             "CommittedNodeModulesAsProjectFolder", "repo/vendor/node_modules", false, false },
         TrackedCleanCase { "UntrackedDist", "repo/dist", false, true },
         TrackedCleanCase { "IgnoredNodeModules", "repo/node_modules", true, true }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DamageCase
+{
+    const char *name;
+    void (*damage)(TempTree &); // done to the repository "repo" made by git
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DamagedRepositoryClean : public ::testing::TestWithParam<DamageCase>
+{
+};
+
+} // namespace
+
+// Whatever list it is handed, the cleaner keeps every folder of a repository it cannot read: it
+// cannot tell whether git tracks files in them.
+TEST_P(DamagedRepositoryClean, KeepsEveryFolderOfTheRepository)
+{
+    TempTree tree;
+    tree.file("repo/package.json", "{}");
+    tree.file("repo/.gitignore", "node_modules/\ndist/\n");
+    put(tree, "repo/src");
+    GitCommand::commitRepository(tree.path("repo"), { "." });
+    put(tree, "repo/node_modules/dep");
+    put(tree, "repo/dist");
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_EQ(GitCommand::status(tree.path("repo")), "");
+    GetParam().damage(tree);
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    const std::string nodeModules = tree.path("repo/node_modules");
+    const std::string dist = tree.path("repo/dist");
+    const std::string refusal
+        = "Blocked deletion — its git repository at " + tree.path("repo") + " cannot be read (";
+    LogCapture log("Cleaner");
+
+    const CleanOutcome first
+        = CleanerService::deleteNodeModules({ "p", nodeModules, 5000 }, {}, environment);
+    const CleanOutcome second
+        = CleanerService::deleteProjectGarbage({ "p", "dist", dist, 5000 }, {}, environment);
+
+    for (const CleanOutcome &outcome : { first, second }) {
+        EXPECT_EQ(outcome.status, CleanOutcome::Status::RefusedByRule) << outcome.path;
+        EXPECT_EQ(outcome.freedBytes, 0);
+    }
+    EXPECT_TRUE(exists(nodeModules + "/dep/f.bin"));
+    EXPECT_TRUE(exists(dist + "/f.bin"));
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with(refusal) && errors[0].ends_with("): " + nodeModules))
+        << errors[0];
+    EXPECT_TRUE(errors[1].starts_with(refusal) && errors[1].ends_with("): " + dist)) << errors[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRepositoryClean,
+    ::testing::Values(DamageCase { "IndexOverwritten",
+                          [](TempTree &t) {
+                              t.remove("repo/.git/index");
+                              t.file("repo/.git/index", "not an index");
+                          } },
+        DamageCase { "IndexCutShort",
+            [](TempTree &t) { ASSERT_EQ(::truncate(t.path("repo/.git/index").c_str(), 20), 0); } }),
     [](const auto &info) { return std::string(info.param.name); });

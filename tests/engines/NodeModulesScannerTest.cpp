@@ -20,8 +20,10 @@ void scan(Recorder &recorder, const std::vector<std::string> &roots,
     const std::set<std::string> &excluded = {}, int workers = 3)
 {
     CancellationToken token;
+    // A home of its own beside the roots: the real one's tool caches play no part.
+    const DeletionRules rules(roots.front() + "/../home", XdgEnvironment {}, roots);
     NodeModulesScanner::scanNodeModules(
-        roots, excluded, token, recorder.onItem(), recorder.onProgress(), workers);
+        roots, excluded, rules, token, recorder.onItem(), recorder.onProgress(), workers);
     recorder.returned = true;
 }
 
@@ -220,7 +222,9 @@ TEST(NodeModulesScanner, CancelledDuringTheWalkStopsAtOnceAndSendsNothingMore)
     Recorder recorder;
     auto progress = recorder.onProgress();
     NodeModulesScanner::scanNodeModules(
-        { tree.path("w") }, {}, token, recorder.onItem(),
+        { tree.path("w") }, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, { tree.path("w") }), token,
+        recorder.onItem(),
         [&](const std::string &project, std::int64_t count) {
             progress(project, count);
             token.cancel();
@@ -240,8 +244,9 @@ TEST(NodeModulesScanner, CancelledBeforeTheCallWalksNothing)
     CancellationToken token;
     token.cancel();
     Recorder recorder;
-    NodeModulesScanner::scanNodeModules(
-        { tree.path("w") }, {}, token, recorder.onItem(), recorder.onProgress());
+    NodeModulesScanner::scanNodeModules({ tree.path("w") }, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, { tree.path("w") }), token,
+        recorder.onItem(), recorder.onProgress());
     EXPECT_TRUE(recorder.progress.empty());
     EXPECT_TRUE(recorder.finds.empty());
 }

@@ -88,12 +88,12 @@ TEST_P(ProjectGuardScan, OffersNothingThatHoldsTheUsersOwnFolders)
     tree.dir("home");
     c.build(tree);
     const std::vector<std::string> roots { tree.path(c.root) };
-    const ProjectGuard guard(tree.path("home"), xdgFor(tree, c.xdg), roots);
+    const DeletionRules rules(tree.path("home"), xdgFor(tree, c.xdg), roots);
     ScanRecorder<ProjectGarbageFind> recorder;
     CancellationToken token;
 
     ProjectScanner::scanProjects(
-        roots, {}, guard, token, recorder.onItem(), recorder.onProgress(), 2);
+        roots, {}, rules, token, recorder.onItem(), recorder.onProgress(), 2);
     recorder.returned = true;
 
     std::set<std::string> found;
@@ -286,12 +286,12 @@ TEST(ProjectGuard, GlobalInstallsAreNeverOfferedOrDeleted)
     inputs.home = tree.path("home");
     const auto globals = std::make_shared<const GlobalPackageFolders>(inputs);
     const std::vector<std::string> roots { tree.path("home") };
-    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, roots, *globals);
+    const DeletionRules rules(tree.path("home"), XdgEnvironment {}, roots, *globals);
     ScanRecorder<ProjectGarbageFind> recorder;
     CancellationToken token;
 
     ProjectScanner::scanProjects(
-        roots, {}, guard, token, recorder.onItem(), recorder.onProgress(), 2);
+        roots, {}, rules, token, recorder.onItem(), recorder.onProgress(), 2);
     recorder.returned = true;
 
     std::set<std::string> found;

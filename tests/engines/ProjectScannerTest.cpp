@@ -14,9 +14,9 @@
 namespace {
 
 // Protects a home folder the trees below do not use, so only the tree's own shape decides.
-ProjectGuard guardFor(const TempTree &tree, const std::vector<std::string> &roots)
+DeletionRules guardFor(const TempTree &tree, const std::vector<std::string> &roots)
 {
-    return ProjectGuard(tree.path("home"), XdgEnvironment {}, roots);
+    return DeletionRules(tree.path("home"), XdgEnvironment {}, roots);
 }
 
 using Recorder = ScanRecorder<ProjectGarbageFind>;

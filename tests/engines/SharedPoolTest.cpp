@@ -48,7 +48,8 @@ void runNodeModules(const TempTree &tree, Answers &answers)
 {
     std::mutex lock;
     CancellationToken token;
-    NodeModulesScanner::scanNodeModules({ tree.path("projects") }, {}, token,
+    NodeModulesScanner::scanNodeModules({ tree.path("projects") }, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, { tree.path("projects") }), token,
         [&](const NodeModulesFind &find) {
             std::lock_guard guard(lock);
             answers.modules.emplace_back(find.nodeModulesPath, find.size);

@@ -74,12 +74,13 @@ INSTANTIATE_TEST_SUITE_P(Scans, WalkIssuesOf,
         ScanCase { "NodeModules",
             [](const std::string &root) {
                 CancellationToken token;
-                return NodeModulesScanner::scanNodeModules({ root }, {}, token, {}, {});
+                const DeletionRules rules(root + "/../home", XdgEnvironment {}, { root });
+                return NodeModulesScanner::scanNodeModules({ root }, {}, rules, token, {}, {});
             } },
         ScanCase { "Projects",
             [](const std::string &root) {
                 CancellationToken token;
-                const ProjectGuard guard(root + "/../home", XdgEnvironment {}, { root });
-                return ProjectScanner::scanProjects({ root }, {}, guard, token, {}, {});
+                const DeletionRules rules(root + "/../home", XdgEnvironment {}, { root });
+                return ProjectScanner::scanProjects({ root }, {}, rules, token, {}, {});
             } }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -61,3 +61,47 @@ TEST(PathComponents, LexicallyNormalDropsEmptyDotAndDotDotComponents)
     for (const auto &[path, normal] : cases)
         EXPECT_EQ(PathComponents::lexicallyNormal(path), normal) << path;
 }
+
+// The one test of "this folder holds that path", on the spellings that once slipped through one
+// copy of it or another.
+TEST(PathComponents, IsAtOrAboveComparesWholeComponents)
+{
+    struct Case
+    {
+        const char *folder;
+        const char *path;
+        bool holds;
+    };
+    const Case cases[] = {
+        { "/a/b", "/a/b", true }, // equal
+        { "/a/b/", "/a/b", true }, // trailing slashes on either side
+        { "/a/b", "/a/b//", true },
+        { "/a//b", "/a/b/c", true },
+        { "/a/./b", "/a/b", true },
+        { "/a", "/a/b/c", true },
+        { "/a/b", "/a", false }, // below is not above
+        { "/a/b", "/a/bc", false }, // a prefix that is not a parent
+        { "/a/b", "/a/b.c/d", false },
+        { "/", "/", true }, // the root
+        { "/", "/a/b", true },
+        { "//", "/a", true },
+        { "/a", "/", false },
+        { "/a/b/..", "/a/c", true }, // ".." as the text says
+        { "/a/b", "/a/b/../c", false },
+        { "/a/b", "/a/c/../b/d", true },
+        { "/..", "/x", true },
+        { "/a", "a/b", false }, // absolute against relative
+        { "a", "/a/b", false },
+        { "a", "a/b", true },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PathComponents::isAtOrAbove(c.folder, c.path), c.holds)
+            << c.folder << " above " << c.path;
+}
+
+TEST(PathComponents, RealPathResolvesLinksOrGivesNothing)
+{
+    EXPECT_EQ(PathComponents::realPath("/"), "/");
+    EXPECT_EQ(PathComponents::realPath("/.."), "/");
+    EXPECT_EQ(PathComponents::realPath("/no/such/folder/here"), std::nullopt);
+}

@@ -312,6 +312,9 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
     if (api.name == "Projects") { // the cleaner protects the roots the scan walked
         EXPECT_EQ(harness.cleaner->projectRoots, std::vector<ScanRoots>(2, ScanRoots { root() }));
     }
+    // One run for both folders: its rules, and each repository's index, are read once.
+    ASSERT_EQ(harness.cleaner->runs.size(), 2u);
+    EXPECT_EQ(harness.cleaner->runs[0], harness.cleaner->runs[1]);
     // The half-removed folder is not gone, but the half that went counts.
     EXPECT_EQ(api.state(vm()),
         ScanFlowState::complete(3 * MiB + MiB / 2,

@@ -353,6 +353,26 @@ TEST_F(RealEngines, GlobalPackagesAreToolingNotAProjectsDependencies)
         EXPECT_EQ(vm.isToolingItem(*item), item->projectName() == "lib") << item->projectName();
 }
 
+// npm lays out every prefix alike, wherever it is (here a conda environment's): its global
+// packages are a tool's too, marked and hidden with the editors' folders.
+TEST_F(RealEngines, AnNpmPrefixAnywhereIsTooling)
+{
+    tree.fileOfSize("home/miniforge3/envs/web/lib/node_modules/semver/index.js", 64 * 1024);
+    tree.symlink("../lib/node_modules/semver/index.js", "home/miniforge3/envs/web/bin/semver");
+    scanTwoProjects();
+    ScannerViewModel &vm = viewModel();
+    ASSERT_EQ(vm.nodeModulesItems().size(), 3);
+
+    vm.setNmHideSmall(false);
+    vm.setNmHideTooling(true);
+    std::set<std::string> visible;
+    for (const auto &item : vm.visibleNodeModulesItems())
+        visible.insert(item->projectName());
+    EXPECT_EQ(visible, (std::set<std::string> { "web", "api" }));
+    for (const auto &item : vm.nodeModulesItems())
+        EXPECT_EQ(vm.isGlobalInstall(*item), item->projectName() == "lib") << item->projectName();
+}
+
 // A folder deleted behind the program's back between the scan and the cleaning is not listed
 // again, and frees nothing.
 TEST_F(RealEngines, AnItemGoneBeforeItsCleaningLeavesTheListAndFreesNothing)

@@ -156,6 +156,8 @@ public:
     std::set<std::string> refusing;
     std::vector<std::string> deleted; // paths asked for, in order
     std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
+    // The cleaning run handed with each folder, in order.
+    std::vector<const CleanerService::FolderCleaning *> runs;
     // Fractions reported for each folder or cache item before it finishes.
     std::vector<double> fractions { 0.5 };
     // Called with each path as its removal starts, before any fraction.
@@ -171,14 +173,16 @@ public:
         return remove(item.path, item.size, {});
     }
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
-        const CleanerService::Progress &progress) override
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override
     {
+        runs.push_back(&run);
         return remove(item.nodeModulesPath, item.size, progress);
     }
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const ScanRoots &scanRoots, const CleanerService::Progress &progress) override
+        CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override
     {
-        projectRoots.push_back(scanRoots);
+        runs.push_back(&run);
+        projectRoots.push_back(run.scanRoots());
         return remove(item.folderPath, item.size, progress);
     }
     CleanOutcome deleteFile(const std::string &path, std::int64_t size,

@@ -81,13 +81,13 @@ public:
     {
         return gone(item.path, item.size);
     }
-    CleanOutcome deleteNodeModules(
-        const CleanerService::NodeModulesData &item, const CleanerService::Progress &) override
+    CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
+        CleanerService::FolderCleaning &, const CleanerService::Progress &) override
     {
         return gone(item.nodeModulesPath, item.size);
     }
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,
-        const ScanRoots &, const CleanerService::Progress &) override
+        CleanerService::FolderCleaning &, const CleanerService::Progress &) override
     {
         return gone(item.folderPath, item.size);
     }

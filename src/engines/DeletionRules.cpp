@@ -1,0 +1,165 @@
+#include "engines/DeletionRules.h"
+
+#include "engines/GitTrackedFiles.h"
+#include "model/PathConstants.h"
+#include "model/ScanPaths.h"
+#include "platform/Logging.h"
+#include "platform/PathComponents.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view NpmGlobalFolder = "/lib/node_modules";
+
+bool isFolder(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// npm installs a prefix's global packages into `<prefix>/lib/node_modules` and links their
+// commands into `<prefix>/bin`; a project of its own would have a package.json.
+bool isNpmPrefix(const std::string &prefix)
+{
+    return isFolder(PathComponents::join(prefix, "bin"))
+        && !exists(PathComponents::join(prefix, "lib/package.json"))
+        && !exists(PathComponents::join(prefix, "package.json"));
+}
+
+// True when `path` is, or lies in, the `lib/node_modules` of an npm prefix.
+bool liesInNpmPrefix(const std::string &path)
+{
+    const std::string normal = PathComponents::lexicallyNormal(path);
+    for (std::size_t at = normal.find(NpmGlobalFolder); at != std::string::npos;
+         at = normal.find(NpmGlobalFolder, at + 1)) {
+        const std::size_t end = at + NpmGlobalFolder.size();
+        if (end != normal.size() && normal[end] != '/')
+            continue;
+        if (isNpmPrefix(at == 0 ? std::string("/") : normal.substr(0, at)))
+            return true;
+    }
+    return false;
+}
+
+DeletionRules::Verdict refusal(DeletionRules::Rule rule, const char *reason)
+{
+    DeletionRules::Verdict verdict;
+    verdict.rule = rule;
+    verdict.reason = reason;
+    return verdict;
+}
+
+} // namespace
+
+DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
+    std::vector<std::string> roots, GlobalPackageFolders globalPackages)
+    : m_guard(home, xdg, std::move(roots))
+    , m_globalPackages(std::move(globalPackages))
+    , m_git(std::make_unique<GitTrackedFiles>())
+{
+    std::vector<std::string> caches = m_globalPackages.moduleCaches();
+    // The locations at the variables' values and at their defaults: a variable set for this
+    // process may not be set for the tools that filled the defaults.
+    for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
+        for (const CategoryDefinition &category : PathConstants::allCategories(home, environment)) {
+            for (const ScanTarget &target : category.targets)
+                caches.push_back(target.path);
+        }
+    }
+    for (const std::string &cache : caches) {
+        if (!cache.starts_with('/'))
+            continue;
+        for (std::string form : { PathComponents::lexicallyNormal(cache),
+                 PathComponents::realPath(cache).value_or("") }) {
+            if (form.empty() || form == "/")
+                continue;
+            struct stat info
+            {
+            };
+            if (::stat(form.c_str(), &info) == 0)
+                m_toolCacheIdentities.insert({ info.st_dev, info.st_ino });
+            if (std::find(m_toolCaches.begin(), m_toolCaches.end(), form) == m_toolCaches.end())
+                m_toolCaches.push_back(std::move(form));
+        }
+    }
+}
+
+DeletionRules::~DeletionRules() = default;
+DeletionRules::DeletionRules(DeletionRules &&) noexcept = default;
+
+bool DeletionRules::isToolCache(const struct stat &folder) const
+{
+    return m_toolCacheIdentities.count({ folder.st_dev, folder.st_ino }) > 0;
+}
+
+bool DeletionRules::isProtectedProject(const std::string &folder) const
+{
+    return m_guard.isProtectedProject(folder);
+}
+
+bool DeletionRules::isGlobalInstall(const std::string &path) const
+{
+    return m_globalPackages.holds(path) || liesInNpmPrefix(path);
+}
+
+bool DeletionRules::liesInToolCache(const std::string &path) const
+{
+    return std::any_of(m_toolCaches.begin(), m_toolCaches.end(),
+        [&path](const std::string &cache) { return PathComponents::isAtOrAbove(cache, path); });
+}
+
+DeletionRules::Verdict DeletionRules::checkGit(const std::string &folder) const
+{
+    const GitTrackedFiles::Answer answer = m_git->check(folder);
+    Verdict verdict;
+    switch (answer.verdict) {
+    case GitTrackedFiles::Verdict::Untracked:
+        break;
+    case GitTrackedFiles::Verdict::Tracked:
+        verdict.rule = Rule::TrackedByGit;
+        verdict.reason = "holds files tracked by git";
+        break;
+    case GitTrackedFiles::Verdict::Unreadable:
+        verdict.rule = Rule::UnreadableRepository;
+        verdict.reason = "its git repository at " + printablePath(answer.repository)
+            + " cannot be read (" + answer.problem + ")";
+        verdict.repository = answer.repository;
+        verdict.problem = answer.problem;
+        verdict.isFirstReport = answer.isFirstReport;
+        break;
+    }
+    return verdict;
+}
+
+DeletionRules::Verdict DeletionRules::checkNodeModules(const std::string &folder) const
+{
+    if (liesInToolCache(folder))
+        return refusal(Rule::ToolCache, "lies in another tool's cache");
+    return checkGit(folder);
+}
+
+DeletionRules::Verdict DeletionRules::checkProjectFolder(const std::string &folder) const
+{
+    // A stray package.json in the home folder must not make ~/.cache go.
+    if (m_guard.isProtectedProject(PathComponents::parent(folder))
+        || m_guard.isProtectedFolder(folder))
+        return refusal(Rule::ProtectedFolder, "protected folder");
+    // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
+    if (isGlobalInstall(folder))
+        return refusal(Rule::GlobalInstall, "a tool's global install");
+    if (liesInToolCache(folder))
+        return refusal(Rule::ToolCache, "lies in another tool's cache");
+    return checkGit(folder);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engines/GlobalPackageFolders.h"
+#include "engines/ProjectGuard.h"
+#include "platform/XdgEnvironment.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class GitTrackedFiles;
+
+// Which folders the node_modules and project scans may offer and the cleaner may delete, and why
+// not: the folders that are never a project or its garbage (ProjectGuard), the tools' global
+// installs (the known global folders, and any npm prefix: a `lib/node_modules` beside the
+// prefix's `bin` with no package.json in `lib` or the prefix), the caches section's own locations
+// and Go's module cache (another tool's, never a project), and git (a folder holding tracked
+// files, or lying in a repository that cannot be read). One object serves one scan or one
+// cleaning run: it is built once (a few dozen stat calls) and reads each git repository's index
+// once however many folders are asked about. Every question is safe on any number of threads at
+// once; only the git questions read more than a few entries of the file system.
+class DeletionRules
+{
+public:
+    enum class Rule {
+        None, // may be offered and deleted
+        ProtectedFolder, // the home, a scan root, a user folder, a catalogue location or above one
+        GlobalInstall, // a tool's global install
+        ToolCache, // lies in the caches section's own location or another tool's module cache
+        TrackedByGit, // holds files its git repository tracks
+        UnreadableRepository, // lies in a git repository that cannot be read
+    };
+
+    struct Verdict
+    {
+        Rule rule = Rule::None;
+        std::string reason; // why not, in the cleaner's words; empty when allowed
+        // For UnreadableRepository: the repository, what went wrong, and whether this is the
+        // first answer about it (a scan says once why all its folders are kept).
+        std::string repository;
+        std::string problem;
+        bool isFirstReport = false;
+
+        bool isAllowed() const { return rule == Rule::None; }
+    };
+
+    // `roots`: the scan roots (never garbage themselves). `globalPackages`: the tools' global
+    // folders and module caches (none by default).
+    DeletionRules(const std::string &home, const XdgEnvironment &xdg,
+        std::vector<std::string> roots, GlobalPackageFolders globalPackages = {});
+    ~DeletionRules();
+    DeletionRules(DeletionRules &&) noexcept;
+    DeletionRules &operator=(DeletionRules &&) = delete;
+
+    // The walks never enter such a folder (as the walk stat-ed it): one of the caches section's
+    // locations or a module cache, which only that tool may change.
+    bool isToolCache(const struct stat &folder) const;
+    // The folder may not count as a project: its children are never offered.
+    bool isProtectedProject(const std::string &folder) const;
+    // The path is, or lies in, a tool's global install.
+    bool isGlobalInstall(const std::string &path) const;
+
+    // May this node_modules folder be offered and deleted? A tool's global install may (the
+    // list marks it); a folder in another tool's cache or one git keeps may not.
+    Verdict checkNodeModules(const std::string &folder) const;
+    // May this build or cache folder of a project be offered and deleted? Not when its project is
+    // protected, nor when the folder is protected, a global install, in a tool's cache or kept by
+    // git.
+    Verdict checkProjectFolder(const std::string &folder) const;
+
+    const ProjectGuard &guard() const { return m_guard; }
+
+private:
+    using Identity = std::pair<dev_t, ino_t>;
+
+    bool liesInToolCache(const std::string &path) const;
+    Verdict checkGit(const std::string &folder) const;
+
+    ProjectGuard m_guard;
+    GlobalPackageFolders m_globalPackages;
+    std::vector<std::string> m_toolCaches; // lexically normal, as written and resolved
+    std::set<Identity> m_toolCacheIdentities;
+    // Thread-safe, filled as folders are asked about: the one reading of each repository's index.
+    std::unique_ptr<GitTrackedFiles> m_git;
+};
