@@ -1,0 +1,159 @@
+#include "RealEngineHome.h"
+
+#include "model/FileSizeCalculator.h"
+#include "model/PathConstants.h"
+#include "support/RealPnpm.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isLink(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A folder of the home kept on another disk behind the user's own link, and one catalogue
+// location inside it.
+struct OwnLinkCase
+{
+    const char *name;
+    const char *linkName; // in the home
+    const char *location; // below the link
+};
+
+void PrintTo(const OwnLinkCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class CacheBehindOwnLink : public ::testing::TestWithParam<OwnLinkCase>, protected RealEngineHome
+{
+};
+
+} // namespace
+
+// What the scan offers through the user's own link, the cleaning deletes: the files go, the link
+// and the folder it leads to stay.
+TEST_P(CacheBehindOwnLink, IsCleanedAsOffered)
+{
+    const OwnLinkCase &c = GetParam();
+    const std::string disk = std::string("disk/") + c.linkName;
+    tree.fileOfSize(disk + "/" + c.location + "/data.bin", 64 * 1024);
+    tree.fileOfSize(disk + "/" + c.location + "/sub/more.bin", 32 * 1024);
+    tree.symlink(tree.path(disk), std::string("home/") + c.linkName);
+    const std::string item = home() + "/" + c.linkName + "/" + c.location;
+    ScannerViewModel &vm = viewModel();
+
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    int offered = 0;
+    for (const auto &category : vm.categories()) {
+        for (const auto &row : category->items()) {
+            row->setSelected(row->path() == item);
+            offered += row->path() == item ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(offered, 1) << item;
+    const std::int64_t promised = vm.selectedCacheSize();
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+
+    EXPECT_GT(vm.cacheState().freed(), 0);
+    EXPECT_EQ(vm.cacheState().freed(), promised);
+    EXPECT_FALSE(exists(tree.path(disk + "/" + c.location)));
+    EXPECT_TRUE(isLink(tree.path(std::string("home/") + c.linkName)));
+    EXPECT_TRUE(exists(tree.path(disk)));
+    vm.dismissCacheCompletion();
+    for (const auto &category : vm.categories()) {
+        for (const auto &row : category->items())
+            EXPECT_NE(row->path(), item);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CacheBehindOwnLink,
+    ::testing::Values(OwnLinkCase { "CargoOnAnotherDisk", ".cargo", "registry" },
+        OwnLinkCase { "CacheOnAnotherDisk", ".cache", "pip" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class PnpmStore : public ::testing::Test, protected RealEngineHome
+{
+protected:
+    // Bytes the home takes on the disk, each file once.
+    std::int64_t homeOnDisk() const
+    {
+        const CancellationToken never;
+        return FileSizeCalculator::directorySize(home(), never, HardLinkSet::Names::First);
+    }
+};
+
+} // namespace
+
+// pnpm keeps the code of its global installs in its store: cleaning the store's row leaves them
+// working, and a project's dependencies too, and frees exactly what the row offered.
+TEST_F(PnpmStore, CleaningItKeepsGlobalToolsAndProjectsWorking)
+{
+    std::string why;
+    if (RealPnpm::prefix(&why).empty())
+        GTEST_SKIP() << why;
+    const RealPnpm::Result global = RealPnpm::pnpm(home(), home(), { "add", "-g", "semver@7.6.0" });
+    ASSERT_TRUE(global.ok) << global.output;
+    tree.file("home/app/package.json",
+        R"({"name":"app","version":"1.0.0","dependencies":{"is-number":"7.0.0"}})");
+    const RealPnpm::Result project = RealPnpm::pnpm(home(), tree.path("home/app"), { "install" });
+    ASSERT_TRUE(project.ok) << project.output;
+    const std::string tool = home() + "/.local/share/pnpm/bin/semver";
+    const std::string resolves = "require('is-number')";
+    ASSERT_EQ(RealPnpm::run(home(), home(), tool, { "1.2.3" }).output, "1.2.3\n");
+    ASSERT_TRUE(RealPnpm::run(home(), tree.path("home/app"), "node", { "-e", resolves }).ok);
+    tree.dir("home/.npm"); // npm's cache folder: Node.js counts as installed
+
+    const std::string store = home() + "/.local/share/pnpm/store";
+    ScannerViewModel &vm = viewModel();
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    int offered = 0;
+    for (const auto &category : vm.categories()) {
+        for (const auto &row : category->items()) {
+            row->setSelected(row->path() == store);
+            offered += row->path() == store ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(offered, 1);
+    const std::int64_t promised = vm.selectedCacheSize();
+    const std::int64_t before = homeOnDisk();
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+
+    EXPECT_GT(vm.cacheState().freed(), 0);
+    EXPECT_EQ(vm.cacheState().freed(), promised);
+    EXPECT_EQ(before - homeOnDisk(), promised);
+    const RealPnpm::Result after = RealPnpm::run(home(), home(), tool, { "1.2.3" });
+    EXPECT_EQ(after.output, "1.2.3\n");
+    const RealPnpm::Result required
+        = RealPnpm::run(home(), tree.path("home/app"), "node", { "-e", resolves });
+    EXPECT_TRUE(required.ok) << required.output;
+    vm.dismissCacheCompletion();
+    for (const auto &category : vm.categories()) {
+        for (const auto &row : category->items())
+            EXPECT_NE(row->path(), store);
+    }
+}
