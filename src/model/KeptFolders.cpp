@@ -96,8 +96,12 @@ private:
         case Part::HoldsKept:
             break;
         }
-        // A link, a file or another file system where a kept folder's parent is named stays as it
-        // is: what it leads to is not known to be free of the kept folders.
+        // A file holds no kept folder. A link or another file system where a kept folder's parent
+        // is named stays as it is: what it leads to may hold them.
+        if (S_ISREG(info.st_mode)) {
+            m_part(path, info);
+            return;
+        }
         if (!S_ISDIR(info.st_mode) || info.st_dev != m_device)
             return;
         const int child

@@ -42,7 +42,8 @@ enum class Listing {
 // Hands `part` the path and lstat of each removable part of the folder at `path`, found without
 // following a link: the location is opened as a folder (never through a link as its last name),
 // and a folder on the way to a kept one is entered only when it is a folder on the location's own
-// device (a link, a file or a mount there is neither entered nor removable). With `expected`, the
+// device. A regular file named as such a folder is removable; a link or a mount there is neither
+// entered nor removable. With `expected`, the
 // location must be that folder. `error` (may be null) gets the first failure as text.
 Listing forEachRemovablePart(const std::string &path, const std::vector<std::string> &kept,
     const std::optional<EntryIdentity> &expected,

@@ -3,6 +3,8 @@
 #include "model/FileSizeCalculator.h"
 #include "model/PathConstants.h"
 #include "support/RealPnpm.h"
+#include "support/TempTree.h"
+#include "viewmodel/FlowSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -157,3 +159,60 @@ TEST_F(PnpmStore, CleaningItKeepsGlobalToolsAndProjectsWorking)
             EXPECT_NE(row->path(), store);
     }
 }
+
+namespace {
+
+using Reach = FlowSupport::DeletionScope::Reach;
+
+struct ScopeCase
+{
+    const char *name;
+    const char *path; // relative to the tree
+    Reach reach;
+    bool expected;
+    bool linkOfAnotherUser = false;
+    bool excludeTheDisk = false;
+};
+
+void PrintTo(const ScopeCase &value, std::ostream *out)
+{
+    *out << value.name;
+}
+
+class CacheDeletionScope : public ::testing::TestWithParam<ScopeCase>
+{
+};
+
+} // namespace
+
+// A cleaning admits by its scan's rule: the caches' also through the user's own links, never
+// through another user's, and never what the user excluded.
+TEST_P(CacheDeletionScope, AdmitsWhatItsScanOffers)
+{
+    const ScopeCase &c = GetParam();
+    if (c.linkOfAnotherUser && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the link another owner";
+    TempTree tree;
+    tree.file("home/.cargo-real/registry/a.bin", "a");
+    tree.file("disk/cargo/registry/a.bin", "a");
+    tree.symlink(tree.path("disk/cargo"), "home/.cargo");
+    if (c.linkOfAnotherUser)
+        ASSERT_EQ(::lchown(tree.path("home/.cargo").c_str(), 4242, 4242), 0);
+    FlowSupport::DeletionScope scope { { tree.path("home") }, {}, c.reach };
+    if (c.excludeTheDisk)
+        scope.excluded.insert(tree.path("disk"));
+    EXPECT_EQ(scope.admits(tree.path(c.path)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, CacheDeletionScope,
+    ::testing::Values(
+        ScopeCase { "CacheBehindOwnLink", "home/.cargo/registry", Reach::CacheLocations, true },
+        ScopeCase { "OtherItemBehindALink", "home/.cargo/registry", Reach::Roots, false },
+        ScopeCase { "CacheUnderTheRoot", "home/.cargo-real/registry", Reach::CacheLocations, true },
+        ScopeCase { "OtherItemUnderTheRoot", "home/.cargo-real/registry", Reach::Roots, true },
+        ScopeCase { "CacheBehindAnotherUsersLink", "home/.cargo/registry", Reach::CacheLocations,
+            false, true },
+        ScopeCase { "CacheBehindOwnLinkExcluded", "home/.cargo/registry", Reach::CacheLocations,
+            false, false, true },
+        ScopeCase { "OutsideTheRoots", "disk/cargo/registry", Reach::CacheLocations, false }),
+    [](const auto &info) { return std::string(info.param.name); });
