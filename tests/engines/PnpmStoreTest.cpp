@@ -104,7 +104,8 @@ TEST_F(PnpmStoreHome, CleaningLeavesWhatInstallsLinkIntoAndFreesWhatItOffered)
     EXPECT_EQ(before - onDisk(), item.size);
     for (const char *gone : { "/v11/files", "/v11/index.db", "/v3/files" })
         EXPECT_FALSE(exists(tree.path(Store + gone))) << gone;
-    EXPECT_EQ(snapshotTree(tree.path(Store + "/v11/links")), kept);
+    EXPECT_TRUE(snapshotTree(tree.path(Store + "/v11/links")) == kept)
+        << "what the installs link into changed";
     EXPECT_EQ(allocated(tree.path("home/.local/share/pnpm/global/v11/g/node_modules/pkg/index.js")),
         64 * 1024);
     for (const char *stays : { "/v11/projects/abc", "/v10", "/v3" })
@@ -125,5 +126,5 @@ TEST_F(PnpmStoreHome, AStoreReplacedSinceTheScanIsLeftAlone)
 
     EXPECT_EQ(outcome.status, CleanOutcome::Status::ChangedSinceScan);
     EXPECT_EQ(outcome.freedBytes, 0);
-    EXPECT_EQ(snapshotTree(tree.root()), before);
+    EXPECT_TRUE(snapshotTree(tree.root()) == before) << "the tree changed";
 }
