@@ -216,3 +216,57 @@ INSTANTIATE_TEST_SUITE_P(Scopes, CacheDeletionScope,
             false, false, true },
         ScopeCase { "OutsideTheRoots", "disk/cargo/registry", Reach::CacheLocations, false }),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+std::int64_t allocated(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
+}
+
+class PnpmStoreLeftPartly : public ::testing::Test, protected RealEngineHome
+{
+};
+
+} // namespace
+
+// A store cleaned only in part stays listed at what its cleaning would still delete: never at the
+// folders it keeps.
+TEST_F(PnpmStoreLeftPartly, StaysListedAtWhatItsCleaningWouldStillDelete)
+{
+    const std::string store = "home/.local/share/pnpm/store/v11";
+    tree.dir("home/.npm");
+    tree.fileOfSize(store + "/files/aa/gone", 64 * 1024);
+    tree.fileOfSize(store + "/files/bb/stuck", 16 * 1024);
+    tree.fileOfSize(store + "/links/@/pkg/index.js", 128 * 1024);
+    calls.failUnlinkOf = "stuck";
+    const std::int64_t remains = allocated(tree.path(store + "/files"))
+        + allocated(tree.path(store + "/files/bb"))
+        + allocated(tree.path(store + "/files/bb/stuck"));
+    const std::int64_t released = allocated(tree.path(store + "/files/aa"))
+        + allocated(tree.path(store + "/files/aa/gone"));
+    const std::string path = tree.path("home/.local/share/pnpm/store");
+    ScannerViewModel &vm = viewModel();
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    std::shared_ptr<CleanupItem> row;
+    for (const auto &category : vm.categories()) {
+        for (const auto &item : category->items()) {
+            item->setSelected(item->path() == path);
+            if (item->path() == path)
+                row = item;
+        }
+    }
+    ASSERT_TRUE(row);
+    vm.cleanSelectedCaches();
+    waitFor([&] { return vm.cacheState().isComplete(); });
+    EXPECT_EQ(vm.cacheState().freed(), released);
+    vm.dismissCacheCompletion();
+
+    EXPECT_EQ(row->size(), remains);
+    EXPECT_TRUE(vm.selectedCacheItems().contains(row));
+    EXPECT_EQ(allocated(tree.path(store + "/links/@/pkg/index.js")), 128 * 1024);
+}
