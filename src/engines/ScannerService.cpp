@@ -212,15 +212,18 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     }
 
     // What deleting the item releases: a file with a name outside it (a hard link into a tool's
-    // store) stays, so it counts only with every name inside.
-    // A location with kept folders counts only what its cleaning deletes.
+    // store) stays, so it counts only with every name inside; a location with kept folders counts
+    // only the parts its cleaning deletes.
     constexpr auto names = HardLinkSet::Names::All;
     const bool keepsFolders = !target.keptFolders.empty();
-    const std::int64_t size = keepsFolders
-        ? KeptFolders::removableSize(target.path, target.keptFolders, m_token)
-        : target.parallelScan ? FileSizeCalculator::parallelDirectorySize(
-              target.path, m_environment.childLimit, m_token, nullptr, names)
-                              : FileSizeCalculator::directorySize(target.path, m_token, names);
+    std::int64_t size = 0;
+    if (keepsFolders)
+        size = KeptFolders::removableSize(target.path, target.keptFolders, m_token);
+    else if (target.parallelScan)
+        size = FileSizeCalculator::parallelDirectorySize(
+            target.path, m_environment.childLimit, m_token, nullptr, names);
+    else
+        size = FileSizeCalculator::directorySize(target.path, m_token, names);
     qCInfo(lcScanner, "[%s] %s: size=%s", category, name, formatted(size).constData());
     // What the cleaner will find at the path: the location itself, a link as a link.
     std::optional<EntryIdentity> identity {};
