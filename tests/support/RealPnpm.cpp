@@ -77,10 +77,12 @@ std::string installedPrefix(std::string *why)
         TempTree &tree = installation->tree;
         tree.dir("home");
         tree.dir("prefix");
+        // One quick retry: without a registry the tests that need it skip in seconds, not minutes.
         const RealPnpm::Result npm = runTool(
             toolEnvironment(tree.path("home"), tree.path("prefix/bin")), tree.root(), "npm",
             { "install", "--global", "--prefix", tree.path("prefix"), "--cache",
-                tree.path("npm-cache"), "--no-audit", "--no-fund", "pnpm@12" });
+                tree.path("npm-cache"), "--no-audit", "--no-fund", "--fetch-retries=1",
+                "--fetch-retry-mintimeout=1000", "--fetch-retry-maxtimeout=2000", "pnpm@12" });
         if (npm.ok)
             installation->prefix = tree.path("prefix");
         else
