@@ -329,6 +329,17 @@ CleanOutcome deleteItem(
     // Only with the scan's identity may the folder's links be resolved: it decides whether the
     // folder reached is the one measured.
     const std::string removalPath = item.identity ? withResolvedFolder(item.path) : item.path;
+    // The scan offers folders only. Anything else there now was put there since, whatever its
+    // number: a link made in the folder's place may well have been given the folder's inode.
+    struct stat now
+    {
+    };
+    if (item.identity && ::lstat(removalPath.c_str(), &now) == 0 && !S_ISDIR(now.st_mode)) {
+        CleanOutcome outcome = refused(
+            item.path, item.size, Status::ChangedSinceScan, "not the folder the scan measured");
+        logUnlessRemoved(outcome, Kind::Other);
+        return outcome;
+    }
     // What the location keeps is read from the catalogue, never from the item.
     const std::vector<std::string> kept
         = PathConstants::keptFolders(item.path, environment.home, environment.xdg);

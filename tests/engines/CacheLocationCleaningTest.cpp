@@ -128,3 +128,30 @@ TEST_F(PnpmStoreHome, AStoreReplacedSinceTheScanIsLeftAlone)
     EXPECT_EQ(outcome.freedBytes, 0);
     EXPECT_TRUE(snapshotTree(tree.root()) == before) << "the tree changed";
 }
+
+// A link made in place of a scanned folder is not that folder, even where the file system gave it
+// the folder's freed inode number: the link and what it leads to stay.
+TEST(CacheLocationCleaning, ALinkInPlaceOfTheScannedFolderIsLeftAlone)
+{
+    TempTree tree;
+    tree.file("home/.m2/repository/org/lib.jar", "jar");
+    tree.file("outside/keep/file", "keep");
+    tree.remove("home/.m2/repository");
+    tree.symlink(tree.path("outside/keep"), "home/.m2/repository");
+    struct stat link
+    {
+    };
+    ASSERT_EQ(::lstat(tree.path("home/.m2/repository").c_str(), &link), 0);
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    const TreeSnapshot before = snapshotTree(tree.root());
+
+    const CleanOutcome outcome
+        = CleanerService::deleteItem({ "Maven repository", tree.path("home/.m2/repository"), 4096,
+                                         false, {}, EntryIdentity::fromStat(link) },
+            {}, environment);
+
+    EXPECT_EQ(outcome.status, CleanOutcome::Status::ChangedSinceScan);
+    EXPECT_EQ(outcome.freedBytes, 0);
+    EXPECT_TRUE(snapshotTree(tree.root()) == before) << "the tree changed";
+}
