@@ -2,6 +2,7 @@
 
 #include "engines/DeletionRules.h"
 #include "engines/ProjectScanner.h"
+#include "model/KeptFolders.h"
 #include "model/NodeModulesItem.h"
 #include "model/PathConstants.h"
 #include "model/ProjectGarbageItem.h"
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -168,6 +170,75 @@ std::string withResolvedFolder(const std::string &path)
     return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
 }
 
+// Removes the removable parts of a cache location that keeps folders (KeptFolders), each as the
+// entry the listing saw, and reports them as one removal of the location: Removed once every part
+// is gone, though the location itself and its kept folders stay.
+CleanOutcome removeAllButKept(const CacheItemData &item, const std::vector<std::string> &kept,
+    const CleanerService::Progress &progress, const CleanerEnvironment &environment,
+    const std::string &removalPath)
+{
+    std::vector<std::pair<std::string, EntryIdentity>> parts;
+    std::string listingError;
+    const KeptFolders::Listing listing = KeptFolders::forEachRemovablePart(
+        removalPath, kept, item.identity,
+        [&parts](const std::string &part, const struct stat &info) {
+            parts.emplace_back(part, EntryIdentity::fromStat(info));
+        },
+        &listingError);
+    CleanOutcome outcome;
+    outcome.path = item.path;
+    outcome.scannedBytes = item.size;
+    switch (listing) {
+    case KeptFolders::Listing::Missing:
+        outcome.status = Status::Missing;
+        logUnlessRemoved(outcome, Kind::Directory);
+        return outcome;
+    case KeptFolders::Listing::Changed:
+        outcome.status = Status::ChangedSinceScan;
+        outcome.error = "not the folder the scan measured";
+        logUnlessRemoved(outcome, Kind::Directory);
+        return outcome;
+    case KeptFolders::Listing::Failed:
+        outcome.error = listingError;
+        ++outcome.remainingCount;
+        break;
+    case KeptFolders::Listing::Listed:
+        break;
+    }
+    constexpr std::size_t ListedRemains = 10;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto &[path, identity] = parts[i];
+        const double done = static_cast<double>(i);
+        const double count = static_cast<double>(parts.size());
+        const RemovalReport report = Remover::removeTree(
+            path, identity,
+            [&progress, done, count](double fraction) {
+                if (progress)
+                    progress((done + fraction) / count);
+            },
+            *environment.calls);
+        outcome.freedBytes += report.removedBytes;
+        if (report.isGone() || report.outcome == RemovalReport::Outcome::Missing)
+            continue;
+        // A part refused as a whole remains as one entry.
+        const std::size_t left = std::max<std::size_t>(report.remainingCount, 1);
+        outcome.remainingCount += left;
+        const std::vector<std::string> named
+            = report.remaining.empty() ? std::vector<std::string> { path } : report.remaining;
+        for (const std::string &entry : named) {
+            if (outcome.remaining.size() < ListedRemains)
+                outcome.remaining.push_back(entry);
+        }
+        if (outcome.error.empty())
+            outcome.error = report.error.empty() ? "could not remove " + shown(path) : report.error;
+    }
+    outcome.status = outcome.remainingCount == 0 ? Status::Removed : Status::PartlyRemoved;
+    if (outcome.isGone() && progress)
+        progress(1.0);
+    logUnlessRemoved(outcome, Kind::Directory);
+    return outcome;
+}
+
 // A folder a deletion rule keeps: one line that says which rule, and nothing touched or freed.
 CleanOutcome blockedByRule(
     const std::string &folder, std::int64_t scannedBytes, const std::string &reason)
@@ -255,8 +326,23 @@ CleanOutcome deleteItem(
     // Only with the scan's identity may the folder's links be resolved: it decides whether the
     // folder reached is the one measured.
     const std::string removalPath = item.identity ? withResolvedFolder(item.path) : item.path;
-    CleanOutcome outcome
-        = removeItemData(item.path, item.size, item.identity, progress, environment, removalPath);
+    // The scan offers folders only. Anything else there now was put there since, whatever its
+    // number: a link made in the folder's place may well have been given the folder's inode.
+    struct stat now
+    {
+    };
+    if (item.identity && ::lstat(removalPath.c_str(), &now) == 0 && !S_ISDIR(now.st_mode)) {
+        CleanOutcome outcome = refused(
+            item.path, item.size, Status::ChangedSinceScan, "not the folder the scan measured");
+        logUnlessRemoved(outcome, Kind::Other);
+        return outcome;
+    }
+    // What the location keeps is read from the catalogue, never from the item.
+    const std::vector<std::string> kept
+        = PathConstants::keptFolders(item.path, environment.home, environment.xdg);
+    CleanOutcome outcome = kept.empty()
+        ? removeItemData(item.path, item.size, item.identity, progress, environment, removalPath)
+        : removeAllButKept(item, kept, progress, environment, removalPath);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted: %s at %s — freed %s", item.name.c_str(),
             shown(item.path).c_str(), formatted(outcome.freedBytes).constData());

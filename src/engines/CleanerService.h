@@ -142,7 +142,9 @@ private:
 // A folder item with its scan's identity must still be that folder (device, inode), reached
 // without a link; otherwise nothing is touched (ChangedSinceScan, LinkInPath). A cache location
 // is named from the home and XDG folders, whose own paths may pass through a link (~/.cache on
-// another disk): its folder is resolved first, and the identity decides.
+// another disk): its folder is resolved first, and the identity decides. A location that keeps
+// folders (PathConstants::keptFolders) loses only its removable parts, each still the entry listed;
+// it is Removed once they are all gone.
 CleanOutcome deleteItem(
     const CacheItemData &item, const Progress &progress, const CleanerEnvironment &environment);
 // Refused (RefusedByRule, nothing touched) when the folder lies in another tool's cache, holds

@@ -4,6 +4,7 @@
 #include "concurrency/WorkerPool.h"
 #include "engines/CacheItemDescriptions.h"
 #include "model/FileSizeCalculator.h"
+#include "model/KeptFolders.h"
 #include "platform/ByteCountFormatter.h"
 #include "platform/Logging.h"
 
@@ -191,8 +192,7 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     // A location behind a link the user made inside a granted root (~/.cache kept on another
     // disk) is the user's own: it is scanned, and the cleaner removes it only while the folder
     // reached is the one measured.
-    if (!isUnderGrantedRoot(target.path, m_roots)
-        && !isReachedThroughOwnLinks(target.path, m_roots, ::geteuid())) {
+    if (!isWithinCacheScanReach(target.path, m_roots, ::geteuid())) {
         qCInfo(lcScanner, "[%s] %s: skipped — not under any granted root", category, name);
         return std::nullopt;
     }
@@ -216,12 +216,18 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     }
 
     // What deleting the item releases: a file with a name outside it (a hard link into a tool's
-    // store) stays, so it counts only with every name inside.
+    // store) stays, so it counts only with every name inside; a location with kept folders counts
+    // only the parts its cleaning deletes.
     constexpr auto names = HardLinkSet::Names::All;
-    const std::int64_t size = target.parallelScan
-        ? FileSizeCalculator::parallelDirectorySize(
-            target.path, m_environment.childLimit, m_token, nullptr, names)
-        : FileSizeCalculator::directorySize(target.path, m_token, names);
+    const bool keepsFolders = !target.keptFolders.empty();
+    std::int64_t size = 0;
+    if (keepsFolders)
+        size = KeptFolders::removableSize(target.path, target.keptFolders, m_token);
+    else if (target.parallelScan)
+        size = FileSizeCalculator::parallelDirectorySize(
+            target.path, m_environment.childLimit, m_token, nullptr, names);
+    else
+        size = FileSizeCalculator::directorySize(target.path, m_token, names);
     qCInfo(lcScanner, "[%s] %s: size=%s", category, name, formatted(size).constData());
     // What the cleaner will find at the path: the location itself, a link as a link.
     std::optional<EntryIdentity> identity {};
@@ -231,8 +237,10 @@ std::optional<CacheItemData> CacheScan::scanTarget(
     if (::lstat(target.path.c_str(), &entry) == 0)
         identity = EntryIdentity::fromStat(entry);
     // A measurement cut short by a stop still counts: what it found is real. An empty folder
-    // (its own blocks alone) holds nothing worth a row.
-    if (size < 1 || (identity && size <= FileSizeCalculator::ownAllocatedBytes(entry)))
+    // (its own blocks alone) holds nothing worth a row; a location with kept folders never counts
+    // its own blocks, which stay.
+    if (size < 1
+        || (identity && !keepsFolders && size <= FileSizeCalculator::ownAllocatedBytes(entry)))
         return std::nullopt;
     return CacheItemData { target.name, target.path, size, false, cacheItemDescription(target.name),
         identity };

@@ -196,6 +196,31 @@ constexpr NonCacheRow NonCacheRows[] = {
             "files, for example). Nothing makes it again." } },
 };
 
+struct KeptRow
+{
+    std::string_view target;
+    std::string_view folder; // KeptFolders' form
+};
+
+// pnpm links every global install, and every project that uses its shared virtual store, into
+// the "links" folder of its store (one store per format: "v10", "v11"...), and lists those
+// projects in "projects". Deleting either breaks installed tools, and nothing downloads them
+// again; the rest of the store is downloaded again on the next install.
+constexpr std::array<KeptRow, 2> KeptInside = { {
+    { "pnpm store", "*/links" },
+    { "pnpm store", "*/projects" },
+} };
+
+std::vector<std::string> keptFoldersOf(std::string_view target)
+{
+    std::vector<std::string> folders;
+    for (const KeptRow &row : KeptInside) {
+        if (row.target == target)
+            folders.emplace_back(row.folder);
+    }
+    return folders;
+}
+
 // The folder whose "AndroidStudio…" children are catalogue targets and may be deleted. Android
 // Studio keeps each version's logs in a "log" folder inside that child, so logs need no rule.
 constexpr std::string_view GoogleFolder = "Google";
@@ -335,8 +360,8 @@ std::vector<CategoryDefinition> allCategories(const std::string &home, const Xdg
         CategoryDefinition category { std::string(row.name), std::string(row.icon), {} };
         for (const TargetRow &target : Targets) {
             if (target.category == row.name && target.base != Base::None)
-                category.targets.push_back(
-                    { std::string(target.name), bases.locate(target), target.parallelScan });
+                category.targets.push_back({ std::string(target.name), bases.locate(target),
+                    target.parallelScan, keptFoldersOf(target.name) });
         }
         if (row.name == AndroidCategory) {
             auto found = androidStudioTargets(home, xdg);
@@ -345,6 +370,20 @@ std::vector<CategoryDefinition> allCategories(const std::string &home, const Xdg
         categories.push_back(std::move(category));
     }
     return categories;
+}
+
+std::vector<std::string> keptFolders(
+    const std::string &path, const std::string &home, const XdgEnvironment &xdg)
+{
+    std::string_view candidate = path;
+    if (candidate.ends_with('/'))
+        candidate.remove_suffix(1);
+    const Bases bases(home, xdg);
+    for (const TargetRow &row : Targets) {
+        if (row.base != Base::None && candidate == bases.locate(row))
+            return keptFoldersOf(row.name);
+    }
+    return {};
 }
 
 bool isPathSafeToDelete(const std::string &path, const std::string &home)

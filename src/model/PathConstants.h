@@ -8,12 +8,14 @@
 #include <vector>
 
 // One location the developer-cache scan measures: its display name, its absolute path and whether
-// it is sized child by child in parallel (each child under a time limit) or in one walk.
+// it is sized child by child in parallel (each child under a time limit) or in one walk. A location
+// with kept folders (KeptFolders.h) is measured, and cleaned, without them.
 struct ScanTarget
 {
     std::string name;
     std::string path;
     bool parallelScan;
+    std::vector<std::string> keptFolders {};
 };
 
 // One category of the catalogue: its name (also the vocabulary of tool detection), its symbol
@@ -58,6 +60,12 @@ std::vector<CategoryDefinition> allCategories(const std::string &home, const Xdg
 // listing order. Their logs live inside them on Linux, so they are no targets of their own.
 std::vector<ScanTarget> androidStudioTargets(const std::string &home);
 std::vector<ScanTarget> androidStudioTargets(const std::string &home, const XdgEnvironment &xdg);
+
+// The folders that cleaning the catalogue location at `path` (as allCategories builds it on `home`
+// and `xdg`; one trailing "/" is ignored) leaves in place, in KeptFolders' form; empty for any
+// other path, and for a location whose cleaning deletes all of it.
+std::vector<std::string> keptFolders(
+    const std::string &path, const std::string &home, const XdgEnvironment &xdg);
 
 // The catalogue's fixed locations as home-relative paths with every XDG variable unset, in table
 // order (targets without a Linux location are left out): the allow-list's default form.

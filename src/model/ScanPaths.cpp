@@ -153,6 +153,12 @@ bool isUnderGrantedRoot(const std::string &path, const std::vector<std::string> 
     return isUnderRoot(path, roots);
 }
 
+bool isWithinCacheScanReach(
+    const std::string &path, const std::vector<std::string> &roots, unsigned owner)
+{
+    return isUnderGrantedRoot(path, roots) || isReachedThroughOwnLinks(path, roots, owner);
+}
+
 bool isExcludedPath(const std::string &path, const PathSet &excluded)
 {
     if (excluded.empty())

@@ -39,6 +39,12 @@ bool isUnderGrantedRoot(const std::string &path, const std::vector<std::string> 
 bool isReachedThroughOwnLinks(
     const std::string &path, const std::vector<std::string> &roots, unsigned owner);
 
+// Where the developer-cache scan looks for its locations, and so where a cleaning of what it found
+// may delete: under one of `roots`, or reached from one through links the user `owner` made
+// (isReachedThroughOwnLinks).
+bool isWithinCacheScanReach(
+    const std::string &path, const std::vector<std::string> &roots, unsigned owner);
+
 // True when `path` is one of `excluded` or lies below one; both sides resolved and trimmed at
 // every call.
 bool isExcludedPath(const std::string &path, const PathSet &excluded);

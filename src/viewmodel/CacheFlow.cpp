@@ -188,7 +188,8 @@ void ScannerViewModel::cleanSelectedCaches()
     const FlowRunner::Run run = m_runner.begin(Lane::CacheCleaning);
     runWithScopedAccess(run,
         [this, steps = std::move(steps),
-            scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet() }](
+            scope = FlowSupport::DeletionScope { scanRoots(), excludedPathSet(),
+                FlowSupport::DeletionScope::Reach::CacheLocations }](
             const FlowRunner::Events &events) {
             const FlowSupport::CleanRunResult result
                 = FlowSupport::runCleaning(steps, scope, events, [this](const CleanReport &report) {

@@ -4,6 +4,8 @@
 #include "concurrency/WorkerPool.h"
 #include "engines/DeletionRules.h"
 #include "model/FileSizeCalculator.h"
+#include "model/KeptFolders.h"
+#include "model/PathConstants.h"
 #include "platform/SettingsStore.h"
 
 EngineScans::EngineScans(Settings settings, std::shared_ptr<DuplicateHashCache> hashCache)
@@ -118,6 +120,11 @@ std::int64_t EngineCleaner::remainingSize(const std::string &path)
     // sizing rule, without the cache scan's per-folder time limit, on the item's own mount only:
     // the remover never removes inside a mount, so a folder mounted in the item is not its size.
     const CancellationToken never;
+    // A cache location that keeps folders is what its cleaning would still delete.
+    const std::vector<std::string> kept
+        = PathConstants::keptFolders(path, m_environment.home, m_environment.xdg);
+    if (!kept.empty())
+        return KeptFolders::removableSize(path, kept, never, FileSizeCalculator::Mounts::OwnOnly);
     return FileSizeCalculator::sizeOnOwnMount(path, never);
 }
 

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -30,7 +32,10 @@ double runFraction(const CleanerService::CleanProgress &progress)
 
 bool DeletionScope::admits(const std::string &path) const
 {
-    return isUnderAllowedRoot(path, roots) && !isExcludedPath(path, excluded);
+    const bool reached = reach == Reach::CacheLocations
+        ? isWithinCacheScanReach(path, roots, ::geteuid())
+        : isUnderAllowedRoot(path, roots);
+    return reached && !isExcludedPath(path, excluded);
 }
 
 bool isLeftUntouched(const CleanOutcome &outcome)

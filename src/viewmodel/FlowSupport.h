@@ -41,13 +41,18 @@ struct CleanReport
 // The share of a run done: the smaller of 1 and (completed + subProgress) / total.
 double runFraction(const CleanerService::CleanProgress &progress);
 
-// Where a cleaning may delete: under a root of the scan roots current when the cleaning started,
-// and not excluded. Linux has no sandbox to refuse a path that slipped out of the scan's reach,
-// so each worker checks again right before it deletes. Any thread.
+// Where a cleaning may delete: where its scan looks, under the scan roots current when the
+// cleaning started, and not excluded. Linux has no sandbox to refuse a path that slipped out of
+// the scan's reach, so each worker checks again right before it deletes. Any thread.
 struct DeletionScope
 {
+    // The scan's own rule: under a root, or, for the developer caches, also reached from one
+    // through links the user made (isWithinCacheScanReach), so what the scan offers is admitted.
+    enum class Reach { Roots, CacheLocations };
+
     ScanRoots roots;
     PathSet excluded;
+    Reach reach = Reach::Roots;
 
     bool admits(const std::string &path) const;
 };

@@ -100,8 +100,8 @@ TEST_F(WholeProgramRun, DeveloperCachesCleanExactlyTheSelection)
 
     // The npm cache and the Cargo registry hold links out of the home; the Go build cache is
     // itself one (selected when the scan lists it).
-    // The Maven repository becomes a link to the folder outside after the scan: it now resolves
-    // outside every granted folder, so the cleaning refuses it and leaves link and target alone.
+    // The Maven repository becomes a link to the folder outside after the scan: it is no longer
+    // the folder the scan measured, so the cleaning refuses it and leaves link and target alone.
     const std::string swapped = at("home/.m2/repository");
     const std::vector<std::string> gone
         = { at("home/.npm"), at("home/.cargo/registry"), at("home/.cache/pip") };
