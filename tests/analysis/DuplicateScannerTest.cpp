@@ -529,6 +529,26 @@ TEST(DuplicateScanner, OverlappingRootsNeverMakeAFileItsOwnDuplicate)
             "Phase 1 done: 2 files, 1 size groups, 0 hardlinks eliminated" });
 }
 
+// The copy listed first is the one kept: a file with names the group does not list, whose
+// deletion would free nothing, comes before a copy with a single name; the rest stay in path order.
+TEST(DuplicateScanner, ListsFirstTheCopyWhoseFileHasOtherNames)
+{
+    TempTree tree;
+    const std::string content = randomBytes(MiB, 31);
+    tree.file("a/copy.bin", content);
+    tree.file("b/report.bin", content);
+    tree.hardLink("b/report.bin", "c/report-link.bin");
+    tree.file("d/copy.bin", content);
+    CountingContentSource source;
+    CancellationToken token;
+
+    const ScanRun run = runScan({ tree.root() }, token, nullptr, source);
+
+    ASSERT_EQ(run.groups.size(), 1u);
+    EXPECT_EQ(relative(tree, run.groups)[0].paths,
+        (std::vector<std::string> { "b/report.bin", "a/copy.bin", "d/copy.bin" }));
+}
+
 TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)
 {
     TempTree tree;
