@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -424,4 +425,51 @@ TEST(RemoverOverlay, LowerLayerFilesGoWithoutACopyAndFreeNothing)
     EXPECT_EQ(replaced.outcome, Outcome::Refused);
     EXPECT_EQ(replaced.refusal, RemovalReport::Refusal::ChangedSinceScan);
     EXPECT_TRUE(exists(tree.path("merged/Downloads/other.bin")));
+}
+
+namespace {
+
+// Allocated bytes of every entry below `folder`.
+std::int64_t allocatedBelow(const std::string &folder)
+{
+    std::int64_t total = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        total += static_cast<std::int64_t>(statOf(entry.path().string()).st_blocks) * 512;
+    return total;
+}
+
+} // namespace
+
+// The same on fuse-overlayfs, which a rename makes copy a lower file whole into the upper layer
+// too: the lower file goes from the overlay without a copy and frees nothing.
+TEST(RemoverOverlay, FuseOverlayLowerFileGoesWithoutACopy)
+{
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
+    if (std::system("command -v fuse-overlayfs >/dev/null") != 0)
+        GTEST_SKIP() << "fuse-overlayfs is not installed (scripts/setup.sh installs it)";
+    TempTree tree;
+    tree.fileOfSize("lower/Downloads/big.iso", 4 * 1024 * 1024);
+    tree.dir("merged");
+    tree.dir("upper/data");
+    tree.dir("upper/work");
+    const std::string command = "fuse-overlayfs -o lowerdir=" + tree.path("lower")
+        + ",upperdir=" + tree.path("upper/data") + ",workdir=" + tree.path("upper/work") + " "
+        + tree.path("merged") + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "fuse-overlayfs could not mount (needs /dev/fuse)";
+    struct Unmount
+    {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount { tree.path("merged") };
+    const std::string item = tree.path("merged/Downloads/big.iso");
+    const FileIdentity big = FileIdentity::fromStat(statOf(item));
+
+    const RemovalReport report = Remover::removeFile(item, big);
+
+    EXPECT_EQ(report.outcome, Outcome::Removed) << report.error;
+    EXPECT_EQ(report.removedBytes, 0);
+    EXPECT_FALSE(exists(item));
+    EXPECT_TRUE(exists(tree.path("lower/Downloads/big.iso")));
+    EXPECT_LT(allocatedBelow(tree.path("upper/data")), 1024 * 1024);
 }
