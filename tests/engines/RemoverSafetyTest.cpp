@@ -375,11 +375,12 @@ TEST(RemoverOverlay, LowerLayerFilesGoWithoutACopyAndFreeNothing)
     tree.dir("upper/work");
     const std::string layers = "lowerdir=" + tree.path("lower")
         + ",upperdir=" + tree.path("upper/data") + ",workdir=" + tree.path("upper/work");
+    // Its own records in user xattrs, which a user namespace may write (on a kernel whose tmpfs
+    // has none, trusted ones, as root).
     std::optional<ScopedMount> overlay;
-    overlay.emplace("overlay", tree.path("merged"), "overlay", 0, layers.c_str());
-    if (!overlay->failure().empty()) // inside a user namespace, overlayfs keeps its own xattrs
-        overlay.emplace(
-            "overlay", tree.path("merged"), "overlay", 0, (layers + ",userxattr").c_str());
+    overlay.emplace("overlay", tree.path("merged"), "overlay", 0, (layers + ",userxattr").c_str());
+    if (!overlay->failure().empty())
+        overlay.emplace("overlay", tree.path("merged"), "overlay", 0, layers.c_str());
     SKIP_UNLESS_MOUNTED(*overlay);
     tree.fileOfSize("merged/Downloads/new.bin", 256 * 1024); // made in the upper layer
     const FileIdentity big = FileIdentity::fromStat(statOf(tree.path("merged/Downloads/big.iso")));
