@@ -805,20 +805,17 @@ std::string putBack(const FileSystemCalls &calls, int parentFd, const std::strin
         + std::string("; the entry was left as ") + printablePath(asidePath);
 }
 
-void settle(RemovalReport &result, Session &session, int parentFd, const std::string &name,
-    const std::string &path);
-
 // Removes the non-folder entry `name` of a layered file system's folder `parentFd` without setting
 // it aside: renaming a file of a lower layer makes the file system copy it whole into the upper
 // layer first, which fails on a full upper layer and otherwise writes all that the removal was to
 // free. What stands in for the rename, and why it holds:
 // - the entry is held open (O_PATH: no read, no copy-up) and must still be the one `seen`:
 //   device, inode, type, size, modification time, as the file system shows them;
-// - an overlay shows a lower file with the lower file's inode and a device that no entry made
-//   since shares (a device of the lower layer's own, or with every layer on one file system the
-//   overlay's device and inode numbers of that file system, unique across its layers). Any entry
-//   another process puts at the name (a save, a rename, a link) is made in the upper layer, so it
-//   is a different entry by that check, and a lower file cannot come back once replaced;
+// - an overlay shows a lower file with the inode it has in its layer, and keeps showing that
+//   identity for it (after a copy-up too). Whatever another process puts at the name (a save, a
+//   rename, a link) is a new entry of the upper layer with an identity of its own: another inode
+//   of the same file system, or the upper layer's device where the layers lie on different ones.
+//   The check above tells it from the file seen, size and time aside;
 // - the name is looked at again right before the unlink and must still name the held entry.
 // The instant between that last look and the unlink is the one gap no call closes without a
 // rename. After the unlink the held entry's link count says whether the layer holding it let go
@@ -854,11 +851,7 @@ void removeLayeredLeaf(RemovalReport &result, Session &session, const FileSystem
     }
     const bool unlinked = session.unlinkHeld(parentFd, name, path, heldInfo, held);
     ::close(held);
-    if (!unlinked) {
-        result.outcome = Outcome::Failed;
-        return;
-    }
-    settle(result, session, parentFd, name, path);
+    result.outcome = unlinked ? Outcome::Removed : Outcome::Failed;
 }
 
 // Removes the entry `name` of the open folder `parentFd`, a non-folder that was `seen` there,
