@@ -46,7 +46,8 @@ struct RemovalReport
     Kind kind = Kind::None; // what the path named when the removal started
     Refusal refusal = Refusal::None;
     // Allocated bytes the removal released: entries whose last link went (files, links, devices)
-    // and the folders removed. A file that keeps another name releases nothing.
+    // and the folders removed. A file that keeps another name releases nothing, nor does an entry
+    // of an overlay's lower layer, nor (not to count a lower one) any folder on an overlay.
     std::int64_t removedBytes = 0;
     std::size_t remainingCount = 0; // entries that could not be removed
     std::vector<std::string> remaining; // the first few of them
