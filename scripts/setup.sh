@@ -5,13 +5,14 @@ set -euo pipefail
 
 # btrfs-progs: the tests make a btrfs image to show what deleting a reflinked copy frees.
 # fuse3, libfuse3-dev, pkgconf: the tests mount a FUSE file system whose reads never return.
+# fuse-overlayfs: the tests remove files of an overlay's lower layer through it.
 # docker.io, busybox-static: the tests start a container daemon of their own and build images from
 # a static busybox, to check what the container-data rows offer and what pruning them frees.
 # libgit2-dev: the folder scans and the cleaner read which files a git repository tracks.
 # git: the tests make real repositories, worktrees and submodules.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
           fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs
-          fuse3 libfuse3-dev pkgconf docker.io busybox-static libgit2-dev git)
+          fuse3 libfuse3-dev pkgconf fuse-overlayfs docker.io busybox-static libgit2-dev git)
 
 missing=()
 for p in "${packages[@]}"; do

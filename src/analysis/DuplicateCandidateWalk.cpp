@@ -1,6 +1,7 @@
 #include "analysis/DuplicateCandidateWalk.h"
 
 #include "concurrency/CancellationToken.h"
+#include "engines/Remover.h"
 #include "engines/WalkRules.h"
 #include "model/DirectoryWalk.h"
 #include "model/SizeAccumulator.h"
@@ -60,6 +61,10 @@ std::size_t indexTree(const std::string &root, const WalkContext &context,
                     return DirectoryWalk::Step::Enter;
                 }
                 if (hasExclusions && isPathExcluded(entry.path, context.excluded))
+                    return DirectoryWalk::Step::Enter;
+                // A file a cleaning was removing when it ended: the next one gives it its name
+                // back.
+                if (Remover::isSetAsideName(entry.name))
                     return DirectoryWalk::Step::Enter;
                 FileRecord &record = out.emplace_back();
                 const FileIdentity identity = FileIdentity::fromStat(*entry.info);

@@ -174,6 +174,18 @@ FileRecord reported(FileRecord &record)
     return moved;
 }
 
+// Moves the copy to keep to the front, the others staying in path order. A file with names the
+// group does not list (the scan lists one name per file) is kept: deleting that name would free
+// nothing and leave its data where it is, so only keeping it lets a cleaning of the other copies
+// leave one copy of the content. Otherwise the first path is kept.
+void putKeptCopyFirst(std::vector<FileRecord> &files)
+{
+    const auto named = std::find_if(files.begin(), files.end(),
+        [](const FileRecord &file) { return file.footprint.linkCount > 1; });
+    if (named != files.end())
+        std::rotate(files.begin(), named, named + 1);
+}
+
 } // namespace
 
 int enumerationWorkers(int processorCount)
@@ -325,6 +337,7 @@ std::vector<Group> scan(const std::vector<std::string> &roots, const PathSet &ex
             group.files.push_back(reported(*it->record));
         std::sort(group.files.begin(), group.files.end(),
             [](const FileRecord &a, const FileRecord &b) { return a.path < b.path; });
+        putKeptCopyFirst(group.files);
         groups.push_back(std::move(group));
     });
     std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) {

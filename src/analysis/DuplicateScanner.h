@@ -35,7 +35,8 @@ struct ScanProgress
 
 using ProgressCallback = std::function<void(const ScanProgress &)>;
 
-// Files with the same content: at least two, in ascending path order, each with the size,
+// Files with the same content: at least two, the copy to keep first (a file with names beyond the
+// one listed, else the first path), the others in ascending path order, each with the size,
 // modification time, device and inode the scan saw, so a later deletion can check it is the same
 // file. `hash` is the content's SHA-256 in lowercase hexadecimal.
 struct Group

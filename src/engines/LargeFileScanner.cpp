@@ -1,6 +1,7 @@
 #include "engines/LargeFileScanner.h"
 
 #include "concurrency/WorkerPool.h"
+#include "engines/Remover.h"
 #include "engines/WalkRules.h"
 #include "model/DirectoryWalk.h"
 #include "model/FolderEntryList.h"
@@ -136,6 +137,9 @@ bool walkLargeFileTree(
                 ++skippedBySize;
                 break;
             }
+            // A file a cleaning was removing when it ended: the next one gives it its name back.
+            if (Remover::isSetAsideName(entry.name))
+                break;
             std::string path = entry.path;
             if (isPathExcluded(path, scan.excluded) || !scan.claim(path))
                 break;

@@ -6,16 +6,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -76,6 +84,42 @@ std::uint64_t mountIdOf(int fd)
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0 && (info.stx_mask & STATX_MNT_ID))
         return info.stx_mnt_id;
     return 0;
+}
+
+// The type /proc/self/mountinfo gives the mount `mountId`, or empty when it is not listed.
+std::string mountTypeOf(std::uint64_t mountId)
+{
+    std::ifstream lines("/proc/self/mountinfo");
+    std::string line;
+    const std::string id = std::to_string(mountId);
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(id + ' '))
+            continue;
+        const auto separator = line.find(" - ");
+        if (separator == std::string::npos)
+            return {};
+        std::istringstream rest(line.substr(separator + 3));
+        std::string type;
+        rest >> type;
+        return type;
+    }
+    return {};
+}
+
+// Whether the folder `fd` lies on a file system that shows files of read-only lower layers
+// (overlayfs, fuse-overlayfs): there, renaming a lower file makes the file system copy it whole
+// into the upper layer first, and unlinking it releases nothing of the lower layer.
+bool showsLowerLayers(int fd, std::uint64_t mountId)
+{
+    struct statfs info
+    {
+    };
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    if (info.f_type == OVERLAYFS_SUPER_MAGIC)
+        return true;
+    return info.f_type == FUSE_SUPER_MAGIC && mountId != 0
+        && mountTypeOf(mountId) == "fuse.fuse-overlayfs";
 }
 
 // True when another file system, or another mount of the same one, is mounted on the entry
@@ -140,7 +184,10 @@ public:
             m_device = parent.st_dev;
         m_mountId = mountIdOf(parentFd);
         m_mayShareExtents = SharedExtents::mayShare(parentFd);
+        m_isLayered = showsLowerLayers(parentFd, m_mountId);
     }
+
+    bool isLayered() const { return m_isLayered; }
 
     void fail(const std::string &path, const std::string &description)
     {
@@ -169,7 +216,7 @@ public:
             const int error = errno;
             // A folder that cannot be read may still be empty.
             if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
-                m_report.removedBytes += allocatedBytes(seen);
+                m_report.removedBytes += folderBytes(seen);
                 return RemovedWhileOpening;
             }
             fail(path, error);
@@ -207,6 +254,8 @@ public:
     bool unlinkLeaf(
         int dirFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
+        if (m_isLayered)
+            return unlinkLayeredLeaf(dirFd, name, path, seen);
         // Looked at just before the unlink: with another name left, the data stays allocated.
         const std::int64_t released = seen.st_nlink == 1 ? releasedBytes(dirFd, name, seen) : 0;
         if (m_calls.unlinkAt(dirFd, name.c_str(), 0) != 0) {
@@ -214,6 +263,37 @@ public:
             return false;
         }
         m_report.removedBytes += released;
+        return true;
+    }
+
+    // On a layered file system the link count shown is the lower layer's for a lower file, whose
+    // data no unlink releases. The entry is held open (O_PATH: no read, no copy-up) across the
+    // unlink, and its blocks count only when the layer holding it dropped its last link.
+    bool unlinkLayeredLeaf(
+        int dirFd, const std::string &name, const std::string &path, const struct stat &seen)
+    {
+        const int held = m_calls.openAt(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const bool removed = unlinkHeld(dirFd, name, path, seen, held);
+        if (held >= 0)
+            ::close(held);
+        return removed;
+    }
+
+    // Unlinks `name`, whose entry `held` (-1: none) holds open, and counts the entry's blocks when
+    // the unlink took the last link of the entry held.
+    bool unlinkHeld(int dirFd, const std::string &name, const std::string &path,
+        const struct stat &seen, int held)
+    {
+        if (m_calls.unlinkAt(dirFd, name.c_str(), 0) != 0) {
+            fail(path, errno);
+            return false;
+        }
+        struct stat after
+        {
+        };
+        if (held >= 0 && ::fstat(held, &after) == 0 && after.st_nlink == 0
+            && after.st_dev == seen.st_dev && after.st_ino == seen.st_ino)
+            m_report.removedBytes += allocatedBytes(seen);
         return true;
     }
 
@@ -241,11 +321,18 @@ public:
         int parentFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
         if (m_calls.unlinkAt(parentFd, name.c_str(), AT_REMOVEDIR) == 0) {
-            m_report.removedBytes += allocatedBytes(seen);
+            m_report.removedBytes += folderBytes(seen);
             return true;
         }
         fail(path, errno);
         return false;
+    }
+
+    // What removing an empty folder gives back. On a layered file system a folder may lie in a
+    // lower layer, which keeps it: its few blocks are not counted.
+    std::int64_t folderBytes(const struct stat &seen) const
+    {
+        return m_isLayered ? 0 : allocatedBytes(seen);
     }
 
     bool removeEntry(int dirFd, const std::string &name, const std::string &path);
@@ -276,6 +363,7 @@ private:
     dev_t m_device = 0;
     std::uint64_t m_mountId = 0;
     bool m_mayShareExtents = false;
+    bool m_isLayered = false;
 };
 
 // Opens the closed folder on top of `stack` again through ".." of its child, and only if it is
@@ -333,7 +421,7 @@ bool Session::removeEntry(int dirFd, const std::string &name, const std::string 
             *incomplete = true;
             return;
         }
-        Frame frame { fd, seen.st_dev, seen.st_ino, allocatedBytes(seen), entry,
+        Frame frame { fd, seen.st_dev, seen.st_ino, folderBytes(seen), entry,
             entryPath.size() - entry.size() - 1, {}, 0, false };
         if (int error = 0; !listNames(fd, &frame.names, &error)) {
             fail(entryPath, error);
@@ -550,6 +638,122 @@ std::string setAsideName(const std::string &name)
     return name.substr(0, NameLimit - suffix.size()) + suffix;
 }
 
+// The length of what the mark starts: the mark and 16 hex digits.
+constexpr std::size_t SetAsideSuffixLength
+    = std::char_traits<char>::length(Remover::SetAsideMark) + 16;
+
+// The private names this process has given entries that it is removing now: a folder's look for
+// names left by an earlier process must not give one of these its name back.
+struct NamesInUse
+{
+    std::mutex lock;
+    std::set<std::string> settingAside; // guarded by lock
+    // Folders already looked at for names left behind (device, inode, birth time), guarded by lock.
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint64_t, std::int64_t, std::uint32_t>>
+        lookedAt;
+
+    static NamesInUse &process()
+    {
+        static NamesInUse names;
+        return names;
+    }
+};
+
+// Keeps a private name in NamesInUse while it exists.
+class SettingAside
+{
+public:
+    explicit SettingAside(std::string name)
+        : m_name(std::move(name))
+    {
+        NamesInUse &names = NamesInUse::process();
+        const std::lock_guard guard(names.lock);
+        names.settingAside.insert(m_name);
+    }
+    ~SettingAside()
+    {
+        NamesInUse &names = NamesInUse::process();
+        const std::lock_guard guard(names.lock);
+        names.settingAside.erase(m_name);
+    }
+    SettingAside(const SettingAside &) = delete;
+    SettingAside &operator=(const SettingAside &) = delete;
+
+private:
+    std::string m_name;
+};
+
+// Gives entries of the open folder `parentFd` that an earlier process left under a private name
+// (it ended between setting them aside and unlinking them) their own names back, once per folder
+// and process: the removal they were in never finished, and the scans list no private name, so
+// the file would otherwise stay out of sight. Never in place of an entry that has the name now,
+// and never a name that may have been cut to fit (the private name is as long as a name can be).
+void restoreNamesLeftBehind(const FileSystemCalls &calls, int parentFd, const std::string &folder)
+{
+    struct statx info
+    {
+    };
+    if (::statx(parentFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0)
+        return;
+    const bool born = info.stx_mask & STATX_BTIME;
+    NamesInUse &names = NamesInUse::process();
+    {
+        const std::lock_guard guard(names.lock);
+        if (!names.lookedAt
+                 .emplace(info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
+                     born ? info.stx_btime.tv_sec : 0, born ? info.stx_btime.tv_nsec : 0)
+                 .second)
+            return;
+    }
+    const int fd = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // a folder that cannot be listed keeps them
+    std::vector<std::string> entries;
+    int error = 0;
+    listNames(fd, &entries, &error);
+    ::close(fd);
+    for (const std::string &aside : entries) {
+        if (!Remover::isSetAsideName(aside))
+            continue;
+        {
+            const std::lock_guard guard(names.lock);
+            if (names.settingAside.contains(aside))
+                continue;
+        }
+        const std::string asidePath = PathComponents::join(folder, aside);
+        const std::string name = aside.substr(0, aside.size() - SetAsideSuffixLength);
+        // Only entries that are not folders are ever set aside.
+        struct stat seen
+        {
+        };
+        if (::fstatat(parentFd, aside.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0
+            || S_ISDIR(seen.st_mode))
+            continue;
+        if (name.empty() || aside.size() >= NameLimit) {
+            qCWarning(lcCleaner, "Left %s as it is: its own name may have been cut to fit",
+                printablePath(asidePath).c_str());
+            continue;
+        }
+        const std::string path = PathComponents::join(folder, name);
+        if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) {
+            qCInfo(lcCleaner, "Gave %s its name back", printablePath(path).c_str());
+            continue;
+        }
+        int failure = errno;
+        if (failure == EINVAL) {
+            // Without RENAME_NOREPLACE: a hard link fails on a taken name.
+            if (::linkat(parentFd, aside.c_str(), parentFd, name.c_str(), 0) == 0) {
+                calls.unlinkAt(parentFd, aside.c_str(), 0); // else it keeps a second name
+                qCInfo(lcCleaner, "Gave %s its name back", printablePath(path).c_str());
+                continue;
+            }
+            failure = errno;
+        }
+        qCWarning(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
+            printablePath(path).c_str(), std::strerror(failure), printablePath(asidePath).c_str());
+    }
+}
+
 // Whether the entry under its private name is still the one looked at: the same entry (device,
 // inode) of the same kind, with the same size and modification time. The status-change time is
 // left out, because the rename itself moves it.
@@ -601,6 +805,55 @@ std::string putBack(const FileSystemCalls &calls, int parentFd, const std::strin
         + std::string("; the entry was left as ") + printablePath(asidePath);
 }
 
+// Removes the non-folder entry `name` of a layered file system's folder `parentFd` without setting
+// it aside: renaming a file of a lower layer makes the file system copy it whole into the upper
+// layer first, which fails on a full upper layer and otherwise writes all that the removal was to
+// free. What stands in for the rename, and why it holds:
+// - the entry is held open (O_PATH: no read, no copy-up) and must still be the one `seen`:
+//   device, inode, type, size, modification time, as the file system shows them;
+// - an overlay shows a lower file with the inode it has in its layer, and keeps showing that
+//   identity for it (after a copy-up too). Whatever another process puts at the name (a save, a
+//   rename, a link) is a new entry of the upper layer with an identity of its own: another inode
+//   of the same file system, or the upper layer's device where the layers lie on different ones.
+//   The check above tells it from the file seen, size and time aside;
+// - the name is looked at again right before the unlink and must still name the held entry.
+// The instant between that last look and the unlink is the one gap no call closes without a
+// rename. After the unlink the held entry's link count says whether the layer holding it let go
+// of it: a lower file keeps its link and frees nothing.
+void removeLayeredLeaf(RemovalReport &result, Session &session, const FileSystemCalls &calls,
+    int parentFd, const std::string &name, const std::string &path, const struct stat &seen)
+{
+    const int held = calls.openAt(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) {
+        if (errno == ENOENT) {
+            result.outcome = Outcome::Missing; // removed by someone else since the look
+            return;
+        }
+        result.outcome = Outcome::Failed;
+        session.fail(path, errno);
+        return;
+    }
+    struct stat heldInfo
+    {
+    };
+    struct stat now
+    {
+    };
+    const bool same = ::fstat(held, &heldInfo) == 0 && isSameEntry(heldInfo, seen)
+        && ::fstatat(parentFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && isSameEntry(now, heldInfo);
+    if (!same) {
+        ::close(held);
+        result.outcome = Outcome::Refused;
+        result.refusal = Refusal::ChangedSinceScan;
+        result.error = "another entry took its place while it was being removed";
+        return;
+    }
+    const bool unlinked = session.unlinkHeld(parentFd, name, path, heldInfo, held);
+    ::close(held);
+    result.outcome = unlinked ? Outcome::Removed : Outcome::Failed;
+}
+
 // Removes the entry `name` of the open folder `parentFd`, a non-folder that was `seen` there,
 // without the gap between that look and the unlink in which another entry could take the name: it
 // is renamed to a private name first, looked at again there, and unlinked only if it is still the
@@ -608,10 +861,16 @@ std::string putBack(const FileSystemCalls &calls, int parentFd, const std::strin
 void removeLeaf(RemovalReport &result, Session &session, const FileSystemCalls &calls, int parentFd,
     const std::string &name, const std::string &path, const struct stat &seen)
 {
+    if (session.isLayered()) {
+        removeLayeredLeaf(result, session, calls, parentFd, name, path, seen);
+        return;
+    }
     std::string aside;
+    std::optional<SettingAside> inUse;
     int error = EEXIST;
     for (int attempt = 0; attempt < 4 && error == EEXIST; ++attempt) {
         aside = setAsideName(name);
+        inUse.emplace(aside);
         error = setAside(calls, parentFd, name, aside);
     }
     if (error == ENOENT) {
@@ -705,6 +964,18 @@ const FileSystemCalls &FileSystemCalls::system()
 
 namespace Remover {
 
+bool isSetAsideName(std::string_view name)
+{
+    const std::size_t mark = name.size() >= SetAsideSuffixLength
+        ? name.size() - SetAsideSuffixLength
+        : std::string_view::npos;
+    if (mark == std::string_view::npos || !name.substr(mark).starts_with(SetAsideMark))
+        return false;
+    const std::string_view digits = name.substr(name.size() - 16);
+    return std::all_of(digits.begin(), digits.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 RemovalReport removeTree(const std::string &path, const std::optional<EntryIdentity> &expected,
     const Progress &progress, const FileSystemCalls &calls)
 {
@@ -717,6 +988,7 @@ RemovalReport removeTree(const std::string &path, const std::optional<EntryIdent
         removeFolder(session, target->parentFd, target->name, path, target->seen, progress);
         settle(result, session, target->parentFd, target->name, path);
     } else {
+        restoreNamesLeftBehind(calls, target->parentFd, PathComponents::parent(path));
         removeLeaf(result, session, calls, target->parentFd, target->name, path, target->seen);
     }
     ::close(target->parentFd);
@@ -752,6 +1024,7 @@ RemovalReport removeFile(const std::string &path, const std::optional<FileIdenti
         return result;
     }
     Session session(calls, result, target->parentFd);
+    restoreNamesLeftBehind(calls, target->parentFd, PathComponents::parent(path));
     removeLeaf(result, session, calls, target->parentFd, target->name, path, target->seen);
     ::close(target->parentFd);
     return result;

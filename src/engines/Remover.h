@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The calls through which the remover changes the file system, so tests can make a removal fail
@@ -45,7 +46,8 @@ struct RemovalReport
     Kind kind = Kind::None; // what the path named when the removal started
     Refusal refusal = Refusal::None;
     // Allocated bytes the removal released: entries whose last link went (files, links, devices)
-    // and the folders removed. A file that keeps another name releases nothing.
+    // and the folders removed. A file that keeps another name releases nothing, nor does an entry
+    // of an overlay's lower layer, nor (not to count a lower one) any folder on an overlay.
     std::int64_t removedBytes = 0;
     std::size_t remainingCount = 0; // entries that could not be removed
     std::vector<std::string> remaining; // the first few of them
@@ -73,11 +75,21 @@ struct RemovalReport
 // checked; otherwise it gets its name back, and if that name was taken meanwhile it stays under
 // the private name, which the report gives. A process that ends in that instant leaves the entry
 // under the private name, which carries its own name first so the user can tell what it is; it is
-// never removed on the strength of that name alone.
+// never removed on the strength of that name alone: the next removal of a file in that folder (in
+// a later run of the program) first gives such entries their own names back where those are free,
+// and the scans list no entry under a private name.
+//
+// On a layered file system (overlayfs, fuse-overlayfs) an entry that is not a folder is not set
+// aside: renaming a file of a lower layer makes the file system copy it whole into the upper layer.
+// It is held open and checked instead, and unlinked under its own name (Remover.cpp says why that
+// check holds there). Only what a layer lets go of counts as freed: nothing for a lower file.
 namespace Remover {
 
 // What the private name adds to the entry's own name (cut to fit), before 16 random hex digits.
 inline constexpr const char *SetAsideMark = ".quillbay-deleting-";
+
+// Whether `name` is a private name: it ends with the mark and 16 lowercase hex digits.
+bool isSetAsideName(std::string_view name);
 
 using Progress = std::function<void(double)>;
 

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <string>
 
-// A group of byte-identical files, items in ascending path order; the first item is the copy that
-// is kept. GUI thread only; made with makeRecord and listed by the view model. Writing `items`
-// always notifies. `wastedSize` and `displayName` are computed on every read; their signals fire
-// whenever the list is written (and, for wastedSize, when a listed item's selection changes).
+// A group of byte-identical files; the first item is the copy that is kept (DuplicateScanner::Group
+// says which), the others are in ascending path order. GUI thread only; made with makeRecord and
+// listed by the view model. Writing `items` always notifies. `wastedSize` and `displayName` are
+// computed on every read; their signals fire whenever the list is written (and, for wastedSize,
+// when a listed item's selection changes).
 class DuplicateFileGroup final : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using FlowSupport::CleanReport;
@@ -243,16 +245,28 @@ void ScannerViewModel::cleanSelectedDuplicates()
 void ScannerViewModel::dismissDuplicatesCompletion()
 {
     const PathSet &cleaned = lastCleanedDupPaths();
+    // A group goes only when the cleaning left one copy of its content. A removed name whose file
+    // has other names (outside the scan, or left out as hard links) left its data on disk, a copy
+    // the group no longer lists: such a group stays while two copies remain, so the section never
+    // says no duplicates are left.
+    QSet<const DuplicateFileGroup *> done;
     for (const auto &group : duplicateGroups()) {
         DuplicateFileItemList kept = FlowSupport::withoutCleaned(
             group->items(), cleaned, [](const DuplicateFileItem &item) { return item.path(); });
-        if (kept.size() != group->items().size())
-            group->setItems(std::move(kept));
+        if (kept.size() == group->items().size())
+            continue;
+        const auto copiesLeftElsewhere = std::count_if(
+            group->items().begin(), group->items().end(), [&cleaned](const auto &item) {
+                return cleaned.contains(item->path()) && item->footprint().linkCount > 1;
+            });
+        if (kept.size() + copiesLeftElsewhere < 2)
+            done.insert(group.get());
+        group->setItems(std::move(kept));
     }
-    const auto isThin = [](const auto &group) { return group->items().size() < 2; };
-    if (std::any_of(duplicateGroups().begin(), duplicateGroups().end(), isThin))
-        m_duplicateGroups.change(
-            [&isThin](DuplicateFileGroupList &list) { list.removeIf(isThin); });
+    if (!done.isEmpty())
+        m_duplicateGroups.change([&done](DuplicateFileGroupList &list) {
+            list.removeIf([&done](const auto &group) { return done.contains(group.get()); });
+        });
     m_lastCleanedDupPaths.set({});
     m_dupState.set(ScanFlowState::results());
 }

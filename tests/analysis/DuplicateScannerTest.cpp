@@ -2,6 +2,7 @@
 #include "DuplicateTestSupport.h"
 #include "analysis/DuplicateHashCache.h"
 #include "concurrency/CancellationToken.h"
+#include "engines/Remover.h"
 #include "platform/LogLimiter.h"
 #include "support/LoopFileSystem.h"
 #include "support/TempTree.h"
@@ -525,6 +526,46 @@ TEST(DuplicateScanner, OverlappingRootsNeverMakeAFileItsOwnDuplicate)
     EXPECT_EQ(log.startingWith("Phase 1 done: "),
         std::vector<std::string> {
             "Phase 1 done: 2 files, 1 size groups, 0 hardlinks eliminated" });
+}
+
+// The copy listed first is the one kept: a file with names the group does not list, whose
+// deletion would free nothing, comes before a copy with a single name; the rest stay in path order.
+TEST(DuplicateScanner, ListsFirstTheCopyWhoseFileHasOtherNames)
+{
+    TempTree tree;
+    const std::string content = randomBytes(MiB, 31);
+    tree.file("a/copy.bin", content);
+    tree.file("b/report.bin", content);
+    tree.hardLink("b/report.bin", "c/report-link.bin");
+    tree.file("d/copy.bin", content);
+    CountingContentSource source;
+    CancellationToken token;
+
+    const ScanRun run = runScan({ tree.root() }, token, nullptr, source);
+
+    ASSERT_EQ(run.groups.size(), 1u);
+    EXPECT_EQ(relative(tree, run.groups)[0].paths,
+        (std::vector<std::string> { "b/report.bin", "a/copy.bin", "d/copy.bin" }));
+}
+
+// A file a cleaning was removing when it ended, left under the remover's private name, is never
+// listed; a name that only looks like one is.
+TEST(DuplicateScanner, ListsNoFileUnderThePrivateNameOfARemoval)
+{
+    TempTree tree;
+    const std::string content = randomBytes(MiB, 32);
+    tree.file("a/report.pdf", content);
+    tree.file(std::string("b/report.pdf") + Remover::SetAsideMark + "0123456789abcdef", content);
+    tree.file(std::string("c/report.pdf") + Remover::SetAsideMark + "later", content);
+    CountingContentSource source;
+    CancellationToken token;
+
+    const ScanRun run = runScan({ tree.root() }, token, nullptr, source);
+
+    ASSERT_EQ(run.groups.size(), 1u);
+    EXPECT_EQ(relative(tree, run.groups)[0].paths,
+        (std::vector<std::string> {
+            "a/report.pdf", std::string("c/report.pdf") + Remover::SetAsideMark + "later" }));
 }
 
 TEST(DuplicateScanner, ReportsEachPhaseInOrderAndLogsItsSteps)

@@ -474,7 +474,8 @@ TEST_F(WindowRun, GrantScanSelectCleanEverySectionAndRestart)
     for (const auto &group : vm().duplicateGroups())
         extras += std::size_t(group->items().size() - 1);
     ASSERT_EQ(vm().selectedDuplicateItems().size(), qsizetype(extras));
-    // The photo's extra copy shares its data with a hard link: the user keeps it after all.
+    // The photo's extra copy (the kept one is the original, which has a hard link): the user keeps
+    // it after all.
     std::string photoExtra;
     for (const auto &group : vm().duplicateGroups()) {
         if (group->fileSize() == FixtureHome::PhotoSize)

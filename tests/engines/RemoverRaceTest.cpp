@@ -1,3 +1,4 @@
+#include "engines/LargeFileScanner.h"
 #include "engines/RemovalFixtures.h"
 #include "engines/Remover.h"
 #include "support/TempTree.h"
@@ -6,8 +7,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -315,3 +320,89 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.interference.name)
             + (info.param.noReplaceUnsupported ? "WithoutNoReplace" : "");
     });
+
+namespace {
+
+// Real calls, except that the process is killed the moment it set an entry aside: a cleaning ended
+// by kill -9 between setting a file aside and unlinking it.
+struct KilledAfterRename : FileSystemCalls
+{
+    int renameAt(int dirFd, const char *from, const char *to, unsigned flags) const override
+    {
+        const int result = FileSystemCalls::renameAt(dirFd, from, to, flags);
+        if (result == 0 && Remover::isSetAsideName(to))
+            ::kill(::getpid(), SIGKILL);
+        return result;
+    }
+};
+
+// Removes `path` in a child process that is killed halfway.
+void removeAndGetKilled(const std::string &path)
+{
+    const FileIdentity scanned = fileIdentityOf(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const KilledAfterRename calls;
+        Remover::removeFile(path, scanned, calls);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// Every entry of a folder by name, a private name shown as "<aside>" after the name it carries,
+// with the first byte of its content and its length.
+std::map<std::string, std::string> contentsOf(const std::string &folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto &[name, inode] : entriesOf(folder)) {
+        const bool aside = Remover::isSetAsideName(name);
+        const std::string content = contentOf(folder + "/" + name);
+        contents[aside ? name.substr(0, name.find(Remover::SetAsideMark)) + "<aside>" : name]
+            = content.substr(0, 1) + std::to_string(content.size());
+    }
+    return contents;
+}
+
+} // namespace
+
+// A cleaning killed halfway leaves files under private names. No scan lists them, and the next
+// removal in their folder gives each its name back where that name is free; nothing is unlinked.
+TEST(RemoverLeftBehind, PrivateNamesAreNeverListedAndGetTheirNamesBack)
+{
+    TempTree tree;
+    tree.file("folder/report.pdf", std::string(5000, 'r'));
+    tree.file("folder/notes.txt", std::string(5000, 'n'));
+    tree.file("folder/draft.quillbay-deleting-later", std::string(5000, 'd')); // not a private name
+    tree.file("folder/other.bin", std::string(5000, 'o'));
+    removeAndGetKilled(tree.path("folder/notes.txt"));
+    tree.file("folder/notes.txt", std::string(3000, 's')); // the name is taken again
+    removeAndGetKilled(tree.path("folder/report.pdf"));
+    ASSERT_EQ(contentsOf(tree.path("folder")),
+        (std::map<std::string, std::string> { { "report.pdf<aside>", "r5000" },
+            { "notes.txt<aside>", "n5000" }, { "notes.txt", "s3000" },
+            { "draft.quillbay-deleting-later", "d5000" }, { "other.bin", "o5000" } }));
+
+    std::mutex lock;
+    std::set<std::string> listed;
+    CancellationToken token;
+    LargeFileScanner::scanLargeFiles(1000, { tree.path("folder") }, {}, token,
+        [&](const LargeFileFind &find) {
+            const std::lock_guard guard(lock);
+            listed.insert(find.path.substr(find.path.rfind('/') + 1));
+        },
+        {});
+    EXPECT_EQ(listed,
+        (std::set<std::string> { "draft.quillbay-deleting-later", "notes.txt", "other.bin" }));
+
+    const RemovalReport report = Remover::removeFile(
+        tree.path("folder/other.bin"), fileIdentityOf(tree.path("folder/other.bin")));
+
+    EXPECT_EQ(report.outcome, Outcome::Removed) << report.error;
+    EXPECT_EQ(contentsOf(tree.path("folder")),
+        (std::map<std::string, std::string> { { "report.pdf", "r5000" },
+            { "notes.txt<aside>", "n5000" }, { "notes.txt", "s3000" },
+            { "draft.quillbay-deleting-later", "d5000" } }));
+}

@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/MountNamespace.h"
 #include "support/TempTree.h"
+#include "support/TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,4 +340,137 @@ TEST(RemoverFreedBytes, TotalsMatchTheFreeSpaceTheFileSystemGained)
     EXPECT_GE(freed, (300 + 70 + 128 + 512) * 1024);
     EXPECT_TRUE(exists(tree.path("fs/outside/b.bin")));
     EXPECT_TRUE(exists(tree.path("fs/home/d1.bin")));
+}
+
+namespace {
+
+struct stat statOf(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+} // namespace
+
+// An overlay as containers and live systems mount one: files in the lower layer, an upper layer
+// too small for a copy of the large one. Removing lower files through the overlay copies nothing
+// into the upper layer (which would fail for lack of room, or else write all that the removal
+// claims to free) and frees nothing: the lower layer keeps their data. A file of the upper layer
+// frees its blocks, and a lower file replaced since the scan is refused.
+TEST(RemoverOverlay, LowerLayerFilesGoWithoutACopyAndFreeNothing)
+{
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
+    TempTree tree;
+    tree.fileOfSize("lower/Downloads/big.iso", 4 * 1024 * 1024);
+    tree.fileOfSize("lower/Downloads/other.bin", 64 * 1024);
+    tree.fileOfSize("lower/proj/node_modules/pkg/index.js", 512 * 1024);
+    tree.dir("merged");
+    TinyFileSystem upper(tree.path("upper"), 1024 * 1024);
+    if (!upper.isMounted())
+        GTEST_SKIP() << upper.error();
+    tree.dir("upper/data");
+    tree.dir("upper/work");
+    const std::string layers = "lowerdir=" + tree.path("lower")
+        + ",upperdir=" + tree.path("upper/data") + ",workdir=" + tree.path("upper/work");
+    // Its own records in user xattrs, which a user namespace may write (on a kernel whose tmpfs
+    // has none, trusted ones, as root).
+    std::optional<ScopedMount> overlay;
+    overlay.emplace("overlay", tree.path("merged"), "overlay", 0, (layers + ",userxattr").c_str());
+    if (!overlay->failure().empty())
+        overlay.emplace("overlay", tree.path("merged"), "overlay", 0, layers.c_str());
+    SKIP_UNLESS_MOUNTED(*overlay);
+    tree.fileOfSize("merged/Downloads/new.bin", 256 * 1024); // made in the upper layer
+    const FileIdentity big = FileIdentity::fromStat(statOf(tree.path("merged/Downloads/big.iso")));
+    const FileIdentity other
+        = FileIdentity::fromStat(statOf(tree.path("merged/Downloads/other.bin")));
+    const struct stat fresh = statOf(tree.path("merged/Downloads/new.bin"));
+    const std::uint64_t freeBefore = upper.freeBytes();
+
+    const RemovalReport lowerFile = Remover::removeFile(tree.path("merged/Downloads/big.iso"), big);
+    const RemovalReport lowerTree
+        = Remover::removeTree(tree.path("merged/proj/node_modules"), std::nullopt, {});
+
+    EXPECT_EQ(lowerFile.outcome, Outcome::Removed) << lowerFile.error;
+    EXPECT_EQ(lowerFile.removedBytes, 0);
+    EXPECT_EQ(lowerTree.outcome, Outcome::Removed) << lowerTree.error;
+    EXPECT_EQ(lowerTree.removedBytes, 0);
+    EXPECT_FALSE(exists(tree.path("merged/Downloads/big.iso")));
+    EXPECT_FALSE(exists(tree.path("merged/proj/node_modules")));
+    EXPECT_TRUE(exists(tree.path("lower/Downloads/big.iso")));
+    EXPECT_EQ(upper.freeBytes(), freeBefore);
+
+    const RemovalReport upperFile
+        = Remover::removeFile(tree.path("merged/Downloads/new.bin"), FileIdentity::fromStat(fresh));
+
+    EXPECT_EQ(upperFile.outcome, Outcome::Removed) << upperFile.error;
+    EXPECT_GT(upperFile.removedBytes, 0);
+    EXPECT_EQ(upperFile.removedBytes, static_cast<std::int64_t>(fresh.st_blocks) * 512);
+    EXPECT_EQ(upper.freeBytes(), freeBefore + static_cast<std::uint64_t>(upperFile.removedBytes));
+
+    // Saved over since the scan, with the same size and time: a new file of the upper layer.
+    tree.fileOfSize("merged/Downloads/other.bin.tmp", 64 * 1024, 'n');
+    const timespec times[2] = { { other.mtimeSeconds, other.mtimeNanoseconds },
+        { other.mtimeSeconds, other.mtimeNanoseconds } };
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, tree.path("merged/Downloads/other.bin.tmp").c_str(), times, 0), 0);
+    ASSERT_EQ(::rename(tree.path("merged/Downloads/other.bin.tmp").c_str(),
+                  tree.path("merged/Downloads/other.bin").c_str()),
+        0);
+
+    const RemovalReport replaced
+        = Remover::removeFile(tree.path("merged/Downloads/other.bin"), other);
+
+    EXPECT_EQ(replaced.outcome, Outcome::Refused);
+    EXPECT_EQ(replaced.refusal, RemovalReport::Refusal::ChangedSinceScan);
+    EXPECT_TRUE(exists(tree.path("merged/Downloads/other.bin")));
+}
+
+namespace {
+
+// Allocated bytes of every entry below `folder`.
+std::int64_t allocatedBelow(const std::string &folder)
+{
+    std::int64_t total = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        total += static_cast<std::int64_t>(statOf(entry.path().string()).st_blocks) * 512;
+    return total;
+}
+
+} // namespace
+
+// The same on fuse-overlayfs, which a rename makes copy a lower file whole into the upper layer
+// too: the lower file goes from the overlay without a copy and frees nothing.
+TEST(RemoverOverlay, FuseOverlayLowerFileGoesWithoutACopy)
+{
+    RUN_WHERE_MOUNTING_IS_ALLOWED();
+    if (std::system("command -v fuse-overlayfs >/dev/null") != 0)
+        GTEST_SKIP() << "fuse-overlayfs is not installed (scripts/setup.sh installs it)";
+    TempTree tree;
+    tree.fileOfSize("lower/Downloads/big.iso", 4 * 1024 * 1024);
+    tree.dir("merged");
+    tree.dir("upper/data");
+    tree.dir("upper/work");
+    const std::string command = "fuse-overlayfs -o lowerdir=" + tree.path("lower")
+        + ",upperdir=" + tree.path("upper/data") + ",workdir=" + tree.path("upper/work") + " "
+        + tree.path("merged") + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "fuse-overlayfs could not mount (needs /dev/fuse)";
+    struct Unmount
+    {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount { tree.path("merged") };
+    const std::string item = tree.path("merged/Downloads/big.iso");
+    const FileIdentity big = FileIdentity::fromStat(statOf(item));
+
+    const RemovalReport report = Remover::removeFile(item, big);
+
+    EXPECT_EQ(report.outcome, Outcome::Removed) << report.error;
+    EXPECT_EQ(report.removedBytes, 0);
+    EXPECT_FALSE(exists(item));
+    EXPECT_TRUE(exists(tree.path("lower/Downloads/big.iso")));
+    EXPECT_LT(allocatedBelow(tree.path("upper/data")), 1024 * 1024);
 }

@@ -75,9 +75,16 @@ std::int64_t copiesThatStay(const DuplicateGroups &groups)
 {
     std::int64_t stay = 0;
     for (const auto &group : groups) {
-        const auto count = static_cast<std::int64_t>(group->items().size());
+        const DuplicateFileItemList &items = group->items();
+        const auto count = static_cast<std::int64_t>(items.size());
         const std::int64_t unselected = count - selectedIn(*group);
-        stay += count > 0 && unselected == 0 ? 1 : unselected;
+        const bool whole = count > 0 && unselected == 0;
+        stay += whole ? 1 : unselected;
+        // A deleted copy whose file has other names leaves its data on disk under them.
+        for (qsizetype i = whole ? 1 : 0; i < items.size(); ++i) {
+            if (items[i]->isSelected() && items[i]->footprint().linkCount > 1)
+                ++stay;
+        }
     }
     return stay;
 }

@@ -40,8 +40,9 @@ struct DuplicateTotals
 };
 DuplicateTotals duplicateTotals(const DuplicateGroups &groups);
 
-// The copies a cleaning of the current selection leaves on disk: every unselected copy, and the
-// first copy of any group whose copies are all selected (the cleaner keeps it).
+// The copies a cleaning of the current selection leaves on disk: every unselected copy, the first
+// copy of any group whose copies are all selected (the cleaner keeps it), and every deleted copy
+// whose file has other names (its data stays under them).
 std::int64_t copiesThatStay(const DuplicateGroups &groups);
 
 // "%lld duplicate groups found"

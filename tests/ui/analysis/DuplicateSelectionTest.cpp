@@ -144,7 +144,8 @@ TEST(CopiesEachText, UsesTheMiddleDot)
 } // namespace
 
 // A copy whose file keeps another name outside the group (a hard link the scan left out) frees
-// nothing when it goes: the bottom bar and the confirmation count only the others' blocks.
+// nothing when it goes: the bottom bar and the confirmation count only the others' blocks, and
+// the confirmation counts its data among the copies that stay.
 TEST(SelectedSize, CountsNothingForACopyWithANameOutsideTheSelection)
 {
     DuplicateFileItemList items;
@@ -164,6 +165,6 @@ TEST(SelectedSize, CountsNothingForACopyWithANameOutsideTheSelection)
     items[2]->setSelected(true);
     EXPECT_EQ(duplicateTotals(groups).selectedSize, 1'003'520);
     EXPECT_EQ(duplicatesConfirmationMessage(groups).toStdString(),
-        "You are about to permanently delete 2 duplicate files, freeing 1 MB. 1 copy "
-        "stays.\n\nThis action cannot be undone.");
+        "You are about to permanently delete 2 duplicate files, freeing 1 MB. 2 copies "
+        "stay.\n\nThis action cannot be undone.");
 }

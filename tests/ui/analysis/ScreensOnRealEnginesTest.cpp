@@ -18,6 +18,11 @@
 
 #include <sys/stat.h>
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool exists(const std::string &path)
@@ -96,6 +101,95 @@ TEST_F(ScreensOnRealEngines, DuplicateGroupTitleIsTheFileNameWhereverTheCopiesLi
         = list->groupDelegate()->segmentGeometry(0, list->rowRect(0));
     EXPECT_EQ(list->groupDelegate()->headerTitle(0, header), "quarterly-report.pdf");
 }
+
+// Copies with hard links, "Select All Extras" and a cleaning on the real engines: the copy kept is
+// one whose file has other names, so the cleaning frees the others' space and leaves one copy of
+// the content; where two copies still remain afterwards, the section does not say none are left.
+struct HardLinkCase
+{
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> links; // existing, link
+    std::vector<const char *> gone;
+    std::vector<const char *> staying;
+    bool freesTheCopies; // else nothing is freed: every name deleted keeps its data elsewhere
+    DuplicatesView::Content afterwards;
+};
+
+void PrintTo(const HardLinkCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HardLinkedCopies : public ScreensOnRealEngines,
+                         public ::testing::WithParamInterface<HardLinkCase>
+{
+};
+
+TEST_P(HardLinkedCopies, CleaningTheExtrasLeavesOneCopyAndSaysSo)
+{
+    const off_t size = 1536 * 1024; // above the smallest size the scan compares
+    std::set<std::string> files;
+    for (const auto &[existing, link] : GetParam().links)
+        files.insert(existing);
+    for (const char *path : GetParam().gone)
+        files.insert(path);
+    for (const std::string &path : files)
+        tree.fileOfSize(path, size, 'p');
+    for (const auto &[existing, link] : GetParam().links)
+        tree.hardLink(existing, link);
+    std::int64_t copiesAllocated = 0;
+    for (const char *path : GetParam().gone) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(tree.path(path).c_str(), &info), 0);
+        if (info.st_nlink == 1)
+            copiesAllocated += static_cast<std::int64_t>(info.st_blocks) * 512;
+    }
+    ASSERT_EQ(copiesAllocated > 0, GetParam().freesTheCopies);
+    ScannerViewModel &vm = viewModel();
+    DuplicatesFlowView router(&vm, &reveal);
+    router.resize(880, 600);
+    router.show();
+
+    qobject_cast<WelcomeView *>(router.currentScreen())->scanButton()->click();
+    waitFor([&] { return vm.dupState().isResults(); });
+    QApplication::processEvents();
+    auto *results = qobject_cast<DuplicatesView *>(router.currentScreen());
+    ASSERT_NE(results, nullptr);
+    results->selectAllExtras();
+    vm.cleanSelectedDuplicates(); // what the confirmation's "Delete" does
+    waitFor([&] { return vm.dupState().isComplete(); });
+
+    EXPECT_EQ(vm.dupState().freed(), GetParam().freesTheCopies ? copiesAllocated : 0);
+    for (const char *path : GetParam().gone)
+        EXPECT_FALSE(exists(tree.path(path))) << path;
+    for (const char *path : GetParam().staying)
+        EXPECT_TRUE(exists(tree.path(path))) << path;
+
+    vm.dismissDuplicatesCompletion(); // "Back to Results"
+    waitFor([&] { return vm.dupState().isResults(); });
+    QApplication::processEvents();
+    results = qobject_cast<DuplicatesView *>(router.currentScreen());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->content(), GetParam().afterwards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HardLinkedCopies,
+    ::testing::Values(
+        // A file, its hard link and a copy: the group lists the link and the copy.
+        HardLinkCase { "LinkAndCopy", { { "home/report.pdf", "home/old/report-hardlink.pdf" } },
+            { "home/old/report-copy.pdf" }, { "home/report.pdf", "home/old/report-hardlink.pdf" },
+            true, DuplicatesView::Content::NoDuplicates },
+        // Two copies that each have a name outside the scan: deleting either frees nothing,
+        // and two copies of the content remain.
+        HardLinkCase { "BothWithNamesElsewhere",
+            { { "home/a/disk.img", "elsewhere/disk-a.img" },
+                { "home/b/disk.img", "elsewhere/disk-b.img" } },
+            { "home/b/disk.img" },
+            { "home/a/disk.img", "elsewhere/disk-a.img", "elsewhere/disk-b.img" }, false,
+            DuplicatesView::Content::List }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreensOnRealEngines, DiskAnalyzerShowsTheResultAndSharesTheHover)
 {
