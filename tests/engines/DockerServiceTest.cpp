@@ -439,7 +439,8 @@ TEST(DockerService, UsesTheFirstFolderHoldingTheTool)
 
 // The real client against a daemon that accepts and never answers. The measurement ends at its
 // limit (LimitClock moved past it) and says so; a prune is refused once the daemon check's few
-// seconds have passed, long before its own limit.
+// seconds have passed, long before its own limit. Each part has a socket of its own, so a
+// connection of the first never stands for the second's start.
 TEST(DockerService, DeafDaemonIsReportedAndNeverPruned)
 {
     constexpr const char *Client = "/usr/bin/docker";
@@ -447,31 +448,37 @@ TEST(DockerService, DeafDaemonIsReportedAndNeverPruned)
         GTEST_SKIP() << Client << " is missing: scripts/setup.sh installs docker.io";
     TempTree tree;
     tree.dir("config");
-    DeafSocket deaf(tree.path("deaf.sock"));
-    ASSERT_TRUE(deaf.isListening());
-    const PointedClients pointed(deaf.host(), tree.path("config"));
     DockerEnvironment environment;
     environment.searchFolders = { "/usr/bin/" };
     environment.runner = std::make_shared<SystemProcessRunner>();
     environment.measureLimit = 10min;
     environment.pruneLimit = 10min;
 
-    const CancellationToken never;
-    DockerService::Measurement measured;
-    std::thread measuring([&] { measured = DockerService::measureDiskUsage(environment, never); });
-    ASSERT_TRUE(deaf.waitForMoreThan(0));
-    LimitClock::advance(environment.measureLimit + 1s);
-    measuring.join();
-    EXPECT_EQ(measured.usage, DiskUsage {});
-    EXPECT_EQ(measured.failure, (DockerService::MeasureFailure { Reason::NoAnswer, 10min }));
-
-    const int before = deaf.accepted();
-    std::optional<std::int64_t> pruned = 1;
-    std::thread pruning([&] { pruned = DockerService::pruneImages(environment); });
-    ASSERT_TRUE(deaf.waitForMoreThan(before));
-    LimitClock::advance(environment.daemonCheckLimit + 1s);
-    pruning.join();
-    EXPECT_EQ(pruned, std::nullopt);
+    {
+        DeafSocket deaf(tree.path("measured.sock"));
+        ASSERT_TRUE(deaf.isListening());
+        const PointedClients pointed(deaf.host(), tree.path("config"));
+        const CancellationToken never;
+        DockerService::Measurement measured;
+        std::thread measuring(
+            [&] { measured = DockerService::measureDiskUsage(environment, never); });
+        ASSERT_TRUE(deaf.waitForMoreThan(0));
+        LimitClock::advance(environment.measureLimit + 1s);
+        measuring.join();
+        EXPECT_EQ(measured.usage, DiskUsage {});
+        EXPECT_EQ(measured.failure, (DockerService::MeasureFailure { Reason::NoAnswer, 10min }));
+    }
+    {
+        DeafSocket deaf(tree.path("pruned.sock"));
+        ASSERT_TRUE(deaf.isListening());
+        const PointedClients pointed(deaf.host(), tree.path("config"));
+        std::optional<std::int64_t> pruned = 1;
+        std::thread pruning([&] { pruned = DockerService::pruneImages(environment); });
+        ASSERT_TRUE(deaf.waitForMoreThan(0));
+        LimitClock::advance(environment.daemonCheckLimit + 1s);
+        pruning.join();
+        EXPECT_EQ(pruned, std::nullopt);
+    }
 }
 
 // Before a prune the daemon is asked, with a short limit, whether it answers: one that does not
