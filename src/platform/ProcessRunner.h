@@ -44,8 +44,9 @@ struct ProcessResult
 };
 
 // Runs a command-line tool to its end and hands back its standard output. Blocking: call it from
-// a worker thread, never the GUI thread. Implementations are stateless and callable from several
-// threads at once. Failures are data in ProcessResult; nothing is thrown.
+// a worker thread, never the GUI thread. Implementations keep nothing from one run to the next and
+// are callable from several threads at once. Failures are data in ProcessResult; nothing is
+// thrown.
 class ProcessRunner
 {
 public:
@@ -58,7 +59,7 @@ public:
 // is stopped, passes its limit or prints too much), whatever is left of that group is killed
 // before the run returns, so nothing the tool started outlives its work. Standard output is
 // collected and standard error drained and dropped while the tool runs, so a tool that fills
-// either pipe never stalls.
+// either pipe never stalls. The process keeps one list of the groups running now, for endAll().
 class SystemProcessRunner final : public ProcessRunner
 {
 public:
