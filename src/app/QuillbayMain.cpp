@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/QuillbayApp.h"
 #include "platform/BuildInfo.h"
+#include "platform/ProcessRunner.h"
 
 #include <QApplication>
 
@@ -18,5 +19,9 @@ int runQuillbay(QApplication &app)
     AppServices services;
     QuillbayApp quillbay(services);
     quillbay.launch();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A tool still running (a measurement, a prune) ends now, with whatever it started, before
+    // the windows and workers go: none outlives the program, and nothing waits for one.
+    SystemProcessRunner::endAll();
+    return exitCode;
 }

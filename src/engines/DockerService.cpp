@@ -1,6 +1,8 @@
 #include "engines/DockerService.h"
 
+#include "concurrency/LimitClock.h"
 #include "engines/ToolDetection.h"
+#include "platform/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,18 +59,94 @@ using Kind = std::int64_t DockerService::DiskUsage::*;
 
 std::optional<DockerService::DiskUsage> readVerboseUsage(const QString &listing);
 
-// The verbose listing now; nothing when the tool failed or printed something else.
+using Reason = DockerService::MeasureFailure::Reason;
+
+// One run of the tool: its output as text, or why there is none.
+struct ToolRun
+{
+    std::optional<QString> text;
+    Reason reason = Reason::Failed; // when there is no text
+};
+
+ToolRun runTool(const ProcessRunner &runner, const std::string &path,
+    const std::vector<std::string> &arguments, std::chrono::milliseconds limit,
+    const CancellationToken *stop)
+{
+    ProcessRequest request;
+    request.program = path;
+    request.arguments = arguments;
+    request.timeLimit = limit;
+    request.now = &LimitClock::now;
+    if (stop)
+        request.shouldStop = [stop] { return stop->isCancelled(); };
+    const ProcessResult result = runner.run(request);
+    switch (result.status) {
+    case ProcessResult::Status::FailedToStart:
+        return { std::nullopt, Reason::NotStarted };
+    case ProcessResult::Status::TimedOut:
+        return { std::nullopt, Reason::NoAnswer };
+    case ProcessResult::Status::Crashed:
+        return { std::nullopt, Reason::Crashed };
+    case ProcessResult::Status::OutputTooLarge:
+        return { std::nullopt, Reason::TooMuchOutput };
+    case ProcessResult::Status::Stopped:
+        return { std::nullopt, Reason::Stopped };
+    case ProcessResult::Status::Exited:
+        break;
+    }
+    if (result.exitCode != 0)
+        return { std::nullopt, Reason::Failed };
+
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(QByteArrayView(
+        result.standardOutput.data(), static_cast<qsizetype>(result.standardOutput.size())));
+    if (decoder.hasError())
+        return { std::nullopt, Reason::Unreadable };
+    return { text.trimmed(), Reason::Failed };
+}
+
+// The verbose listing now, or why there is none.
+DockerService::Measurement measure(
+    const DockerEnvironment &environment, const std::string &path, const CancellationToken *stop)
+{
+    const ToolRun run = runTool(*environment.runner, path,
+        { "system", "df", "--verbose", "--format", "{{json .}}" }, environment.measureLimit, stop);
+    const auto usage = run.text ? readVerboseUsage(*run.text) : std::nullopt;
+    if (usage)
+        return { *usage, std::nullopt };
+    const Reason reason = stop && stop->isCancelled() ? Reason::Stopped
+        : run.text                                    ? Reason::Unreadable
+                                                      : run.reason;
+    return { {}, DockerService::MeasureFailure { reason, environment.measureLimit } };
+}
+
+// The listing's figures; nothing when the tool failed or printed something else.
 std::optional<DockerService::DiskUsage> measure(
     const DockerEnvironment &environment, const std::string &path)
 {
-    const auto listing = DockerService::runDocker(*environment.runner, path,
-        { "system", "df", "--verbose", "--format", "{{json .}}" }, environment.measureLimit);
-    return listing ? readVerboseUsage(*listing) : std::nullopt;
+    const DockerService::Measurement measured = measure(environment, path, nullptr);
+    return measured.failure ? std::nullopt : std::optional(measured.usage);
+}
+
+// Whether the daemon answers within a few seconds; a prune is sent to none that does not.
+bool daemonAnswers(const DockerEnvironment &environment, const std::string &path)
+{
+    const ToolRun run = runTool(*environment.runner, path,
+        { "info", "--format", "{{.ServerVersion}}" }, environment.daemonCheckLimit, nullptr);
+    if (run.text)
+        return true;
+    if (run.reason == Reason::NoAnswer)
+        qCCritical(lcCleaner, "Docker daemon did not answer within %lld ms; nothing pruned",
+            static_cast<long long>(environment.daemonCheckLimit.count()));
+    else
+        qCCritical(lcCleaner, "Docker daemon could not be reached; nothing pruned");
+    return false;
 }
 
 std::optional<std::int64_t> runPrune(const DockerEnvironment &environment, const std::string &path,
     Kind kind, const std::vector<std::string> &arguments)
 {
+    // Checked by the caller: the daemon answered just now.
     const auto before = measure(environment, path);
     const auto output
         = DockerService::runDocker(*environment.runner, path, arguments, environment.pruneLimit);
@@ -92,7 +170,7 @@ std::optional<std::int64_t> runPrune(
     const DockerEnvironment &environment, Kind kind, const std::vector<std::string> &arguments)
 {
     const auto path = toolPath(environment);
-    if (!path)
+    if (!path || !daemonAnswers(environment, *path))
         return std::nullopt;
     return runPrune(environment, *path, kind, arguments);
 }
@@ -133,22 +211,10 @@ DockerEnvironment DockerEnvironment::system()
 namespace DockerService {
 
 std::optional<QString> runDocker(const ProcessRunner &runner, const std::string &path,
-    const std::vector<std::string> &arguments, std::chrono::milliseconds limit)
+    const std::vector<std::string> &arguments, std::chrono::milliseconds limit,
+    const CancellationToken *stop)
 {
-    ProcessRequest request;
-    request.program = path;
-    request.arguments = arguments;
-    request.timeLimit = limit;
-    const ProcessResult result = runner.run(request);
-    if (!result.succeeded())
-        return std::nullopt;
-
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(QByteArrayView(
-        result.standardOutput.data(), static_cast<qsizetype>(result.standardOutput.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text.trimmed();
+    return runTool(runner, path, arguments, limit, stop).text;
 }
 
 std::optional<std::int64_t> pruneImages(const DockerEnvironment &environment)
@@ -164,7 +230,7 @@ std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment
 std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment)
 {
     const auto path = toolPath(environment);
-    if (!path)
+    if (!path || !daemonAnswers(environment, *path))
         return std::nullopt;
     // The version the client and the daemon agreed on, which decides what the flags mean.
     const auto version = runDocker(*environment.runner, *path,
@@ -178,12 +244,18 @@ std::optional<std::int64_t> pruneBuildCache(const DockerEnvironment &environment
     return runPrune(environment, &DiskUsage::buildCache, { "builder", "prune", "-af" });
 }
 
-DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
+Measurement measureDiskUsage(const DockerEnvironment &environment, const CancellationToken &stop)
 {
     const auto path = toolPath(environment);
     if (!path)
         return {};
-    return measure(environment, *path).value_or(DiskUsage {});
+    return measure(environment, *path, &stop);
+}
+
+DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
+{
+    const CancellationToken never;
+    return measureDiskUsage(environment, never).usage;
 }
 
 DiskUsage parseVerboseUsage(const QString &listing)

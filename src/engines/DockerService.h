@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrency/CancellationToken.h"
 #include "platform/ProcessRunner.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct DockerEnvironment
     std::shared_ptr<const ProcessRunner> runner;
     std::chrono::milliseconds measureLimit { std::chrono::seconds(30) };
     std::chrono::milliseconds pruneLimit { std::chrono::minutes(10) };
+    // How long the daemon has to answer before a prune: a prune sent to a daemon that is stopped
+    // or deaf would wait out the whole pruneLimit.
+    std::chrono::milliseconds daemonCheckLimit { std::chrono::seconds(5) };
 
     // The machine's executable folders (ToolLocations) and the real process runner.
     static DockerEnvironment system();
@@ -28,7 +32,8 @@ struct DockerEnvironment
 // argument lists and no shell. Stateless; the tool is looked up anew for every operation. Every
 // operation blocks its caller until the tool ends or its time limit kills it, so call them from a
 // worker thread, never the GUI thread. A missing tool, a failed, killed or silent run are all
-// "nothing": no result from a prune, zeros from the measurement; nothing is thrown.
+// "nothing": no result from a prune, zeros from the measurement, with the reason the measurement
+// failed; nothing is thrown. Limits count on LimitClock.
 namespace DockerService {
 
 // What each prune would free now, in bytes: not what each kind takes, since a prune leaves what a
@@ -43,13 +48,34 @@ struct DiskUsage
     bool operator==(const DiskUsage &) const = default;
 };
 
+// Why the tool's data could not be measured although the tool is there.
+struct MeasureFailure
+{
+    enum class Reason {
+        NotStarted, // the tool could not be started
+        NoAnswer, // still running at the limit: the daemon did not answer in time
+        Failed, // the tool exited with a status other than 0 (most often: no daemon to talk to)
+        Crashed, // the tool was ended by a signal
+        TooMuchOutput, // the tool printed more than any listing holds
+        Unreadable, // the tool printed something that is not the listing
+        Stopped, // the scan was stopped while the tool ran
+    };
+    Reason reason = Reason::Failed;
+    std::chrono::milliseconds limit {}; // the time the tool had
+
+    bool operator==(const MeasureFailure &) const = default;
+};
+
 // Runs the tool at `path` and gives its standard output as text, trimmed of white space at both
 // ends; nothing when it could not start, did not exit with status 0, was killed at the limit or
-// printed bytes that are not UTF-8.
+// by `stop`, or printed bytes that are not UTF-8. When `stop` is cancelled while the tool runs,
+// the tool ends at once with its process group.
 std::optional<QString> runDocker(const ProcessRunner &runner, const std::string &path,
-    const std::vector<std::string> &arguments, std::chrono::milliseconds limit);
+    const std::vector<std::string> &arguments, std::chrono::milliseconds limit,
+    const CancellationToken *stop = nullptr);
 
-// Each prune gives the bytes it freed, or nothing when the tool is missing or the run failed.
+// Each prune gives the bytes it freed, or nothing when the tool is missing, the daemon did not
+// answer within daemonCheckLimit (then nothing is pruned) or the run failed.
 // The figure is the tool's "Total reclaimed space", but never more than the verbose listing said
 // the prune would free just before it: the tool's total also counts data it let go of that
 // something else still holds (a build-cache layer an image keeps). A prune that prints no total
@@ -62,6 +88,17 @@ std::optional<std::int64_t> pruneContainers(const DockerEnvironment &environment
 std::optional<std::int64_t> pruneVolumes(const DockerEnvironment &environment);
 std::optional<std::int64_t> pruneBuildCache(const DockerEnvironment &environment);
 
+// What each prune would free now. `failure` is set when the tool is there but its data could not
+// be measured (the usage is then zeros); a missing tool is no failure, it has nothing to measure.
+// Cancelling `stop` ends the tool at once (Stopped).
+struct Measurement
+{
+    DiskUsage usage;
+    std::optional<MeasureFailure> failure;
+};
+Measurement measureDiskUsage(const DockerEnvironment &environment, const CancellationToken &stop);
+
+// measureDiskUsage's figures alone, never stopped.
 DiskUsage dockerDiskUsage(const DockerEnvironment &environment);
 
 // The verbose usage listing as one JSON object ("Images", "Containers", "Volumes", "BuildCache",

@@ -37,6 +37,29 @@ template <typename Range> std::string joinedOrNone(const Range &values)
     return text.empty() ? "(none)" : text;
 }
 
+// For the log.
+std::string describe(const DockerService::MeasureFailure &failure)
+{
+    using Reason = DockerService::MeasureFailure::Reason;
+    switch (failure.reason) {
+    case Reason::NotStarted:
+        return "the tool could not be started";
+    case Reason::NoAnswer:
+        return "no answer within " + std::to_string(failure.limit.count()) + " ms";
+    case Reason::Failed:
+        return "the tool failed";
+    case Reason::Crashed:
+        return "the tool was ended by a signal";
+    case Reason::TooMuchOutput:
+        return "the tool printed too much";
+    case Reason::Unreadable:
+        return "the tool printed no readable listing";
+    case Reason::Stopped:
+        return "the scan was stopped";
+    }
+    return "unknown";
+}
+
 void sortBySizeDescending(std::vector<CacheItemData> &items)
 {
     std::stable_sort(items.begin(), items.end(),
@@ -142,8 +165,20 @@ void CacheScan::scanCategory(CategoryRun &run)
 
     // Container data is measured by the tool itself; roots, exclusions and targets play no part.
     if (definition.name == "Docker") {
-        const DockerService::DiskUsage usage = DockerService::dockerDiskUsage(m_environment.docker);
-        CacheCategoryData category = ScannerService::buildDockerCategory(definition, usage);
+        const DockerService::Measurement measured
+            = DockerService::measureDiskUsage(m_environment.docker, m_token);
+        if (measured.failure) {
+            // Not "nothing to free": the screen says the data could not be measured, and why.
+            qCCritical(lcScanner, "Docker: data could not be measured (%s)",
+                describe(*measured.failure).c_str());
+            ScanProgress done { definition.name, std::nullopt, std::nullopt, true };
+            if (!m_token.isCancelled())
+                done.unmeasured = measured.failure;
+            send(std::move(done));
+            return;
+        }
+        CacheCategoryData category
+            = ScannerService::buildDockerCategory(definition, measured.usage);
         if (category.items.empty()) {
             send({ definition.name, std::nullopt, std::nullopt, true });
             return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a developer-cache scan reads from outside the process, all replaceable by tests.
@@ -33,17 +34,32 @@ struct CacheScanEnvironment
 // first. Blocks its calling thread (a worker, never the GUI thread) while categories and targets
 // run on the shared WorkerPool; no state survives a call. Results and events are plain values: the
 // view model builds the records on the GUI thread (CacheRecords). Cancelling the token stops
-// what has not started; the scan then returns the categories collected before it noticed.
+// what has not started and ends a container-tool run at once; the scan then returns the
+// categories collected before it noticed.
 namespace ScannerService {
 
 // One progress event: an announcement (nothing else set), a target being examined (targetName),
-// or a finished category (categoryDone, with the category when it found something).
+// or a finished category (categoryDone, with the category when it found something, or with why
+// its data could not be measured: the container tool is there but gave no figures).
 struct ScanProgress
 {
+    // Built from its leading fields in order, like an aggregate; the rest stay empty.
+    ScanProgress(std::string category = {}, std::optional<CacheCategoryData> completed = {},
+        std::optional<std::string> target = {}, bool done = false,
+        std::optional<DockerService::MeasureFailure> notMeasured = {})
+        : categoryName(std::move(category))
+        , completedCategory(std::move(completed))
+        , targetName(std::move(target))
+        , categoryDone(done)
+        , unmeasured(notMeasured)
+    {
+    }
+
     std::string categoryName;
     std::optional<CacheCategoryData> completedCategory;
     std::optional<std::string> targetName;
     bool categoryDone = false;
+    std::optional<DockerService::MeasureFailure> unmeasured;
 };
 
 // Called from the scanning thread and from pool threads, several at once: copy and return.

@@ -14,12 +14,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 extern char **environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Closes a descriptor once; -1 means closed.
 void closeFd(int &fd)
@@ -99,6 +99,27 @@ int spawnChild(const ProcessRequest &request, const Pipes &pipes, pid_t *pid)
     return rc;
 }
 
+// The process groups of the tools running now, so that quitting can end them from any thread.
+// A group's id is its first member's pid, which stays reserved while that process is unreaped, so
+// a group is listed only while its leader is unreaped: a kill through the list never reaches a
+// group that reused the number.
+struct RunningGroups
+{
+    std::mutex mutex;
+    std::set<pid_t> groups;
+    bool isClosed = false; // the program is quitting: no tool starts any more
+};
+
+RunningGroups &runningGroups()
+{
+    // Never destroyed: a worker may still end its run while the process exits.
+    static RunningGroups *const groups = new RunningGroups;
+    return *groups;
+}
+
+// How often a run that may be stopped, or whose clock may jump, looks again.
+constexpr long long CheckIntervalMs = 10;
+
 // Reads what is available now. Returns false at end of file or on a read error.
 bool drain(int fd, std::string *sink, std::array<char, 65536> &buffer)
 {
@@ -128,10 +149,25 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request) const
         return result;
     }
 
+    const auto now
+        = [&request] { return request.now ? request.now() : std::chrono::steady_clock::now(); };
+    // Counted from before the start: whatever the tool does first happens within its time.
+    const auto deadline = now() + request.timeLimit;
+
+    RunningGroups &running = runningGroups();
     pid_t pid = -1;
-    if (const int rc = spawnChild(request, pipes, &pid); rc != 0) {
-        result.startError = rc;
-        return result;
+    {
+        // Started and listed at once: quitting either comes first and nothing starts, or finds it.
+        std::lock_guard lock(running.mutex);
+        if (running.isClosed) {
+            result.status = ProcessResult::Status::Stopped;
+            return result;
+        }
+        if (const int rc = spawnChild(request, pipes, &pid); rc != 0) {
+            result.startError = rc;
+            return result;
+        }
+        running.groups.insert(pid);
     }
     closeFd(pipes.out[1]);
     closeFd(pipes.err[1]);
@@ -139,25 +175,33 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request) const
     ::fcntl(pipes.out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(pipes.err[0], F_SETFL, O_NONBLOCK);
 
+    const bool checksOften = request.shouldStop || request.now;
     int pidFd = openPidFd(pid);
-    const Clock::time_point deadline = Clock::now() + request.timeLimit;
     std::array<char, 65536> buffer;
     bool exited = false;
-    int waitStatus = 0;
-    bool killed = false;
+    bool ended = false; // the tool ran to its end; otherwise it is killed below
 
     // Both streams are read while the tool runs; the run is over when the child has ended and
-    // both pipes are at end of file (or at the deadline, whichever comes first).
+    // both pipes are at end of file (or at the deadline, whichever comes first). The child is
+    // left unreaped until the end, which keeps its group's number reserved for the kill.
     for (;;) {
-        if (!exited && ::waitpid(pid, &waitStatus, WNOHANG) == pid)
+        siginfo_t info {};
+        if (!exited
+            && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+            && info.si_pid == pid)
             exited = true;
-        if (exited && pipes.out[0] < 0 && pipes.err[0] < 0)
+        if (exited && pipes.out[0] < 0 && pipes.err[0] < 0) {
+            ended = true;
             break;
+        }
+        if (request.shouldStop && request.shouldStop()) {
+            result.status = ProcessResult::Status::Stopped;
+            break;
+        }
         const auto remaining
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         if (remaining.count() <= 0) {
             result.status = ProcessResult::Status::TimedOut;
-            killed = true;
             break;
         }
 
@@ -172,6 +216,8 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request) const
             fds[count++] = { pidFd, POLLIN, 0 };
         else if (!exited)
             timeout = std::min(timeout, 20LL);
+        if (checksOften)
+            timeout = std::min(timeout, CheckIntervalMs);
         // An interrupted or failed poll only means another round; the deadline bounds the loop.
         ::poll(fds.data(), count, static_cast<int>(std::min(timeout, 60'000LL)));
 
@@ -181,21 +227,36 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request) const
             closeFd(pipes.err[0]);
         if (result.standardOutput.size() > request.maxOutputBytes) {
             result.status = ProcessResult::Status::OutputTooLarge;
-            killed = true;
             break;
         }
     }
 
-    if (killed) {
-        // The group id is the child's pid, which stays reserved while any member lives.
+    bool quitting = false;
+    {
+        // Whatever is left of the group goes with the run: all of it when the tool was cut
+        // short, and anything it started and left behind when it ended by itself. Unlisted
+        // before the leader is reaped, so that quitting never kills a reused number.
+        std::lock_guard lock(running.mutex);
         ::kill(-pid, SIGKILL);
-        qCInfo(lcPlatform, "%s %s: stopped and killed", request.program.c_str(),
-            result.status == ProcessResult::Status::TimedOut ? "ran past its time limit"
-                                                             : "printed too much output");
-        if (!exited) {
-            while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR)
-                continue;
-        }
+        running.groups.erase(pid);
+        quitting = running.isClosed;
+    }
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR)
+        continue;
+    closeFd(pidFd);
+
+    if (ended && quitting && WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGKILL) {
+        // Killed by endAll(), not by a fault of its own.
+        ended = false;
+        result.status = ProcessResult::Status::Stopped;
+    }
+    if (!ended) {
+        const char *why = result.status == ProcessResult::Status::TimedOut
+            ? "ran past its time limit"
+            : result.status == ProcessResult::Status::OutputTooLarge ? "printed too much output"
+                                                                     : "was stopped";
+        qCInfo(lcPlatform, "%s %s: killed with its process group", request.program.c_str(), why);
         result.standardOutput.clear();
     } else if (WIFEXITED(waitStatus)) {
         result.status = ProcessResult::Status::Exited;
@@ -203,6 +264,14 @@ ProcessResult SystemProcessRunner::run(const ProcessRequest &request) const
     } else {
         result.status = ProcessResult::Status::Crashed;
     }
-    closeFd(pidFd);
     return result;
+}
+
+void SystemProcessRunner::endAll()
+{
+    RunningGroups &running = runningGroups();
+    std::lock_guard lock(running.mutex);
+    running.isClosed = true;
+    for (const pid_t group : running.groups)
+        ::kill(-group, SIGKILL);
 }

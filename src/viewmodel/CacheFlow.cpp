@@ -36,6 +36,12 @@ struct CacheFlowSteps
             }
             vm.m_scannedSizeSoFar.set(totalOf(vm.categories()));
         }
+        if (event.unmeasured) {
+            const QString note = unmeasuredNote(name, *event.unmeasured);
+            if (!vm.cacheUnmeasuredNotes().contains(note))
+                vm.m_cacheUnmeasuredNotes.change(
+                    [&note](QStringList &notes) { notes.append(note); });
+        }
         if (event.categoryDone) {
             NameSet done = vm.doneScanCategoryNames();
             done.insert(name);
@@ -91,6 +97,44 @@ struct CacheFlowSteps
             *vm.m_services.usageEvents, *vm.m_services.notifier, CleanType::Caches, result.freed);
     }
 
+    // "Docker data could not be measured: the Docker daemon did not answer within 30 seconds."
+    static QString unmeasuredNote(
+        const QString &category, const DockerService::MeasureFailure &failure)
+    {
+        using Reason = DockerService::MeasureFailure::Reason;
+        QString reason;
+        switch (failure.reason) {
+        case Reason::NoAnswer: {
+            // Whole seconds, rounded up: a limit is never shown shorter than it was.
+            const auto seconds = (failure.limit.count() + 999) / 1000;
+            reason = QStringLiteral("the Docker daemon did not answer within %1 %2")
+                         .arg(seconds)
+                         .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
+            break;
+        }
+        case Reason::Failed:
+            reason = QStringLiteral("the docker command failed (is the Docker daemon running?)");
+            break;
+        case Reason::NotStarted:
+            reason = QStringLiteral("the docker command could not be started");
+            break;
+        case Reason::Crashed:
+            reason = QStringLiteral("the docker command stopped unexpectedly");
+            break;
+        case Reason::TooMuchOutput:
+            reason = QStringLiteral("the docker command printed far more than expected");
+            break;
+        case Reason::Unreadable:
+            reason = QStringLiteral("the docker command printed something that could not be read");
+            break;
+        case Reason::Stopped:
+            reason = QStringLiteral("the scan was stopped");
+            break;
+        }
+        return category + QStringLiteral(" data could not be measured: ") + reason
+            + QStringLiteral(".");
+    }
+
     static std::int64_t totalOf(const CleanupCategoryList &categories)
     {
         std::int64_t total = 0;
@@ -113,6 +157,7 @@ void ScannerViewModel::startCacheScan()
     m_cacheState.set(ScanFlowState::scanning());
     markScanStarted(ScanType::Caches);
     m_cacheScanStoppedEarly.set(false);
+    m_cacheUnmeasuredNotes.set({});
     m_categories.set({});
     m_scannedSizeSoFar.set(0);
     m_allScanCategoryNames.set({});

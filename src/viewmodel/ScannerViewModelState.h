@@ -70,6 +70,8 @@ class ScannerViewModelState : public QObject
     Q_PROPERTY(TaskHandle cacheScanTask READ cacheScanTask NOTIFY cacheScanTaskChanged)
     Q_PROPERTY(
         bool cacheScanStoppedEarly READ cacheScanStoppedEarly NOTIFY cacheScanStoppedEarlyChanged)
+    Q_PROPERTY(QStringList cacheUnmeasuredNotes READ cacheUnmeasuredNotes NOTIFY
+            cacheUnmeasuredNotesChanged)
     // node_modules
     Q_PROPERTY(ScanFlowState nmState READ nmState NOTIFY nmStateChanged)
     Q_PROPERTY(
@@ -198,6 +200,10 @@ public:
     const PathSet &lastCleanedCachePaths() const { return m_lastCleanedCachePaths; }
     const TaskHandle &cacheScanTask() const { return m_cacheScanTask; }
     bool cacheScanStoppedEarly() const { return m_cacheScanStoppedEarly; }
+    // One line for each category whose tool is there but whose data the last scan could not
+    // measure, with the reason ("Docker data could not be measured: ..."): such a category is
+    // not in `categories`, yet the system is not clean because of it.
+    const QStringList &cacheUnmeasuredNotes() const { return m_cacheUnmeasuredNotes; }
     // node_modules
     const ScanFlowState &nmState() const { return m_nmState; }
     const NodeModulesItemList &nodeModulesItems() const { return m_nodeModulesItems; }
@@ -324,6 +330,7 @@ signals:
     void lastCleanedCachePathsChanged();
     void cacheScanTaskChanged();
     void cacheScanStoppedEarlyChanged();
+    void cacheUnmeasuredNotesChanged();
     // node_modules
     void nmStateChanged();
     void nodeModulesItemsChanged();
@@ -426,6 +433,8 @@ protected:
     Property<TaskHandle> m_cacheScanTask { this, &ScannerViewModelState::cacheScanTaskChanged };
     Property<bool> m_cacheScanStoppedEarly { this,
         &ScannerViewModelState::cacheScanStoppedEarlyChanged, false };
+    Property<QStringList> m_cacheUnmeasuredNotes { this,
+        &ScannerViewModelState::cacheUnmeasuredNotesChanged };
     // node_modules
     Property<ScanFlowState> m_nmState { this, &ScannerViewModelState::nmStateChanged };
     Property<NodeModulesItemList> m_nodeModulesItems { this,

@@ -421,10 +421,11 @@ TEST_P(CleanerContainerData, PrunesTheKindOfTheItem)
 {
     CleanerFixture fixture;
     const std::string log = fixture.tree.path("arguments.log");
-    // Answers a prune with its own figure, which is not the scan's.
+    // Answers a prune with its own figure, which is not the scan's; the daemon answers.
     fixture.tree.file("bin/docker",
         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log
-            + "'\n[ \"$1\" = version ] && echo 1.41 && exit 0\necho 'Total reclaimed space: "
+            + "'\n[ \"$1\" = version ] && echo 1.41 && exit 0\n[ \"$1\" = info ] && exit 0\n"
+              "echo 'Total reclaimed space: "
               "45.6kB'\nexit "
             + std::to_string(GetParam().exitCode) + "\n");
     fixture.tree.chmod("bin/docker", 0755);

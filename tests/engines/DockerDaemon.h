@@ -25,6 +25,8 @@ public:
     const std::string &skipReason() const { return m_skipReason; }
 
     const std::string &folder() const { return m_folder; }
+    // The daemon process, for a test that stops and resumes it.
+    pid_t pid() const { return m_pid; }
     std::string host() const { return "unix://" + m_folder + "/d.sock"; }
     std::string configFolder() const { return m_folder + "/config"; }
     std::string dataRoot() const { return m_folder + "/data"; }

@@ -1,4 +1,5 @@
 #include "engines/DockerDaemon.h"
+#include "concurrency/LimitClock.h"
 #include "engines/CleanerService.h"
 #include "engines/DockerService.h"
 #include "engines/ScannerService.h"
@@ -8,12 +9,15 @@
 
 #include <QString>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -322,4 +326,77 @@ TEST(DockerDaemon, OffersAndRecoversWhatThePrunesFree)
         ASSERT_TRUE(fixture.tearDown());
     }
     EXPECT_GE(clients, 1);
+}
+
+namespace {
+
+// The real runner, noting the first argument of every run and how often the runs read their
+// clock: once a run has read it, its deadline is fixed and a move of LimitClock counts.
+struct WatchedRunner final : ProcessRunner
+{
+    mutable std::mutex mutex;
+    mutable std::vector<std::string> commands;
+    mutable std::atomic<int> clockReads { 0 };
+
+    ProcessResult run(const ProcessRequest &request) const override
+    {
+        {
+            std::lock_guard lock(mutex);
+            commands.push_back(request.arguments.empty() ? "" : request.arguments.front());
+        }
+        ProcessRequest watched = request;
+        watched.now = [this, now = request.now] {
+            const auto time = now ? now() : std::chrono::steady_clock::now();
+            ++clockReads;
+            return time;
+        };
+        return SystemProcessRunner().run(watched);
+    }
+};
+
+} // namespace
+
+// The daemon stopped (SIGSTOP) after a scan: a prune is refused once the daemon check's few
+// seconds have passed (LimitClock moved past them), with nothing sent but the check; resumed,
+// the daemon gets its prune.
+TEST(DockerDaemon, StoppedDaemonGetsNoPrune)
+{
+    DockerDaemon daemon;
+    if (!daemon.skipReason().empty())
+        GTEST_SKIP() << daemon.skipReason();
+    const DaemonEnvironment pointed(daemon);
+    auto watched = std::make_shared<WatchedRunner>();
+    DockerEnvironment environment;
+    environment.searchFolders = { "/usr/bin/" };
+    environment.runner = watched;
+    environment.measureLimit = 10min;
+    environment.pruneLimit = 10min;
+    CleanerEnvironment cleaner;
+    cleaner.docker = environment;
+    const CacheItemData images { "Images", "docker:images", 1'000, true, {} };
+
+    ASSERT_EQ(::kill(daemon.pid(), SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume { daemon.pid() };
+    CleanOutcome outcome;
+    std::thread cleaning([&] { outcome = CleanerService::runDockerCleanup(images, cleaner); });
+    while (watched->clockReads.load() < 2)
+        std::this_thread::sleep_for(5ms);
+    LimitClock::advance(environment.daemonCheckLimit + 1s);
+    cleaning.join();
+    EXPECT_EQ(outcome.status, CleanOutcome::Status::PruneFailed);
+    EXPECT_EQ(outcome.freedBytes, 0);
+    {
+        std::lock_guard lock(watched->mutex);
+        EXPECT_EQ(watched->commands, std::vector<std::string> { "info" });
+    }
+
+    ASSERT_EQ(::kill(daemon.pid(), SIGCONT), 0);
+    environment.runner = std::make_shared<SystemProcessRunner>();
+    cleaner.docker = environment;
+    EXPECT_EQ(
+        CleanerService::runDockerCleanup(images, cleaner).status, CleanOutcome::Status::Removed);
 }

@@ -1,12 +1,18 @@
 #include "engines/DockerService.h"
+#include "concurrency/LimitClock.h"
 #include "engines/CountingRunner.h"
+#include "engines/DeafDaemon.h"
+#include "support/ProcessGroup.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using DockerService::DiskUsage;
@@ -251,10 +257,13 @@ std::string answering(const std::string &after, const std::string &apiVersion = 
         + "' ;;\n*) echo 'Total reclaimed space: 5GB' ;;\nesac\n" + after;
 }
 
+using Reason = DockerService::MeasureFailure::Reason;
+
 struct DockerFailureCase
 {
     const char *name;
     const char *after;
+    Reason reason;
     // Short only where the limit is the failure: elsewhere a slow start must not stand in for it.
     std::chrono::milliseconds limit = 20s;
 };
@@ -263,25 +272,56 @@ class DockerRunFailure : public ::testing::TestWithParam<DockerFailureCase>
 {
 };
 
-// Whatever the tool printed, a run that did not end cleanly with UTF-8 text measures nothing and
-// prunes nothing.
-TEST_P(DockerRunFailure, MeasuresZeroAndPrunesNothing)
+// Whatever the tool printed, a run that did not end cleanly with UTF-8 text measures nothing,
+// says why, and prunes nothing.
+TEST_P(DockerRunFailure, MeasuresZeroSaysWhyAndPrunesNothing)
 {
     FakeDocker docker;
     docker.environment.measureLimit = GetParam().limit;
     docker.environment.pruneLimit = GetParam().limit;
+    docker.environment.daemonCheckLimit = GetParam().limit;
     docker.install(answering(GetParam().after));
+    const CancellationToken never;
+    const DockerService::Measurement measured
+        = DockerService::measureDiskUsage(docker.environment, never);
+    EXPECT_EQ(measured.usage, DiskUsage {});
+    EXPECT_EQ(
+        measured.failure, (DockerService::MeasureFailure { GetParam().reason, GetParam().limit }));
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
     EXPECT_EQ(DockerService::pruneImages(docker.environment), std::nullopt);
     EXPECT_EQ(DockerService::pruneVolumes(docker.environment), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, DockerRunFailure,
-    ::testing::Values(DockerFailureCase { "ExitsWithOne", "exit 1" },
-        DockerFailureCase { "InvalidUtf8", "printf '\\377\\376\\n'" },
-        DockerFailureCase { "KilledBySignal", "kill -9 $$" },
-        DockerFailureCase { "Hangs", "sleep 60", 200ms }),
+    ::testing::Values(DockerFailureCase { "ExitsWithOne", "exit 1", Reason::Failed },
+        DockerFailureCase { "InvalidUtf8", "printf '\\377\\376\\n'", Reason::Unreadable },
+        DockerFailureCase { "PrintsTooMuch", "head -c 70000000 /dev/zero", Reason::TooMuchOutput },
+        DockerFailureCase { "KilledBySignal", "kill -9 $$", Reason::Crashed },
+        DockerFailureCase { "Hangs", "sleep 60", Reason::NoAnswer, 200ms }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A tool that exits cleanly but prints no listing gives no figures either.
+TEST(DockerService, OutputThatIsNoListingIsUnreadable)
+{
+    FakeDocker docker;
+    docker.install("echo 'WARNING: No swap limit support'");
+    const CancellationToken never;
+    const auto measured = DockerService::measureDiskUsage(docker.environment, never);
+    EXPECT_EQ(measured.usage, DiskUsage {});
+    EXPECT_EQ(measured.failure, (DockerService::MeasureFailure { Reason::Unreadable, 20s }));
+}
+
+// A tool that is there but cannot be started (a script whose interpreter is missing).
+TEST(DockerService, ToolThatCannotStartIsAFailureToMeasure)
+{
+    FakeDocker docker;
+    docker.tree.file("usr/local/bin/docker", "#!/nonexistent/interpreter\n");
+    docker.tree.chmod("usr/local/bin/docker", 0755);
+    const CancellationToken never;
+    const auto measured = DockerService::measureDiskUsage(docker.environment, never);
+    ASSERT_TRUE(measured.failure.has_value());
+    EXPECT_EQ(measured.failure->reason, Reason::NotStarted);
+}
 
 TEST(DockerService, MeasuresFromTheVerboseListing)
 {
@@ -349,8 +389,8 @@ TEST(DockerService, PruneWithoutATotalMeasuresAgain)
     FakeDocker docker;
     const std::string pruned = docker.tree.path("pruned");
     docker.install("case \"$1\" in\nsystem) [ -e '" + pruned + "' ] && echo '{}' && exit 0\n"
-        + printing(FullListing) + "\n;;\nversion) echo 1.41 ;;\n*) touch '" + pruned
-        + "' ;;\nesac");
+        + printing(FullListing) + "\n;;\nversion) echo 1.41 ;;\ninfo) echo 20.10.24 ;;\n*) touch '"
+        + pruned + "' ;;\nesac");
     EXPECT_EQ(DockerService::pruneVolumes(docker.environment), 3'000'000);
 }
 
@@ -395,4 +435,71 @@ TEST(DockerService, UsesTheFirstFolderHoldingTheTool)
     docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"1kB"}]})"), "usr/bin");
     docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"2kB"}]})"), "opt/homebrew/bin");
     EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment).volumes, 2'000);
+}
+
+// The real client against a daemon that accepts and never answers. The measurement ends at its
+// limit (LimitClock moved past it) and says so; a prune is refused once the daemon check's few
+// seconds have passed, long before its own limit. Each part has a socket of its own, so a
+// connection of the first never stands for the second's start.
+TEST(DockerService, DeafDaemonIsReportedAndNeverPruned)
+{
+    constexpr const char *Client = "/usr/bin/docker";
+    if (::access(Client, X_OK) != 0)
+        GTEST_SKIP() << Client << " is missing: scripts/setup.sh installs docker.io";
+    TempTree tree;
+    tree.dir("config");
+    DockerEnvironment environment;
+    environment.searchFolders = { "/usr/bin/" };
+    environment.runner = std::make_shared<SystemProcessRunner>();
+    environment.measureLimit = 10min;
+    environment.pruneLimit = 10min;
+
+    {
+        DeafSocket deaf(tree.path("measured.sock"));
+        ASSERT_TRUE(deaf.isListening());
+        const PointedClients pointed(deaf.host(), tree.path("config"));
+        const CancellationToken never;
+        DockerService::Measurement measured;
+        std::thread measuring(
+            [&] { measured = DockerService::measureDiskUsage(environment, never); });
+        ASSERT_TRUE(deaf.waitForMoreThan(0));
+        LimitClock::advance(environment.measureLimit + 1s);
+        measuring.join();
+        EXPECT_EQ(measured.usage, DiskUsage {});
+        EXPECT_EQ(measured.failure, (DockerService::MeasureFailure { Reason::NoAnswer, 10min }));
+    }
+    {
+        DeafSocket deaf(tree.path("pruned.sock"));
+        ASSERT_TRUE(deaf.isListening());
+        const PointedClients pointed(deaf.host(), tree.path("config"));
+        std::optional<std::int64_t> pruned = 1;
+        std::thread pruning([&] { pruned = DockerService::pruneImages(environment); });
+        ASSERT_TRUE(deaf.waitForMoreThan(0));
+        LimitClock::advance(environment.daemonCheckLimit + 1s);
+        pruning.join();
+        EXPECT_EQ(pruned, std::nullopt);
+    }
+}
+
+// Before a prune the daemon is asked, with a short limit, whether it answers: one that does not
+// gets no prune (and no listing either), and the check's tool ends with what it started.
+TEST(DockerService, PruneIsNeverSentToADaemonThatDoesNotAnswer)
+{
+    FakeDocker docker;
+    const std::string record = docker.tree.path("group");
+    const std::string other = docker.tree.path("other");
+    docker.install("if [ \"$1\" = info ]; then sleep 600 & " + ProcessGroup::recordLine(record)
+        + "; wait; fi\necho \"$1\" >> '" + other + "'\necho 'Total reclaimed space: 5GB'");
+    docker.environment.pruneLimit = 10min;
+    docker.environment.measureLimit = 10min;
+
+    std::optional<std::int64_t> pruned = 1;
+    std::thread pruning([&] { pruned = DockerService::pruneVolumes(docker.environment); });
+    const pid_t group = ProcessGroup::waitForRecord(record);
+    LimitClock::advance(docker.environment.daemonCheckLimit + 1s);
+    pruning.join();
+    EXPECT_EQ(pruned, std::nullopt);
+    EXPECT_EQ(docker.recordedArguments(), "info\n--format\n{{.ServerVersion}}\n");
+    EXPECT_NE(::access(other.c_str(), F_OK), 0) << "the tool ran again after the check";
+    EXPECT_TRUE(ProcessGroup::ends(group));
 }

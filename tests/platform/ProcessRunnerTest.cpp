@@ -1,9 +1,15 @@
 #include "platform/ProcessRunner.h"
+#include "support/ProcessGroup.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Status = ProcessResult::Status;
@@ -136,4 +142,80 @@ TEST(ProcessRunner, StopsAToolThatPrintsTooMuch)
     const ProcessResult result = SystemProcessRunner().run(request);
     EXPECT_EQ(result.status, Status::OutputTooLarge);
     EXPECT_TRUE(result.standardOutput.empty());
+}
+
+// A tool that exits at once but leaves a child running in the background, its output elsewhere:
+// the child goes with the run.
+TEST(ProcessRunner, EndsWhatAToolLeftBehind)
+{
+    TempTree tree;
+    const ProcessResult result = runScript(tree, "sleep 600 >/dev/null 2>&1 & echo $$");
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_TRUE(ProcessGroup::ends(std::atoi(result.standardOutput.c_str())));
+}
+
+// A tool and the child it waits for, stopped once the tool has started: both end, at once, long
+// before the limit.
+TEST(ProcessRunner, StopEndsTheToolWithEverythingItStarted)
+{
+    TempTree tree;
+    const std::string record = tree.path("group");
+    ProcessRequest request;
+    request.program = script(tree, "sleep 600 & " + ProcessGroup::recordLine(record) + "; wait");
+    request.timeLimit = std::chrono::hours(1);
+    request.shouldStop = [&record] { return ::access(record.c_str(), F_OK) == 0; };
+    const ProcessResult result = SystemProcessRunner().run(request);
+    EXPECT_EQ(result.status, Status::Stopped);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_TRUE(ProcessGroup::ends(ProcessGroup::waitForRecord(record)));
+}
+
+// The limit counts on the clock the request gives: moved past it, the run ends with its group.
+TEST(ProcessRunner, TimeLimitCountsOnTheGivenClock)
+{
+    TempTree tree;
+    const std::string record = tree.path("group");
+    std::atomic<bool> moved { false };
+    ProcessRequest request;
+    request.program = script(tree, "sleep 600 & " + ProcessGroup::recordLine(record) + "; wait");
+    request.timeLimit = std::chrono::hours(1);
+    request.now = [&moved] {
+        return std::chrono::steady_clock::now() + (moved ? std::chrono::hours(2) : 0h);
+    };
+    ProcessResult result;
+    std::thread running([&] { result = SystemProcessRunner().run(request); });
+    const pid_t group = ProcessGroup::waitForRecord(record);
+    moved = true;
+    running.join();
+    EXPECT_EQ(result.status, Status::TimedOut);
+    EXPECT_TRUE(ProcessGroup::ends(group));
+}
+
+// Quitting ends every tool still running, with what it started, without waiting for the runs;
+// no tool starts after. In a child process of the test's own, since it closes the runner for good.
+TEST(ProcessRunnerDeathTest, EndAllEndsEveryRunningToolAndStartsNoMore)
+{
+    TempTree tree;
+    const std::string record = tree.path("group");
+    const std::string tool
+        = script(tree, "sleep 600 & " + ProcessGroup::recordLine(record) + "; wait");
+    EXPECT_EXIT(
+        {
+            ProcessRequest request;
+            request.program = tool;
+            request.timeLimit = std::chrono::hours(1);
+            ProcessResult result;
+            std::thread running([&] { result = SystemProcessRunner().run(request); });
+            const pid_t group = ProcessGroup::waitForRecord(record);
+            SystemProcessRunner::endAll();
+            running.join();
+            ProcessRequest later;
+            later.program = "/bin/true";
+            const ProcessResult refused = SystemProcessRunner().run(later);
+            const bool gone = ProcessGroup::ends(group);
+            std::fprintf(stderr, "stopped=%d gone=%d refused=%d\n",
+                result.status == Status::Stopped, gone, refused.status == Status::Stopped);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "stopped=1 gone=1 refused=1");
 }

@@ -306,3 +306,94 @@ TEST_F(CacheFlowClean, WithoutAccessNothingHappens)
 }
 
 } // namespace
+
+using Reason = DockerService::MeasureFailure::Reason;
+
+struct UnmeasuredCase
+{
+    const char *name;
+    DockerService::MeasureFailure failure;
+    const char *note;
+    friend void PrintTo(const UnmeasuredCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class CacheFlowUnmeasured : public ::testing::TestWithParam<UnmeasuredCase>
+{
+};
+
+// Container data the tool could not measure is said, in plain words, with the results (here:
+// nothing else found, so never "clean"); the next scan starts without the line.
+TEST_P(CacheFlowUnmeasured, SaysWhyInPlainWords)
+{
+    ViewModelHarness harness;
+    harness.grant("home");
+    ScannerViewModel &vm = harness.viewModel();
+    harness.scans->caches = [&](const ScanScope &, const ScannerService::ProgressCallback &progress,
+                                const CancellationToken &) {
+        progress({ "Docker", std::nullopt, std::nullopt, false });
+        progress({ "Docker", std::nullopt, std::nullopt, true, GetParam().failure });
+        return std::vector<CacheCategoryData> {};
+    };
+    vm.startCacheScan();
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_EQ(vm.cacheState(), ScanFlowState::results());
+    EXPECT_TRUE(vm.categories().isEmpty());
+    EXPECT_EQ(vm.cacheUnmeasuredNotes(), QStringList { QString::fromUtf8(GetParam().note) });
+
+    harness.scans->caches
+        = [](const ScanScope &, const ScannerService::ProgressCallback &,
+              const CancellationToken &) { return std::vector<CacheCategoryData> {}; };
+    vm.startCacheScan();
+    EXPECT_TRUE(vm.cacheUnmeasuredNotes().isEmpty());
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_TRUE(vm.cacheUnmeasuredNotes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, CacheFlowUnmeasured,
+    ::testing::Values(
+        UnmeasuredCase { "NoAnswer", { Reason::NoAnswer, std::chrono::seconds(30) },
+            "Docker data could not be measured: the Docker daemon did not answer within 30 "
+            "seconds." },
+        UnmeasuredCase { "NoAnswerWithinOneSecond", { Reason::NoAnswer, std::chrono::seconds(1) },
+            "Docker data could not be measured: the Docker daemon did not answer within 1 "
+            "second." },
+        UnmeasuredCase { "NoAnswerPartSecondRoundedUp",
+            { Reason::NoAnswer, std::chrono::milliseconds(1500) },
+            "Docker data could not be measured: the Docker daemon did not answer within 2 "
+            "seconds." },
+        UnmeasuredCase { "Failed", { Reason::Failed, std::chrono::seconds(30) },
+            "Docker data could not be measured: the docker command failed (is the Docker daemon "
+            "running?)." },
+        UnmeasuredCase { "NotStarted", { Reason::NotStarted, std::chrono::seconds(30) },
+            "Docker data could not be measured: the docker command could not be started." },
+        UnmeasuredCase { "Crashed", { Reason::Crashed, std::chrono::seconds(30) },
+            "Docker data could not be measured: the docker command stopped unexpectedly." },
+        UnmeasuredCase { "TooMuchOutput", { Reason::TooMuchOutput, std::chrono::seconds(30) },
+            "Docker data could not be measured: the docker command printed far more than "
+            "expected." },
+        UnmeasuredCase { "Unreadable", { Reason::Unreadable, std::chrono::seconds(30) },
+            "Docker data could not be measured: the docker command printed something that could "
+            "not be read." }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A line that arrives after the stop belongs to no results: a stopped scan shows none.
+TEST(CacheFlowUnmeasuredStopped, StoppedScanShowsNoLine)
+{
+    ViewModelHarness harness;
+    harness.grant("home");
+    ScannerViewModel &vm = harness.viewModel();
+    harness.scans->caches = [&](const ScanScope &, const ScannerService::ProgressCallback &progress,
+                                const CancellationToken &) {
+        vm.stopCacheScan();
+        progress({ "Docker", std::nullopt, std::nullopt, true,
+            DockerService::MeasureFailure { Reason::NoAnswer, std::chrono::seconds(30) } });
+        return std::vector<CacheCategoryData> {};
+    };
+    vm.startCacheScan();
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_TRUE(vm.cacheScanStoppedEarly());
+    EXPECT_TRUE(vm.cacheUnmeasuredNotes().isEmpty());
+}

@@ -186,13 +186,14 @@ TEST(ViewModelState, FreshStateHoldsTheInitialValues)
         || state.lfScanTask() || state.dupScanTask() || state.diskAnalysisTask());
     EXPECT_EQ(state.diskAccessManager(), nullptr);
     EXPECT_TRUE(state.mvpScanStartedAt().isEmpty());
+    EXPECT_TRUE(state.cacheUnmeasuredNotes().isEmpty());
 }
 
 TEST(ViewModelState, EveryPropertyHasItsOwnChangeSignal)
 {
     ScannerViewModelState state;
     const QMetaObject *meta = state.metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 80);
+    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 81);
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         ASSERT_TRUE(property.hasNotifySignal()) << property.name();

@@ -203,6 +203,22 @@ TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)
     EXPECT_TRUE(exists(targets[1].path + "/data.bin"));
 }
 
+// A container tool that is there but cannot reach its daemon: nothing is found, and the view
+// model says the container data could not be measured instead of leaving it out silently.
+TEST_F(RealEngines, ContainerDataThatCannotBeMeasuredIsSaid)
+{
+    tree.file("root/usr/local/bin/docker",
+        "#!/bin/sh\necho 'Cannot connect to the Docker daemon' >&2\nexit 1\n");
+    tree.chmod("root/usr/local/bin/docker", 0755);
+    ScannerViewModel &vm = viewModel();
+    vm.startCacheScan();
+    waitFor([&] { return vm.cacheState().isResults(); });
+    EXPECT_TRUE(vm.categories().isEmpty());
+    EXPECT_EQ(vm.cacheUnmeasuredNotes(),
+        QStringList { QStringLiteral("Docker data could not be measured: the docker command "
+                                     "failed (is the Docker daemon running?).") });
+}
+
 TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
 {
     const std::vector<ScanTarget> targets = rustTargets();

@@ -68,12 +68,14 @@ private:
 // so everything they draw starts 24 points from the edge.
 constexpr int ContentInset = 12;
 
-// The clean-system state's emblem: a soft green glow behind a check-mark tile.
+// The emblem of the clean-system state (a soft green glow behind a check-mark tile) and of the
+// unmeasured state (amber, a warning sign).
 class CleanEmblem : public QWidget
 {
 public:
-    explicit CleanEmblem(QWidget *parent)
+    explicit CleanEmblem(QWidget *parent, bool isWarning = false)
         : QWidget(parent)
+        , m_isWarning(isWarning)
     {
         setFixedSize(120, 120);
     }
@@ -84,19 +86,28 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = QRectF(rect()).center();
+        const QColor tint = m_isWarning ? Palette::accentAmber() : Palette::accentGreen();
         QRadialGradient glow(centre, 60);
-        QColor clear = Palette::accentGreen();
+        QColor clear = tint;
         clear.setAlpha(0);
-        glow.setColorAt(0, withOpacity(Palette::accentGreen(), 0.12));
-        glow.setColorAt(10.0 / 60.0, withOpacity(Palette::accentGreen(), 0.12));
+        glow.setColorAt(0, withOpacity(tint, 0.12));
+        glow.setColorAt(10.0 / 60.0, withOpacity(tint, 0.12));
         glow.setColorAt(1, clear);
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
         painter.drawEllipse(centre, 60, 60);
-        paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
-            QStringLiteral("checkmark.circle.fill"),
-            { Palette::accentGreen(), systemColor(SystemColor::Mint) });
+        if (m_isWarning)
+            paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
+                QStringLiteral("exclamationmark.triangle.fill"),
+                { Palette::accentAmber(), systemColor(SystemColor::Orange) });
+        else
+            paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
+                QStringLiteral("checkmark.circle.fill"),
+                { Palette::accentGreen(), systemColor(SystemColor::Mint) });
     }
+
+private:
+    bool m_isWarning;
 };
 
 } // namespace
@@ -112,6 +123,8 @@ ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, Q
     m_stack->setSpacing(0);
     connect(m_viewModel, &ScannerViewModelState::categoriesChanged, this, &ResultsView::rebuild);
     connect(m_viewModel, &ScannerViewModelState::cacheScanStoppedEarlyChanged, this,
+        &ResultsView::rebuild);
+    connect(m_viewModel, &ScannerViewModelState::cacheUnmeasuredNotesChanged, this,
         &ResultsView::rebuild);
     rebuild();
 }
@@ -163,6 +176,7 @@ void ResultsView::rebuild()
     m_totalLine = m_selectedLine = m_estimateLine = nullptr;
     m_cleanButton = nullptr;
     m_bar = nullptr;
+    m_notes.clear();
 
     auto *vm = m_viewModel;
     if (!vm->categories().isEmpty()) {
@@ -175,6 +189,10 @@ void ResultsView::rebuild()
             tr("Run a full scan to search for developer caches."), tr("Scan Caches"),
             CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
         m_content->setParent(this);
+    } else if (!vm->cacheUnmeasuredNotes().isEmpty()) {
+        // Nothing found, but not everything could be measured: not clean.
+        m_layout = Layout::Unmeasured;
+        m_content = buildUnmeasuredState();
     } else {
         m_layout = Layout::Clean;
         m_content = buildCleanState();
@@ -198,6 +216,8 @@ QWidget *ResultsView::buildResults()
     column->setSpacing(0);
     BlockStack blocks(column);
     blocks.add(buildHeader(), QMargins(0, 0, 0, 4), ContentInset);
+    if (!m_viewModel->cacheUnmeasuredNotes().isEmpty())
+        blocks.add(buildNotes(), QMargins(), ContentInset);
     blocks.add(buildSafetyCard(), GlassCard::visualMargins());
 
     const CleanupCategoryList &categories = m_viewModel->categories();
@@ -389,6 +409,65 @@ QWidget *ResultsView::buildCleanState()
                           Qt::white, page),
         0, Qt::AlignHCenter);
     layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."),
+                          textFont(TextStyle::Message), Palette::textSecondary(), page),
+        0, Qt::AlignHCenter);
+    layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
+    auto *vm = m_viewModel;
+    auto *again = new SecondaryActionButton(
+        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); }, page);
+    again->setObjectName(QStringLiteral("scanAgainButton"));
+    layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *ResultsView::buildNotes()
+{
+    auto *notes = new QWidget;
+    notes->setObjectName(QStringLiteral("unmeasuredNotes"));
+    auto *lines = new QVBoxLayout(notes);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    for (const QString &note : m_viewModel->cacheUnmeasuredNotes()) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
+                            Palette::accentAmber()),
+            0, Qt::AlignTop);
+        QLabel *text = makePlainLabel(note, textFont(TextStyle::Detail), Palette::textSecondary());
+        text->setObjectName(QStringLiteral("unmeasuredNote"));
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        lines->addLayout(line);
+        m_notes.append(text);
+    }
+    return notes;
+}
+
+QWidget *ResultsView::buildUnmeasuredState()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("unmeasuredState"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    layout->addWidget(new CleanEmblem(page, true), 0, Qt::AlignHCenter);
+    for (const QString &note : m_viewModel->cacheUnmeasuredNotes()) {
+        QLabel *text = makePlainLabel(note, textFont(TextStyle::Message), Qt::white, page);
+        text->setObjectName(QStringLiteral("unmeasuredNote"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignHCenter);
+        text->setMaximumWidth(460);
+        // Centred by stretches, not by an alignment flag, which would give the wrapped text the
+        // height of one unwrapped line.
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(text, 100);
+        row->addStretch(1);
+        layout->addLayout(row);
+        m_notes.append(text);
+    }
+    layout->addWidget(makePlainLabel(tr("No other reclaimable developer caches were found."),
                           textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it

@@ -22,14 +22,16 @@ class SecondaryActionButton;
 // The developer-caches screen of the results state. With findings: the total found, the safety
 // note, a bar chart of the categories (two or more), Select All / Deselect All, one CategoryRow per
 // category, and a bottom bar with the totals, the time estimate, "Scan Again" and "Clean Selected".
-// Without: the stopped layout after a stopped scan, else the clean-system state. It writes only
+// Without: the stopped layout after a stopped scan, the unmeasured state when a tool's data could
+// not be measured (never "clean" then), else the clean-system state. A line for each tool whose
+// data could not be measured shows in the results layout too. It writes only
 // the items' selection and showCleanConfirmation (the window's alert then cleans) and starts scans
 // through the view model. Fades in each time it is created. GUI thread only.
 class ResultsView : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Layout { Results, Stopped, Clean };
+    enum class Layout { Results, Stopped, Unmeasured, Clean };
 
     // `viewModel` is not owned and outlives the screen; `home` is the folder shown as "~".
     ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent = nullptr);
@@ -51,6 +53,8 @@ public:
     MiddleElidedLabel *estimateLabel() const { return m_estimateLine; }
     PrimaryActionButton *cleanButton() const { return m_cleanButton; }
     QWidget *content() const { return m_content; }
+    // The lines saying which data could not be measured, in the results and unmeasured layouts.
+    QList<QLabel *> unmeasuredNotes() const { return m_notes; }
 
     // What the safety card says for a selection. With nothing but caches selected, the promise
     // that only caches go; with an item that is more than a cache (a tool, an environment, a
@@ -73,6 +77,8 @@ private:
     void rebuild();
     QWidget *buildResults();
     QWidget *buildCleanState();
+    QWidget *buildUnmeasuredState();
+    QWidget *buildNotes();
     QWidget *buildHeader();
     QWidget *buildSafetyCard();
     void fillSafetyCard();
@@ -104,4 +110,5 @@ private:
     MiddleElidedLabel *m_estimateLine = nullptr;
     PrimaryActionButton *m_cleanButton = nullptr;
     DarkBottomBar *m_bar = nullptr;
+    QList<QLabel *> m_notes;
 };

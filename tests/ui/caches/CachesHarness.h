@@ -48,12 +48,18 @@ public:
         return data;
     }
 
-    // Runs one whole scan that finds `result`, through to the results state.
-    void scanTo(std::vector<CacheCategoryData> result)
+    // Runs one whole scan that finds `result`, through to the results state, sending `events`
+    // on the way.
+    void scanTo(std::vector<CacheCategoryData> result,
+        std::vector<ScannerService::ScanProgress> events = {})
     {
         harness.scans->caches
-            = [result](const ScanScope &, const ScannerService::ProgressCallback &,
-                  const CancellationToken &) { return result; };
+            = [result, events](const ScanScope &, const ScannerService::ProgressCallback &progress,
+                  const CancellationToken &) {
+                  for (const ScannerService::ScanProgress &event : events)
+                      progress(event);
+                  return result;
+              };
         vm().startCacheScan();
         harness.executor.runAll();
         deliverPosted();

@@ -255,6 +255,46 @@ TEST_F(ResultsScreen, EmptyResultsShowTheStoppedLayoutOrTheCleanState)
     settle();
 }
 
+// Container data the tool could not measure: with nothing else found the screen never says the
+// system is clean but says what could not be measured, and why; with findings the same line
+// stands above them. Either way it fits the section at both window sizes.
+TEST_F(ResultsScreen, ContainerDataThatCouldNotBeMeasuredIsNeverCalledClean)
+{
+    const QString note = QStringLiteral("Docker data could not be measured: the Docker daemon did "
+                                        "not answer within 30 seconds.");
+    const ScannerService::ScanProgress unmeasured { "Docker", std::nullopt, std::nullopt, true,
+        DockerService::MeasureFailure {
+            DockerService::MeasureFailure::Reason::NoAnswer, std::chrono::seconds(30) } };
+    for (const bool foundOthers : { false, true }) {
+        std::vector<CacheCategoryData> found;
+        if (foundOthers)
+            found.push_back(caches.category("Go", { { "mod", 4 * MB } }));
+        caches.scanTo(found, { unmeasured });
+        for (const QSize &size :
+            { ScreenFit::sectionAtDefaultWindow(), ScreenFit::sectionAtSmallestWindow() }) {
+            auto view = show(size);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->layout(),
+                foundOthers ? ResultsView::Layout::Results : ResultsView::Layout::Unmeasured);
+            QStringList texts;
+            for (const QLabel *label : view->findChildren<QLabel *>())
+                texts.append(label->text());
+            EXPECT_FALSE(texts.contains("Your system is clean!")) << foundOthers;
+            EXPECT_TRUE(texts.contains(note)) << foundOthers;
+            ASSERT_EQ(view->unmeasuredNotes().size(), 1);
+            const QLabel *line = view->unmeasuredNotes().front();
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_EQ(line->text(), note);
+            // Wrapped, never cut: the whole text has the room it needs at this width.
+            EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+            EXPECT_EQ(ScreenFit::visibleRect(*line, *view).size(), line->size())
+                << size.width() << " " << foundOthers;
+            EXPECT_EQ(ScreenFit::childrenOutsideTheirParents(*view), QStringList())
+                << size.width() << "x" << size.height();
+        }
+    }
+}
+
 TEST_F(ResultsScreen, ChartBarsFollowTheirShareOfTheLargest)
 {
     EXPECT_DOUBLE_EQ(MiniBarChart::barHeight(10, 10), 60);

@@ -38,10 +38,13 @@ class SeededScans : public ScanEngines
 {
 public:
     std::vector<CacheCategoryData> result;
+    std::vector<ScannerService::ScanProgress> events; // sent before the result
 
     std::vector<CacheCategoryData> scanCaches(const ScanRoots &, const PathSet &,
-        const ScannerService::ProgressCallback &, const CancellationToken &) override
+        const ScannerService::ProgressCallback &progress, const CancellationToken &) override
     {
+        for (const ScannerService::ScanProgress &event : events)
+            progress(event);
         return result;
     }
     void scanNodeModules(const ScanRoots &, const PathSet &, const CancellationToken &,
@@ -204,10 +207,12 @@ public:
         viewModel.reset();
     }
 
-    // Scans to the seeded findings and shows the results.
-    void scanTo(std::vector<CacheCategoryData> result)
+    // Scans to the seeded findings and shows the results, the scan sending `events` on the way.
+    void scanTo(std::vector<CacheCategoryData> result,
+        std::vector<ScannerService::ScanProgress> events = {})
     {
         m_scans->result = std::move(result);
+        m_scans->events = std::move(events);
         viewModel->startCacheScan();
         settle();
     }
@@ -268,6 +273,14 @@ private:
     NoSettings m_noSettings;
     StepExecutor m_executor;
 };
+
+// The container tool's daemon did not answer: its data could not be measured.
+ScannerService::ScanProgress dockerUnmeasured()
+{
+    return { "Docker", std::nullopt, std::nullopt, true,
+        DockerService::MeasureFailure {
+            DockerService::MeasureFailure::Reason::NoAnswer, std::chrono::seconds(30) } };
+}
 
 // Selects the first item of each of the first three categories, so the bottom bar shows a part.
 void selectSome(ScannerViewModel &vm)
@@ -406,6 +419,19 @@ void registerCachesPages(GalleryRegistry &registry)
     registry.add(QStringLiteral("caches-clean"), [](const QSize &) {
         auto *page = new CachesPage;
         page->scanTo({});
+        return page;
+    });
+    registry.add(QStringLiteral("caches-unmeasured"), [](const QSize &) {
+        auto *page = new CachesPage;
+        page->scanTo({}, { dockerUnmeasured() });
+        return page;
+    });
+    registry.add(QStringLiteral("caches-results-unmeasured"), [](const QSize &) {
+        auto *page = new CachesPage;
+        std::vector<CacheCategoryData> findings = page->seededFindings();
+        findings.erase(findings.begin()); // the container data, which could not be measured
+        page->scanTo(std::move(findings), { dockerUnmeasured() });
+        selectSome(*page->viewModel);
         return page;
     });
     registry.add(QStringLiteral("caches-cleaning"), [](const QSize &) {
