@@ -4,6 +4,7 @@
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/caches/CleanupItemRow.h"
+#include "ui/common/CapsuleBadge.h"
 #include "ui/common/CategoryTheme.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
@@ -29,9 +30,13 @@ constexpr qreal Spacing = 10;
 constexpr qreal ChevronSymbol = 10;
 constexpr qreal ChevronPad = 10;
 constexpr qreal IconSize = 32;
-constexpr qreal BadgePadX = 5;
-constexpr qreal BadgePadY = 2;
 constexpr qreal TotalGap = 8;
+
+// The mark after the category's name: every category the section lists is safe to clean.
+CapsuleBadge safeBadge()
+{
+    return { QStringLiteral("SAFE"), Palette::accentGreen() };
+}
 
 qreal lerp(qreal from, qreal to, qreal t)
 {
@@ -125,9 +130,9 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     geometry.nameBaseline = columnTop + name.ascent();
     geometry.countBaseline = columnTop + name.height() + 1 + count.ascent();
 
-    const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
-    const qreal badgeWidth = badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX;
-    const qreal badgeHeight = badge.height() + 2 * BadgePadY;
+    const QSizeF badge = safeBadge().size();
+    const qreal badgeWidth = badge.width();
+    const qreal badgeHeight = badge.height();
     const qreal nameRoom = std::max(0.0, geometry.nameColumn.width() - 6 - badgeWidth);
     const qreal nameWidth = std::min(name.horizontalAdvance(m_category->name()), nameRoom);
     const qreal nameCentreY = columnTop + name.height() / 2;
@@ -314,18 +319,7 @@ void CategoryRow::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(geometry.nameColumn.left(), geometry.nameBaseline),
         QFontMetricsF(name).elidedText(m_category->name(), Qt::ElideRight, nameRoom + 0.5));
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
-    painter.drawRoundedRect(
-        geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
-    const QFont badge = textFont(TextStyle::SmallBadge);
-    const QFontMetricsF badgeMetrics(badge);
-    painter.setFont(badge);
-    painter.setPen(Palette::accentGreen());
-    painter.drawText(
-        QPointF(geometry.badge.left() + BadgePadX,
-            geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
-        QStringLiteral("SAFE"));
+    safeBadge().paint(painter, geometry.badge);
 
     painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());
