@@ -1,5 +1,6 @@
 #include "ui/analysis/DiskAnalyzerView.h"
 
+#include "ui/analysis/AnalysisSources.h"
 #include "ui/analysis/DiskCategoryColors.h"
 #include "ui/analysis/DiskDashboardView.h"
 #include "ui/analysis/DiskScanningView.h"
@@ -8,81 +9,102 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModelState.h"
 
+namespace {
+
+std::function<void()> call(const std::function<void()> &action)
+{
+    return [action] {
+        if (action)
+            action();
+    };
+}
+
+} // namespace
+
 DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
     FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : QWidget(parent)
+    : DiskAnalyzerView(std::make_unique<DiskFlowSource>(state, actions),
+        new ViewModelCategoryHighlight(state), state, actions, reveal, std::move(home), parent)
+{
+}
+
+DiskAnalyzerView::DiskAnalyzerView(std::unique_ptr<DiskFlowSource> source,
+    CategoryHighlight *highlight, ScannerViewModelState *state, AnalysisActions actions,
+    FileManagerReveal *reveal, std::string home, QWidget *parent)
+    : FlowRouter(source.get(), { state, highlight }, parent)
+    , m_source(std::move(source))
     , m_state(state)
     , m_actions(std::move(actions))
     , m_reveal(reveal)
     , m_home(std::move(home))
-    , m_highlight(new ViewModelCategoryHighlight(state, this))
-    , m_screens(this, { state, m_highlight })
+    , m_highlight(highlight)
 {
+    m_highlight->setParent(this);
     setObjectName(QStringLiteral("diskAnalyzerView"));
-    connect(m_state, &ScannerViewModelState::diskStateChanged, this, &DiskAnalyzerView::showState);
-    // Every result is a new one (the value always notifies): the dashboard is built anew.
+    // Every result is a new one (the value always notifies): the dashboard is built anew, and a
+    // result arriving after a stop replaces the stopped layout.
     connect(m_state, &ScannerViewModelState::diskSpaceInfoChanged, this, [this] {
-        if (m_screen == Screen::Dashboard)
-            m_screen = Screen::Nothing;
-        showState();
+        const Screen shown = screen();
+        if (shown == Screen::Dashboard || (shown == Screen::Stopped && m_state->diskSpaceInfo()))
+            showResultsAnew();
     });
-    showState();
+    showCurrentState();
 }
 
-void DiskAnalyzerView::showState()
+DiskAnalyzerView::~DiskAnalyzerView()
 {
-    const ScanFlowState state = m_state->diskState();
-    Screen screen = Screen::Nothing;
-    if (state.isIdle())
-        screen = Screen::Welcome;
-    else if (state.isScanning())
-        screen = Screen::Scanning;
-    else if (state.isResults())
-        screen = m_state->diskSpaceInfo() ? Screen::Dashboard : Screen::Stopped;
-    if (m_screens.current() && screen == m_screen)
-        return;
-    m_screen = screen;
-    m_screens.replace(buildScreen(screen));
+    // The screens hold the source: they go first.
+    deleteScreens();
 }
 
-QWidget *DiskAnalyzerView::buildScreen(Screen screen)
+DiskAnalyzerView::Screen DiskAnalyzerView::screen() const
 {
-    const auto call = [](const std::function<void()> &action) {
-        return [action] {
-            if (action)
-                action();
-        };
-    };
-    switch (screen) {
-    case Screen::Welcome:
-        return new WelcomeView(QStringLiteral("Disk Space Analyzer"),
-            QStringLiteral("Visualize how your disk space is being used across applications, "
-                           "caches, and developer tools."),
-            QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), analyzerGradient(),
-            call(m_actions.startDiskAnalysis));
-    case Screen::Scanning: {
-        auto *view = new DiskScanningView(m_home, call(m_actions.stopDiskAnalysis));
-        const auto feed = [this, view] {
-            view->setProgress(m_state->diskScanProgress());
-            view->setLastCategory(m_state->diskScanLastCategory());
-            view->setCurrentPath(m_state->diskScanCurrentPath());
-        };
-        feed();
-        connect(m_state, &ScannerViewModelState::diskScanProgressChanged, view, feed);
-        connect(m_state, &ScannerViewModelState::diskScanLastCategoryChanged, view, feed);
-        connect(m_state, &ScannerViewModelState::diskScanCurrentPathChanged, view, feed);
-        return view;
+    QWidget *current = currentScreen();
+    if (qobject_cast<WelcomeView *>(current))
+        return Screen::Welcome;
+    if (qobject_cast<DiskScanningView *>(current))
+        return Screen::Scanning;
+    if (qobject_cast<DiskDashboardView *>(current))
+        return Screen::Dashboard;
+    if (qobject_cast<ScanStoppedEmptyLayout *>(current))
+        return Screen::Stopped;
+    return Screen::Nothing;
+}
+
+QWidget *DiskAnalyzerView::welcomeScreen()
+{
+    return new WelcomeView(QStringLiteral("Disk Space Analyzer"),
+        QStringLiteral("Visualize how your disk space is being used across applications, "
+                       "caches, and developer tools."),
+        QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), analyzerGradient(),
+        call(m_actions.startDiskAnalysis));
+}
+
+QWidget *DiskAnalyzerView::scanningScreen()
+{
+    auto *view = new DiskScanningView(m_home, call(m_actions.stopDiskAnalysis));
+    showScanProgress(view);
+    return view;
+}
+
+void DiskAnalyzerView::showScanProgress(QWidget *scanningScreen)
+{
+    if (auto *view = qobject_cast<DiskScanningView *>(scanningScreen)) {
+        view->setProgress(m_state->diskScanProgress());
+        view->setLastCategory(m_state->diskScanLastCategory());
+        view->setCurrentPath(m_state->diskScanCurrentPath());
     }
-    case Screen::Dashboard:
-        return new DiskDashboardView(*m_state->diskSpaceInfo(), m_highlight, m_reveal, m_home,
-            call(m_actions.startDiskAnalysis));
-    case Screen::Stopped:
+}
+
+QWidget *DiskAnalyzerView::resultsScreen()
+{
+    // Results without one: the analysis was stopped.
+    if (!m_state->diskSpaceInfo()) {
         return new ScanStoppedEmptyLayout(QStringLiteral("chart.pie.fill"), analyzerGradient(),
             QStringLiteral("Run a full analysis to see your disk breakdown"),
             QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"),
             call(m_actions.startDiskAnalysis));
-    case Screen::Nothing:
-        break;
     }
-    return new QWidget;
+    return new DiskDashboardView(*m_state->diskSpaceInfo(), m_highlight, m_reveal, m_home,
+        call(m_actions.startDiskAnalysis));
 }

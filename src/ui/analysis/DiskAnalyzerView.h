@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ui/analysis/AnalysisActions.h"
-#include "ui/common/ScreenSlot.h"
+#include "ui/common/FlowRouter.h"
 
-#include <QWidget>
-
+#include <memory>
 #include <string>
 
 class CategoryHighlight;
+class DiskFlowSource;
 class FileManagerReveal;
 class ScannerViewModel;
 class ScannerViewModelState;
@@ -17,7 +17,7 @@ class ScannerViewModelState;
 // analysis was stopped) the stopped layout. It keeps no state of its own; the one thing it writes
 // is the shared hovered category, through the view model's diskHoveredCategory. A replaced screen
 // is retired by the ScreenSlot rule. GUI thread.
-class DiskAnalyzerView : public QWidget
+class DiskAnalyzerView : public FlowRouter
 {
     Q_OBJECT
 public:
@@ -27,21 +27,27 @@ public:
     // Reads `state`, calls `actions`; `home` shortens the paths it shows.
     DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
         FileManagerReveal *reveal, std::string home, QWidget *parent = nullptr);
+    ~DiskAnalyzerView() override;
 
     enum class Screen { Welcome, Scanning, Dashboard, Stopped, Nothing };
-    Screen screen() const { return m_screen; }
-    QWidget *currentScreen() const { return m_screens.current(); }
+    Screen screen() const;
     CategoryHighlight *highlight() const { return m_highlight; }
 
-private:
-    void showState();
-    QWidget *buildScreen(Screen screen);
+protected:
+    QWidget *welcomeScreen() override;
+    QWidget *scanningScreen() override;
+    void showScanProgress(QWidget *scanningScreen) override;
+    QWidget *resultsScreen() override;
 
+private:
+    DiskAnalyzerView(std::unique_ptr<DiskFlowSource> source, CategoryHighlight *highlight,
+        ScannerViewModelState *state, AnalysisActions actions, FileManagerReveal *reveal,
+        std::string home, QWidget *parent);
+
+    std::unique_ptr<DiskFlowSource> m_source; // what the router follows
     ScannerViewModelState *m_state; // not owned; the window's view model
     AnalysisActions m_actions;
     FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
     std::string m_home;
     CategoryHighlight *m_highlight; // owned by this widget
-    ScreenSlot m_screens;
-    Screen m_screen = Screen::Nothing;
 };

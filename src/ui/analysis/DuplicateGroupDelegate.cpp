@@ -3,6 +3,7 @@
 #include "platform/ByteCountFormatter.h"
 #include "platform/HomePath.h"
 #include "platform/PathText.h"
+#include "ui/common/CapsuleBadge.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -41,6 +42,12 @@ qreal headerContentHeight()
 QList<QColor> tealMint()
 {
     return { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
+}
+
+// The mark on the copy the keep-one rule holds back.
+CapsuleBadge keepBadge()
+{
+    return { QStringLiteral("KEEP"), systemColor(SystemColor::Teal), 6 };
 }
 
 qreal baselineFor(const QFont &font, qreal mid)
@@ -139,10 +146,8 @@ DuplicateSegmentGeometry DuplicateGroupDelegate::segmentGeometry(int row, const 
     g.checkbox = QRectF(x, mid - CheckboxSize / 2, CheckboxSize, CheckboxSize);
     x = g.checkbox.right() + 8;
     if (s.item == 0) {
-        const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
-        const qreal width = textWidth(QStringLiteral("KEEP"), textFont(TextStyle::SmallBadge)) + 12;
-        const qreal height = badge.height() + 4;
-        g.badge = QRectF(x, mid - height / 2, width, height);
+        const QSizeF badge = keepBadge().size();
+        g.badge = QRectF(x, mid - badge.height() / 2, badge.width(), badge.height());
         x = g.badge.right() + 8;
     }
     g.reveal = QRectF(g.content.right() - 20, mid - 10, 20, 20);
@@ -292,19 +297,8 @@ void DuplicateGroupDelegate::paintFile(
     }
     painter.restore();
 
-    if (!geometry.badge.isEmpty()) {
-        const QColor teal = systemColor(SystemColor::Teal);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(teal, 0.15));
-        const qreal radius = geometry.badge.height() / 2;
-        painter.drawRoundedRect(geometry.badge, radius, radius);
-        painter.setFont(textFont(TextStyle::SmallBadge));
-        painter.setPen(teal);
-        painter.drawText(
-            QPointF(geometry.badge.left() + 6,
-                baselineFor(textFont(TextStyle::SmallBadge), geometry.badge.center().y())),
-            QStringLiteral("KEEP"));
-    }
+    if (!geometry.badge.isEmpty())
+        keepBadge().paint(painter, geometry.badge);
 
     painter.setFont(textFont(TextStyle::Detail));
     painter.setPen(isOriginal ? whiteAt(0.8) : Palette::textSecondary());

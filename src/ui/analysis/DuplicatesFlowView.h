@@ -1,15 +1,15 @@
 #pragma once
 
 #include "ui/analysis/AnalysisActions.h"
-#include "ui/common/ScreenSlot.h"
-#include "viewmodel/ScanFlowState.h"
+#include "ui/common/FlowRouter.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class DuplicatesFlowSource;
 class FileManagerReveal;
 class ScannerViewModel;
 class ScannerViewModelState;
@@ -19,7 +19,7 @@ class ScannerViewModelState;
 // and feeds it from the view model's observed values. It keeps no state of its own and adds no
 // transition: a new state replaces the screen (retired by the ScreenSlot rule). Every action goes
 // to the view model. GUI thread.
-class DuplicatesFlowView : public QWidget
+class DuplicatesFlowView : public FlowRouter
 {
     Q_OBJECT
 public:
@@ -30,20 +30,26 @@ public:
     DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
         FileManagerReveal *reveal, std::string home,
         std::function<QDateTime()> now = &QDateTime::currentDateTime, QWidget *parent = nullptr);
+    ~DuplicatesFlowView() override;
 
-    // The screen shown now (a WelcomeView, DuplicatesScanningView, DuplicatesView, CleaningView
-    // or CompletionView).
-    QWidget *currentScreen() const { return m_screens.current(); }
+    // The screen shown now (currentScreen) is a WelcomeView, DuplicatesScanningView,
+    // DuplicatesView, CleaningView or CompletionView.
+
+protected:
+    QWidget *welcomeScreen() override;
+    QWidget *scanningScreen() override;
+    void showScanProgress(QWidget *scanningScreen) override;
+    QWidget *resultsScreen() override;
 
 private:
-    void showState();
-    QWidget *buildScreen(const ScanFlowState &state);
+    DuplicatesFlowView(std::unique_ptr<DuplicatesFlowSource> source, ScannerViewModelState *state,
+        AnalysisActions actions, FileManagerReveal *reveal, std::string home,
+        std::function<QDateTime()> now, QWidget *parent);
 
+    std::unique_ptr<DuplicatesFlowSource> m_source; // what the router follows
     ScannerViewModelState *m_state; // not owned; the window's view model
     AnalysisActions m_actions;
     FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
     std::string m_home;
     std::function<QDateTime()> m_now;
-    ScanFlowState m_shown;
-    ScreenSlot m_screens;
 };

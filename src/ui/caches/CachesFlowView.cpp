@@ -2,10 +2,9 @@
 
 #include "model/PathConstants.h"
 #include "ui/caches/CachesPresentation.h"
+#include "ui/caches/CachesSource.h"
 #include "ui/caches/ResultsView.h"
 #include "ui/caches/ScanningView.h"
-#include "ui/common/CleaningView.h"
-#include "ui/common/CompletionView.h"
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModel.h"
 
@@ -16,67 +15,57 @@ CachesFlowView::CachesFlowView(ScannerViewModel *viewModel, QWidget *parent)
 
 CachesFlowView::CachesFlowView(
     ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent)
-    : QWidget(parent)
+    : CachesFlowView(std::make_unique<ViewModelCachesSource>(viewModel), viewModel,
+        std::move(homeDirectory), parent)
+{
+}
+
+CachesFlowView::CachesFlowView(std::unique_ptr<ViewModelCachesSource> source,
+    ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent)
+    : FlowRouter(source.get(), { viewModel }, parent)
+    , m_source(std::move(source))
     , m_viewModel(viewModel)
     , m_home(std::move(homeDirectory))
-    , m_screens(this, { viewModel })
 {
     setObjectName(QStringLiteral("cachesFlowView"));
-    connect(m_viewModel, &ScannerViewModelState::cacheStateChanged, this,
-        &CachesFlowView::onStateChanged);
-    m_shown = m_viewModel->cacheState();
-    m_screens.replace(buildScreen(m_shown));
+    showCurrentState();
 }
 
-void CachesFlowView::onStateChanged()
+CachesFlowView::~CachesFlowView()
 {
-    const ScanFlowState state = m_viewModel->cacheState();
-    if (state == m_shown && m_screens.current())
-        return;
-    m_shown = state;
-    m_screens.replace(buildScreen(state));
+    // The screens hold the source: they go first.
+    deleteScreens();
 }
 
-QWidget *CachesFlowView::buildScreen(const ScanFlowState &state)
+QWidget *CachesFlowView::welcomeScreen()
 {
     ScannerViewModel *vm = m_viewModel;
-    switch (state.kind()) {
-    case ScanFlowState::Case::Idle:
-        return new WelcomeView(
-            tr("Dev Caches"),
-            tr("Scan for Android, Node.js, Docker, Homebrew, and other developer caches."),
-            tr("Scan Caches"), CachesPresentation::sectionSymbol(),
-            CachesPresentation::sectionColors(), [vm] { vm->startCacheScan(); }, this);
-    case ScanFlowState::Case::Scanning: {
-        auto *screen = new ScanningView(
-            vm->categoryNames(), vm->scannedSizeSoFar(), vm->pendingScanCategoryNames(),
-            [vm] { vm->stopCacheScan(); }, CachesPresentation::sectionColors(), this);
-        // Each progress event changes some of the three values; the screen animates the change.
-        auto refresh = [vm, screen] {
-            screen->setCompletedCategories(vm->categoryNames());
-            screen->setScannedSize(vm->scannedSizeSoFar());
-            screen->setCurrentTarget(vm->pendingScanCategoryNames());
-        };
-        connect(vm, &ScannerViewModelState::categoriesChanged, screen, refresh);
-        connect(vm, &ScannerViewModelState::scannedSizeSoFarChanged, screen, refresh);
-        connect(vm, &ScannerViewModelState::allScanCategoryNamesChanged, screen, refresh);
-        connect(vm, &ScannerViewModelState::doneScanCategoryNamesChanged, screen, refresh);
-        return screen;
+    return new WelcomeView(
+        tr("Dev Caches"),
+        tr("Scan for Android, Node.js, Docker, Homebrew, and other developer caches."),
+        tr("Scan Caches"), CachesPresentation::sectionSymbol(), CachesPresentation::sectionColors(),
+        [vm] { vm->startCacheScan(); }, this);
+}
+
+QWidget *CachesFlowView::scanningScreen()
+{
+    ScannerViewModel *vm = m_viewModel;
+    return new ScanningView(
+        vm->categoryNames(), vm->scannedSizeSoFar(), vm->pendingScanCategoryNames(),
+        [vm] { vm->stopCacheScan(); }, CachesPresentation::sectionColors(), this);
+}
+
+void CachesFlowView::showScanProgress(QWidget *scanningScreen)
+{
+    // Each progress event changes some of the three values; the screen animates the change.
+    if (auto *screen = qobject_cast<ScanningView *>(scanningScreen)) {
+        screen->setCompletedCategories(m_viewModel->categoryNames());
+        screen->setScannedSize(m_viewModel->scannedSizeSoFar());
+        screen->setCurrentTarget(m_viewModel->pendingScanCategoryNames());
     }
-    case ScanFlowState::Case::Results:
-        return new ResultsView(vm, m_home, this);
-    case ScanFlowState::Case::Cleaning: {
-        auto *screen = new CleaningView(vm->cleaningItemName(), vm->cleaningProgress(), this);
-        connect(vm, &ScannerViewModelState::cleaningItemNameChanged, screen,
-            [vm, screen] { screen->setItemName(vm->cleaningItemName()); });
-        connect(vm, &ScannerViewModelState::cleaningProgressChanged, screen,
-            [vm, screen] { screen->setProgress(vm->cleaningProgress()); });
-        return screen;
-    }
-    case ScanFlowState::Case::Complete:
-        return new CompletionView(
-            state.freed(), state.cleanSummary(), [vm] { vm->startCacheScan(); },
-            [vm] { vm->dismissCacheCompletion(); }, this);
-    }
-    return new QWidget(this);
+}
+
+QWidget *CachesFlowView::resultsScreen()
+{
+    return new ResultsView(m_viewModel, m_home, this);
 }

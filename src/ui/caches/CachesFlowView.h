@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/common/ScreenSlot.h"
+#include "ui/common/FlowRouter.h"
 #include "viewmodel/ScanFlowState.h"
 
-#include <QWidget>
-
+#include <memory>
 #include <string>
 
 class ScannerViewModel;
+class ViewModelCachesSource;
 
 // The developer-caches section: shows one screen per state of the view model's cache flow
 // (welcome, scanning, results, cleaning, completion) and builds it afresh on every state change,
@@ -15,7 +15,7 @@ class ScannerViewModel;
 // state stays the same it hands the screen the new values (scan progress, cleaning progress).
 // Screens call the flow's operations through closures; a replaced screen is retired by the
 // ScreenSlot rule. GUI thread only.
-class CachesFlowView : public QWidget
+class CachesFlowView : public FlowRouter
 {
     Q_OBJECT
 public:
@@ -24,17 +24,21 @@ public:
     explicit CachesFlowView(ScannerViewModel *viewModel, QWidget *parent = nullptr);
     CachesFlowView(
         ScannerViewModel *viewModel, std::string homeDirectory, QWidget *parent = nullptr);
+    ~CachesFlowView() override;
 
-    // The screen of the current state.
-    QWidget *currentScreen() const { return m_screens.current(); }
-    ScanFlowState::Case shownState() const { return m_shown.kind(); }
+    ScanFlowState::Case shownState() const { return shownFlowState()->kind(); }
+
+protected:
+    QWidget *welcomeScreen() override;
+    QWidget *scanningScreen() override;
+    void showScanProgress(QWidget *scanningScreen) override;
+    QWidget *resultsScreen() override;
 
 private:
-    void onStateChanged();
-    QWidget *buildScreen(const ScanFlowState &state);
+    CachesFlowView(std::unique_ptr<ViewModelCachesSource> source, ScannerViewModel *viewModel,
+        std::string homeDirectory, QWidget *parent);
 
+    std::unique_ptr<ViewModelCachesSource> m_source; // what the router follows
     ScannerViewModel *m_viewModel; // not owned; outlives the section
     std::string m_home;
-    ScreenSlot m_screens;
-    ScanFlowState m_shown;
 };

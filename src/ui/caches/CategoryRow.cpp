@@ -5,6 +5,7 @@
 #include "ui/caches/CachesPresentation.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/caches/CleanupItemRow.h"
+#include "ui/common/CapsuleBadge.h"
 #include "ui/common/CategoryTheme.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
@@ -30,9 +31,13 @@ constexpr qreal Spacing = 10;
 constexpr qreal ChevronSymbol = 10;
 constexpr qreal ChevronPad = 10;
 constexpr qreal IconSize = 32;
-constexpr qreal BadgePadX = 5;
-constexpr qreal BadgePadY = 2;
 constexpr qreal TotalGap = 8;
+
+// The mark after the category's name: every category the section lists is safe to clean.
+CapsuleBadge safeBadge()
+{
+    return { QStringLiteral("SAFE"), Palette::accentGreen() };
+}
 
 qreal lerp(qreal from, qreal to, qreal t)
 {
@@ -126,12 +131,11 @@ CategoryRow::HeaderGeometry CategoryRow::headerLayout(int width) const
     geometry.nameBaseline = columnTop + name.ascent();
     geometry.countBaseline = columnTop + name.height() + 1 + count.ascent();
 
-    const QFontMetricsF badge(textFont(TextStyle::SmallBadge));
     // A category holding a row that removes more than a cache (a tool, an environment, volumes'
     // data) is not called safe: its badge takes no room and is not drawn.
-    const qreal badgeWidth
-        = holdsOnlyCaches() ? badge.horizontalAdvance(QStringLiteral("SAFE")) + 2 * BadgePadX : 0;
-    const qreal badgeHeight = badge.height() + 2 * BadgePadY;
+    const QSizeF badge = safeBadge().size();
+    const qreal badgeWidth = holdsOnlyCaches() ? badge.width() : 0;
+    const qreal badgeHeight = badge.height();
     const qreal nameRoom = std::max(0.0, geometry.nameColumn.width() - 6 - badgeWidth);
     const qreal nameWidth = std::min(name.horizontalAdvance(m_category->name()), nameRoom);
     const qreal nameCentreY = columnTop + name.height() / 2;
@@ -327,20 +331,8 @@ void CategoryRow::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(geometry.nameColumn.left(), geometry.nameBaseline),
         QFontMetricsF(name).elidedText(m_category->name(), Qt::ElideRight, nameRoom + 0.5));
 
-    if (geometry.badge.width() > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(Palette::accentGreen(), 0.15));
-        painter.drawRoundedRect(
-            geometry.badge, geometry.badge.height() / 2, geometry.badge.height() / 2);
-        const QFont badge = textFont(TextStyle::SmallBadge);
-        const QFontMetricsF badgeMetrics(badge);
-        painter.setFont(badge);
-        painter.setPen(Palette::accentGreen());
-        painter.drawText(
-            QPointF(geometry.badge.left() + BadgePadX,
-                geometry.badge.center().y() + (badgeMetrics.ascent() - badgeMetrics.descent()) / 2),
-            QStringLiteral("SAFE"));
-    }
+    if (geometry.badge.width() > 0)
+        safeBadge().paint(painter, geometry.badge);
 
     painter.setFont(textFont(TextStyle::Caption));
     painter.setPen(Palette::textTertiary());

@@ -1,6 +1,7 @@
 #include "ui/tools/ItemRowDelegate.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "ui/common/CapsuleBadge.h"
 #include "ui/common/Drawing.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Palette.h"
@@ -26,8 +27,6 @@ constexpr qreal CornerRadius = 10;
 constexpr int RowGap = 6;
 // The mark after a title: the capsule of the caches' category badge.
 constexpr qreal MarkGap = 6;
-constexpr qreal MarkPadX = 5;
-constexpr qreal MarkPadY = 2;
 
 qreal lineHeight(const QFont &font)
 {
@@ -38,24 +37,6 @@ qreal textBlockHeight()
 {
     return lineHeight(textFont(TextStyle::RowTitle)) + LineGap
         + lineHeight(textFont(TextStyle::Caption));
-}
-
-// `text` in the small badge font and `color`, in a capsule tinted with that colour.
-void paintMark(QPainter &painter, const QRectF &capsule, const QString &text, const QColor &color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, 0.15));
-    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const QFont font = textFont(TextStyle::SmallBadge);
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QPointF(capsule.left() + MarkPadX,
-                         capsule.center().y() + (metrics.ascent() - metrics.descent()) / 2),
-        text);
-    painter.restore();
 }
 
 } // namespace
@@ -147,10 +128,9 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
     qreal titleLimit = textWidthLimit;
     qreal locationLimit = textWidthLimit;
     QRectF mark;
+    const CapsuleBadge markBadge { data.mark, systemColor(SystemColor::Orange) };
     if (!data.mark.isEmpty()) {
-        const QFontMetricsF markMetrics(textFont(TextStyle::SmallBadge));
-        const QSizeF markSize(markMetrics.horizontalAdvance(data.mark) + 2 * MarkPadX,
-            markMetrics.height() + 2 * MarkPadY);
+        const QSizeF markSize = markBadge.size();
         const bool onLocation = m_look.markAfterLocation;
         const QFont lineFont = textFont(onLocation ? TextStyle::Caption : TextStyle::RowTitle);
         qreal &limit = onLocation ? locationLimit : titleLimit;
@@ -168,7 +148,7 @@ void ItemRowDelegate::paintRow(QPainter &painter, const Context &context) const
     paintTextLine(painter, data.location, textFont(TextStyle::Caption), Palette::textTertiary(),
         g.textLeft, locationTop, locationLimit);
     if (!mark.isEmpty())
-        paintMark(painter, mark, data.mark, systemColor(SystemColor::Orange));
+        markBadge.paint(painter, mark);
 
     const qreal sizeBlock = lineHeight(textFont(TextStyle::RowTitle))
         + (date.isEmpty() ? 0 : LineGap + lineHeight(textFont(TextStyle::SmallCaption)));

@@ -1,8 +1,6 @@
 #include "ui/tools/ToolFlowViews.h"
 
 #include "model/PathConstants.h"
-#include "ui/common/CleaningView.h"
-#include "ui/common/CompletionView.h"
 #include "ui/common/WelcomeView.h"
 #include "ui/tools/LargeFilesView.h"
 #include "ui/tools/NodeModulesView.h"
@@ -11,93 +9,6 @@
 #include "ui/tools/ToolSources.h"
 #include "ui/tools/ToolTexts.h"
 #include "ui/tools/ViewModelSources.h"
-
-ToolFlowRouter::ToolFlowRouter(
-    ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent)
-    : QWidget(parent)
-    , m_section(section)
-    , m_source(source)
-    , m_results(std::move(results))
-    , m_screens(this, { source })
-{
-    connect(source, &ToolFlowSource::stateChanged, this, &ToolFlowRouter::onStateChanged);
-    connect(source, &ToolFlowSource::scanProgressChanged, this, &ToolFlowRouter::onScanProgress);
-    connect(source, &ToolFlowSource::cleaningChanged, this, &ToolFlowRouter::onCleaningChanged);
-}
-
-QString ToolFlowRouter::welcomeSubtitle() const
-{
-    if (const auto *files = qobject_cast<const LargeFilesSource *>(m_source))
-        return largeFilesWelcomeSubtitle(files->currentMinSizeMB());
-    return toolSectionLook(m_section).welcomeSubtitle;
-}
-
-void ToolFlowRouter::showCurrentState()
-{
-    onStateChanged();
-}
-
-void ToolFlowRouter::onStateChanged()
-{
-    const ScanFlowState state = m_source->state();
-    if (m_shownState == state)
-        return;
-    m_shownState = state;
-
-    const ToolSectionLook &look = toolSectionLook(m_section);
-    ToolFlowSource *source = m_source;
-    const auto start = [source] { source->start(); };
-    switch (state.kind()) {
-    case ScanFlowState::Case::Idle:
-        m_screens.replace(new WelcomeView(look.welcomeTitle, welcomeSubtitle(), look.welcomeButton,
-            look.welcomeSymbol, look.colors, start, this));
-        break;
-    case ScanFlowState::Case::Scanning: {
-        auto *scanning = new ToolScanningView(
-            m_section, [source] { source->stop(); }, this);
-        showScanProgress(scanning);
-        m_screens.replace(scanning);
-        break;
-    }
-    case ScanFlowState::Case::Results:
-        m_screens.replace(m_results(this));
-        break;
-    case ScanFlowState::Case::Cleaning:
-        m_screens.replace(
-            new CleaningView(source->cleaningItemName(), source->cleaningProgress(), this));
-        break;
-    case ScanFlowState::Case::Complete:
-        m_screens.replace(new CompletionView(
-            state.freed(), state.cleanSummary(), start, [source] { source->dismissCompletion(); },
-            this));
-        break;
-    }
-}
-
-void ToolFlowRouter::deleteScreens()
-{
-    m_screens.deleteAll();
-}
-
-void ToolFlowRouter::onScanProgress()
-{
-    if (auto *scanning = qobject_cast<ToolScanningView *>(m_screens.current()))
-        showScanProgress(scanning);
-}
-
-void ToolFlowRouter::showScanProgress(ToolScanningView *screen)
-{
-    screen->setFoundCount(m_source->foundCount());
-    screen->setProgress(m_source->scanProgress());
-}
-
-void ToolFlowRouter::onCleaningChanged()
-{
-    if (auto *cleaning = qobject_cast<CleaningView *>(m_screens.current())) {
-        cleaning->setItemName(m_source->cleaningItemName());
-        cleaning->setProgress(m_source->cleaningProgress());
-    }
-}
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
@@ -118,13 +29,11 @@ template <typename Source, typename ViewModelSource, typename ResultsView, ToolS
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal, std::string home,
     QWidget *parent)
-    : ToolFlowRouter(
-        Section, owned ? owned.get() : source,
-        [results = owned ? owned.get() : source, reveal, home](QWidget *screenParent) -> QWidget * {
-            return new ResultsView(results, reveal, home, screenParent);
-        },
-        parent)
+    : FlowRouter(owned ? owned.get() : source, {}, parent)
     , m_owned(std::move(owned))
+    , m_source(m_owned ? m_owned.get() : source)
+    , m_reveal(reveal)
+    , m_home(std::move(home))
 {
     showCurrentState();
 }
@@ -134,6 +43,51 @@ SectionFlowView<Source, ViewModelSource, ResultsView, Section>::~SectionFlowView
 {
     // The screens hold the source: they go first.
     deleteScreens();
+}
+
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+QString SectionFlowView<Source, ViewModelSource, ResultsView, Section>::welcomeSubtitle() const
+{
+    if constexpr (Section == ToolSection::LargeFiles)
+        return largeFilesWelcomeSubtitle(m_source->currentMinSizeMB());
+    else
+        return toolSectionLook(Section).welcomeSubtitle;
+}
+
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::welcomeScreen()
+{
+    const ToolSectionLook &look = toolSectionLook(Section);
+    Source *source = m_source;
+    return new WelcomeView(
+        look.welcomeTitle, welcomeSubtitle(), look.welcomeButton, look.welcomeSymbol, look.colors,
+        [source] { source->start(); }, this);
+}
+
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::scanningScreen()
+{
+    Source *source = m_source;
+    auto *scanning = new ToolScanningView(
+        Section, [source] { source->stop(); }, this);
+    showScanProgress(scanning);
+    return scanning;
+}
+
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+void SectionFlowView<Source, ViewModelSource, ResultsView, Section>::showScanProgress(
+    QWidget *scanningScreen)
+{
+    if (auto *scanning = qobject_cast<ToolScanningView *>(scanningScreen)) {
+        scanning->setFoundCount(m_source->foundCount());
+        scanning->setProgress(m_source->scanProgress());
+    }
+}
+
+template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
+QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::resultsScreen()
+{
+    return new ResultsView(m_source, m_reveal, m_home, this);
 }
 
 template class SectionFlowView<NodeModulesSource, ViewModelNodeModulesSource, NodeModulesView,

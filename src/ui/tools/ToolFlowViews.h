@@ -1,14 +1,11 @@
 #pragma once
 
-#include "ui/common/ScreenSlot.h"
+#include "ui/common/FlowRouter.h"
 #include "ui/tools/ToolSection.h"
-#include "viewmodel/ScanFlowState.h"
 
-#include <QWidget>
+#include <QString>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class FileManagerReveal;
@@ -19,56 +16,16 @@ class NodeModulesView;
 class ProjectScannerView;
 class ProjectSource;
 class ScannerViewModel;
-class ToolFlowSource;
-class ToolScanningView;
 class ViewModelLargeFilesSource;
 class ViewModelNodeModulesSource;
 class ViewModelProjectSource;
 
-// A tool section's router: shows exactly one screen for the section's flow state (welcome,
-// scanning, results, cleaning, completion) and replaces it at once when the state changes, each
-// screen playing its own appear animation. Within one state it passes new values on (found
-// count, scan and cleaning progress) instead of rebuilding. It starts nothing by itself: every
-// button calls the section's source. GUI thread only.
-class ToolFlowRouter : public QWidget
-{
-    Q_OBJECT
-public:
-    QWidget *currentScreen() const { return m_screens.current(); }
-    // The welcome subtitle as the welcome screen is built with it now; large files builds it
-    // from the minimum-size setting as it is at that moment.
-    QString welcomeSubtitle() const;
-
-protected:
-    using ResultsFactory = std::function<QWidget *(QWidget *parent)>;
-
-    // `source` must outlive the router (the subclasses own it).
-    ToolFlowRouter(
-        ToolSection section, ToolFlowSource *source, ResultsFactory results, QWidget *parent);
-    // Shows the screen of the current state; subclasses call it once their source is set.
-    void showCurrentState();
-    // Deletes every screen now; subclasses call it before their source goes.
-    void deleteScreens();
-
-private:
-    void onStateChanged();
-    void onScanProgress();
-    void showScanProgress(ToolScanningView *screen);
-    void onCleaningChanged();
-
-    ToolSection m_section;
-    ToolFlowSource *m_source; // not owned here; owned by the subclass
-    ResultsFactory m_results;
-    ScreenSlot m_screens;
-    std::optional<ScanFlowState> m_shownState; // the state the current screen shows
-};
-
-// The router of one section: its kind of source, the source over the view model and its
+// The router of one tool section: its kind of source, the source over the view model and its
 // results screen. Built with the window's view model and the file-manager reveal (neither owned;
 // both outlive the router), or, for the gallery and tests, with a source of the section's kind
 // (not owned) and the folder to show as "~". Instantiated for the three sections below only.
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-class SectionFlowView : public ToolFlowRouter
+class SectionFlowView : public FlowRouter
 {
 public:
     SectionFlowView(
@@ -77,11 +34,24 @@ public:
         Source *source, FileManagerReveal *reveal, std::string home, QWidget *parent = nullptr);
     ~SectionFlowView() override;
 
+    // The welcome subtitle as the welcome screen is built with it now; large files builds it
+    // from the minimum-size setting as it is at that moment.
+    QString welcomeSubtitle() const;
+
+protected:
+    QWidget *welcomeScreen() override;
+    QWidget *scanningScreen() override;
+    void showScanProgress(QWidget *scanningScreen) override;
+    QWidget *resultsScreen() override;
+
 private:
     SectionFlowView(std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal,
         std::string home, QWidget *parent);
 
     std::unique_ptr<Source> m_owned;
+    Source *m_source; // m_owned, or not owned: outlives the router
+    FileManagerReveal *m_reveal; // not owned; may be null
+    std::string m_home;
 };
 
 // The three routers the main window's detail area shows.

@@ -3,10 +3,9 @@
 #include "model/LargeFileItem.h"
 #include "model/NodeModulesItem.h"
 #include "model/ProjectGarbageItem.h"
+#include "ui/common/FlowSource.h"
 #include "viewmodel/NodeModulesSortOrder.h"
-#include "viewmodel/ScanFlowState.h"
 
-#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -15,23 +14,18 @@
 // its lists and their options. The screens see the view model only through these, so one screen
 // serves the real window (the ViewModel* sources) and the gallery and tests (the Preview*
 // sources). Every member reads the view model at the moment it is called; the signals say which
-// group of members may have changed. GUI thread only.
-class ToolFlowSource : public QObject
+// group of members may have changed (scanProgressChanged: the found count or the scan fraction).
+// GUI thread only.
+class ToolFlowSource : public FlowSource
 {
     Q_OBJECT
 public:
-    virtual ScanFlowState state() const = 0;
     virtual std::int64_t foundCount() const = 0;
     // The scan's fraction 0 to 1 (large files only; the others report -1).
     virtual double scanProgress() const = 0;
-    virtual QString cleaningItemName() const = 0;
-    virtual double cleaningProgress() const = 0;
     // True after the user stopped the section's last scan.
     virtual bool isStoppedEarly() const = 0;
 
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    virtual void dismissCompletion() = 0;
     // Raises the section's clean confirmation; the main window's alert does the rest.
     virtual void requestCleanConfirmation() = 0;
 
@@ -39,14 +33,11 @@ public:
     virtual void setSortOrder(NodeModulesSortOrder order) = 0;
 
 signals:
-    void stateChanged();
-    void scanProgressChanged(); // found count or scan fraction
-    void cleaningChanged(); // cleaning item or fraction
     void itemsChanged(); // the found list or the stopped flag
     void optionsChanged(); // the sort order or a filter switch
 
 protected:
-    using QObject::QObject;
+    using FlowSource::FlowSource;
 };
 
 class NodeModulesSource : public ToolFlowSource

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/common/ScreenSlot.h"
+#include "viewmodel/ScanFlowState.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class FlowSource;
+
+// A section's router: shows exactly one screen for the section's flow state (welcome, scanning,
+// results, cleaning, completion) and replaces it at once when the state changes, each screen
+// playing its own appear animation. Within one state it passes new values on (scan and cleaning
+// progress) instead of rebuilding. It starts nothing by itself: every button calls the section's
+// source. The cleaning and completion screens are the same for every section; a subclass builds
+// the section's own welcome, scanning and results screens. GUI thread only.
+class FlowRouter : public QWidget
+{
+    Q_OBJECT
+public:
+    QWidget *currentScreen() const { return m_screens.current(); }
+
+protected:
+    // `source` must outlive the router. `screenSources` are what the section's own screens
+    // listen to besides the source (the view model they read): a retired screen is cut off from
+    // them too. Neither is owned; both outlive the router.
+    FlowRouter(FlowSource *source, const QList<const QObject *> &screenSources, QWidget *parent);
+
+    // Shows the screen of the current state; subclasses call it once their screens can be built.
+    void showCurrentState();
+    // Builds the results screen anew if it is the one shown: for a section whose results screen
+    // is made from a value that changed while the state did not.
+    void showResultsAnew();
+    // Deletes every screen now; subclasses call it before something their screens use goes.
+    void deleteScreens();
+    // The state the current screen shows; none before the first screen.
+    const std::optional<ScanFlowState> &shownFlowState() const { return m_shownState; }
+
+    // The section's own screens, each built when its state is entered. The scanning screen shows
+    // the progress so far; showScanProgress hands it the new values as the scan reports them.
+    virtual QWidget *welcomeScreen() = 0;
+    virtual QWidget *scanningScreen() = 0;
+    virtual void showScanProgress(QWidget *scanningScreen) = 0;
+    virtual QWidget *resultsScreen() = 0;
+
+private:
+    void onStateChanged();
+    void onScanProgress();
+    void onCleaningChanged();
+
+    FlowSource *m_source; // not owned
+    ScreenSlot m_screens;
+    std::optional<ScanFlowState> m_shownState; // the state the current screen shows
+};
