@@ -6,13 +6,17 @@
 #include <optional>
 #include <utility>
 
-// One piece of work that may sit in a system call on a hung mount, run as a job of the shared
-// WorkerPool while the caller waits for it under a time limit counted on LimitClock from the
-// moment the job starts (time spent queued never counts). The calling thread is never the one
-// stuck: past the limit the caller goes on and the job is abandoned, lending its slot to other
-// work until it returns, as a timed-out measurement's walk does. The work must own whatever it
-// touches (copies, shared pointers): it may run on long after its caller has gone. A pool thread
-// may call it; its slot is given back while it waits. Any thread.
+// One piece of work that may sit in a system call on a hung mount, run on a thread of its own
+// while the caller waits for it under a time limit counted on LimitClock from the moment the work
+// starts. The calling thread is never the one stuck: past the limit the caller goes on and the
+// work is left to return whenever it does, on its thread, which nothing ever waits for (quitting
+// included). The work must own whatever it touches (copies, shared pointers): it may run on long
+// after its caller has gone.
+//
+// The threads are this unit's own, started as calls need them and kept for later calls, not the
+// shared pool's: the work stands in for its caller, which waits keeping its pool slot (so the
+// budget holds), and on the pool it would queue behind the very scan that asks (its measurements
+// hold the slots), costing that scan more than the work itself. Any thread.
 namespace TimedCall {
 
 // True when `work` returned within `limit`.

@@ -56,22 +56,35 @@ std::string noAnswer()
 
 enum class GitEntry { Absent, Present, NoAnswer };
 
-// Whether `folder` holds a ".git" entry. One that cannot be looked at is taken as there: the
-// repository then cannot be read, and the folder is kept. Folders deeper than PATH_MAX are looked
-// at in pieces.
-GitEntry lookForGitEntry(const std::string &folder)
+struct FirstGitEntry
 {
-    const std::optional<GitEntry> entry = TimedCall::run<GitEntry>(
-        [path = PathComponents::join(folder, ".git")] {
-            struct stat info
-            {
-            };
-            return LongPath::lstat(path, info) == 0 || (errno != ENOENT && errno != ENOTDIR)
-                ? GitEntry::Present
-                : GitEntry::Absent;
+    std::size_t index = 0; // into the folders looked at; their count when none holds one
+    GitEntry entry = GitEntry::Absent;
+};
+
+// The first of `folders` (each the parent of the one before) that holds a ".git" entry, all in one
+// job of the pool: a scan asks about thousands of folders, so one wait per question, not per
+// folder. A ".git" that cannot be looked at is taken as there: the repository then cannot be
+// read, and the folder is kept. When the limit passes first, the folder being looked at is the
+// one that did not answer. Folders deeper than PATH_MAX are looked at in pieces.
+FirstGitEntry firstGitEntry(const std::vector<std::string> &folders)
+{
+    const auto reached = std::make_shared<std::atomic<std::size_t>>(0);
+    const std::optional<FirstGitEntry> found = TimedCall::run<FirstGitEntry>(
+        [folders, reached] {
+            for (std::size_t i = 0; i < folders.size(); ++i) {
+                reached->store(i);
+                struct stat info
+                {
+                };
+                if (LongPath::lstat(PathComponents::join(folders[i], ".git"), info) == 0
+                    || (errno != ENOENT && errno != ENOTDIR))
+                    return FirstGitEntry { i, GitEntry::Present };
+            }
+            return FirstGitEntry { folders.size(), GitEntry::Absent };
         },
         GitTrackedFiles::LookupLimit);
-    return entry.value_or(GitEntry::NoAnswer);
+    return found.value_or(FirstGitEntry { reached->load(), GitEntry::NoAnswer });
 }
 
 std::uint32_t bigEndian32(const unsigned char *bytes)
@@ -229,39 +242,65 @@ GitTrackedFiles::~GitTrackedFiles() = default;
 
 std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
 {
+    const auto isTop
+        = [](const std::string &path) { return path == "/" || !path.starts_with('/'); };
+    // Folders this caller looked at and found no ".git" in; marked as being looked at until their
+    // owner is known, so that others wait for it rather than look again.
     std::vector<std::string> asked;
     std::string owner;
+    std::string current = withoutTrailingSlash(folder);
     std::unique_lock lock(m_lock);
-    for (std::string current = withoutTrailingSlash(folder);;
-         current = PathComponents::parent(current)) {
-        // Whoever looks for a ".git" here now also answers for this caller. Waits only ever go
-        // up the tree, to a folder above every one the caller looks at itself: never in a circle.
-        WorkerPool::waitUntil(lock, m_changed, [&] { return !m_looking.contains(current); });
-        if (const auto known = m_owners.find(current); known != m_owners.end()) {
-            owner = known->second;
-            break;
-        }
-        m_looking.insert(current);
-        asked.push_back(current);
-        lock.unlock();
-        const GitEntry entry = lookForGitEntry(current);
-        lock.lock();
-        if (entry == GitEntry::NoAnswer) {
-            // Whatever holds the ".git" that never answered is not read: that would only wait
-            // as long again.
-            auto &slot = m_repositories[current];
-            if (!slot) {
-                slot = std::make_shared<Repository>();
-                slot->problem = noAnswer();
-                slot->isRead = true;
+    for (;;) {
+        // The folders from `current` up that nobody has answered for or is looking at now.
+        std::vector<std::string> chain;
+        std::optional<std::string> known;
+        for (;;) {
+            if (const auto found = m_owners.find(current); found != m_owners.end()) {
+                known = found->second;
+                break;
             }
+            if (m_looking.contains(current))
+                break;
+            chain.push_back(current);
+            m_looking.insert(current);
+            if (isTop(current))
+                break;
+            current = PathComponents::parent(current);
         }
-        if (entry != GitEntry::Absent) {
-            owner = current;
+        if (!chain.empty()) {
+            lock.unlock();
+            const FirstGitEntry found = firstGitEntry(chain);
+            lock.lock();
+            // Folders above the first ".git" were not looked at: someone else may.
+            for (std::size_t i = found.index + 1; i < chain.size(); ++i)
+                m_looking.erase(chain[i]);
+            for (std::size_t i = 0; i < std::min(found.index, chain.size()); ++i)
+                asked.push_back(chain[i]);
+            if (found.entry != GitEntry::Absent) {
+                owner = chain[found.index];
+                asked.push_back(owner);
+                if (found.entry == GitEntry::NoAnswer) {
+                    // Whatever holds the ".git" that never answered is not read: that would only
+                    // wait as long again.
+                    auto &slot = m_repositories[owner];
+                    if (!slot) {
+                        slot = std::make_shared<Repository>();
+                        slot->problem = noAnswer();
+                        slot->isRead = true;
+                    }
+                }
+                break;
+            }
+            if (isTop(chain.back()))
+                break;
+        }
+        if (known) {
+            owner = *known;
             break;
         }
-        if (current == "/" || !current.starts_with('/'))
-            break;
+        // Another caller is looking at `current`: its answer is this one's too. Waits only ever
+        // go up the tree, to a folder above every one this caller has marked: never in a circle.
+        WorkerPool::waitUntil(lock, m_changed, [&] { return !m_looking.contains(current); });
     }
     for (std::string &path : asked) {
         m_looking.erase(path);

@@ -20,10 +20,10 @@
 // (the caller words it).
 //
 // A repository may lie on a mount whose server stopped answering: every look at the disk (for a
-// ".git", through a "gitdir:" file, into the index) runs on the shared pool under LookupLimit, and
-// one that has not answered by then leaves its thread behind, stuck in the kernel, while the
-// caller goes on with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits
-// for it. Each folder's ".git" is looked for, and each repository read, by one caller at a time.
+// ".git", through a "gitdir:" file, into the index) is a TimedCall under LookupLimit, and one that
+// has not answered by then leaves its thread behind, stuck in the kernel, while the caller goes on
+// with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits for it. Each
+// folder's ".git" is looked for, and each repository read, by one caller at a time.
 class GitTrackedFiles
 {
 public:

@@ -1,6 +1,5 @@
 #include "concurrency/TimedCall.h"
 #include "concurrency/LimitClock.h"
-#include "concurrency/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +15,9 @@ TEST(TimedCall, GivesWhatTheWorkReturned)
 }
 
 // Work that never returns by itself (a call stuck in the kernel, here a wait for the test): the
-// caller goes on once the limit passes, and the stuck job's slot is lent to other work until it
-// returns.
-TEST(TimedCall, GoesOnPastTheLimitAndLendsTheStuckJobsSlot)
+// caller goes on once the limit passes, and later calls are not held up behind it.
+TEST(TimedCall, GoesOnPastTheLimitWhileTheWorkIsStuck)
 {
-    WorkerPool &pool = WorkerPool::shared();
-    ASSERT_TRUE(pool.waitForIdle(60s));
-    const int lentBefore = pool.counts().lent;
     auto started = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
@@ -41,8 +36,6 @@ TEST(TimedCall, GoesOnPastTheLimitAndLendsTheStuckJobsSlot)
     ASSERT_EQ(calling.wait_for(60s), std::future_status::ready)
         << "the caller waited past the limit";
     EXPECT_EQ(calling.get(), std::nullopt);
-    EXPECT_EQ(pool.counts().lent, lentBefore + 1);
+    EXPECT_EQ(TimedCall::run<int>([] { return 7; }, 1h), 7) << "a call waited behind the stuck one";
     release->set_value();
-    ASSERT_TRUE(pool.waitForIdle(60s));
-    EXPECT_EQ(pool.counts().lent, lentBefore);
 }
