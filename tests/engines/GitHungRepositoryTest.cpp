@@ -13,18 +13,23 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include <future>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 // A project whose repository lies on a mount whose server stopped answering: looking at it never
 // returns. Past the limit the project's folders are kept, said once, and whoever asked goes on;
 // every other project is offered as usual. The clock of the limits is moved past it rather than
-// raced.
+// raced. A mount whose server has gone fails every call instead, which keeps the folders the same
+// way, at once.
 
 using namespace std::chrono_literals;
 
@@ -41,10 +46,16 @@ enum class Shape {
 
 enum class Asker { NodeModulesScan, ProjectScan, Cleaner };
 
-using HungCase = std::tuple<Shape, Asker>;
+enum class Mount {
+    Hangs, // every look at the repository waits for ever
+    Fails, // its server has gone: every look fails
+};
+
+using HungCase = std::tuple<Shape, Asker, Mount>;
 
 const char *const shapeNames[] = { "GitdirOnMount", "GitFolderIsMount", "GitFileNeverRead" };
 const char *const askerNames[] = { "NodeModulesScan", "ProjectScan", "Cleaner" };
+const char *const mountNames[] = { "Hangs", "Fails" };
 
 void PrintTo(Shape shape, std::ostream *out)
 {
@@ -56,10 +67,16 @@ void PrintTo(Asker asker, std::ostream *out)
     *out << askerNames[static_cast<int>(asker)];
 }
 
+void PrintTo(Mount mount, std::ostream *out)
+{
+    *out << mountNames[static_cast<int>(mount)];
+}
+
 std::string caseName(const ::testing::TestParamInfo<HungCase> &info)
 {
     return std::string(shapeNames[static_cast<int>(std::get<0>(info.param))])
-        + askerNames[static_cast<int>(std::get<1>(info.param))];
+        + askerNames[static_cast<int>(std::get<1>(info.param))]
+        + mountNames[static_cast<int>(std::get<2>(info.param))];
 }
 
 bool exists(const std::string &path)
@@ -68,6 +85,29 @@ bool exists(const std::string &path)
     {
     };
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Ends the file system's process and waits until its mount fails calls, at most a minute.
+bool failMount(const HungFuse &mount, const std::string &fileOnIt)
+{
+    ::kill(mount.daemonId(), SIGKILL);
+    for (int i = 0; i < 6000; ++i) {
+        struct stat info
+        {
+        };
+        if (::lstat(fileOnIt.c_str(), &info) != 0 && errno == ENOTCONN)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// One line that starts with `start` and ends with `end`.
+bool isOneLine(
+    const std::vector<std::string> &lines, const std::string &start, const std::string &end = {})
+{
+    return lines.size() == 1 && lines[0].starts_with(start) && lines[0].ends_with(end)
+        && lines[0].size() >= start.size() + end.size();
 }
 
 template <typename Find, typename Path>
@@ -101,7 +141,7 @@ class GitHungRepository : public ::testing::TestWithParam<HungCase>
 // ended before the clock moves: only the hung look can pass its limit.
 TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
 {
-    const auto [shape, asker] = GetParam();
+    const auto [shape, asker, ending] = GetParam();
     // The one folder of each project the asker looks at.
     const std::string found = asker == Asker::ProjectScan ? "build" : "node_modules";
     TempTree tree;
@@ -140,6 +180,8 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
     }
     if (gitMount && !gitMount->isMounted())
         GTEST_SKIP() << gitMount->error();
+    if (ending == Mount::Fails)
+        ASSERT_TRUE(failMount(mount, tree.path("mnt/file.bin")));
     LogCapture log;
 
     asking = std::async(std::launch::async, [&] {
@@ -158,32 +200,37 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
         }
         return CleanOutcome {};
     });
-    ASSERT_TRUE(mount.waitForHungCall(60s)) << "the repository on the mount was never looked at";
-    LimitClock::advance(PastTheLimit);
+    if (ending == Mount::Hangs) {
+        ASSERT_TRUE(mount.waitForHungCall(60s))
+            << "the repository on the mount was never looked at";
+        LimitClock::advance(PastTheLimit);
+    }
 
     ASSERT_EQ(asking.wait_for(60s), std::future_status::ready)
-        << "still held by the hung repository";
+        << "still held by the repository on the mount";
     const CleanOutcome outcome = asking.get();
-    const std::vector<std::string> keptLine { "Cannot read the git repository at " + app
-        + " (no answer within 30 s): none of its folders is offered" };
+    const std::string reason = ending == Mount::Hangs ? "no answer within 30 s" : "";
+    const std::string keptStart = "Cannot read the git repository at " + app + " (" + reason;
+    const std::string keptEnd = "): none of its folders is offered";
     switch (asker) {
     case Asker::NodeModulesScan:
         EXPECT_EQ(reported(nodeModules, &NodeModulesFind::nodeModulesPath),
             std::set<std::string> { healthy });
-        EXPECT_EQ(linesAbout(log.errors("NodeModulesScanner"), app), keptLine);
+        EXPECT_PRED3(
+            isOneLine, linesAbout(log.errors("NodeModulesScanner"), app), keptStart, keptEnd);
         break;
     case Asker::ProjectScan:
         EXPECT_EQ(
             reported(projects, &ProjectGarbageFind::folderPath), std::set<std::string> { healthy });
-        EXPECT_EQ(linesAbout(log.errors("ProjectScanner"), app), keptLine);
+        EXPECT_PRED3(isOneLine, linesAbout(log.errors("ProjectScanner"), app), keptStart, keptEnd);
         break;
     case Asker::Cleaner:
         EXPECT_EQ(outcome.status, CleanOutcome::Status::RefusedByRule);
         EXPECT_EQ(outcome.freedBytes, 0);
         EXPECT_TRUE(exists(app + "/node_modules/x/f.bin"));
-        EXPECT_EQ(log.errors("Cleaner"),
-            std::vector<std::string> { "Blocked deletion — its git repository at " + app
-                + " cannot be read (no answer within 30 s): " + app + "/node_modules" });
+        EXPECT_PRED3(isOneLine, log.errors("Cleaner"),
+            "Blocked deletion — its git repository at " + app + " cannot be read (" + reason,
+            "): " + app + "/node_modules");
         break;
     }
 }
@@ -191,7 +238,8 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
 INSTANTIATE_TEST_SUITE_P(Shapes, GitHungRepository,
     ::testing::Combine(
         ::testing::Values(Shape::GitdirOnMount, Shape::GitFolderIsMount, Shape::GitFileNeverRead),
-        ::testing::Values(Asker::NodeModulesScan, Asker::ProjectScan, Asker::Cleaner)),
+        ::testing::Values(Asker::NodeModulesScan, Asker::ProjectScan, Asker::Cleaner),
+        ::testing::Values(Mount::Hangs, Mount::Fails)),
     caseName);
 
 // A folder below one whose lookups never return: its ".git" is looked for there, which never
