@@ -63,7 +63,7 @@ struct FirstGitEntry
 };
 
 // The first of `folders` (each the parent of the one before) that holds a ".git" entry, all in one
-// job of the pool: a scan asks about thousands of folders, so one wait per question, not per
+// timed call: a scan asks about thousands of folders, so one hand-over per question, not per
 // folder. A ".git" that cannot be looked at is taken as there: the repository then cannot be
 // read, and the folder is kept. When the limit passes first, the folder being looked at is the
 // one that did not answer. Folders deeper than PATH_MAX are looked at in pieces.
@@ -112,7 +112,8 @@ std::string indexHeaderProblem(const std::string &path)
 {
     constexpr std::uint64_t HeaderSize = 12;
     constexpr std::uint64_t SmallestChecksum = 20; // SHA-1's; SHA-256's is longer
-    const int file = LongPath::open(path, O_RDONLY | O_CLOEXEC);
+    // Not held up by a FIFO put in the index's place.
+    const int file = LongPath::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         if (errno == ENOENT)
             return {};
