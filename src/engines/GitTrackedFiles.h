@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 // Whether a folder holds files that the git repository it lies in tracks: a committed build or
 // node_modules folder is the project's source, not something a tool makes again. The repository
@@ -11,16 +14,26 @@
 // as worktrees and submodules have); libgit2 opens it and reads its index once, into a sorted
 // list of paths, and every later question about that repository is a binary search. One object
 // serves one scan (or one deletion) and is safe on any number of threads at once: each list is
-// built once under its own flag and never changes after, no libgit2 object outlives the reading,
-// and the lock of the folder table is never held during a system call. A repository that cannot
-// be read answers Unreadable for every folder in it; nothing is logged here (the caller words it).
+// built once by one caller while the others wait, and never changes after, no libgit2 object
+// outlives the reading, and the lock of the folder table is never held during a system call. A
+// repository that cannot be read answers Unreadable for every folder in it; nothing is logged here
+// (the caller words it).
+//
+// A repository may lie on a mount whose server stopped answering: every look at the disk (for a
+// ".git", through a "gitdir:" file, into the index) is a TimedCall under LookupLimit, and one that
+// has not answered by then leaves its thread behind, stuck in the kernel, while the caller goes on
+// with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits for it. Each
+// folder's ".git" is looked for, and each repository read, by one caller at a time.
 class GitTrackedFiles
 {
 public:
+    // As long as a cache scan gives one hung folder.
+    static constexpr std::chrono::milliseconds LookupLimit { std::chrono::seconds(30) };
+
     enum class Verdict {
         Untracked, // no repository, or none of its tracked paths lies in the folder
         Tracked, // the repository tracks the folder itself (a submodule) or a path inside it
-        Unreadable, // the repository could not be opened or its index read
+        Unreadable, // the repository could not be opened or its index read, or did not answer
     };
 
     struct Answer
@@ -48,9 +61,14 @@ private:
     std::shared_ptr<Repository> repositoryAt(const std::string &top);
 
     std::mutex m_lock;
+    // Every change below that someone may wait for: a folder's owner found, a repository read.
+    std::condition_variable m_changed;
     // Each folder asked about and each folder above it: the folder holding the ".git" it lies
     // under, or "" for none. Guarded by m_lock.
     std::unordered_map<std::string, std::string> m_owners;
-    // Guarded by m_lock; a Repository loads itself outside it.
+    // Folders whose ".git" one caller is looking for now; the others wait for its answer.
+    // Guarded by m_lock.
+    std::unordered_set<std::string> m_looking;
+    // Guarded by m_lock; a Repository is read outside it.
     std::unordered_map<std::string, std::shared_ptr<Repository>> m_repositories;
 };

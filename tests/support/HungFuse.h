@@ -6,11 +6,11 @@
 #include <string>
 
 // A FUSE file system whose reads never return (the hung-fuse program of the tests), mounted on an
-// existing empty folder while the fixture lives: "stuck" is a folder whose listing never comes,
-// "file.bin" a file whose reads never come. Ending the fixture kills the file system's process,
-// which fails every call still hung in it, and detaches the mount. Mounting needs /dev/fuse and
-// root; isMounted() says whether it worked and error() why not, for GTEST_SKIP. Declare it after
-// whatever may be stuck in it, so it goes first.
+// existing empty folder while the fixture lives: "stuck" is a folder whose listing and lookups
+// never come, "file.bin" a file whose reads never come. Ending the fixture kills the file system's
+// process, which fails every call still hung in it, and detaches the mount. Mounting needs
+// /dev/fuse and root; isMounted() says whether it worked and error() why not, for GTEST_SKIP.
+// Declare it after whatever may be stuck in it, so it goes first.
 //
 // A test process that dies leaves nothing behind: the file system's process sees it go (its
 // standard input, a pipe from the test, ends), then detaches its mount and exits. Mounts of the

@@ -1,7 +1,7 @@
 // A FUSE file system whose reads never return, for the tests of a hung mount. It holds a folder
-// "stuck" whose listing never comes and a file "file.bin" whose reads never come; the root itself
-// answers, as a network mount whose server died mid-session does. Each call that hangs first
-// prints "blocked <call> <path>" on standard output.
+// "stuck" whose listing and lookups never come and a file "file.bin" whose reads never come; the
+// root itself answers, as a network mount whose server died mid-session does. Each call that hangs
+// first prints "blocked <call> <path>" on standard output.
 //
 // Usage: hung-fuse [--untyped] <fuse options> -f <folder>. The root's listing gives each entry's
 // type, as most file systems do, or with --untyped none (DT_UNKNOWN), as FUSE file systems and
@@ -53,6 +53,9 @@ mode_t modeOf(const char *path)
 
 int getAttributes(const char *path, struct stat *attributes, fuse_file_info *)
 {
+    // Looking up a name in "stuck" (a path followed through it) waits as its listing does.
+    if (std::strncmp(path, "/stuck/", 7) == 0)
+        hang("getattr", path);
     std::memset(attributes, 0, sizeof *attributes);
     attributes->st_mode = modeOf(path);
     if (attributes->st_mode == 0)
