@@ -1,5 +1,6 @@
 #include "concurrency/LimitClock.h"
 #include "engines/CleanerService.h"
+#include "engines/DeletionRules.h"
 #include "engines/GitTrackedFiles.h"
 #include "engines/NodeModulesScanner.h"
 #include "engines/ProjectScanner.h"
@@ -157,7 +158,7 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
     CancellationToken token;
     ScanRecorder<NodeModulesFind> nodeModules;
     ScanRecorder<ProjectGarbageFind> projects;
-    const ProjectGuard guard(tree.path("home"), XdgEnvironment {}, roots);
+    const DeletionRules rules(tree.path("home"), XdgEnvironment {}, roots);
     CleanerEnvironment environment;
     environment.home = tree.path("home");
     std::future<CleanOutcome> asking; // waited for once the mount is gone, which ends any hang
@@ -188,11 +189,11 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
         switch (asker) {
         case Asker::NodeModulesScan:
             NodeModulesScanner::scanNodeModules(
-                roots, {}, token, nodeModules.onItem(), nodeModules.onProgress(), 2);
+                roots, {}, rules, token, nodeModules.onItem(), nodeModules.onProgress(), 2);
             break;
         case Asker::ProjectScan:
             ProjectScanner::scanProjects(
-                roots, {}, guard, token, projects.onItem(), projects.onProgress(), 2);
+                roots, {}, rules, token, projects.onItem(), projects.onProgress(), 2);
             break;
         case Asker::Cleaner:
             return CleanerService::deleteNodeModules(
