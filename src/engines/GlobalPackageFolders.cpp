@@ -76,6 +76,21 @@ std::string variable(const GlobalPackageFolders::Inputs &inputs, const char *nam
     return found == inputs.environment.end() ? std::string() : found->second;
 }
 
+// Adds an absolute folder other than "/" to `list` as written and with its links resolved, once
+// each: only an absolute folder means the same for the tool and for us.
+void addFolder(std::vector<std::string> &list, const std::string &folder)
+{
+    if (!folder.starts_with('/'))
+        return;
+    std::string normal = PathComponents::lexicallyNormal(folder);
+    if (normal == "/")
+        return;
+    for (std::string form : { normal, resolvePath(normal) }) {
+        if (std::find(list.begin(), list.end(), form) == list.end())
+            list.push_back(std::move(form));
+    }
+}
+
 } // namespace
 
 GlobalPackageFolders::Inputs GlobalPackageFolders::Inputs::system(const std::string &home)
@@ -162,29 +177,12 @@ GlobalPackageFolders::GlobalPackageFolders(const Inputs &inputs)
 
 void GlobalPackageFolders::addModuleCache(const std::string &folder)
 {
-    if (!folder.starts_with('/'))
-        return;
-    std::string normal = PathComponents::lexicallyNormal(folder);
-    if (normal == "/")
-        return;
-    for (std::string form : { normal, resolvePath(normal) }) {
-        if (std::find(m_moduleCaches.begin(), m_moduleCaches.end(), form) == m_moduleCaches.end())
-            m_moduleCaches.push_back(std::move(form));
-    }
+    addFolder(m_moduleCaches, folder);
 }
 
 void GlobalPackageFolders::add(const std::string &folder)
 {
-    // Only an absolute folder means the same for the tool and for us.
-    if (!folder.starts_with('/'))
-        return;
-    std::string normal = PathComponents::lexicallyNormal(folder);
-    if (normal == "/")
-        return;
-    for (std::string form : { normal, resolvePath(normal) }) {
-        if (std::find(m_folders.begin(), m_folders.end(), form) == m_folders.end())
-            m_folders.push_back(std::move(form));
-    }
+    addFolder(m_folders, folder);
 }
 
 bool GlobalPackageFolders::holds(const std::string &path) const

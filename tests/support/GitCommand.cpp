@@ -1,25 +1,15 @@
 #include "support/GitCommand.h"
 
+#include "support/SpawnedTool.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 extern char **environ;
 
 namespace {
-
-struct Result
-{
-    bool ok = false;
-    std::string output;
-};
 
 // This process's environment with git's configuration cut off from the user's and the system's,
 // and a fixed author and committer.
@@ -44,57 +34,12 @@ std::vector<std::string> gitEnvironment()
     return variables;
 }
 
-// Started with posix_spawn rather than QProcess: QProcess starts its child with a clone that
-// shares this process's memory and runs intercepted library calls in it, which leaves
-// ThreadSanitizer's view of the calling thread wrong for the rest of the test program, so that
-// every later test reports races that are not there.
-Result runGit(const std::string &folder, const std::vector<std::string> &arguments)
+SpawnedTool::Result runGit(const std::string &folder, const std::vector<std::string> &arguments)
 {
-    std::vector<std::string> words { "git", "-c", "init.defaultBranch=main", "-c",
+    std::vector<std::string> words { "-c", "init.defaultBranch=main", "-c",
         "protocol.file.allow=always" };
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = gitEnvironment();
-    std::vector<char *> envp;
-    for (std::string &variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    Result result;
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = -1;
-    const int started = ::posix_spawnp(&child, "git", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
-    if (started == 0) {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
-            if (count > 0)
-                result.output.append(buffer, static_cast<std::size_t>(count));
-            else if (count == 0 || errno != EINTR)
-                break;
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    } else {
-        result.output = std::string("could not start git: ") + std::strerror(started);
-    }
-    ::close(pipe[0]);
+    const SpawnedTool::Result result = SpawnedTool::run("git", words, gitEnvironment(), folder);
     if (!result.ok) {
         std::string command = "git";
         for (const std::string &argument : arguments)

@@ -2,15 +2,10 @@
 
 #include "support/TempTree.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,61 +63,16 @@ std::string executableOf(const std::string &program, const Environment &environm
     return {};
 }
 
-// Started with posix_spawn rather than a fork of this threaded process, so that the thread
-// checker keeps following the test's own threads.
 RealPnpm::Result runTool(const Environment &environment, const std::string &folder,
     const std::string &program, const std::vector<std::string> &arguments)
 {
     const std::string executable = executableOf(program, environment);
     if (executable.empty())
         return { false, program + ": not found" };
-    std::vector<std::string> words { executable };
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
     std::vector<std::string> pairs;
     for (const auto &[name, value] : environment)
         pairs.push_back(name + "=" + value);
-    std::vector<char *> envp;
-    for (std::string &pair : pairs)
-        envp.push_back(pair.data());
-    envp.push_back(nullptr);
-
-    int output[2] = { -1, -1 };
-    if (::pipe2(output, O_CLOEXEC) != 0)
-        return { false, "no pipe" };
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = -1;
-    const int spawned
-        = ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    RealPnpm::Result result;
-    if (spawned != 0) {
-        ::close(output[0]);
-        result.output = program + " did not start: " + std::strerror(spawned);
-        return result;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(output[0], buffer, sizeof buffer);
-        if (count > 0)
-            result.output.append(buffer, static_cast<std::size_t>(count));
-        else if (count == 0 || errno != EINTR)
-            break;
-    }
-    ::close(output[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
+    return SpawnedTool::run(executable, arguments, std::move(pairs), folder);
 }
 
 struct Installation

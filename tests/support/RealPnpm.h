@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SpawnedTool.h"
+
 #include <string>
 #include <vector>
 
@@ -9,11 +11,7 @@
 // pnpm keeps everything where it does on a fresh account.
 namespace RealPnpm {
 
-struct Result
-{
-    bool ok = false;
-    std::string output; // standard output and error together
-};
+using Result = SpawnedTool::Result;
 
 // The prefix pnpm was installed into ("bin/pnpm" below it), installing it on the first call. Empty
 // when npm is missing or could not install it (no registry), and then `why` says so.

@@ -196,8 +196,9 @@ TEST_P(CacheDeletionScope, AdmitsWhatItsScanOffers)
     tree.file("home/.cargo-real/registry/a.bin", "a");
     tree.file("disk/cargo/registry/a.bin", "a");
     tree.symlink(tree.path("disk/cargo"), "home/.cargo");
-    if (c.linkOfAnotherUser)
+    if (c.linkOfAnotherUser) {
         ASSERT_EQ(::lchown(tree.path("home/.cargo").c_str(), 4242, 4242), 0);
+    }
     FlowSupport::DeletionScope scope { { tree.path("home") }, {}, c.reach };
     if (c.excludeTheDisk)
         scope.excluded.insert(tree.path("disk"));

@@ -384,17 +384,23 @@ QWidget *ResultsView::buildBottomBar()
     }
     bar->addWidget(summary);
     bar->addStretch();
-    auto *vm = m_viewModel;
-    auto *again = new SecondaryActionButton(
-        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); });
-    again->setObjectName(QStringLiteral("scanAgainButton"));
-    bar->addWidget(again);
+    bar->addWidget(makeScanAgainButton(nullptr));
     m_cleanButton = new PrimaryActionButton(tr("Clean Selected"), QStringLiteral("sparkles"),
         { Palette::accentBlue(), Palette::accentLightBlue() }, PrimaryActionButton::Style::Normal,
         [this] { cleanSelected(); });
     m_cleanButton->setObjectName(QStringLiteral("cleanSelectedButton"));
     bar->addWidget(m_cleanButton);
     return bar;
+}
+
+QWidget *ResultsView::makeScanAgainButton(QWidget *parent)
+{
+    auto *vm = m_viewModel;
+    auto *again = new SecondaryActionButton(
+        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); },
+        parent);
+    again->setObjectName(QStringLiteral("scanAgainButton"));
+    return again;
 }
 
 QWidget *ResultsView::buildCleanState()
@@ -412,11 +418,7 @@ QWidget *ResultsView::buildCleanState()
                           textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
-    auto *vm = m_viewModel;
-    auto *again = new SecondaryActionButton(
-        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); }, page);
-    again->setObjectName(QStringLiteral("scanAgainButton"));
-    layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addWidget(makeScanAgainButton(page), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
 }
@@ -471,11 +473,7 @@ QWidget *ResultsView::buildUnmeasuredState()
                           textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
-    auto *vm = m_viewModel;
-    auto *again = new SecondaryActionButton(
-        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); }, page);
-    again->setObjectName(QStringLiteral("scanAgainButton"));
-    layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addWidget(makeScanAgainButton(page), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
 }

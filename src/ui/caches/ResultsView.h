@@ -76,6 +76,7 @@ protected:
 private:
     void rebuild();
     QWidget *buildResults();
+    QWidget *makeScanAgainButton(QWidget *parent);
     QWidget *buildCleanState();
     QWidget *buildUnmeasuredState();
     QWidget *buildNotes();
