@@ -181,8 +181,9 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
     }
     if (gitMount && !gitMount->isMounted())
         GTEST_SKIP() << gitMount->error();
-    if (ending == Mount::Fails)
+    if (ending == Mount::Fails) {
         ASSERT_TRUE(failMount(mount, tree.path("mnt/file.bin")));
+    }
     LogCapture log;
 
     asking = std::async(std::launch::async, [&] {
