@@ -10,9 +10,11 @@ set -euo pipefail
 # a static busybox, to check what the container-data rows offer and what pruning them frees.
 # libgit2-dev: the folder scans and the cleaner read which files a git repository tracks.
 # git: the tests make real repositories, worktrees and submodules.
+# golang-go, zip: the tests put a module in Go's module cache with the real `go install`.
 packages=(qt6-base-dev libssl-dev libgtest-dev libgmock-dev ninja-build cmake g++ xvfb xauth
           fonts-inter fonts-material-design-icons-iconfont dbus clang-format btrfs-progs
-          fuse3 libfuse3-dev pkgconf fuse-overlayfs docker.io busybox-static libgit2-dev git)
+          fuse3 libfuse3-dev pkgconf fuse-overlayfs docker.io busybox-static libgit2-dev git
+          golang-go zip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,20 +5,18 @@
 #include "engines/ScanRecorder.h"
 #include "support/GitCommand.h"
 #include "support/LogCapture.h"
+#include "support/SpawnedTool.h"
 #include "support/TempTree.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,6 +163,20 @@ void expectPrefixIsAToolsInstall(TempTree &tree, const std::string &prefix)
     EXPECT_EQ(projectCleaning(tree, "home/tool/lib/node_modules", environment), "");
 }
 
+// This process's environment with `changes` set over it, "NAME=value" each.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string> &changes)
+{
+    std::vector<std::string> variables;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        if (!changes.contains(variable.substr(0, variable.find('='))))
+            variables.push_back(variable);
+    }
+    for (const auto &[name, value] : changes)
+        variables.push_back(name + "=" + value);
+    return variables;
+}
+
 std::string npmProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("npm")).toStdString();
@@ -191,32 +203,20 @@ TEST(NpmPrefix, MadeByNpmIsAToolsInstall)
     // Nothing of the user's npm setup: a cache of its own and empty configuration files.
     tree.file("npmrc-user");
     tree.file("npmrc-global");
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.insert(
-        QStringLiteral("npm_config_cache"), QString::fromStdString(tree.path("cache")));
-    variables.insert(
-        QStringLiteral("npm_config_userconfig"), QString::fromStdString(tree.path("npmrc-user")));
-    variables.insert(QStringLiteral("npm_config_globalconfig"),
-        QString::fromStdString(tree.path("npmrc-global")));
-    const auto runNpm = [&](const QStringList &arguments, std::string &output) {
-        QProcess process;
-        process.setProcessEnvironment(variables);
-        process.setWorkingDirectory(QString::fromStdString(tree.root()));
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QString::fromStdString(npm), arguments);
-        const bool finished = process.waitForFinished(300'000);
-        output = process.readAll().toStdString();
-        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const std::vector<std::string> variables = environmentWith({
+        { "npm_config_cache", tree.path("cache") },
+        { "npm_config_userconfig", tree.path("npmrc-user") },
+        { "npm_config_globalconfig", tree.path("npmrc-global") },
+    });
+    const auto runNpm = [&](const std::vector<std::string> &arguments) {
+        return SpawnedTool::run(npm, arguments, variables, tree.root());
     };
-    std::string output;
-    if (!runNpm({ QStringLiteral("ping") }, output))
-        GTEST_SKIP() << "the npm registry cannot be reached:\n" << output;
-    ASSERT_TRUE(runNpm({ QStringLiteral("install"), QStringLiteral("--global"),
-                           QStringLiteral("--prefix"), QString::fromStdString(tree.path(prefix)),
-                           QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
-                           QStringLiteral("--no-update-notifier"), QStringLiteral("semver@7.6.3") },
-        output))
-        << output;
+    const SpawnedTool::Result ping = runNpm({ "ping" });
+    if (!ping.ok)
+        GTEST_SKIP() << "the npm registry cannot be reached:\n" << ping.output;
+    const SpawnedTool::Result install = runNpm({ "install", "--global", "--prefix",
+        tree.path(prefix), "--no-audit", "--no-fund", "--no-update-notifier", "semver@7.6.3" });
+    ASSERT_TRUE(install.ok) << install.output;
     ASSERT_TRUE(exists(tree.path(prefix + "/bin/semver")));
 
     expectPrefixIsAToolsInstall(tree, prefix);
@@ -283,22 +283,14 @@ TEST(ToolCaches, AreNeitherEnteredNorCleaned)
 
 namespace {
 
-// Runs `program` in `folder` with `variables`; its output, or nothing when it failed.
-std::optional<std::string> runIn(const std::string &folder, const std::string &program,
-    const QStringList &arguments, const QProcessEnvironment &variables)
+// Runs `program` in `folder` with `variables`; false, failing the test, when it failed.
+bool runIn(const std::string &folder, const std::string &program,
+    const std::vector<std::string> &arguments, const std::vector<std::string> &variables)
 {
-    QProcess process;
-    process.setProcessEnvironment(variables);
-    process.setWorkingDirectory(QString::fromStdString(folder));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QString::fromStdString(program), arguments);
-    const bool finished = process.waitForFinished(300'000);
-    const std::string output = process.readAll().toStdString();
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program << " failed:\n" << output;
-        return std::nullopt;
-    }
-    return output;
+    const SpawnedTool::Result result = SpawnedTool::run(program, arguments, variables, folder);
+    if (!result.ok)
+        ADD_FAILURE() << program << " failed:\n" << result.output;
+    return result.ok;
 }
 
 } // namespace
@@ -324,23 +316,15 @@ TEST(ToolCaches, ModuleInstalledByGoIsNeitherEnteredNorCleaned)
     tree.file(versions + "list", "v1.0.0\n");
     tree.file(versions + "v1.0.0.info", R"({"Version":"v1.0.0","Time":"2024-01-01T00:00:00Z"})");
     tree.file(versions + "v1.0.0.mod", "module example.com/tool\n\ngo 1.19\n");
-    QProcessEnvironment variables;
-    variables.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-    variables.insert(QStringLiteral("HOME"), QString::fromStdString(tree.path("home")));
-    variables.insert(QStringLiteral("GOPATH"), QString::fromStdString(tree.path("home/go")));
-    variables.insert(QStringLiteral("GOCACHE"), QString::fromStdString(tree.path("go-build")));
-    variables.insert(
-        QStringLiteral("GOPROXY"), QString::fromStdString("file://" + tree.path("proxy")));
-    variables.insert(QStringLiteral("GOSUMDB"), QStringLiteral("off"));
-    variables.insert(QStringLiteral("GOTOOLCHAIN"), QStringLiteral("local"));
-    // Writable, so that the tree can be removed afterwards.
-    variables.insert(QStringLiteral("GOFLAGS"), QStringLiteral("-modcacherw"));
+    const std::vector<std::string> variables { "PATH=/usr/local/bin:/usr/bin:/bin",
+        "HOME=" + tree.path("home"), "GOPATH=" + tree.path("home/go"),
+        "GOCACHE=" + tree.path("go-build"), "GOPROXY=file://" + tree.path("proxy"), "GOSUMDB=off",
+        "GOTOOLCHAIN=local",
+        // Writable, so that the tree can be removed afterwards.
+        "GOFLAGS=-modcacherw" };
     ASSERT_TRUE(runIn(tree.path("source"), zip,
-        { QStringLiteral("-qrD"), QString::fromStdString(tree.path(versions + "v1.0.0.zip")),
-            QStringLiteral("example.com") },
-        variables));
-    ASSERT_TRUE(runIn(tree.root(), go,
-        { QStringLiteral("install"), QStringLiteral("example.com/tool@v1.0.0") }, variables));
+        { "-qrD", tree.path(versions + "v1.0.0.zip"), "example.com" }, variables));
+    ASSERT_TRUE(runIn(tree.root(), go, { "install", "example.com/tool@v1.0.0" }, variables));
     const std::string module = "home/go/pkg/mod/example.com/tool@v1.0.0";
     ASSERT_TRUE(exists(tree.path(module + "/web/node_modules/x/f.bin")));
     ASSERT_TRUE(exists(tree.path("home/go/bin/tool")));
