@@ -143,8 +143,10 @@ bool walkLargeFileTree(
             std::string path = entry.path;
             if (isPathExcluded(path, scan.excluded) || !scan.claim(path))
                 break;
-            // A top-level entry that is itself a file goes by the whole path it was walked as.
-            std::string name = entry.depth == 0 ? top : std::string(entry.name);
+            // A top-level entry that is itself a file goes by its own name too: its whole path
+            // would lose the name first when a row cuts it short.
+            std::string name
+                = entry.depth == 0 ? PathComponents::last(top) : std::string(entry.name);
             LargeFileFind find { std::move(name), std::move(path),
                 static_cast<std::int64_t>(info.st_size),
                 static_cast<std::int64_t>(info.st_mtim.tv_sec), FileIdentity::fromStat(info),

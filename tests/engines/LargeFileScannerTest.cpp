@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Trees, LargeFileRules,
             { "kept.iso" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(LargeFileScanner, TopLevelFileIsNamedByItsWholePath)
+// A file lying directly in a granted folder is where a walk starts; it is still named by its own
+// name, which a row cut short at the right would otherwise lose first.
+TEST(LargeFileScanner, TopLevelFileIsNamedByItsOwnName)
 {
     TempTree tree;
     tree.fileOfSize("r/disk.img", 4096);
@@ -164,7 +166,7 @@ TEST(LargeFileScanner, TopLevelFileIsNamedByItsWholePath)
     std::map<std::string, LargeFileFind> byPath;
     for (const LargeFileFind &find : recorder.finds)
         byPath[find.path] = find;
-    EXPECT_EQ(byPath.at(tree.path("r/disk.img")).name, tree.path("r/disk.img"));
+    EXPECT_EQ(byPath.at(tree.path("r/disk.img")).name, "disk.img");
     const LargeFileFind &movie = byPath.at(tree.path("r/media/movie.mov"));
     EXPECT_EQ(movie.name, "movie.mov");
     EXPECT_EQ(movie.size, 8192);
