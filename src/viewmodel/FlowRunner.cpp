@@ -6,7 +6,18 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <mutex>
+
+namespace {
+
+// Qt's event queue orders a post before its call on the GUI thread with a lock of its own, which
+// ThreadSanitizer cannot see (Qt is not built with it): without a word of ours it takes the call's
+// reading of what the post made for a race. A release count on the way in and an acquire on
+// arrival say the same order in a way it follows. Costs one atomic add per event.
+std::atomic<unsigned> postsSoFar { 0 };
+
+} // namespace
 
 // The one door from workers to the GUI thread. Once closed (the runner shut down), posts are
 // dropped, and calls already queued find it closed when they arrive and do nothing.
@@ -24,7 +35,14 @@ struct FlowRunner::Inbox
         std::lock_guard lock(mutex);
         if (!receiver)
             return;
-        QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+        postsSoFar.fetch_add(1, std::memory_order_release);
+        QMetaObject::invokeMethod(
+            receiver,
+            [call = std::move(call)] {
+                postsSoFar.load(std::memory_order_acquire);
+                call();
+            },
+            Qt::QueuedConnection);
     }
 
     // GUI thread.
