@@ -9,32 +9,19 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModelState.h"
 
-namespace {
-
-std::function<void()> call(const std::function<void()> &action)
-{
-    return [action] {
-        if (action)
-            action();
-    };
-}
-
-} // namespace
-
 DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
     FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : DiskAnalyzerView(std::make_unique<DiskFlowSource>(state, actions),
-        new ViewModelCategoryHighlight(state), state, actions, reveal, std::move(home), parent)
+    : DiskAnalyzerView(std::make_unique<DiskFlowSource>(state, std::move(actions)),
+        new ViewModelCategoryHighlight(state), state, reveal, std::move(home), parent)
 {
 }
 
 DiskAnalyzerView::DiskAnalyzerView(std::unique_ptr<DiskFlowSource> source,
-    CategoryHighlight *highlight, ScannerViewModelState *state, AnalysisActions actions,
-    FileManagerReveal *reveal, std::string home, QWidget *parent)
+    CategoryHighlight *highlight, ScannerViewModelState *state, FileManagerReveal *reveal,
+    std::string home, QWidget *parent)
     : FlowRouter(source.get(), { state, highlight }, parent)
     , m_source(std::move(source))
     , m_state(state)
-    , m_actions(std::move(actions))
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_highlight(highlight)
@@ -71,18 +58,25 @@ DiskAnalyzerView::Screen DiskAnalyzerView::screen() const
     return Screen::Nothing;
 }
 
+std::function<void()> DiskAnalyzerView::startAnalysis() const
+{
+    DiskFlowSource *source = m_source.get();
+    return [source] { source->start(); };
+}
+
 QWidget *DiskAnalyzerView::welcomeScreen()
 {
     return new WelcomeView(QStringLiteral("Disk Space Analyzer"),
         QStringLiteral("Visualize how your disk space is being used across applications, "
                        "caches, and developer tools."),
         QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), analyzerGradient(),
-        call(m_actions.startDiskAnalysis));
+        startAnalysis());
 }
 
 QWidget *DiskAnalyzerView::scanningScreen()
 {
-    auto *view = new DiskScanningView(m_home, call(m_actions.stopDiskAnalysis));
+    DiskFlowSource *source = m_source.get();
+    auto *view = new DiskScanningView(m_home, [source] { source->stop(); });
     showScanProgress(view);
     return view;
 }
@@ -102,9 +96,8 @@ QWidget *DiskAnalyzerView::resultsScreen()
     if (!m_state->diskSpaceInfo()) {
         return new ScanStoppedEmptyLayout(QStringLiteral("chart.pie.fill"), analyzerGradient(),
             QStringLiteral("Run a full analysis to see your disk breakdown"),
-            QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"),
-            call(m_actions.startDiskAnalysis));
+            QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), startAnalysis());
     }
-    return new DiskDashboardView(*m_state->diskSpaceInfo(), m_highlight, m_reveal, m_home,
-        call(m_actions.startDiskAnalysis));
+    return new DiskDashboardView(
+        *m_state->diskSpaceInfo(), m_highlight, m_reveal, m_home, startAnalysis());
 }

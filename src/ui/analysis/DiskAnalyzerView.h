@@ -3,6 +3,7 @@
 #include "ui/analysis/AnalysisActions.h"
 #include "ui/common/FlowRouter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,12 +42,12 @@ protected:
 
 private:
     DiskAnalyzerView(std::unique_ptr<DiskFlowSource> source, CategoryHighlight *highlight,
-        ScannerViewModelState *state, AnalysisActions actions, FileManagerReveal *reveal,
-        std::string home, QWidget *parent);
+        ScannerViewModelState *state, FileManagerReveal *reveal, std::string home, QWidget *parent);
+    // What every "Analyze Disk" button calls.
+    std::function<void()> startAnalysis() const;
 
     std::unique_ptr<DiskFlowSource> m_source; // what the router follows
     ScannerViewModelState *m_state; // not owned; the window's view model
-    AnalysisActions m_actions;
     FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
     std::string m_home;
     CategoryHighlight *m_highlight; // owned by this widget

@@ -7,32 +7,19 @@
 #include "ui/common/WelcomeView.h"
 #include "viewmodel/ScannerViewModelState.h"
 
-namespace {
-
-std::function<void()> call(const std::function<void()> &action)
-{
-    return [action] {
-        if (action)
-            action();
-    };
-}
-
-} // namespace
-
 DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
     FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
-    : DuplicatesFlowView(std::make_unique<DuplicatesFlowSource>(state, actions), state, actions,
+    : DuplicatesFlowView(std::make_unique<DuplicatesFlowSource>(state, std::move(actions)), state,
         reveal, std::move(home), std::move(now), parent)
 {
 }
 
 DuplicatesFlowView::DuplicatesFlowView(std::unique_ptr<DuplicatesFlowSource> source,
-    ScannerViewModelState *state, AnalysisActions actions, FileManagerReveal *reveal,
-    std::string home, std::function<QDateTime()> now, QWidget *parent)
+    ScannerViewModelState *state, FileManagerReveal *reveal, std::string home,
+    std::function<QDateTime()> now, QWidget *parent)
     : FlowRouter(source.get(), { state }, parent)
     , m_source(std::move(source))
     , m_state(state)
-    , m_actions(std::move(actions))
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_now(std::move(now))
@@ -47,18 +34,25 @@ DuplicatesFlowView::~DuplicatesFlowView()
     deleteScreens();
 }
 
+std::function<void()> DuplicatesFlowView::startScan() const
+{
+    DuplicatesFlowSource *source = m_source.get();
+    return [source] { source->start(); };
+}
+
 QWidget *DuplicatesFlowView::welcomeScreen()
 {
     const QList<QColor> tealMint { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
     return new WelcomeView(QStringLiteral("Duplicates"),
         QStringLiteral("Find duplicate files wasting disk space by comparing file content hashes."),
         QStringLiteral("Find Duplicates"), QStringLiteral("doc.on.doc.fill"), tealMint,
-        call(m_actions.startDuplicateScan));
+        startScan());
 }
 
 QWidget *DuplicatesFlowView::scanningScreen()
 {
-    auto *view = new DuplicatesScanningView(call(m_actions.stopDuplicateScan));
+    DuplicatesFlowSource *source = m_source.get();
+    auto *view = new DuplicatesScanningView([source] { source->stop(); });
     showScanProgress(view);
     return view;
 }
@@ -76,7 +70,7 @@ QWidget *DuplicatesFlowView::resultsScreen()
 {
     ScannerViewModelState *model = m_state;
     auto *view
-        = new DuplicatesView(DuplicatesView::Actions { call(m_actions.startDuplicateScan),
+        = new DuplicatesView(DuplicatesView::Actions { startScan(),
                                  [model] { model->setShowDuplicatesCleanConfirmation(true); } },
             m_reveal, m_home, m_now);
     view->setStoppedEarly(m_state->dupScanStoppedEarly());

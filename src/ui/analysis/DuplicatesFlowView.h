@@ -43,12 +43,13 @@ protected:
 
 private:
     DuplicatesFlowView(std::unique_ptr<DuplicatesFlowSource> source, ScannerViewModelState *state,
-        AnalysisActions actions, FileManagerReveal *reveal, std::string home,
-        std::function<QDateTime()> now, QWidget *parent);
+        FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now,
+        QWidget *parent);
+    // What every "Find Duplicates" and "Scan Again" button calls.
+    std::function<void()> startScan() const;
 
     std::unique_ptr<DuplicatesFlowSource> m_source; // what the router follows
     ScannerViewModelState *m_state; // not owned; the window's view model
-    AnalysisActions m_actions;
     FileManagerReveal *m_reveal; // not owned; the window's file-manager reveal
     std::string m_home;
     std::function<QDateTime()> m_now;
