@@ -96,14 +96,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(glow);
         painter.drawEllipse(centre, 60, 60);
-        if (m_isWarning)
-            paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
-                QStringLiteral("exclamationmark.triangle.fill"),
-                { Palette::accentAmber(), systemColor(SystemColor::Orange) });
-        else
-            paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
-                QStringLiteral("checkmark.circle.fill"),
-                { Palette::accentGreen(), systemColor(SystemColor::Mint) });
+        paintGradientIcon(painter, QRectF(centre.x() - 28, centre.y() - 28, 56, 56),
+            m_isWarning ? QStringLiteral("exclamationmark.triangle.fill")
+                        : QStringLiteral("checkmark.circle.fill"),
+            m_isWarning ? QList<QColor> { Palette::accentAmber(), systemColor(SystemColor::Orange) }
+                        : QList<QColor> { Palette::accentGreen(), systemColor(SystemColor::Mint) });
     }
 
 private:
@@ -169,7 +166,8 @@ void ResultsView::rebuild()
         m_content->deleteLater();
     }
     m_total = nullptr;
-    m_safetyCard = m_safetyBody = nullptr;
+    m_safetyCard = nullptr;
+    m_safetyBody = nullptr;
     m_categoryCount = nullptr;
     m_chart = nullptr;
     m_rows.clear();
@@ -189,13 +187,10 @@ void ResultsView::rebuild()
             tr("Run a full scan to search for developer caches."), tr("Scan Caches"),
             CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
         m_content->setParent(this);
-    } else if (!vm->cacheUnmeasuredNotes().isEmpty()) {
-        // Nothing found, but not everything could be measured: not clean.
-        m_layout = Layout::Unmeasured;
-        m_content = buildUnmeasuredState();
     } else {
-        m_layout = Layout::Clean;
-        m_content = buildCleanState();
+        // Nothing found, but when not everything could be measured, that is not clean.
+        m_layout = vm->cacheUnmeasuredNotes().isEmpty() ? Layout::Clean : Layout::Unmeasured;
+        m_content = buildNothingFound();
     }
     m_stack->addWidget(m_content);
     setOpacity(m_opacity);
@@ -296,7 +291,7 @@ void ResultsView::fillSafetyCard()
     if (m_safetyBody && note == m_safety)
         return;
     m_safety = note;
-    auto *card = static_cast<GlassCard *>(m_safetyCard);
+    GlassCard *card = m_safetyCard;
     if (m_safetyBody) {
         card->contentLayout()->removeWidget(m_safetyBody);
         delete m_safetyBody;
@@ -403,26 +398,6 @@ QWidget *ResultsView::makeScanAgainButton(QWidget *parent)
     return again;
 }
 
-QWidget *ResultsView::buildCleanState()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("cleanState"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setSpacing(16);
-    layout->addStretch(1);
-    layout->addWidget(new CleanEmblem(page), 0, Qt::AlignHCenter);
-    layout->addWidget(makePlainLabel(tr("Your system is clean!"), textFont(TextStyle::ResultsTitle),
-                          Qt::white, page),
-        0, Qt::AlignHCenter);
-    layout->addWidget(makePlainLabel(tr("No reclaimable developer caches were found."),
-                          textFont(TextStyle::Message), Palette::textSecondary(), page),
-        0, Qt::AlignHCenter);
-    layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
-    layout->addWidget(makeScanAgainButton(page), 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 QWidget *ResultsView::buildNotes()
 {
     auto *notes = new QWidget;
@@ -446,15 +421,22 @@ QWidget *ResultsView::buildNotes()
     return notes;
 }
 
-QWidget *ResultsView::buildUnmeasuredState()
+QWidget *ResultsView::buildNothingFound()
 {
+    const QStringList notes = m_viewModel->cacheUnmeasuredNotes();
     auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("unmeasuredState"));
+    page->setObjectName(
+        notes.isEmpty() ? QStringLiteral("cleanState") : QStringLiteral("unmeasuredState"));
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(16);
     layout->addStretch(1);
-    layout->addWidget(new CleanEmblem(page, true), 0, Qt::AlignHCenter);
-    for (const QString &note : m_viewModel->cacheUnmeasuredNotes()) {
+    layout->addWidget(new CleanEmblem(page, !notes.isEmpty()), 0, Qt::AlignHCenter);
+    if (notes.isEmpty()) {
+        layout->addWidget(makePlainLabel(tr("Your system is clean!"),
+                              textFont(TextStyle::ResultsTitle), Qt::white, page),
+            0, Qt::AlignHCenter);
+    }
+    for (const QString &note : notes) {
         QLabel *text = makePlainLabel(note, textFont(TextStyle::Message), Qt::white, page);
         text->setObjectName(QStringLiteral("unmeasuredNote"));
         text->setWordWrap(true);
@@ -469,8 +451,10 @@ QWidget *ResultsView::buildUnmeasuredState()
         layout->addLayout(row);
         m_notes.append(text);
     }
-    layout->addWidget(makePlainLabel(tr("No other reclaimable developer caches were found."),
-                          textFont(TextStyle::Message), Palette::textSecondary(), page),
+    layout->addWidget(
+        makePlainLabel(notes.isEmpty() ? tr("No reclaimable developer caches were found.")
+                                       : tr("No other reclaimable developer caches were found."),
+            textFont(TextStyle::Message), Palette::textSecondary(), page),
         0, Qt::AlignHCenter);
     layout->addSpacing(8 - 2); // the capsule keeps 2 points of its own above it
     layout->addWidget(makeScanAgainButton(page), 0, Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 class AnimatedCountUp;
 class CategoryRow;
 class DarkBottomBar;
+class GlassCard;
 class MiniBarChart;
 class PrimaryActionButton;
 class MiddleElidedLabel;
@@ -77,8 +78,9 @@ private:
     void rebuild();
     QWidget *buildResults();
     QWidget *makeScanAgainButton(QWidget *parent);
-    QWidget *buildCleanState();
-    QWidget *buildUnmeasuredState();
+    // The clean-system state, or with notes of data that could not be measured, the unmeasured
+    // state.
+    QWidget *buildNothingFound();
     QWidget *buildNotes();
     QWidget *buildHeader();
     QWidget *buildSafetyCard();
@@ -100,7 +102,7 @@ private:
 
     // Parts of the results layout, owned through m_content; null in the other layouts.
     AnimatedCountUp *m_total = nullptr;
-    QWidget *m_safetyCard = nullptr;
+    GlassCard *m_safetyCard = nullptr;
     QWidget *m_safetyBody = nullptr; // owned by m_safetyCard, replaced when the note changes
     SafetyNote m_safety;
     QLabel *m_categoryCount = nullptr;
