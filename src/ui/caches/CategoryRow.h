@@ -13,11 +13,11 @@ class QVBoxLayout;
 
 // The expandable card of one cache category in the results: a chevron that expands or collapses
 // the item list, the category's icon, a checkbox and the name with its "SAFE" badge (only while
-// every row is a cache), the item
-// count and the total size. A click anywhere in the selection area (checkbox, name, count, total)
-// selects the whole category, or clears it when every item is already selected; only the chevron
-// expands. While expanded it lists one CleanupItemRow per item. Follows the category's items,
-// sizes and selection through its signals; writes only the items' isSelected. GUI thread only.
+// every row is a cache), the item count and the total size. A click anywhere in the selection
+// area (checkbox, name, count, total) selects the whole category, or clears it when every item is
+// already selected; only the chevron expands. While expanded it lists one CleanupItemRow per
+// item. Follows the category's items, sizes and selection through its signals; writes only the
+// items' isSelected. GUI thread only.
 class CategoryRow : public QWidget
 {
     Q_OBJECT
