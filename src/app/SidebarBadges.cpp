@@ -21,14 +21,6 @@ SidebarBadge toolBadge(const SectionActivity &activity)
     return {};
 }
 
-template <typename List> std::int64_t sumOfSizes(const List &items)
-{
-    std::int64_t sum = 0;
-    for (const auto &item : items)
-        sum += item->size();
-    return sum;
-}
-
 // What deleting the listed large files would give back, less the files the last cleaning
 // removed.
 std::int64_t largeFilesLeft(const ScannerViewModel &viewModel)
@@ -98,16 +90,16 @@ SidebarFacts factsOf(const ScannerViewModel &viewModel)
     SidebarFacts facts;
     std::int64_t cacheBytes = 0;
     for (const auto &category : viewModel.categories())
-        cacheBytes += sumOfSizes(
+        cacheBytes += FlowSupport::totalSize(
             FlowSupport::withoutCleaned(category->items(), viewModel.lastCleanedCachePaths(),
                 [](const CleanupItem &item) { return item.path(); }));
     facts.caches = { viewModel.cacheState().isScanning(), cacheBytes };
     facts.nodeModules = { viewModel.nmState().isScanning(),
-        sumOfSizes(FlowSupport::withoutCleaned(viewModel.shownNodeModulesItems(),
+        FlowSupport::totalSize(FlowSupport::withoutCleaned(viewModel.shownNodeModulesItems(),
             viewModel.lastCleanedNmPaths(),
             [](const NodeModulesItem &item) { return item.nodeModulesPath(); })) };
     facts.projectScanner = { viewModel.projState().isScanning(),
-        sumOfSizes(FlowSupport::withoutCleaned(viewModel.shownProjectGarbageItems(),
+        FlowSupport::totalSize(FlowSupport::withoutCleaned(viewModel.shownProjectGarbageItems(),
             viewModel.lastCleanedProjPaths(),
             [](const ProjectGarbageItem &item) { return item.folderPath(); })) };
     facts.largeFiles = { viewModel.largeFilesState().isScanning(), largeFilesLeft(viewModel) };

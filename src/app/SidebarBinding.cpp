@@ -18,12 +18,13 @@ SidebarBinding::SidebarBinding(ScannerViewModel *viewModel, Sidebar *sidebar, QO
     connect(&m_pending, &QTimer::timeout, this, &SidebarBinding::refresh);
 
     using VM = ScannerViewModelState;
-    for (auto signal : { &VM::cacheStateChanged, &VM::nmStateChanged, &VM::projStateChanged,
-             &VM::largeFilesStateChanged, &VM::dupStateChanged, &VM::diskStateChanged,
-             &VM::diskSpaceInfoChanged, &VM::largeFileItemsChanged, &VM::nmHideSmallChanged,
-             &VM::nmHideToolingChanged, &VM::projHideSmallChanged,
-             &VM::lastCleanedCachePathsChanged, &VM::lastCleanedNmPathsChanged,
-             &VM::lastCleanedProjPathsChanged, &VM::lastCleanedLargeFilePathsChanged })
+    for (auto signal :
+        { &VM::cacheStateChanged, &VM::nmStateChanged, &VM::projStateChanged,
+            &VM::largeFilesStateChanged, &VM::dupStateChanged, &VM::diskStateChanged,
+            &VM::diskSpaceInfoChanged, &VM::largeFileItemsChanged, &VM::nmHideSmallChanged,
+            &VM::nmHideToolingChanged, &VM::projHideSmallChanged, &VM::lastCleanedCachePathsChanged,
+            &VM::lastCleanedNmPathsChanged, &VM::lastCleanedProjPathsChanged,
+            &VM::lastCleanedLargeFilePathsChanged, &VM::lastCleanedDupPathsChanged })
         connect(viewModel, signal, this, &SidebarBinding::scheduleRefresh);
     // A new list brings new items whose sizes must be watched. The watch is renewed once per
     // burst, in the refresh: a scan that adds items one by one would otherwise remake every

@@ -1,5 +1,8 @@
 #include "app/SidebarBadges.h"
 
+#include "app/Sidebar.h"
+#include "app/SidebarBinding.h"
+
 // This program's window tests have a RecordingAnalytics of their own (AppFixture.h); the view
 // model's fakes name theirs differently here, so the two classes stay apart.
 #define RecordingAnalytics ViewModelRecordingAnalytics
@@ -295,6 +298,57 @@ TEST_F(BadgeFacts, ShowWhatIsLeftOnceACleaningEnds)
     EXPECT_EQ(harness.cleaner->deleted,
         (std::vector<std::string> { root + "/.npm", root + "/disk.iso", root + "/report3.pdf",
             root + "/web/node_modules", root + "/api/node_modules" }));
+}
+
+// The sidebar follows a cleaning as each copy goes, not only once the cleaning ends.
+TEST_F(BadgeFacts, TheBindingFollowsEachCopyThatGoes)
+{
+    harness.scans->duplicates
+        = [this](const ScanScope &, const DuplicateScanner::ProgressCallback &,
+              const CancellationToken &) {
+              std::vector<DuplicateScanner::Group> groups;
+              for (const std::string hash : { "a", "b" }) {
+                  DuplicateScanner::Group group { hash, 4 * MiB, {} };
+                  for (int i = 1; i <= 2; ++i) {
+                      FileRecord file;
+                      file.name = hash + std::to_string(i) + ".pdf";
+                      file.path = root + "/" + file.name;
+                      file.size = 4 * MiB;
+                      file.inode = static_cast<std::uint64_t>(hash == "a" ? i : 10 + i);
+                      file.footprint = { 4 * MiB, 1 };
+                      group.files.push_back(file);
+                  }
+                  groups.push_back(group);
+              }
+              return groups;
+          };
+    ScannerViewModel &vm = harness.viewModel();
+    vm.startDuplicateScan();
+    run();
+    ASSERT_EQ(vm.duplicateGroups().size(), 2);
+    for (const auto &group : vm.duplicateGroups()) {
+        for (const auto &copy : group->items())
+            copy->setSelected(copy->name().ends_with("2.pdf"));
+    }
+
+    Sidebar sidebar;
+    SidebarBinding binding(&vm, &sidebar);
+    SidebarRow *row = sidebar.row(SidebarSection::duplicates);
+    EXPECT_EQ(row->badge().text.toStdString(), "8.4 MB");
+    vm.cleanSelectedDuplicates();
+    QCoreApplication::processEvents();
+    // While the second group is cleaned, the first group's copy is gone.
+    std::string between;
+    harness.cleaner->whileRemoving = [&](const std::string &) {
+        if (harness.cleaner->deleted.size() != 2)
+            return;
+        deliverPosted();
+        QCoreApplication::processEvents();
+        between = row->badge().text.toStdString();
+    };
+    run();
+    ASSERT_TRUE(vm.dupState().isComplete());
+    EXPECT_EQ(between, "4.2 MB");
 }
 
 } // namespace
