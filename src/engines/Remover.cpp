@@ -966,12 +966,12 @@ namespace Remover {
 
 bool isSetAsideName(std::string_view name)
 {
-    const std::size_t mark = name.size() >= SetAsideSuffixLength
-        ? name.size() - SetAsideSuffixLength
-        : std::string_view::npos;
-    if (mark == std::string_view::npos || !name.substr(mark).starts_with(SetAsideMark))
+    if (name.size() < SetAsideSuffixLength)
         return false;
-    const std::string_view digits = name.substr(name.size() - 16);
+    const std::string_view suffix = name.substr(name.size() - SetAsideSuffixLength);
+    if (!suffix.starts_with(SetAsideMark))
+        return false;
+    const std::string_view digits = suffix.substr(suffix.size() - 16);
     return std::all_of(digits.begin(), digits.end(),
         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
