@@ -33,6 +33,8 @@ constexpr std::size_t ListedRemaining = 5;
 // of the folder below, so that no depth exhausts the process's descriptors.
 constexpr std::size_t OpenFolderLimit = 32;
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Holds an entry without reading it: on an overlay, no copy-up.
+constexpr int HoldFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 using Kind = RemovalReport::Kind;
 using Outcome = RemovalReport::Outcome;
@@ -91,9 +93,9 @@ std::string mountTypeOf(std::uint64_t mountId)
 {
     std::ifstream lines("/proc/self/mountinfo");
     std::string line;
-    const std::string id = std::to_string(mountId);
+    const std::string id = std::to_string(mountId) + ' ';
     while (std::getline(lines, line)) {
-        if (!line.starts_with(id + ' '))
+        if (!line.starts_with(id))
             continue;
         const auto separator = line.find(" - ");
         if (separator == std::string::npos)
@@ -272,7 +274,7 @@ public:
     bool unlinkLayeredLeaf(
         int dirFd, const std::string &name, const std::string &path, const struct stat &seen)
     {
-        const int held = m_calls.openAt(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int held = m_calls.openAt(dirFd, name.c_str(), HoldFlags);
         const bool removed = unlinkHeld(dirFd, name, path, seen, held);
         if (held >= 0)
             ::close(held);
@@ -683,6 +685,22 @@ private:
     std::string m_name;
 };
 
+// Renames the entry set aside as `aside` back to `name`, never in place of an entry that has that
+// name now: without RENAME_NOREPLACE, a hard link that fails on a taken name, then the private name
+// goes (else the entry keeps a second name: harmless). 0, or why the entry stays as `aside`.
+int giveNameBack(
+    const FileSystemCalls &calls, int parentFd, const std::string &aside, const std::string &name)
+{
+    if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    if (::linkat(parentFd, aside.c_str(), parentFd, name.c_str(), 0) != 0)
+        return errno;
+    calls.unlinkAt(parentFd, aside.c_str(), 0);
+    return 0;
+}
+
 // Gives entries of the open folder `parentFd` that an earlier process left under a private name
 // (it ended between setting them aside and unlinking them) their own names back, once per folder
 // and process: the removal they were in never finished, and the scans list no private name, so
@@ -735,22 +753,12 @@ void restoreNamesLeftBehind(const FileSystemCalls &calls, int parentFd, const st
             continue;
         }
         const std::string path = PathComponents::join(folder, name);
-        if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) {
+        if (const int failure = giveNameBack(calls, parentFd, aside, name); failure == 0)
             qCInfo(lcCleaner, "Gave %s its name back", printablePath(path).c_str());
-            continue;
-        }
-        int failure = errno;
-        if (failure == EINVAL) {
-            // Without RENAME_NOREPLACE: a hard link fails on a taken name.
-            if (::linkat(parentFd, aside.c_str(), parentFd, name.c_str(), 0) == 0) {
-                calls.unlinkAt(parentFd, aside.c_str(), 0); // else it keeps a second name
-                qCInfo(lcCleaner, "Gave %s its name back", printablePath(path).c_str());
-                continue;
-            }
-            failure = errno;
-        }
-        qCWarning(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
-            printablePath(path).c_str(), std::strerror(failure), printablePath(asidePath).c_str());
+        else
+            qCWarning(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
+                printablePath(path).c_str(), std::strerror(failure),
+                printablePath(asidePath).c_str());
     }
 }
 
@@ -782,22 +790,14 @@ int setAside(
     return calls.renameAt(parentFd, from.c_str(), aside.c_str(), 0) == 0 ? 0 : errno;
 }
 
-// Gives the entry set aside as `aside` its name back, never in place of an entry that took the
-// name meanwhile (without RENAME_NOREPLACE, a hard link that fails on a taken name, then the
-// private name goes). Empty on success, else why the entry stays under the private name.
+// Gives the entry set aside as `aside` its name back (giveNameBack). Empty on success, else why
+// the entry stays under the private name.
 std::string putBack(const FileSystemCalls &calls, int parentFd, const std::string &aside,
     const std::string &name, const std::string &path)
 {
-    if (calls.renameAt(parentFd, aside.c_str(), name.c_str(), RENAME_NOREPLACE) == 0)
+    const int error = giveNameBack(calls, parentFd, aside, name);
+    if (error == 0)
         return {};
-    int error = errno;
-    if (error == EINVAL) {
-        if (::linkat(parentFd, aside.c_str(), parentFd, name.c_str(), 0) == 0) {
-            calls.unlinkAt(parentFd, aside.c_str(), 0); // else it keeps a second name: harmless
-            return {};
-        }
-        error = errno;
-    }
     const std::string asidePath = PathComponents::join(PathComponents::parent(path), aside);
     qCCritical(lcCleaner, "Could not give %s its name back (%s); it stays as %s",
         printablePath(path).c_str(), std::strerror(error), printablePath(asidePath).c_str());
@@ -823,7 +823,7 @@ std::string putBack(const FileSystemCalls &calls, int parentFd, const std::strin
 void removeLayeredLeaf(RemovalReport &result, Session &session, const FileSystemCalls &calls,
     int parentFd, const std::string &name, const std::string &path, const struct stat &seen)
 {
-    const int held = calls.openAt(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int held = calls.openAt(parentFd, name.c_str(), HoldFlags);
     if (held < 0) {
         if (errno == ENOENT) {
             result.outcome = Outcome::Missing; // removed by someone else since the look
@@ -966,12 +966,12 @@ namespace Remover {
 
 bool isSetAsideName(std::string_view name)
 {
-    const std::size_t mark = name.size() >= SetAsideSuffixLength
-        ? name.size() - SetAsideSuffixLength
-        : std::string_view::npos;
-    if (mark == std::string_view::npos || !name.substr(mark).starts_with(SetAsideMark))
+    if (name.size() < SetAsideSuffixLength)
         return false;
-    const std::string_view digits = name.substr(name.size() - 16);
+    const std::string_view suffix = name.substr(name.size() - SetAsideSuffixLength);
+    if (!suffix.starts_with(SetAsideMark))
+        return false;
+    const std::string_view digits = suffix.substr(suffix.size() - 16);
     return std::all_of(digits.begin(), digits.end(),
         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
