@@ -40,13 +40,6 @@ std::string lastGitError(const char *what)
     return std::string(what) + ": " + (error && error->message ? error->message : "unknown error");
 }
 
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 std::string noAnswer()
 {
     const auto seconds
@@ -182,8 +175,8 @@ Reading readRepository(const std::string &top)
     const char *workdir = git_repository_workdir(repository);
     if (!workdir) {
         reading.problem = "a bare repository";
-    } else if (withoutTrailingSlash(workdir) != top
-        && resolvePath(withoutTrailingSlash(workdir)) != resolvePath(top)) {
+    } else if (const std::string tree(PathComponents::trimmed(workdir));
+               tree != top && resolvePath(tree) != resolvePath(top)) {
         reading.problem = std::string("its work tree is ") + workdir;
     } else if (std::string refusal
                = indexHeaderProblem(PathComponents::join(git_repository_path(repository), "index"));
@@ -249,7 +242,7 @@ std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
     // owner is known, so that others wait for it rather than look again.
     std::vector<std::string> asked;
     std::string owner;
-    std::string current = withoutTrailingSlash(folder);
+    std::string current = folder;
     std::unique_lock lock(m_lock);
     for (;;) {
         // The folders from `current` up that nobody has answered for or is looking at now.
@@ -344,7 +337,9 @@ std::shared_ptr<GitTrackedFiles::Repository> GitTrackedFiles::repositoryAt(const
 GitTrackedFiles::Answer GitTrackedFiles::check(const std::string &folder)
 {
     Answer answer;
-    const std::string path = withoutTrailingSlash(folder);
+    // The index names paths without "//", "." or "..": "website/./build" must find "website/build".
+    // With no link on the way, the text alone says where a ".." leads.
+    const std::string path = PathComponents::lexicallyNormal(folder);
     answer.repository = repositoryFolderOf(path);
     if (answer.repository.empty())
         return answer;

@@ -51,7 +51,8 @@ public:
     GitTrackedFiles(const GitTrackedFiles &) = delete;
     GitTrackedFiles &operator=(const GitTrackedFiles &) = delete;
 
-    // `folder`: an absolute path with no link in it (as the walks reach it).
+    // `folder`: an absolute path with no link in it (as the walks reach it, or as the remover,
+    // which refuses a link on the way, would); "//", "." and ".." in it are read as written.
     Answer check(const std::string &folder);
 
 private:

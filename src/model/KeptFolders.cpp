@@ -2,6 +2,7 @@
 
 #include "model/HardLinkSet.h"
 #include "model/VisitedFolders.h"
+#include "platform/PathComponents.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -164,9 +165,8 @@ Part partOf(std::string_view relative, const std::vector<std::string> &kept)
 Listing forEachRemovablePart(const std::string &path, const std::vector<std::string> &kept,
     const std::optional<EntryIdentity> &expected, const PartCallback &part, std::string *error)
 {
-    std::string location = path;
-    if (location.size() > 1 && location.ends_with('/'))
-        location.pop_back();
+    // Every trailing slash goes: one left would make lstat and open follow a link there.
+    const std::string location(PathComponents::trimmed(path));
     struct stat seen
     {
     };

@@ -245,6 +245,14 @@ INSTANTIATE_TEST_SUITE_P(Folders, GitTrackedClean,
         TrackedCleanCase { "CommittedNodeModules", "repo/vendor/node_modules", true, false },
         TrackedCleanCase {
             "CommittedNodeModulesAsProjectFolder", "repo/vendor/node_modules", false, false },
+        // Named with "//", "." or ".." on the way, the folder is still the one the index tracks.
+        TrackedCleanCase {
+            "CommittedBuildThroughDoubleSlash", "repo/website//build", false, false },
+        TrackedCleanCase { "CommittedBuildThroughDot", "repo/website/./build", false, false },
+        TrackedCleanCase {
+            "CommittedBuildThroughDotDot", "repo/website/build/../build", false, false },
+        TrackedCleanCase { "CommittedNodeModulesThroughDotDot",
+            "repo/vendor/node_modules/../node_modules", true, false },
         TrackedCleanCase { "UntrackedDist", "repo/dist", false, true },
         TrackedCleanCase { "IgnoredNodeModules", "repo/node_modules", true, true }),
     [](const auto &info) { return std::string(info.param.name); });

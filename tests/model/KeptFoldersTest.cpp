@@ -116,6 +116,13 @@ TEST(KeptFolders, ALocationThatIsNotTheFolderExpectedIsNotListed)
     EXPECT_EQ(
         KeptFolders::forEachRemovablePart(tree.path("store"), StoreKeeps, std::nullopt, count),
         KeptFolders::Listing::Changed);
+    // However many slashes follow the link's name, they do not make it be followed.
+    for (const char *slashes : { "/", "//", "///" }) {
+        EXPECT_EQ(KeptFolders::forEachRemovablePart(
+                      tree.path("store") + slashes, StoreKeeps, std::nullopt, count),
+            KeptFolders::Listing::Changed)
+            << slashes;
+    }
     EXPECT_EQ(KeptFolders::forEachRemovablePart(
                   tree.path("real"), StoreKeeps, EntryIdentity::fromStat(other), count),
         KeptFolders::Listing::Changed);
