@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -356,9 +357,10 @@ CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &prog
     if (!isNodeModulesPath(item.nodeModulesPath)) {
         return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
-    FolderCleaning ownRun(environment.scanRoots);
+    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
+    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
     const DeletionRules::Verdict verdict
-        = (run ? *run : ownRun).rules(environment).checkNodeModules(item.nodeModulesPath);
+        = cleaning.rules(environment).checkNodeModules(item.nodeModulesPath);
     if (!verdict.isAllowed())
         return blockedByRule(item.nodeModulesPath, item.size, verdict.reason);
     CleanOutcome outcome
@@ -379,9 +381,10 @@ CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress
     }
     // The scan's rules again: whatever list the cleaner is handed, it deletes only what the scan
     // would offer.
-    FolderCleaning ownRun(environment.scanRoots);
+    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
+    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
     const DeletionRules::Verdict verdict
-        = (run ? *run : ownRun).rules(environment).checkProjectFolder(item.folderPath);
+        = cleaning.rules(environment).checkProjectFolder(item.folderPath);
     if (!verdict.isAllowed())
         return blockedByRule(item.folderPath, item.size, verdict.reason);
     CleanOutcome outcome

@@ -34,8 +34,14 @@ private:
 // An absolute path without empty, "." or ".." components and without a trailing slash ("/" aside).
 bool isPlain(std::string_view path)
 {
-    return path.starts_with('/') && path.find("//") == std::string_view::npos
-        && path.find("/.") == std::string_view::npos && (path.size() == 1 || !path.ends_with('/'));
+    if (!path.starts_with('/') || (path.size() > 1 && path.ends_with('/')))
+        return false;
+    for (const std::string_view skipped : { "//", "/./", "/../" }) {
+        if (path.find(skipped) != std::string_view::npos)
+            return false;
+    }
+    // Hidden names ("/.cache") are plain: only a whole "." or ".." component is not.
+    return !path.ends_with("/.") && !path.ends_with("/..");
 }
 
 bool holdsDotDot(std::string_view path)

@@ -162,8 +162,8 @@ protected:
         harness.scans->caches = [this](const ScanScope &, const ScannerService::ProgressCallback &,
                                     const CancellationToken &) {
             return std::vector<CacheCategoryData> { { "npm", "folder",
-                { { "npm cache", root + "/.npm", 3 * MiB },
-                    { "yarn cache", root + "/.yarn", 2 * MiB } } } };
+                { { "npm cache", root + "/.npm", 3 * MiB, false, {} },
+                    { "yarn cache", root + "/.yarn", 2 * MiB, false, {} } } } };
         };
         harness.scans->nodeModules = [this](const ScanScope &, const CancellationToken &,
                                          const NodeModulesScanner::FindCallback &onItem,
