@@ -61,6 +61,7 @@ void CleanTally::add(const CleanOutcome &outcome, const std::string &label)
         ++m_goneCount;
         return;
     }
+    m_hasFreedPart = m_hasFreedPart || outcome.freedBytes > 0;
     if (outcome.status == Status::Missing || outcome.status == Status::NotSelected
         || outcome.status == Status::KeptAsLastCopy)
         return;
@@ -78,8 +79,9 @@ CleanSummary CleanTally::summary() const
     CleanSummary summary;
     if (m_remainingCount == 0)
         return summary;
-    summary.result
-        = m_goneCount > 0 ? CleanSummary::Result::SomeRemain : CleanSummary::Result::NoneRemoved;
+    // A title never says nothing happened while bytes went: an item removed in part counts.
+    summary.result = m_goneCount > 0 || m_hasFreedPart ? CleanSummary::Result::SomeRemain
+                                                       : CleanSummary::Result::NoneRemoved;
     summary.remainingCount = m_remainingCount;
     summary.firstReason = QString::fromStdString(m_firstReason);
     summary.firstItem = pathText(m_firstLabel);

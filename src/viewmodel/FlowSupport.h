@@ -83,6 +83,7 @@ private:
     int m_goneCount = 0;
     int m_remainingCount = 0;
     int m_untouchedCount = 0;
+    bool m_hasFreedPart = false; // an item that remains released some of its bytes
     std::string m_firstReason;
     std::string m_firstLabel;
     bool m_isFirstUntouched = false;

@@ -13,8 +13,8 @@ struct CleanSummary
 {
     enum class Result {
         AllRemoved, // every item is gone (or was already gone)
-        SomeRemain, // some items went, others were refused or only partly removed
-        NoneRemoved, // no item went: each was refused or only partly removed
+        SomeRemain, // some items or some bytes went, others were refused or only partly removed
+        NoneRemoved, // nothing went: each item was refused or failed before freeing any byte
     };
 
     Result result = Result::AllRemoved;

@@ -251,8 +251,11 @@ TEST_F(RealEngines, APartlyRemovedCacheStaysListedAtWhatRemains)
     vm.cleanSelectedCaches();
     waitFor([&] { return vm.cacheState().isComplete(); });
 
-    // The item is not gone, but what went is free on the disk and counts.
+    // The item is not gone, but what went is free on the disk and counts, and the title says the
+    // cleaning was incomplete, not that it failed.
     EXPECT_EQ(vm.cacheState().freed(), released);
+    EXPECT_EQ(vm.cacheState().cleanSummary().result, CleanSummary::Result::SomeRemain);
+    EXPECT_EQ(vm.cacheState().cleanSummary().remainingCount, 1);
     ASSERT_FALSE(notifier.posts.empty());
     EXPECT_EQ(
         notifier.posts.back().body, "Recovered " + formatByteCount(released) + " of disk space.");

@@ -56,10 +56,17 @@ TEST(ScanFlowState, CompleteStatesAreEqualOnlyWithTheSameAmountAndSummary)
     EXPECT_EQ(ScanFlowState::results().freed(), 0);
 }
 
+struct TallyOutcome
+{
+    CleanOutcome::Status status;
+    std::string reason;
+    std::int64_t freed = 0;
+};
+
 struct TallyCase
 {
     const char *name;
-    std::vector<std::pair<CleanOutcome::Status, std::string>> outcomes; // status, reason
+    std::vector<TallyOutcome> outcomes;
     CleanSummary expected;
     friend void PrintTo(const TallyCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -72,10 +79,11 @@ TEST_P(CleanTallies, SayWhatCouldNotBeRemovedAndWhy)
 {
     FlowSupport::CleanTally tally;
     int position = 0;
-    for (const auto &[status, reason] : GetParam().outcomes) {
+    for (const auto &[status, reason, freed] : GetParam().outcomes) {
         CleanOutcome outcome;
         outcome.status = status;
         outcome.error = reason;
+        outcome.freedBytes = freed;
         tally.add(outcome, "item" + std::to_string(position++));
     }
     EXPECT_EQ(tally.summary(), GetParam().expected);
@@ -99,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(Runs, CleanTallies,
         TallyCase { "PartlyRemovedIsNotRemoved",
             { { Status::PartlyRemoved, "permission denied" }, { Status::Missing, "" } },
             { Result::NoneRemoved, 1, "permission denied", "item0", 0, false } },
+        // Bytes went, though no item went whole: the cleaning did something, and says what is left.
+        TallyCase { "PartlyRemovedWithBytesFreedIsIncomplete",
+            { { Status::PartlyRemoved, "permission denied", 6'010'000 },
+                { Status::Failed, "permission denied" } },
+            { Result::SomeRemain, 2, "permission denied", "item0", 0, false } },
+        TallyCase { "RefusedAndFailedFreeNothing",
+            { { Status::Failed, "permission denied" },
+                { Status::RefusedByRule, "holds files tracked by git" } },
+            { Result::NoneRemoved, 2, "permission denied", "item0", 1, false } },
         // Refused before anything of it went: the item is named and said to be untouched.
         TallyCase { "RefusedFolderIsNamedAndUntouched",
             { { Status::Removed, "" }, { Status::RefusedByRule, "holds files tracked by git" } },

@@ -253,6 +253,14 @@ void registerCommonPages(GalleryRegistry &registry)
             { CleanSummary::Result::SomeRemain, 2, QStringLiteral("Permission denied") }, [] {},
             [] {});
     });
+    // Most of a cache went; a folder of another owner stayed.
+    registry.add(QStringLiteral("completion-partly-removed"), [](const QSize &) {
+        return new CompletionView(
+            6'010'000,
+            { CleanSummary::Result::SomeRemain, 1, QStringLiteral("Permission denied"),
+                QStringLiteral("pip cache"), 0, false },
+            [] {}, [] {});
+    });
     registry.add(QStringLiteral("completion-folder-left-untouched"), [](const QSize &) {
         return new CompletionView(
             0,
