@@ -3,7 +3,6 @@
 #include "model/CleanupCategory.h"
 #include "model/DuplicateFileGroup.h"
 #include "model/FolderAccessManager.h"
-#include "model/HardLinkSet.h"
 #include "platform/ByteCountFormatter.h"
 #include "viewmodel/FlowSupport.h"
 #include "viewmodel/ScannerViewModel.h"
@@ -21,15 +20,11 @@ SidebarBadge toolBadge(const SectionActivity &activity)
     return {};
 }
 
-// What deleting the listed large files would give back, less the files the last cleaning
-// removed.
+// What deleting the listed large files would give back; the view model's figures already leave
+// out the files the last cleaning removed.
 std::int64_t largeFilesLeft(const ScannerViewModel &viewModel)
 {
-    const PathSet &cleaned = viewModel.lastCleanedLargeFilePaths();
-    if (cleaned.empty())
-        return viewModel.totalLargeFilesSize();
-    return HardLinkSet::releasableBytes(FlowSupport::withoutCleaned(viewModel.largeFileItems(),
-        cleaned, [](const LargeFileItem &item) { return item.path(); }));
+    return viewModel.totalLargeFilesSize();
 }
 
 // The duplicates' waste once the copies the last cleaning removed are gone: each group keeps

@@ -1,7 +1,6 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "engines/ScanNotifications.h"
-#include "model/HardLinkSet.h"
 #include "platform/Logging.h"
 #include "platform/PathText.h"
 #include "viewmodel/FlowSupport.h"
@@ -16,15 +15,6 @@ using UsageEvents::ScanType;
 namespace {
 
 constexpr std::int64_t MiB = 1'048'576;
-
-// What deleting every file of `items` can give back: their footprints, not the rows' lengths (a
-// sparse image frees only its data, a reflink copy only what it does not share), each file once,
-// and a file with several names only when all of them are in `items`, since deleting some of its
-// names releases nothing.
-std::int64_t releasableSize(const LargeFileItemList &items)
-{
-    return HardLinkSet::releasableBytes(items);
-}
 
 } // namespace
 
@@ -73,8 +63,22 @@ struct LargeFileFlowSteps
     {
         FlowSupport::applyCleanReport(report, vm.m_lfCleaningItemName, vm.m_lfCleaningProgress,
             vm.m_lastCleanedLargeFilePaths);
+        if (report.isGone)
+            noteNameGone(vm, report.path);
         FlowSupport::deselectUntouched(
             report, vm.largeFileItems(), [](const LargeFileItem &item) { return item.path(); });
+    }
+
+    // A name of a file with several is gone: the file has one name fewer, so its last listed
+    // name becomes a file of its own.
+    static void noteNameGone(ScannerViewModel &vm, const std::string &path)
+    {
+        for (const auto &item : vm.largeFileItems()) {
+            if (item->path() == path && item->footprint().linkCount > 1) {
+                ++vm.m_lfRemovedNames[LargeFileFigures::keyOf(*item)];
+                return;
+            }
+        }
     }
 
     static void finishCleaning(ScannerViewModel &vm, const FlowSupport::CleanRunResult &result)
@@ -100,6 +104,8 @@ void ScannerViewModel::startLargeFilesScan()
     markScanStarted(ScanType::LargeFiles);
     m_largeFilesScanStoppedEarly.set(false);
     m_largeFileItems.set({});
+    m_lfRemovedNames.clear();
+    m_lfFileCleaning = std::make_shared<CleanerService::FileCleaning>();
     m_isLargeFilesScanning.set(true);
     m_largeFilesScanStatus.set(QString());
     m_largeFilesFoundCount.set(0);
@@ -152,8 +158,9 @@ void ScannerViewModel::cleanSelectedLargeFiles()
     m_lfCleaningItemName.set(QString());
 
     std::vector<FlowSupport::CleanStep> steps;
-    // Large Files lists every name of a hard-linked file; the run lets all selected names go.
-    auto run = std::make_shared<CleanerService::FileCleaning>();
+    // Large Files lists every name of a hard-linked file; the cleanings of one scan's list let
+    // all selected names go, in this run or a later one.
+    const auto run = m_lfFileCleaning;
     for (const auto &item : items) {
         steps.push_back({ item->name(), item->path(), true,
             [cleaner = m_services.cleaner, path = item->path(), size = item->size(),
@@ -184,14 +191,22 @@ void ScannerViewModel::dismissLargeFilesCompletion()
     m_largeFilesState.set(ScanFlowState::results());
 }
 
+LargeFileFigures ScannerViewModel::largeFileFigures() const
+{
+    return LargeFileFigures(
+        FlowSupport::withoutCleaned(largeFileItems(), lastCleanedLargeFilePaths(),
+            [](const LargeFileItem &item) { return item.path(); }),
+        m_lfRemovedNames);
+}
+
 std::int64_t ScannerViewModel::totalLargeFilesSize() const
 {
-    return releasableSize(largeFileItems());
+    return largeFileFigures().totalBytes();
 }
 
 std::int64_t ScannerViewModel::selectedLargeFilesSize() const
 {
-    return releasableSize(selectedLargeFileItems());
+    return largeFileFigures().selectedBytes();
 }
 
 LargeFileItemList ScannerViewModel::selectedLargeFileItems() const
@@ -201,5 +216,7 @@ LargeFileItemList ScannerViewModel::selectedLargeFileItems() const
 
 LargeFileItemList ScannerViewModel::sortedLargeFileItems() const
 {
+    if (lfSortOrder() == NodeModulesSortOrder::size)
+        return sortedByFigure(largeFileItems(), largeFileFigures());
     return ListOrder::sorted(largeFileItems(), lfSortOrder());
 }

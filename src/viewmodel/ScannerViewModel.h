@@ -5,6 +5,7 @@
 #include "model/DuplicateFileItem.h"
 #include "viewmodel/AppStorageBacked.h"
 #include "viewmodel/FlowRunner.h"
+#include "viewmodel/LargeFileFigures.h"
 #include "viewmodel/ScannerServices.h"
 #include "viewmodel/ScannerViewModelState.h"
 
@@ -121,11 +122,15 @@ public:
     void stopLargeFilesScan();
     void cleanSelectedLargeFiles();
     void dismissLargeFilesCompletion();
+    // What each listed large file frees, what its row shows; the files the last cleaning removed
+    // are no longer listed, and the names it removed no longer keep any file's data.
+    LargeFileFigures largeFileFigures() const;
     // What deleting all listed, or all selected, large files can give back: allocated bytes,
-    // each file once (the rows show each file's length).
+    // each file once, as the figures add them up.
     std::int64_t totalLargeFilesSize() const;
     std::int64_t selectedLargeFilesSize() const;
     LargeFileItemList selectedLargeFileItems() const;
+    // In the picker's order; by size, the order of the figures the rows show.
     LargeFileItemList sortedLargeFileItems() const;
 
     // Duplicate flow (DuplicateFlow.cpp).
@@ -164,5 +169,11 @@ private:
     ScannerServices m_services;
     FolderAccessManager *m_folderAccess; // not owned; the process's one, outlives the view model
     AppStorageBacked<std::int64_t> m_largeFilesMinSizeMB;
+    // The names of hard-linked large files that cleanings removed since the scan, and the
+    // cleanings' shared record of them: a name left of such a file changed its status time by
+    // its sibling's removal, not by any change of its own.
+    LargeFileFigures::RemovedNames m_lfRemovedNames;
+    std::shared_ptr<CleanerService::FileCleaning> m_lfFileCleaning
+        = std::make_shared<CleanerService::FileCleaning>();
     FlowRunner m_runner { this, m_services.executor };
 };

@@ -49,9 +49,9 @@ LargeFileListModel::LargeFileListModel(std::string home, QObject *parent)
 {
 }
 
-QString hardLinkMark()
+QString withOtherNamesMark()
 {
-    return QStringLiteral("HARD LINK");
+    return QStringLiteral("FREED ONLY WITH ITS OTHER NAMES");
 }
 
 QString keptByAnotherNameMark()
@@ -63,8 +63,6 @@ void LargeFileListModel::setItems(LargeFileItemList items)
 {
     beginResetModel();
     m_items = std::move(items);
-    // The records' names and footprints never change: the shares hold until the list does.
-    m_shares = HardLinkSet::releasableShares(m_items);
     resetCount(static_cast<int>(m_items.size()));
     endResetModel();
 }
@@ -73,13 +71,13 @@ ItemRowData LargeFileListModel::rowData(int row) const
 {
     const LargeFileItem &item = *m_items.at(row);
     const QString name = pathText(item.name());
-    const HardLinkSet::RecordShare &share = m_shares.at(static_cast<std::size_t>(row));
+    const LargeFileFigures::Figure figure = m_figures.of(item);
     QString mark;
-    if (share.share == HardLinkSet::Share::WithOtherNames)
-        mark = hardLinkMark();
-    else if (share.share == HardLinkSet::Share::KeptByAnotherName)
+    if (figure.mark == LargeFileFigures::Figure::Mark::WithOtherNames)
+        mark = withOtherNamesMark();
+    else if (figure.mark == LargeFileFigures::Figure::Mark::KeptByAnotherName)
         mark = keptByAnotherNameMark();
-    return { name, abbreviateHome(parentFolder(item.path()), m_home), share.bytes,
+    return { name, abbreviateHome(parentFolder(item.path()), m_home), figure.bytes,
         item.lastModified(), item.isSelected(), largeFileIconName(lowerExtension(name)), mark };
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/HardLinkSet.h"
 #include "model/LargeFileItem.h"
 #include "model/NodeModulesItem.h"
+#include "viewmodel/LargeFileFigures.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -53,10 +53,10 @@ private:
     int m_count = 0;
 };
 
-// A row's size is what deleting its file frees, and the rows add up to what deleting them all
-// frees: a file with several names shows its data at the first of its rows, marked as a hard link
-// (freed with its other names); its other rows, and every row of a file with a name outside the
-// list, show nothing, marked as kept by another name.
+// A row's size is its figure, what ticking it frees, as the view model works it out
+// (LargeFileFigures): the screen sets the figures again whenever the ticks or the list change. A
+// name of a file whose other names are all listed is marked as freeing space only with them; a
+// name whose file has a name outside the list is marked as kept by another name.
 class LargeFileListModel final : public ItemRowModel
 {
     Q_OBJECT
@@ -66,6 +66,9 @@ public:
 
     void setItems(LargeFileItemList items);
     const LargeFileItemList &items() const { return m_items; }
+    // Read when the rows are painted next.
+    void setFigures(LargeFileFigures figures) { m_figures = std::move(figures); }
+    const LargeFileFigures &figures() const { return m_figures; }
 
     ItemRowData rowData(int row) const override;
     void toggle(int row) override;
@@ -73,12 +76,12 @@ public:
 
 private:
     LargeFileItemList m_items;
-    std::vector<HardLinkSet::RecordShare> m_shares; // one per item, in order
+    LargeFileFigures m_figures;
 };
 
-// The marks of a large file with several names: at the row that shows its data, and at a row
-// whose data another name keeps.
-QString hardLinkMark();
+// The marks of a large file with several names: at a name whose other names are all listed, and
+// at a name whose file has a name outside the list.
+QString withOtherNamesMark();
 QString keptByAnotherNameMark();
 
 class NodeModulesListModel final : public ItemRowModel

@@ -40,10 +40,13 @@ void LargeFilesView::showOptions()
 void LargeFilesView::refreshList()
 {
     m_model.setItems(m_source->sortedItems());
+    m_model.setFigures(m_source->figures());
 }
 
 void LargeFilesView::refreshTotals()
 {
+    // A tick changes what the other names of its file free: the rows read the figures again.
+    m_model.setFigures(m_source->figures());
     header()->setCounts(largeFilesHeaderCounts(
         static_cast<std::int64_t>(m_source->items().size()), m_source->listedMinSizeMB()));
     showSelection(m_source->totalSize());
@@ -56,9 +59,16 @@ bool LargeFilesView::hasSelection() const
 
 std::pair<std::int64_t, bool> LargeFilesView::selection() const
 {
-    // Not the rows' sizes: what deleting them frees counts allocated bytes, and a file with
-    // several names once, as the view model sums it.
-    return { m_source->selectedSize(), hasSelection() };
+    // The ticked rows' figures, as the view model adds them up: a file with several names once,
+    // and only with all of them.
+    return { m_model.figures().selectedBytes(), hasSelection() };
+}
+
+std::optional<QString> LargeFilesView::selectionLine(
+    std::int64_t selectedSize, bool hasSelection, std::int64_t amount) const
+{
+    return largeFilesSelectedLine(
+        selectedSize, hasSelection, amount, m_model.figures().tickedNamesKept());
 }
 
 void LargeFilesView::walk(bool select)

@@ -33,6 +33,8 @@ protected:
     void showOptions() override;
     bool hasSelection() const override;
     std::pair<std::int64_t, bool> selection() const override;
+    std::optional<QString> selectionLine(
+        std::int64_t selectedSize, bool hasSelection, std::int64_t amount) const override;
 
 private:
     LargeFilesSource *m_source; // not owned

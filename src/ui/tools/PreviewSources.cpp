@@ -1,6 +1,5 @@
 #include "ui/tools/PreviewSources.h"
 
-#include "model/HardLinkSet.h"
 #include "viewmodel/ListOrder.h"
 #include "viewmodel/ScannerViewModel.h"
 
@@ -90,15 +89,22 @@ PreviewLargeFilesSource::PreviewLargeFilesSource(QObject *parent)
 
 LargeFileItemList PreviewLargeFilesSource::sortedItems() const
 {
+    if (flow.sortOrder == NodeModulesSortOrder::size)
+        return sortedByFigure(m_items, figures());
     return ListOrder::sorted(m_items, flow.sortOrder);
 }
 
 std::int64_t PreviewLargeFilesSource::totalSize() const
 {
-    return HardLinkSet::releasableBytes(m_items);
+    return figures().totalBytes();
 }
 
 std::int64_t PreviewLargeFilesSource::selectedSize() const
 {
-    return HardLinkSet::releasableBytes(selectedItems());
+    return figures().selectedBytes();
+}
+
+LargeFileFigures PreviewLargeFilesSource::figures() const
+{
+    return LargeFileFigures(m_items, removedNames);
 }

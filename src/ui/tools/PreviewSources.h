@@ -162,11 +162,14 @@ public:
 
     std::int64_t currentMinSize = 100;
     std::int64_t listedMinSize = 100;
+    // Names of the listed files that a cleaning removed.
+    LargeFileFigures::RemovedNames removedNames;
 
     LargeFileItemList sortedItems() const override;
-    // What deleting the files frees, as the view model sums it: footprints, each file once.
+    // What deleting the files frees, by the view model's rule.
     std::int64_t totalSize() const override;
     std::int64_t selectedSize() const override;
+    LargeFileFigures figures() const override;
     std::int64_t currentMinSizeMB() const override { return currentMinSize; }
     std::int64_t listedMinSizeMB() const override { return listedMinSize; }
 };

@@ -158,9 +158,15 @@ void ToolResultsView::showSelection(std::int64_t amount)
 {
     const auto [selectedSize, hasSelection] = selection();
     m_header->setAmount(amount);
-    m_totals->setTexts(totalLine(amount), selectedLine(selectedSize, amount));
+    m_totals->setTexts(totalLine(amount), selectionLine(selectedSize, hasSelection, amount));
     m_delete->setOpacity(hasSelection ? 1.0 : 0.5);
     m_delete->setEnabled(hasSelection);
+}
+
+std::optional<QString> ToolResultsView::selectionLine(
+    std::int64_t selectedSize, bool, std::int64_t amount) const
+{
+    return selectedLine(selectedSize, amount);
 }
 
 void ToolResultsView::selectAll()

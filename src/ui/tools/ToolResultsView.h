@@ -84,6 +84,9 @@ protected:
     virtual bool hasSelection() const = 0;
     // The selected size and whether anything is selected, from one read of the selected list.
     virtual std::pair<std::int64_t, bool> selection() const = 0;
+    // The bottom bar's "Selected" line for that selection, if any.
+    virtual std::optional<QString> selectionLine(
+        std::int64_t selectedSize, bool hasSelection, std::int64_t amount) const;
 
     // Shared pieces for the subclasses. Shows the amount and the selection's sums.
     void showSelection(std::int64_t amount);

@@ -4,6 +4,7 @@
 #include "model/NodeModulesItem.h"
 #include "model/ProjectGarbageItem.h"
 #include "ui/common/FlowSource.h"
+#include "viewmodel/LargeFileFigures.h"
 #include "viewmodel/NodeModulesSortOrder.h"
 
 #include <QString>
@@ -89,6 +90,8 @@ public:
     virtual std::int64_t totalSize() const = 0;
     virtual LargeFileItemList selectedItems() const = 0;
     virtual std::int64_t selectedSize() const = 0;
+    // What each listed file frees, as its row shows it.
+    virtual LargeFileFigures figures() const = 0;
     // The minimum-size setting now, in MiB: what the next scan will use.
     virtual std::int64_t currentMinSizeMB() const = 0;
     // The minimum size the listed scan used, in MiB: what the list was made with.

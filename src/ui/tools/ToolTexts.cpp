@@ -66,6 +66,17 @@ std::optional<QString> selectedLine(std::int64_t selectedSize, std::int64_t amou
     return QStringLiteral("Selected: ") + formatByteCount(selectedSize);
 }
 
+std::optional<QString> largeFilesSelectedLine(
+    std::int64_t selectedSize, bool hasSelection, std::int64_t amount, int tickedNamesKept)
+{
+    if (!hasSelection || (selectedSize == amount && tickedNamesKept == 0))
+        return std::nullopt;
+    const QString line = QStringLiteral("Selected: ") + formatByteCount(selectedSize);
+    if (tickedNamesKept == 0)
+        return line;
+    return line + QStringLiteral(" \u00b7 other names keep the data");
+}
+
 QString largeFilesCleanMessage(std::int64_t minSizeMB)
 {
     return QStringLiteral("No files over ") + number(minSizeMB)

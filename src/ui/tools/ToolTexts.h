@@ -28,6 +28,11 @@ std::optional<QString> hiddenCountLine(std::int64_t shown, std::int64_t found);
 // and the selection is not everything.
 QString totalLine(std::int64_t amount);
 std::optional<QString> selectedLine(std::int64_t selectedSize, std::int64_t amount);
+// Large files: "Selected: …" whenever a file is ticked, Zero KB included, unless the selection
+// frees everything; when ticked names free nothing because other names keep their data, the line
+// says so.
+std::optional<QString> largeFilesSelectedLine(
+    std::int64_t selectedSize, bool hasSelection, std::int64_t amount, int tickedNamesKept);
 
 QString largeFilesCleanMessage(std::int64_t minSizeMB);
 

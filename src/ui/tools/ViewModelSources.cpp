@@ -275,6 +275,10 @@ std::int64_t ViewModelLargeFilesSource::selectedSize() const
 {
     return m_viewModel->selectedLargeFilesSize();
 }
+LargeFileFigures ViewModelLargeFilesSource::figures() const
+{
+    return m_viewModel->largeFileFigures();
+}
 std::int64_t ViewModelLargeFilesSource::currentMinSizeMB() const
 {
     return m_viewModel->largeFilesMinSizeMB();

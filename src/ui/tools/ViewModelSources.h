@@ -96,6 +96,7 @@ public:
     std::int64_t totalSize() const override;
     LargeFileItemList selectedItems() const override;
     std::int64_t selectedSize() const override;
+    LargeFileFigures figures() const override;
     std::int64_t currentMinSizeMB() const override;
     std::int64_t listedMinSizeMB() const override;
 

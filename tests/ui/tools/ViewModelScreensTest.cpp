@@ -144,10 +144,11 @@ TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
 }
 
 // A real scan of real hard links: two names of one file, a file with its other name outside the
-// scanned folder, and a file with one name. Each row shows what deleting it frees, so the rows add
-// up to the total; the rows whose data another name keeps say so, and the selection frees a file
-// once, and only with all its names.
-TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
+// scanned folder, and a file with one name. Each row shows what ticking it frees, given the other
+// ticks: a name of a file whose names are all listed frees the file only with them, a name whose
+// file keeps a name outside frees nothing; the ticked rows add up to the "Selected" line, which
+// says when other names keep the data of ticked ones.
+TEST_F(ViewModelScreens, LargeFileRowsShowWhatTickingThemFrees)
 {
     TempTree &tree = harness.tree;
     tree.fileOfSize("work/a/recording.mkv", 3 * MiB);
@@ -178,40 +179,62 @@ TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
     ASSERT_EQ(results->rows().rowCount(), 4);
 
     using Row = std::pair<std::int64_t, std::string>; // size and mark
-    std::map<std::string, Row> rows;
     std::map<std::string, int> order;
-    std::int64_t sum = 0;
-    for (int row = 0; row < 4; ++row) {
-        const ItemRowData data = results->rows().rowData(row);
-        rows[data.title.toStdString()] = { data.size, data.mark.toStdString() };
-        order[data.title.toStdString()] = row;
-        sum += data.size;
-    }
-    const std::int64_t recording = allocated("work/a/recording.mkv");
-    // Of the two names, the first in the list's order carries the data.
-    const bool firstIsA = order["recording.mkv"] < order["recording-again.mkv"];
-    const Row carries { recording, "HARD LINK" };
-    const Row kept { 0, "KEPT BY ANOTHER NAME" };
-    EXPECT_EQ(rows,
-        (std::map<std::string, Row> { { "recording.mkv", firstIsA ? carries : kept },
-            { "recording-again.mkv", firstIsA ? kept : carries }, { "image.iso", kept },
-            { "plain.bin", { allocated("work/d/plain.bin"), "" } } }));
-    EXPECT_EQ(sum, vm.totalLargeFilesSize());
-    EXPECT_EQ(results->totals()->total(), QStringLiteral("Total: ") + formatByteCount(sum));
-
-    // One name selected frees nothing; both free the file once.
-    const auto select = [&vm](const std::string &name) {
-        for (const auto &item : vm.largeFileItems()) {
-            if (item->name() == name)
-                item->setSelected(true);
+    for (int row = 0; row < 4; ++row)
+        order[results->rows().rowData(row).title.toStdString()] = row;
+    // The rows as the screen shows them, and the sum of the ticked ones.
+    std::int64_t tickedSum = 0;
+    const auto rows = [&] {
+        std::map<std::string, Row> shown;
+        tickedSum = 0;
+        for (int row = 0; row < 4; ++row) {
+            const ItemRowData data = results->rows().rowData(row);
+            shown[data.title.toStdString()] = { data.size, data.mark.toStdString() };
+            tickedSum += data.isSelected ? data.size : 0;
         }
+        return shown;
     };
-    select("recording.mkv");
+    const auto tick = [&](const std::string &name) {
+        emit results->list()->partClicked(order.at(name), RowDelegate::Part::Row);
+    };
+    const std::int64_t recording = allocated("work/a/recording.mkv");
+    const std::int64_t plain = allocated("work/d/plain.bin");
+    const std::string with = "FREED ONLY WITH ITS OTHER NAMES";
+    const std::string kept = "KEPT BY ANOTHER NAME";
+    const QString keptNote = QStringLiteral(" \u00b7 other names keep the data");
+
+    EXPECT_EQ(rows(),
+        (std::map<std::string, Row> { { "recording.mkv", { 0, with } },
+            { "recording-again.mkv", { 0, with } }, { "image.iso", { 0, kept } },
+            { "plain.bin", { plain, "" } } }));
+    EXPECT_EQ(vm.totalLargeFilesSize(), recording + plain);
+    EXPECT_EQ(
+        results->totals()->total(), QStringLiteral("Total: ") + formatByteCount(recording + plain));
+    EXPECT_FALSE(results->totals()->selected());
+
+    // One name ticked frees nothing, and says why; ticking the other would free the file.
+    tick("recording.mkv");
+    EXPECT_EQ(rows().at("recording.mkv"), Row(0, with));
+    EXPECT_EQ(rows().at("recording-again.mkv"), Row(recording, with));
     EXPECT_EQ(vm.selectedLargeFilesSize(), 0);
-    select("recording-again.mkv");
+    EXPECT_EQ(results->totals()->selected(),
+        QStringLiteral("Selected: ") + formatByteCount(0) + keptNote);
+
+    // Both names free the file once.
+    tick("recording-again.mkv");
+    rows();
+    EXPECT_EQ(tickedSum, recording);
     EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
-    select("image.iso");
+    EXPECT_EQ(
+        results->totals()->selected(), QStringLiteral("Selected: ") + formatByteCount(recording));
+
+    // A name kept by one outside the list adds nothing, and the line says so.
+    tick("image.iso");
+    EXPECT_EQ(rows().at("image.iso"), Row(0, kept));
+    EXPECT_EQ(tickedSum, recording);
     EXPECT_EQ(vm.selectedLargeFilesSize(), recording);
+    EXPECT_EQ(results->totals()->selected(),
+        QStringLiteral("Selected: ") + formatByteCount(recording) + keptNote);
 
     // The mark follows the location: the file's name, all that tells its rows apart, keeps its
     // room. The marked row and the same file with one name differ only below the title.
@@ -228,15 +251,18 @@ TEST_F(ViewModelScreens, LargeFileRowsAddUpToWhatDeletingThemFrees)
     const auto &carrier = results->rows().items().at(carrierRow);
     LargeFileListModel marked(root);
     marked.setItems({ carrier, results->rows().items().at(otherRow) });
-    ASSERT_EQ(marked.rowData(0).mark.toStdString(), "HARD LINK");
+    marked.setFigures(vm.largeFileFigures());
+    ASSERT_EQ(marked.rowData(0).mark.toStdString(), with);
+    ASSERT_EQ(marked.rowData(0).size, recording);
     const auto single = makeRecord<LargeFileItem>(carrier->name(), carrier->path(), carrier->size(),
         carrier->lastModified(), carrier->identity(),
         FileFootprint { carrier->footprint().allocated, 1 });
     single->setSelected(carrier->isSelected());
-    LargeFileListModel plain(root);
-    plain.setItems({ single });
+    LargeFileListModel unmarked(root);
+    unmarked.setItems({ single });
+    unmarked.setFigures(LargeFileFigures({ single }));
     const QImage withMark = paint(marked);
-    const QImage without = paint(plain);
+    const QImage without = paint(unmarked);
     EXPECT_NE(withMark, without);
     const int titleBand = ItemRowDelegate::height() / 2 - 2;
     EXPECT_EQ(withMark.copy(0, 0, withMark.width(), titleBand),

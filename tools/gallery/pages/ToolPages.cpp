@@ -135,6 +135,20 @@ LargeFileItemList hardLinkedFiles()
     };
 }
 
+// Two names of one 110 MB disk image among files of their own; `withDownloads`: its first name is
+// still listed (before a cleaning removed it).
+LargeFileItemList diskImageNames(bool withDownloads)
+{
+    LargeFileItemList items {
+        largeFile(Home + "/Videos/screen-recording.mkv", 130 * MB, daysAgo(4)),
+        largeFile(Home + "/backup/disk.img", 110 * MB, daysAgo(20), false, 9, 2),
+        largeFile(Home + "/Downloads/node-v20.tar.xz", 105 * MB, daysAgo(9)),
+    };
+    if (withDownloads)
+        items.insert(1, largeFile(Home + "/Downloads/disk.img", 110 * MB, daysAgo(20), true, 9, 2));
+    return items;
+}
+
 template <typename Router, typename Source> QWidget *routed(Source *source)
 {
     auto *router = new Router(source, nullptr, Home);
@@ -342,6 +356,15 @@ void addLargeFilePages(GalleryRegistry &registry)
     page(QStringLiteral("results-hard-links"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::results();
         s.setItems(hardLinkedFiles());
+    });
+    page(QStringLiteral("hard-link-one-name-selected"), [](PreviewLargeFilesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        s.setItems(diskImageNames(true));
+    });
+    page(QStringLiteral("after-cleaning-one-name"), [](PreviewLargeFilesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        s.removedNames = { { { 1, 9 }, 1 } };
+        s.setItems(diskImageNames(false));
     });
     page(QStringLiteral("stopped-early"), [](PreviewLargeFilesSource &s) {
         s.flow.state = ScanFlowState::results();
