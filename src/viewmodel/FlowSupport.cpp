@@ -102,7 +102,8 @@ CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionSc
         result.path = step.path;
         result.status = CleanOutcome::Status::RefusedByRule;
         result.error = OutsideScopeReason;
-        if (step.isPathGuarded && !scope.admits(step.path)) {
+        const bool isAdmitted = !step.isPathGuarded || scope.admits(step.path);
+        if (!isAdmitted) {
             qCCritical(lcScannerViewModel, "Skipped %s: outside the scan roots or excluded",
                 step.path.c_str());
         } else {
@@ -131,6 +132,7 @@ CleanRunResult runCleaning(const std::vector<CleanStep> &steps, const DeletionSc
         const bool leavesList = result.isGone() || result.status == CleanOutcome::Status::Missing;
         CleanReport after { { step.label, itemFreed, i, total, 1.0 }, step.path, leavesList,
             std::nullopt, isLeftUntouched(result) };
+        after.isRefusedByRule = isAdmitted && result.status == CleanOutcome::Status::RefusedByRule;
         if (result.status == CleanOutcome::Status::PartlyRemoved && step.measureRemains)
             after.remainingBytes = step.measureRemains();
         events.post([report, after] { report(after); });

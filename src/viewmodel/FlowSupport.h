@@ -36,6 +36,9 @@ struct CleanReport
     bool isGone = false;
     std::optional<std::int64_t> remainingBytes;
     bool isLeftUntouched = false; // refused before anything of it was removed
+    // Refused by one of the cleaner's rules (files git tracks, another tool's data, ...), which
+    // refuses it again for as long as it stays as it is.
+    bool isRefusedByRule = false;
 };
 
 // The share of a run done: the smaller of 1 and (completed + subProgress) / total.

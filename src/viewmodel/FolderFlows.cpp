@@ -247,7 +247,8 @@ struct FolderFlowSteps
         }
         const auto items = Kind::toClean(vm);
         UsageEvents::trackCleanConfirmed(*vm.m_services.usageEvents, Kind::Clean, items.size());
-        // Filled as the cleaner reports folders gone: the dismissal removes only those.
+        // Filled as the cleaner reports folders gone or refused by a rule: the dismissal removes
+        // only those.
         f.lastCleanedPaths.set({});
         f.state.set(ScanFlowState::cleaning());
         f.cleaningProgress.set(0.0);
@@ -288,6 +289,10 @@ struct FolderFlowSteps
         const auto key = [](const typename Kind::Item &item) { return Kind::key(item); };
         FlowSupport::applyRemainingSize(report, f.items.get(), key);
         FlowSupport::deselectUntouched(report, f.items.get(), key);
+        // The rule would refuse the folder at every later cleaning: like a removed one it leaves
+        // the list and the figures, and a new scan lists it again if it still qualifies.
+        if (report.isRefusedByRule)
+            f.lastCleanedPaths.change([&report](PathSet &paths) { paths.insert(report.path); });
         if (!report.isGone)
             return;
         // The cleaned section keeps its row until its completion is dismissed; the other

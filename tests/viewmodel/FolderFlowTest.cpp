@@ -340,6 +340,33 @@ TEST_P(FolderFlowClean, OneFailureFreesTheRestAndStaysListed)
     EXPECT_EQ(api.listed(vm()), (std::vector<std::string> { key("b"), key("c") }));
 }
 
+// A rule refuses a folder at every cleaning while it stays as it is: like a removed folder it
+// leaves the list, and with it every figure, at the dismissal, while a folder the system refused
+// stays. A new scan lists it again if it still finds it.
+TEST_P(FolderFlowClean, AFolderARuleRefusedLeavesTheListLikeARemovedOne)
+{
+    scanThree();
+    for (const char *name : { "a", "b", "c" })
+        api.select(vm(), key(name));
+    harness.cleaner->ruleRefusing[key("b")] = "holds files tracked by git";
+    harness.cleaner->refusing.insert(key("c"));
+
+    api.clean(vm());
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_EQ(api.state(vm()),
+        ScanFlowState::complete(3 * MiB,
+            CleanSummary { CleanSummary::Result::SomeRemain, 2, "holds files tracked by git",
+                api.cleaningLabel("b"), 1, true }));
+    api.dismiss(vm());
+    EXPECT_EQ(api.listed(vm()), (std::vector<std::string> { key("c") }));
+
+    api.start(vm());
+    harness.executor.runAll();
+    deliverPosted();
+    EXPECT_EQ(api.listed(vm()), (std::vector<std::string> { key("a"), key("b"), key("c") }));
+}
+
 TEST_P(FolderFlowClean, NothingFreedPostsNoNotice)
 {
     scanThree();

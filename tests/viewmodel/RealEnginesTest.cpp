@@ -150,7 +150,9 @@ TEST_F(RealEngines, ProjectScanAndCleanRemoveExactlyTheSelection)
 }
 
 // A folder whose files git started to track after the scan is refused whole by the cleaner: the
-// completion names it and says nothing of it was removed, and it stays listed but unselected.
+// completion names it and says nothing of it was removed; it is no longer selected, and the
+// dismissal takes it off the list and the figures. A new scan lists it again once git no longer
+// tracks its files.
 TEST_F(RealEngines, AFolderGitTracksSinceTheScanIsNamedLeftUntouchedAndUnselected)
 {
     tree.file("home/site/package.json", "{}");
@@ -175,6 +177,19 @@ TEST_F(RealEngines, AFolderGitTracksSinceTheScanIsNamedLeftUntouchedAndUnselecte
     ASSERT_EQ(vm.projectGarbageItems().size(), 1);
     EXPECT_FALSE(vm.projectGarbageItems().front()->isSelected());
     EXPECT_TRUE(vm.selectedProjectGarbageItems().isEmpty());
+
+    vm.dismissProjectCompletion();
+    EXPECT_TRUE(vm.projectGarbageItems().isEmpty());
+    EXPECT_TRUE(vm.shownProjectGarbageItems().isEmpty());
+    vm.startProjectScan();
+    waitFor([&] { return vm.projState().isResults(); });
+    EXPECT_TRUE(vm.projectGarbageItems().isEmpty()) << "tracked files are never garbage";
+    ASSERT_TRUE(
+        GitCommand::run(tree.path("home/site"), { "rm", "--cached", "-q", "dist/bundle.js" }));
+    vm.startProjectScan();
+    waitFor([&] { return vm.projState().isResults(); });
+    ASSERT_EQ(vm.projectGarbageItems().size(), 1);
+    EXPECT_EQ(vm.projectGarbageItems().front()->folderPath(), tree.path("home/site/dist"));
 }
 
 TEST_F(RealEngines, CacheScanAndCleanRemoveExactlyTheSelection)

@@ -154,6 +154,8 @@ public:
     std::set<std::string> failing;
     // Paths the system refuses to delete at all: nothing of them goes.
     std::set<std::string> refusing;
+    // Paths one of the cleaner's rules refuses, with its reason: nothing of them goes.
+    std::map<std::string, std::string> ruleRefusing;
     std::vector<std::string> deleted; // paths asked for, in order
     std::vector<ScanRoots> projectRoots; // the roots handed with each project folder
     // The cleaning run handed with each folder, in order.
@@ -243,6 +245,10 @@ private:
             outcome.status = CleanOutcome::Status::Failed;
             outcome.freedBytes = 0;
             outcome.error = "operation not permitted";
+        } else if (ruleRefusing.count(path)) {
+            outcome.status = CleanOutcome::Status::RefusedByRule;
+            outcome.freedBytes = 0;
+            outcome.error = ruleRefusing.at(path);
         }
         return outcome;
     }
