@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The stored value as the view model's reader sees it, without a store behind it.
@@ -145,6 +147,13 @@ std::optional<int> markedMinimumSizeOption(const std::optional<SettingsValue> &s
             return static_cast<int>(i);
     }
     return std::nullopt;
+}
+
+QString minimumSizeLabel(std::int64_t mebibytes)
+{
+    if (mebibytes >= 1024 && mebibytes % 1024 == 0)
+        return QString::number(mebibytes / 1024) + QStringLiteral(" GB");
+    return QString::number(mebibytes) + QStringLiteral(" MB");
 }
 
 QString versionString(const QString &version, const QString &build)
@@ -322,9 +331,23 @@ void SettingsView::showDiskAccess()
 
 void SettingsView::showStoredMinimumSize()
 {
-    const std::optional<int> marked
-        = SettingsTexts::markedMinimumSizeOption(m_settings.value(LargeFilesMinSizeKey));
-    m_picker->setCurrentIndex(marked.value_or(-1));
+    const std::optional<SettingsValue> stored = m_settings.value(LargeFilesMinSizeKey);
+    const auto &options = SettingsTexts::minimumSizeOptions();
+    // A valid size no option offers (written by hand, or by another version) is still the one the
+    // scan uses: it gets a row of its own, in size order, for as long as it is stored.
+    while (m_picker->count() > static_cast<int>(options.size()))
+        m_picker->removeItem(m_extraSizeRow);
+    const std::optional<int> marked = SettingsTexts::markedMinimumSizeOption(stored);
+    if (marked) {
+        m_picker->setCurrentIndex(*marked);
+        return;
+    }
+    const std::int64_t size = SettingsTexts::effectiveMinimumSize(stored);
+    m_extraSizeRow = static_cast<int>(std::count_if(options.begin(), options.end(),
+        [size](const MinimumSizeOption &option) { return option.value < size; }));
+    m_picker->insertItem(
+        m_extraSizeRow, SettingsTexts::minimumSizeLabel(size), QVariant::fromValue(size));
+    m_picker->setCurrentIndex(m_extraSizeRow);
 }
 
 void SettingsView::setShowResetConfirmation(bool show)

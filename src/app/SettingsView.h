@@ -37,6 +37,9 @@ std::int64_t effectiveMinimumSize(const std::optional<SettingsValue> &stored);
 // size is a valid one no option offers.
 std::optional<int> markedMinimumSizeOption(const std::optional<SettingsValue> &stored);
 
+// A minimum size as the menu names it: "1 GB" for 1024 MiB and its whole multiples, else "75 MB".
+QString minimumSizeLabel(std::int64_t mebibytes);
+
 // "<version> (<build>)", each part falling back to "1.0" and "1" when the build knows none.
 QString versionString(const QString &version, const QString &build);
 
@@ -80,6 +83,7 @@ private:
     QString m_build;
     bool m_showResetConfirmation = false;
     QComboBox *m_picker = nullptr; // owned by its card
+    int m_extraSizeRow = 0; // the row of a stored size no option offers, while it shows
     QVBoxLayout *m_diskRows = nullptr; // owned by the disk card
     QPointer<QMessageBox> m_confirmation; // a child of this view while shown
 };

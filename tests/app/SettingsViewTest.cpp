@@ -53,25 +53,39 @@ struct PickerCase
 {
     const char *name;
     std::optional<SettingsValue> stored;
-    const char *marked; // the label shown; "" marks no option
+    const char *shown; // the label shown
+    bool isOffered = true; // one of the menu's options; otherwise a row of its own
 };
 
 class MinimumSizePicker : public Settings, public ::testing::WithParamInterface<PickerCase>
 {
 };
 
-TEST_P(MinimumSizePicker, MarksTheOptionOfTheStoredValueAndWritesNothing)
+TEST_P(MinimumSizePicker, ShowsTheStoredValueAndWritesNothing)
 {
     const PickerCase &c = GetParam();
     if (c.stored)
         settings->set(SettingsView::LargeFilesMinSizeKey, *c.stored);
     const auto marked = SettingsTexts::markedMinimumSizeOption(c.stored);
-    const QString expected = QString::fromUtf8(c.marked);
-    EXPECT_EQ(marked.has_value(), !expected.isEmpty());
+    EXPECT_EQ(marked.has_value(), c.isOffered);
 
     auto view = build();
-    EXPECT_EQ(view->minimumSizePicker()->currentText(), expected);
-    EXPECT_EQ(view->minimumSizePicker()->currentIndex(), marked.value_or(-1));
+    QComboBox *picker = view->minimumSizePicker();
+    EXPECT_EQ(picker->currentText(), QString::fromUtf8(c.shown));
+    if (c.isOffered) {
+        EXPECT_EQ(picker->count(), 6);
+        EXPECT_EQ(picker->currentIndex(), *marked);
+    } else {
+        // A row of its own, between the options around it.
+        EXPECT_EQ(picker->count(), 7);
+        const std::int64_t size = SettingsTexts::effectiveMinimumSize(c.stored);
+        const int row = picker->currentIndex();
+        EXPECT_EQ(picker->itemData(row).toLongLong(), size);
+        if (row > 0)
+            EXPECT_LT(picker->itemData(row - 1).toLongLong(), size);
+        if (row < 6)
+            EXPECT_GT(picker->itemData(row + 1).toLongLong(), size);
+    }
     // Showing the value leaves what is stored as it was, even a value no option offers.
     EXPECT_EQ(settings->value(SettingsView::LargeFilesMinSizeKey), c.stored);
 }
@@ -86,10 +100,13 @@ INSTANTIATE_TEST_SUITE_P(StoredValues, MinimumSizePicker,
         PickerCase { "FiveHundred", SettingsValue(std::int64_t { 500 }), "500 MB" },
         PickerCase { "OneGibibyte", SettingsValue(std::int64_t { 1024 }), "1 GB" },
         PickerCase { "WholeReal", SettingsValue(250.0), "250 MB" },
-        // Valid sizes that no option offers: the scan uses them, the menu marks nothing.
-        PickerCase { "ValidButNotOffered", SettingsValue(std::int64_t { 75 }), "" },
-        PickerCase { "OneThousand", SettingsValue(std::int64_t { 1000 }), "" },
-        PickerCase { "TheLargestAccepted", SettingsValue(std::int64_t { Max }), "" },
+        // Valid sizes that no option offers: the scan uses them, and the menu shows them.
+        PickerCase { "ValidButNotOffered", SettingsValue(std::int64_t { 75 }), "75 MB", false },
+        PickerCase { "OneThousand", SettingsValue(std::int64_t { 1000 }), "1000 MB", false },
+        PickerCase { "TwoGibibytes", SettingsValue(std::int64_t { 2048 }), "2 GB", false },
+        PickerCase { "Smallest", SettingsValue(std::int64_t { 1 }), "1 MB", false },
+        PickerCase {
+            "TheLargestAccepted", SettingsValue(std::int64_t { Max }), "8796093022207 MB", false },
         // Values the scan refuses read as 100, here as there.
         PickerCase { "Zero", SettingsValue(std::int64_t { 0 }), "100 MB" },
         PickerCase { "Negative", SettingsValue(std::int64_t { -250 }), "100 MB" },
@@ -104,15 +121,20 @@ TEST_F(Settings, ChoosingAnOptionStoresItsMebibytesAtOnceAndSurvivesARestart)
     settings->setInteger(SettingsView::LargeFilesMinSizeKey, 75);
     auto view = build();
     QComboBox *picker = view->minimumSizePicker();
-    ASSERT_EQ(picker->count(), 6);
-    QStringList labels;
-    for (int i = 0; i < picker->count(); ++i)
-        labels << picker->itemText(i);
-    EXPECT_EQ(labels, (QStringList { "10 MB", "50 MB", "100 MB", "250 MB", "500 MB", "1 GB" }));
+    const auto labels = [picker] {
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(labels(),
+        (QStringList { "10 MB", "50 MB", "75 MB", "100 MB", "250 MB", "500 MB", "1 GB" }));
 
-    picker->setCurrentIndex(5);
-    emit picker->activated(5); // what a click on the menu row sends
+    picker->setCurrentIndex(6);
+    emit picker->activated(6); // what a click on the menu row sends
     EXPECT_EQ(settings->integer(SettingsView::LargeFilesMinSizeKey), 1024);
+    // The stored size is an option again: its own row goes.
+    EXPECT_EQ(labels(), (QStringList { "10 MB", "50 MB", "100 MB", "250 MB", "500 MB", "1 GB" }));
     view.reset();
     restart();
     EXPECT_EQ(settings->integer(SettingsView::LargeFilesMinSizeKey), 1024);
@@ -125,7 +147,10 @@ TEST_F(Settings, APickerFollowsAValueWrittenElsewhere)
     settings->setInteger(SettingsView::LargeFilesMinSizeKey, 500);
     EXPECT_EQ(view->minimumSizePicker()->currentText(), QStringLiteral("500 MB"));
     settings->setInteger(SettingsView::LargeFilesMinSizeKey, 42);
-    EXPECT_EQ(view->minimumSizePicker()->currentIndex(), -1);
+    EXPECT_EQ(view->minimumSizePicker()->currentText(), QStringLiteral("42 MB"));
+    settings->setInteger(SettingsView::LargeFilesMinSizeKey, 60);
+    EXPECT_EQ(view->minimumSizePicker()->currentText(), QStringLiteral("60 MB"));
+    EXPECT_EQ(view->minimumSizePicker()->count(), 7);
 }
 
 TEST_F(Settings, WithoutAccessTheCardOffersTheGrantAndACancelledDialogChangesNothing)

@@ -5,6 +5,9 @@
 #include "ui/common/CountText.h"
 #include "ui/common/Palette.h"
 
+#include <string_view>
+#include <utility>
+
 namespace CachesPresentation {
 
 QList<QColor> sectionColors()
@@ -59,8 +62,20 @@ QString shortLabel(const QString &categoryName)
 
 QString shownPath(const std::string &path, const std::string &home)
 {
-    if (path.starts_with("docker:"))
+    if (path.starts_with("docker:")) {
+        // What each prune takes: the kind's internal name tells the reader nothing.
+        static const std::pair<std::string_view, const char *> Removes[] = {
+            { "docker:images", "Images no container uses" },
+            { "docker:containers", "Stopped containers" },
+            { "docker:volumes", "Volumes no container uses, with their data" },
+            { "docker:buildcache", "The whole build cache" },
+        };
+        for (const auto &[kind, text] : Removes) {
+            if (path == kind)
+                return QString::fromLatin1(text);
+        }
         return pathText(path);
+    }
     return abbreviateHome(path, home);
 }
 

@@ -20,8 +20,9 @@ QString sectionSymbol();
 // tools ("Gradle" for anything Android), else the name's first six characters.
 QString shortLabel(const QString &categoryName);
 
-// An item's path as its row shows it: container data ("docker:...") unchanged; the home folder
-// at the start becomes "~", only at a path boundary; anything else unchanged.
+// An item's path as its row shows it: for container data ("docker:..."), what its cleaning
+// removes; the home folder at the start becomes "~", only at a path boundary; anything else
+// unchanged.
 QString shownPath(const std::string &path, const std::string &home);
 
 // "0 items", "1 item", "12 items".

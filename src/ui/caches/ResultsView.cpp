@@ -107,6 +107,20 @@ private:
     bool m_isWarning;
 };
 
+// The names of the items whose deletion removes more than a cache, in the items' order, once.
+QStringList nonCacheNames(const CleanupItemList &items)
+{
+    QStringList names;
+    for (const auto &item : items) {
+        if (const auto content = PathConstants::nonCacheContent(item->name(), item->path())) {
+            const QString name = QString::fromUtf8(content->shownName);
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent)
@@ -126,19 +140,20 @@ ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, Q
     rebuild();
 }
 
-ResultsView::SafetyNote ResultsView::safetyNote(const CleanupItemList &selected)
+ResultsView::SafetyNote ResultsView::safetyNote(
+    const CleanupItemList &selected, const CleanupItemList &listed)
 {
     // Every deletion is permanent: nothing goes to a trash folder, so the card promises no way
     // back.
     const QString permanent = tr("Deleted items are removed permanently");
-    QStringList names;
-    for (const auto &item : selected) {
-        if (const auto content = PathConstants::nonCacheContent(item->name(), item->path()))
-            names.append(QString::fromUtf8(content->shownName));
-    }
+    const QStringList names = nonCacheNames(selected);
     if (names.isEmpty()) {
+        const QStringList listedNames = nonCacheNames(listed);
         return { tr("Safe cleanup"),
-            { tr("No source code will be removed"), tr("Only build caches and package caches"),
+            { tr("No source code will be removed"),
+                listedNames.isEmpty() ? tr("Only build caches and package caches")
+                                      : tr("Also lists what you installed or made: %1")
+                                            .arg(listedNames.join(QStringLiteral(", "))),
                 permanent },
             true };
     }
@@ -147,6 +162,19 @@ ResultsView::SafetyNote ResultsView::safetyNote(const CleanupItemList &selected)
         { tr("Also removes what you installed or made: %1").arg(names.join(QStringLiteral(", "))),
             permanent },
         false };
+}
+
+QString ResultsView::foundHeading(const CleanupItemList &listed)
+{
+    return nonCacheNames(listed).isEmpty() ? tr("Found Junk") : tr("Found Caches and More");
+}
+
+CleanupItemList ResultsView::listedItems() const
+{
+    CleanupItemList items;
+    for (const auto &category : m_viewModel->categories())
+        items.append(category->items());
+    return items;
 }
 
 std::int64_t ResultsView::total() const
@@ -262,8 +290,9 @@ QWidget *ResultsView::buildHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(8);
-    QLabel *found
-        = makePlainLabel(tr("Found Junk"), textFont(TextStyle::Status), Palette::textSecondary());
+    QLabel *found = makePlainLabel(
+        foundHeading(listedItems()), textFont(TextStyle::Status), Palette::textSecondary());
+    found->setObjectName(QStringLiteral("foundHeading"));
     layout->addWidget(found, 0, Qt::AlignHCenter);
     m_total = new AnimatedCountUp(total(), textFont(TextStyle::Amount),
         { Palette::accentBlue(), Palette::accentLightBlue() }, 0.8, header);
@@ -287,7 +316,7 @@ QWidget *ResultsView::buildSafetyCard()
 
 void ResultsView::fillSafetyCard()
 {
-    const SafetyNote note = safetyNote(m_viewModel->selectedCacheItems());
+    const SafetyNote note = safetyNote(m_viewModel->selectedCacheItems(), listedItems());
     if (m_safetyBody && note == m_safety)
         return;
     m_safety = note;

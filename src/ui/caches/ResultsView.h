@@ -57,9 +57,10 @@ public:
     // The lines saying which data could not be measured, in the results and unmeasured layouts.
     QList<QLabel *> unmeasuredNotes() const { return m_notes; }
 
-    // What the safety card says for a selection. With nothing but caches selected, the promise
-    // that only caches go; with an item that is more than a cache (a tool, an environment, a
-    // virtual machine, the volumes' data), no promise of caches alone, but those items' names.
+    // What the safety card says for a selection among the listed items. With nothing but caches
+    // selected, that the selection is safe, and that only caches are listed or else which listed
+    // items are more than a cache (a tool, an environment, a virtual machine, the volumes' data);
+    // with such an item selected, no promise of caches alone, but the selected ones' names.
     struct SafetyNote
     {
         QString title;
@@ -67,7 +68,9 @@ public:
         bool isOnlyCaches = true;
         bool operator==(const SafetyNote &) const = default;
     };
-    static SafetyNote safetyNote(const CleanupItemList &selected);
+    static SafetyNote safetyNote(const CleanupItemList &selected, const CleanupItemList &listed);
+    // The heading over the amount: no "junk" above what the user installed or made.
+    static QString foundHeading(const CleanupItemList &listed);
     // The card's texts as shown now.
     const SafetyNote &shownSafetyNote() const { return m_safety; }
 
@@ -91,6 +94,7 @@ private:
     void setEverySelected(bool selected);
     void setOpacity(qreal opacity);
     std::int64_t total() const;
+    CleanupItemList listedItems() const; // every category's items, in order
 
     ScannerViewModel *m_viewModel; // not owned; outlives the screen
     std::string m_home;

@@ -58,8 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Paths, ShownPath,
         PathCase { "/home/ann", "/home/ann", "~" },
         PathCase { "/home/anna/x", "/home/ann", "/home/anna/x" },
         PathCase { "/opt/go", "/home/ann", "/opt/go" },
-        PathCase { "docker:images", "/home/ann", "docker:images" },
-        PathCase { "docker:volumes", "/", "docker:volumes" },
+        // Container data: what the row's cleaning removes, not the kind's internal name.
+        PathCase { "docker:images", "/home/ann", "Images no container uses" },
+        PathCase { "docker:containers", "/home/ann", "Stopped containers" },
+        PathCase { "docker:volumes", "/", "Volumes no container uses, with their data" },
+        PathCase { "docker:buildcache", "/home/ann", "The whole build cache" },
+        PathCase { "docker:unknown", "/home/ann", "docker:unknown" },
         PathCase { "/home/ann/x", "/home/ann/", "~/x" }),
     [](const auto &info) { return "Case" + std::to_string(info.index); });
 

@@ -125,6 +125,9 @@ TEST_F(ResultsScreen, HeaderChartAndSafetyCardDescribeTheFindings)
     EXPECT_EQ(points,
         QStringList({ "No source code will be removed", "Only build caches and package caches",
             "Deleted items are removed permanently" }));
+    const QLabel *heading = view->findChild<QLabel *>(QStringLiteral("foundHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), "Found Junk");
     EXPECT_FALSE(points.join(' ').contains("Trash")) << "nothing is recoverable after a cleaning";
 }
 
@@ -140,8 +143,9 @@ QStringList safetyCardTexts(const ResultsView &view)
 }
 
 // A selection that removes what the user installed or made (a tool, an environment, the unused
-// volumes' data) is no longer "only caches": the card stops saying so and names those rows, and
-// says so again the moment only caches are selected.
+// volumes' data) is no longer "only caches": the card stops saying so and names those rows. While
+// only caches are selected, the card names the listed rows that are more than a cache instead of
+// promising that only caches are listed, and the heading calls none of it junk.
 TEST(ResultsSafetyCard, StopsPromisingOnlyCachesWhileAnInstalledToolOrVolumesAreSelected)
 {
     CachesHarness caches;
@@ -160,8 +164,12 @@ TEST(ResultsSafetyCard, StopsPromisingOnlyCachesWhileAnInstalledToolOrVolumesAre
         for (const auto &item : category->items())
             byName[item->name()] = item;
 
+    const QLabel *heading = view.findChild<QLabel *>(QStringLiteral("foundHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->text(), "Found Caches and More");
     const QStringList onlyCaches { "Safe cleanup", "No source code will be removed",
-        "Only build caches and package caches", "Deleted items are removed permanently" };
+        "Also lists what you installed or made: pipx venvs, Conda envs, Docker Volumes",
+        "Deleted items are removed permanently" };
     EXPECT_EQ(safetyCardTexts(view), onlyCaches) << "nothing selected";
     byName.at("pip cache")->setSelected(true);
     byName.at("Images")->setSelected(true);

@@ -7,6 +7,7 @@
 #include "app/FullDiskAccessView.h"
 #include "app/MainAlerts.h"
 #include "app/MainLayout.h"
+#include "app/SettingsView.h"
 #include "app/Sidebar.h"
 #include "model/DiskAccessManager.h"
 #include "model/FolderAccessManager.h"
@@ -109,7 +110,9 @@ MainPage mainLayoutPage(std::optional<SidebarSection> selected, const SidebarFac
     QWidget *page = programPage();
     auto *state = new WindowState(page);
     state->viewModel->setSelectedSection(selected);
-    auto *layout = new MainLayout(state->viewModel.get(), &state->disk, nullptr, page);
+    // The page's own settings store: the Settings section draws itself only with one.
+    auto *layout = new MainLayout(state->viewModel.get(), &state->disk, nullptr, page,
+        { &state->settings, QStringLiteral("1.0"), QStringLiteral("1") });
     page->layout()->addWidget(layout);
     layout->sidebar()->setFacts(facts);
     return { page, layout, state };
@@ -221,6 +224,12 @@ void registerAppPages(GalleryRegistry &registry)
         [](const QSize &) { return mainLayoutPage(std::nullopt, resultFacts()).page; });
     add(QStringLiteral("app-main-settings"),
         [](const QSize &) { return mainLayoutPage(SidebarSection::settings, resultFacts()).page; });
+    add(QStringLiteral("app-main-settings-size-not-offered"), [](const QSize &) {
+        const MainPage main = mainLayoutPage(std::nullopt, resultFacts());
+        main.state->settings.setInteger(SettingsView::LargeFilesMinSizeKey, 75);
+        main.state->viewModel->setSelectedSection(SidebarSection::settings);
+        return main.page;
+    });
     add(QStringLiteral("app-alert-confirm-cleanup"), [](const QSize &) {
         return alertPage(MainAlert::CleanCaches, { 0, 12'480'000'000 });
     });

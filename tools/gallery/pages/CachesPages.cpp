@@ -372,8 +372,9 @@ void registerCachesPages(GalleryRegistry &registry)
         QStringLiteral("caches-results"), [](const QSize &) { return resultsPage(false); });
     registry.add(
         QStringLiteral("caches-results-list"), [](const QSize &) { return resultsPage(true); });
-    registry.add(QStringLiteral("caches-results-not-only-caches"), [](const QSize &) {
-        // Beside caches, rows whose deletion removes a tool, an environment and volumes' data.
+    // Beside caches, rows whose deletion removes a tool, an environment and volumes' data;
+    // `selectThem`: those rows are selected too, else only caches are.
+    const auto notOnlyCaches = [](bool selectThem) {
         auto *page = new CachesPage;
         std::vector<CacheCategoryData> findings = page->seededFindings();
         findings.front().items.push_back({ "Volumes", "docker:volumes", 3400 * MB, true, {} });
@@ -392,11 +393,15 @@ void registerCachesPages(GalleryRegistry &registry)
             for (const auto &item : category->items()) {
                 if (item->name() == "Volumes" || item->name() == "pipx venvs"
                     || item->name() == "Conda envs")
-                    item->setSelected(true);
+                    item->setSelected(selectThem);
             }
         }
         return page;
-    });
+    };
+    registry.add(QStringLiteral("caches-results-not-only-caches"),
+        [notOnlyCaches](const QSize &) { return notOnlyCaches(true); });
+    registry.add(QStringLiteral("caches-results-not-only-caches-listed"),
+        [notOnlyCaches](const QSize &) { return notOnlyCaches(false); });
     registry.add(QStringLiteral("caches-category-cards"), [](const QSize &) {
         auto *page = new CachesPage;
         auto *layout = static_cast<QVBoxLayout *>(page->layout());
