@@ -179,6 +179,44 @@ INSTANTIATE_TEST_SUITE_P(Table, SelectedLine,
         SelectedLineCase { "All", 5'000'000, 5'000'000, std::nullopt },
         SelectedLineCase { "ZeroByteOnly", 0, 5'000'000, std::nullopt }));
 
+// Large files: any tick shows the line, Zero KB included, and ticked names whose data other names
+// keep are explained.
+struct LargeFilesLineCase
+{
+    const char *name;
+    std::int64_t selected;
+    bool hasSelection;
+    std::int64_t amount;
+    int tickedNamesKept;
+    std::optional<const char *> line;
+    friend void PrintTo(const LargeFilesLineCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class LargeFilesSelectedLine : public ::testing::TestWithParam<LargeFilesLineCase>
+{
+};
+
+TEST_P(LargeFilesSelectedLine, ShowsWhatTheTicksFree)
+{
+    const LargeFilesLineCase &c = GetParam();
+    const auto line
+        = largeFilesSelectedLine(c.selected, c.hasSelection, c.amount, c.tickedNamesKept);
+    ASSERT_EQ(line.has_value(), c.line.has_value());
+    if (line) {
+        EXPECT_EQ(*line, QString::fromUtf8(*c.line));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeFilesSelectedLine,
+    ::testing::Values(LargeFilesLineCase { "NothingTicked", 0, false, 5'000'000, 0, std::nullopt },
+        LargeFilesLineCase { "Some", 1'200'000, true, 5'000'000, 0, "Selected: 1.2 MB" },
+        LargeFilesLineCase { "Everything", 5'000'000, true, 5'000'000, 0, std::nullopt },
+        LargeFilesLineCase { "ANameWhoseDataAnotherKeeps", 0, true, 5'000'000, 1,
+            "Selected: Zero KB \u00b7 other names keep the data" },
+        LargeFilesLineCase { "ZeroByteFile", 0, true, 5'000'000, 0, "Selected: Zero KB" },
+        LargeFilesLineCase { "TheWholeAmountWithAKeptName", 5'000'000, true, 5'000'000, 2,
+            "Selected: 5 MB \u00b7 other names keep the data" }));
+
 TEST(ToolTexts, TotalLineUsesTheSharedByteFormat)
 {
     EXPECT_EQ(totalLine(1'660'000'000), QStringLiteral("Total: 1.66 GB"));
