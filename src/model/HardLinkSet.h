@@ -56,50 +56,6 @@ public:
         return total;
     }
 
-    // How one record's file stands among the records of a list.
-    enum class Share {
-        Alone, // a file with one name
-        WithOtherNames, // every name listed: the file's data counts at this one, the first of them
-        KeptByAnotherName, // another name keeps the data: a later listed one, or one outside
-    };
-    struct RecordShare
-    {
-        std::int64_t bytes = 0; // what the record adds to releasableBytes of the whole list
-        Share share = Share::Alone;
-    };
-
-    // What each listed record adds to releasableBytes of the whole list, in the list's order, so
-    // the records' figures add up to it: a file's footprint at its first listed name once every
-    // one of its names is listed, nothing at its other names, nothing at all with a name left out.
-    template <typename Records>
-    static std::vector<RecordShare> releasableShares(const Records &records)
-    {
-        std::unordered_map<Key, std::uint64_t, KeyHash> listed;
-        for (const auto &record : records) {
-            if (record->footprint().linkCount > 1)
-                ++listed[keyOf(*record)];
-        }
-        std::vector<RecordShare> shares;
-        shares.reserve(static_cast<std::size_t>(records.size()));
-        for (const auto &record : records) {
-            const std::uint64_t linkCount = record->footprint().linkCount;
-            if (linkCount <= 1) {
-                shares.push_back({ record->footprint().allocated, Share::Alone });
-                continue;
-            }
-            std::uint64_t &count = listed[keyOf(*record)];
-            // The first listed name of a file with all its names listed takes its data; the
-            // count is spent there, so its later names find it short.
-            if (count >= linkCount) {
-                count = 0;
-                shares.push_back({ record->footprint().allocated, Share::WithOtherNames });
-            } else {
-                shares.push_back({ 0, Share::KeptByAnotherName });
-            }
-        }
-        return shares;
-    }
-
 private:
     struct Key
     {
@@ -119,11 +75,6 @@ private:
     static constexpr std::size_t ShardCount = 16;
 
     std::int64_t countAtLastName(const Key &key, std::uint64_t linkCount, std::int64_t bytes);
-
-    template <typename Record> static Key keyOf(const Record &record)
-    {
-        return { record.identity().device, record.identity().inode };
-    }
 
     const Names m_rule;
     VisitedFolders m_firstNames; // Names::First

@@ -49,7 +49,7 @@ void LargeFilesView::refreshTotals()
     m_model.setFigures(m_source->figures());
     header()->setCounts(largeFilesHeaderCounts(
         static_cast<std::int64_t>(m_source->items().size()), m_source->listedMinSizeMB()));
-    showSelection(m_source->totalSize());
+    showSelection(m_model.figures().totalBytes());
 }
 
 bool LargeFilesView::hasSelection() const
