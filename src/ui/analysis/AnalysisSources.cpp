@@ -1,28 +1,16 @@
 #include "ui/analysis/AnalysisSources.h"
 
-#include "viewmodel/ScannerViewModelState.h"
+#include "ui/analysis/ViewModelCategoryHighlight.h"
 
 #include <QTimer>
 
-namespace {
-
-void call(const std::function<void()> &action)
-{
-    if (action)
-        action();
-}
-
-} // namespace
-
-DuplicatesFlowSource::DuplicatesFlowSource(
-    ScannerViewModelState *state, AnalysisActions actions, QObject *parent)
+DuplicatesSource::DuplicatesSource(ScannerViewModelState *viewModel, QObject *parent)
     : FlowSource(parent)
-    , m_state(state)
-    , m_actions(std::move(actions))
+    , m_state(viewModel)
     , m_pendingProgress(new QTimer(this))
 {
     using VM = ScannerViewModelState;
-    connect(state, &VM::dupStateChanged, this, &FlowSource::stateChanged);
+    connect(viewModel, &VM::dupStateChanged, this, &FlowSource::stateChanged);
     // The walk reports every file it sees; a burst of reports lays the screen out once.
     m_pendingProgress->setSingleShot(true);
     m_pendingProgress->setInterval(0);
@@ -31,60 +19,83 @@ DuplicatesFlowSource::DuplicatesFlowSource(
         if (!m_pendingProgress->isActive())
             m_pendingProgress->start();
     };
-    connect(state, &VM::dupScanProgressChanged, this, schedule);
-    connect(state, &VM::dupScanPhaseChanged, this, schedule);
-    connect(state, &VM::dupFilesScannedChanged, this, schedule);
-    connect(state, &VM::dupCleaningItemNameChanged, this, &FlowSource::cleaningChanged);
-    connect(state, &VM::dupCleaningProgressChanged, this, &FlowSource::cleaningChanged);
+    connect(viewModel, &VM::dupScanProgressChanged, this, schedule);
+    connect(viewModel, &VM::dupScanPhaseChanged, this, schedule);
+    connect(viewModel, &VM::dupFilesScannedChanged, this, schedule);
+    connect(viewModel, &VM::dupCleaningItemNameChanged, this, &FlowSource::cleaningChanged);
+    connect(viewModel, &VM::dupCleaningProgressChanged, this, &FlowSource::cleaningChanged);
+    connect(viewModel, &VM::duplicateGroupsChanged, this, &DuplicatesSource::groupsChanged);
+    connect(
+        viewModel, &VM::dupScanStoppedEarlyChanged, this, &DuplicatesSource::stoppedEarlyChanged);
 }
 
-ScanFlowState DuplicatesFlowSource::state() const
+ScanFlowState DuplicatesSource::state() const
 {
     return m_state->dupState();
 }
-QString DuplicatesFlowSource::cleaningItemName() const
+QString DuplicatesSource::cleaningItemName() const
 {
     return m_state->dupCleaningItemName();
 }
-double DuplicatesFlowSource::cleaningProgress() const
+double DuplicatesSource::cleaningProgress() const
 {
     return m_state->dupCleaningProgress();
 }
-void DuplicatesFlowSource::start()
+void DuplicatesSource::requestCleanConfirmation()
 {
-    call(m_actions.startDuplicateScan);
+    m_state->setShowDuplicatesCleanConfirmation(true);
 }
-void DuplicatesFlowSource::stop()
+double DuplicatesSource::scanProgress() const
 {
-    call(m_actions.stopDuplicateScan);
+    return m_state->dupScanProgress();
 }
-void DuplicatesFlowSource::dismissCompletion()
+QString DuplicatesSource::scanPhase() const
 {
-    call(m_actions.dismissDuplicatesCompletion);
+    return m_state->dupScanPhase();
+}
+std::int64_t DuplicatesSource::filesScanned() const
+{
+    return m_state->dupFilesScanned();
+}
+DuplicateFileGroupList DuplicatesSource::groups() const
+{
+    return m_state->duplicateGroups();
+}
+bool DuplicatesSource::isStoppedEarly() const
+{
+    return m_state->dupScanStoppedEarly();
 }
 
-DiskFlowSource::DiskFlowSource(
-    ScannerViewModelState *state, AnalysisActions actions, QObject *parent)
+DiskSource::DiskSource(ScannerViewModelState *viewModel, QObject *parent)
     : FlowSource(parent)
-    , m_state(state)
-    , m_actions(std::move(actions))
+    , m_state(viewModel)
+    , m_highlight(new ViewModelCategoryHighlight(viewModel, this))
 {
     using VM = ScannerViewModelState;
-    connect(state, &VM::diskStateChanged, this, &FlowSource::stateChanged);
-    connect(state, &VM::diskScanProgressChanged, this, &FlowSource::scanProgressChanged);
-    connect(state, &VM::diskScanLastCategoryChanged, this, &FlowSource::scanProgressChanged);
-    connect(state, &VM::diskScanCurrentPathChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskStateChanged, this, &FlowSource::stateChanged);
+    connect(viewModel, &VM::diskScanProgressChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskScanLastCategoryChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskScanCurrentPathChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskSpaceInfoChanged, this, &DiskSource::resultChanged);
 }
 
-ScanFlowState DiskFlowSource::state() const
+ScanFlowState DiskSource::state() const
 {
     return m_state->diskState();
 }
-void DiskFlowSource::start()
+double DiskSource::scanProgress() const
 {
-    call(m_actions.startDiskAnalysis);
+    return m_state->diskScanProgress();
 }
-void DiskFlowSource::stop()
+QString DiskSource::scanLastCategory() const
 {
-    call(m_actions.stopDiskAnalysis);
+    return m_state->diskScanLastCategory();
+}
+QString DiskSource::scanCurrentPath() const
+{
+    return m_state->diskScanCurrentPath();
+}
+OptionalDiskSpaceInfo DiskSource::result() const
+{
+    return m_state->diskSpaceInfo();
 }

@@ -20,6 +20,32 @@ void FlowRouter::showCurrentState()
     onStateChanged();
 }
 
+std::function<void()> FlowRouter::startAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->start(); };
+}
+
+std::function<void()> FlowRouter::stopAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->stop(); };
+}
+
+std::function<void()> FlowRouter::requestCleanAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->requestCleanConfirmation(); };
+}
+
+QWidget *FlowRouter::buildScanningScreen(
+    const std::function<QWidget *(std::function<void()> stop)> &build)
+{
+    QWidget *screen = build(stopAction());
+    showScanProgress(screen);
+    return screen;
+}
+
 void FlowRouter::onStateChanged()
 {
     const ScanFlowState state = m_source->state();
@@ -44,7 +70,7 @@ void FlowRouter::onStateChanged()
         break;
     case ScanFlowState::Case::Complete:
         m_screens.replace(new CompletionView(
-            state.freed(), state.cleanSummary(), [source] { source->start(); },
+            state.freed(), state.cleanSummary(), startAction(),
             [source] { source->dismissCompletion(); }, this));
         break;
     }

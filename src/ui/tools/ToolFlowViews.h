@@ -25,7 +25,7 @@ class ViewModelProjectSource;
 // both outlive the router), or, for the gallery and tests, with a source of the section's kind
 // (not owned) and the folder to show as "~". Instantiated for the three sections below only.
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-class SectionFlowView : public FlowRouter
+class SectionFlowView : public SectionRouter<Source>
 {
 public:
     SectionFlowView(
@@ -45,11 +45,6 @@ protected:
     QWidget *resultsScreen() override;
 
 private:
-    SectionFlowView(std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal,
-        std::string home, QWidget *parent);
-
-    std::unique_ptr<Source> m_owned;
-    Source *m_source; // m_owned, or not owned: outlives the router
     FileManagerReveal *m_reveal; // not owned; may be null
     std::string m_home;
 };
