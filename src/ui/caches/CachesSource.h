@@ -2,13 +2,12 @@
 
 #include "model/CleanupItem.h"
 #include "ui/common/FlowSource.h"
+#include "ui/common/ViewModelFlowSource.h"
 #include "viewmodel/ListOrder.h"
 
 #include <QStringList>
 
 #include <cstdint>
-
-class ScannerViewModel;
 
 // What the developer-caches screens read of the window's view model and call on it, besides the
 // flow: the scan's progress, the categories found and the selection. GUI thread only.
@@ -41,19 +40,11 @@ protected:
 // The developer-caches source over the window's view model: each member reads or calls the view
 // model's member of the same meaning, and each of the view model's change signals is passed on
 // as the source's signal for that group. `viewModel` is not owned and outlives the source.
-class ViewModelCachesSource final : public CachesSource
+class ViewModelCachesSource final : public ViewModelFlowSource<CachesSource>
 {
     Q_OBJECT
 public:
     explicit ViewModelCachesSource(ScannerViewModel *viewModel, QObject *parent = nullptr);
-
-    ScanFlowState state() const override;
-    QString cleaningItemName() const override;
-    double cleaningProgress() const override;
-    void start() override;
-    void stop() override;
-    void requestCleanConfirmation() override;
-    void dismissCompletion() override;
 
     QStringList categoryNames() const override;
     std::int64_t scannedSizeSoFar() const override;
@@ -63,7 +54,4 @@ public:
     QStringList unmeasuredNotes() const override;
     CleanupItemList selectedItems() const override;
     std::int64_t selectedSize() const override;
-
-private:
-    ScannerViewModel *m_viewModel; // not owned
 };
