@@ -75,20 +75,16 @@ QWidget *DiskAnalyzerView::welcomeScreen()
         startAction());
 }
 
-QWidget *DiskAnalyzerView::scanningScreen()
+DiskScanningView *DiskAnalyzerView::newScanningScreen(std::function<void()> stop)
 {
-    return buildScanningScreen([this](std::function<void()> stop) {
-        return new DiskScanningView(m_home, std::move(stop));
-    });
+    return new DiskScanningView(m_home, std::move(stop));
 }
 
-void DiskAnalyzerView::showScanProgress(QWidget *scanningScreen)
+void DiskAnalyzerView::showScanValues(DiskScanningView &screen)
 {
-    if (auto *view = qobject_cast<DiskScanningView *>(scanningScreen)) {
-        view->setProgress(source()->scanProgress());
-        view->setLastCategory(source()->scanLastCategory());
-        view->setCurrentPath(source()->scanCurrentPath());
-    }
+    screen.setProgress(source()->scanProgress());
+    screen.setLastCategory(source()->scanLastCategory());
+    screen.setCurrentPath(source()->scanCurrentPath());
 }
 
 QWidget *DiskAnalyzerView::resultsScreen()

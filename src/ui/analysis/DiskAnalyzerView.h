@@ -6,6 +6,7 @@
 #include <string>
 
 class CategoryHighlight;
+class DiskScanningView;
 class FileManagerReveal;
 class ScannerViewModel;
 
@@ -14,7 +15,7 @@ class ScannerViewModel;
 // analysis was stopped) the stopped layout. It keeps no state of its own; the one thing it writes
 // is the shared hovered category, through the source's highlight. A replaced screen is retired by
 // the ScreenSlot rule. GUI thread.
-class DiskAnalyzerView : public SectionRouter<DiskSource>
+class DiskAnalyzerView : public SectionRouter<DiskSource, DiskScanningView>
 {
     Q_OBJECT
 public:
@@ -32,8 +33,8 @@ public:
 
 protected:
     QWidget *welcomeScreen() override;
-    QWidget *scanningScreen() override;
-    void showScanProgress(QWidget *scanningScreen) override;
+    DiskScanningView *newScanningScreen(std::function<void()> stop) override;
+    void showScanValues(DiskScanningView &screen) override;
     QWidget *resultsScreen() override;
 
 private:

@@ -43,19 +43,16 @@ QWidget *DuplicatesFlowView::welcomeScreen()
         startAction());
 }
 
-QWidget *DuplicatesFlowView::scanningScreen()
+DuplicatesScanningView *DuplicatesFlowView::newScanningScreen(std::function<void()> stop)
 {
-    return buildScanningScreen(
-        [](std::function<void()> stop) { return new DuplicatesScanningView(std::move(stop)); });
+    return new DuplicatesScanningView(std::move(stop));
 }
 
-void DuplicatesFlowView::showScanProgress(QWidget *scanningScreen)
+void DuplicatesFlowView::showScanValues(DuplicatesScanningView &screen)
 {
-    if (auto *view = qobject_cast<DuplicatesScanningView *>(scanningScreen)) {
-        view->setProgress(source()->scanProgress());
-        view->setPhase(source()->scanPhase());
-        view->setFilesScanned(source()->filesScanned());
-    }
+    screen.setProgress(source()->scanProgress());
+    screen.setPhase(source()->scanPhase());
+    screen.setFilesScanned(source()->filesScanned());
 }
 
 QWidget *DuplicatesFlowView::resultsScreen()

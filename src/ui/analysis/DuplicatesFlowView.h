@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class DuplicatesScanningView;
 class FileManagerReveal;
 class ScannerViewModel;
 
@@ -16,7 +17,7 @@ class ScannerViewModel;
 // and feeds it from the source's values. It keeps no state of its own and adds no transition: a
 // new state replaces the screen (retired by the ScreenSlot rule). Every action goes to the
 // source. GUI thread.
-class DuplicatesFlowView : public SectionRouter<DuplicatesSource>
+class DuplicatesFlowView : public SectionRouter<DuplicatesSource, DuplicatesScanningView>
 {
     Q_OBJECT
 public:
@@ -34,8 +35,8 @@ public:
 
 protected:
     QWidget *welcomeScreen() override;
-    QWidget *scanningScreen() override;
-    void showScanProgress(QWidget *scanningScreen) override;
+    DuplicatesScanningView *newScanningScreen(std::function<void()> stop) override;
+    void showScanValues(DuplicatesScanningView &screen) override;
     QWidget *resultsScreen() override;
 
 private:

@@ -34,23 +34,19 @@ QWidget *CachesFlowView::welcomeScreen()
         startAction(), this);
 }
 
-QWidget *CachesFlowView::scanningScreen()
+ScanningView *CachesFlowView::newScanningScreen(std::function<void()> stop)
 {
-    return buildScanningScreen([this](std::function<void()> stop) {
-        return new ScanningView(source()->categoryNames(), source()->scannedSizeSoFar(),
-            source()->pendingScanCategoryNames(), std::move(stop),
-            CachesPresentation::sectionColors(), this);
-    });
+    return new ScanningView(source()->categoryNames(), source()->scannedSizeSoFar(),
+        source()->pendingScanCategoryNames(), std::move(stop), CachesPresentation::sectionColors(),
+        this);
 }
 
-void CachesFlowView::showScanProgress(QWidget *scanningScreen)
+void CachesFlowView::showScanValues(ScanningView &screen)
 {
     // Each progress event changes some of the three values; the screen animates the change.
-    if (auto *screen = qobject_cast<ScanningView *>(scanningScreen)) {
-        screen->setCompletedCategories(source()->categoryNames());
-        screen->setScannedSize(source()->scannedSizeSoFar());
-        screen->setCurrentTarget(source()->pendingScanCategoryNames());
-    }
+    screen.setCompletedCategories(source()->categoryNames());
+    screen.setScannedSize(source()->scannedSizeSoFar());
+    screen.setCurrentTarget(source()->pendingScanCategoryNames());
 }
 
 QWidget *CachesFlowView::resultsScreen()

@@ -7,6 +7,7 @@
 #include <string>
 
 class ScannerViewModel;
+class ScanningView;
 
 // The developer-caches section: shows one screen per state of the view model's cache flow
 // (welcome, scanning, results, cleaning, completion) and builds it afresh on every state change,
@@ -14,7 +15,7 @@ class ScannerViewModel;
 // state stays the same it hands the screen the new values (scan progress, cleaning progress).
 // The screens read and drive the view model through the section's source; a replaced screen is
 // retired by the ScreenSlot rule. GUI thread only.
-class CachesFlowView : public SectionRouter<CachesSource>
+class CachesFlowView : public SectionRouter<CachesSource, ScanningView>
 {
     Q_OBJECT
 public:
@@ -29,8 +30,8 @@ public:
 
 protected:
     QWidget *welcomeScreen() override;
-    QWidget *scanningScreen() override;
-    void showScanProgress(QWidget *scanningScreen) override;
+    ScanningView *newScanningScreen(std::function<void()> stop) override;
+    void showScanValues(ScanningView &screen) override;
     QWidget *resultsScreen() override;
 
 private:

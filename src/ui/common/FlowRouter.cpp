@@ -38,14 +38,6 @@ std::function<void()> FlowRouter::requestCleanAction() const
     return [source] { source->requestCleanConfirmation(); };
 }
 
-QWidget *FlowRouter::buildScanningScreen(
-    const std::function<QWidget *(std::function<void()> stop)> &build)
-{
-    QWidget *screen = build(stopAction());
-    showScanProgress(screen);
-    return screen;
-}
-
 void FlowRouter::onStateChanged()
 {
     const ScanFlowState state = m_source->state();

@@ -45,9 +45,6 @@ protected:
     std::function<void()> startAction() const;
     std::function<void()> stopAction() const;
     std::function<void()> requestCleanAction() const;
-    // The one way a section builds its scanning screen: `build` makes it with the Stop action,
-    // and the screen is handed the progress so far before it is shown.
-    QWidget *buildScanningScreen(const std::function<QWidget *(std::function<void()> stop)> &build);
 
     // The section's own screens, each built when its state is entered. The scanning screen shows
     // the progress so far; showScanProgress hands it the new values as the scan reports them.
@@ -66,10 +63,12 @@ private:
     std::optional<ScanFlowState> m_shownState; // the state the current screen shows
 };
 
-// A router over a source of its section's own kind. Made for the window, it owns the source it
-// was given over the view model; made for the gallery or a test, it follows a source that
-// outlives it. A subclass deletes its screens in its destructor, before the source goes.
-template <typename Source> class SectionRouter : public FlowRouter
+// A router over a source of its section's own kind and a scanning screen of type `Scanning`.
+// Made for the window, it owns the source it was given over the view model; made for the gallery
+// or a test, it follows a source that outlives it. It is the one builder of the section's
+// scanning screen: made with the Stop action, handed the scan's values at once and again at every
+// report. A subclass deletes its screens in its destructor, before the source goes.
+template <typename Source, typename Scanning> class SectionRouter : public FlowRouter
 {
 protected:
     SectionRouter(std::unique_ptr<Source> &&owned, const QList<const QObject *> &screenSources,
@@ -88,7 +87,22 @@ protected:
 
     Source *source() const { return m_source; }
 
+    virtual Scanning *newScanningScreen(std::function<void()> stop) = 0;
+    virtual void showScanValues(Scanning &screen) = 0;
+
 private:
+    QWidget *scanningScreen() final
+    {
+        Scanning *screen = newScanningScreen(stopAction());
+        showScanValues(*screen);
+        return screen;
+    }
+    void showScanProgress(QWidget *screen) final
+    {
+        if (auto *scanning = qobject_cast<Scanning *>(screen))
+            showScanValues(*scanning);
+    }
+
     std::unique_ptr<Source> m_owned;
     Source *m_source; // m_owned, or not owned
 };

@@ -13,7 +13,8 @@
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : SectionRouter<Source>(std::make_unique<ViewModelSource>(viewModel), {}, parent)
+    : SectionRouter<Source, ToolScanningView>(
+        std::make_unique<ViewModelSource>(viewModel), {}, parent)
     , m_reveal(reveal)
     , m_home(PathConstants::homeDirectory())
 {
@@ -23,7 +24,7 @@ SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     Source *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : SectionRouter<Source>(source, {}, parent)
+    : SectionRouter<Source, ToolScanningView>(source, {}, parent)
     , m_reveal(reveal)
     , m_home(std::move(home))
 {
@@ -55,21 +56,18 @@ QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::welcome
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::scanningScreen()
+ToolScanningView *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::newScanningScreen(
+    std::function<void()> stop)
 {
-    return this->buildScanningScreen([this](std::function<void()> stop) {
-        return new ToolScanningView(Section, std::move(stop), this);
-    });
+    return new ToolScanningView(Section, std::move(stop), this);
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-void SectionFlowView<Source, ViewModelSource, ResultsView, Section>::showScanProgress(
-    QWidget *scanningScreen)
+void SectionFlowView<Source, ViewModelSource, ResultsView, Section>::showScanValues(
+    ToolScanningView &screen)
 {
-    if (auto *scanning = qobject_cast<ToolScanningView *>(scanningScreen)) {
-        scanning->setFoundCount(this->source()->foundCount());
-        scanning->setProgress(this->source()->scanProgress());
-    }
+    screen.setFoundCount(this->source()->foundCount());
+    screen.setProgress(this->source()->scanProgress());
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
