@@ -1,13 +1,11 @@
 #pragma once
 
-#include "ui/common/FlowSource.h"
-#include "viewmodel/ScannerViewModelState.h"
+#include "ui/common/ViewModelFlowSource.h"
 
 #include <cstdint>
 
 class CategoryHighlight;
 class QTimer;
-class ScannerViewModel;
 
 // What the Duplicates and Disk Analyzer screens read of the window's view model and call on it.
 // Both read the view model's observed state (ScannerViewModelState), so the gallery and tests
@@ -16,17 +14,11 @@ class ScannerViewModel;
 // passes the state's change signals on as the source's signal for that group. `viewModel` is not
 // owned and outlives the source.
 
-class DuplicatesSource : public FlowSource
+class DuplicatesSource : public ObservedFlowSource<FlowSource>
 {
     Q_OBJECT
 public:
     explicit DuplicatesSource(ScannerViewModelState *viewModel, QObject *parent = nullptr);
-
-    ScanFlowState state() const override;
-    QString cleaningItemName() const override;
-    double cleaningProgress() const override;
-    // Raises the view model's duplicates confirmation.
-    void requestCleanConfirmation() override;
 
     double scanProgress() const;
     QString scanPhase() const;
@@ -40,21 +32,16 @@ signals:
     void stoppedEarlyChanged();
 
 private:
-    ScannerViewModelState *m_state; // not owned
     QTimer *m_pendingProgress; // owned by this object
 };
 
 // The analysis cleans nothing: it never reaches the cleaning or completion state.
-class DiskSource : public FlowSource
+class DiskSource : public ObservedFlowSource<FlowSource>
 {
     Q_OBJECT
 public:
     explicit DiskSource(ScannerViewModelState *viewModel, QObject *parent = nullptr);
 
-    ScanFlowState state() const override;
-    QString cleaningItemName() const override { return {}; }
-    double cleaningProgress() const override { return 0; }
-    void requestCleanConfirmation() override { }
     void dismissCompletion() override { }
 
     double scanProgress() const;
@@ -69,7 +56,6 @@ signals:
     void resultChanged(); // every result is a new one, even an equal one
 
 private:
-    ScannerViewModelState *m_state; // not owned
     CategoryHighlight *m_highlight; // owned by this object
 };
 

@@ -8,10 +8,16 @@ using VM = ScannerViewModelState;
 
 ViewModelCachesSource::ViewModelCachesSource(ScannerViewModel *viewModel, QObject *parent)
     : ViewModelFlowSource(viewModel,
-        { &VM::cacheState, &VM::cacheStateChanged, &ScannerViewModel::startCacheScan,
-            &ScannerViewModel::stopCacheScan, &VM::cleaningItemName, &VM::cleaningItemNameChanged,
-            &VM::cleaningProgress, &VM::cleaningProgressChanged, &VM::setShowCleanConfirmation,
-            &ScannerViewModel::dismissCacheCompletion },
+        { .state = &VM::cacheState,
+            .stateChanged = &VM::cacheStateChanged,
+            .start = &ScannerViewModel::startCacheScan,
+            .stop = &ScannerViewModel::stopCacheScan,
+            .cleaningItemName = &VM::cleaningItemName,
+            .cleaningItemNameChanged = &VM::cleaningItemNameChanged,
+            .cleaningProgress = &VM::cleaningProgress,
+            .cleaningProgressChanged = &VM::cleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissCacheCompletion },
         parent)
 {
     // Each progress event changes some of the scanning screen's three values.

@@ -10,11 +10,16 @@ using VM = ScannerViewModelState;
 
 ViewModelNodeModulesSource::ViewModelNodeModulesSource(ScannerViewModel *viewModel, QObject *parent)
     : ViewModelFlowSource(viewModel,
-        { &VM::nmState, &VM::nmStateChanged, &ScannerViewModel::startNodeModulesScan,
-            &ScannerViewModel::stopNodeModulesScan, &VM::nmCleaningItemName,
-            &VM::nmCleaningItemNameChanged, &VM::nmCleaningProgress, &VM::nmCleaningProgressChanged,
-            &VM::setShowNodeModulesCleanConfirmation,
-            &ScannerViewModel::dismissNodeModulesCompletion },
+        { .state = &VM::nmState,
+            .stateChanged = &VM::nmStateChanged,
+            .start = &ScannerViewModel::startNodeModulesScan,
+            .stop = &ScannerViewModel::stopNodeModulesScan,
+            .cleaningItemName = &VM::nmCleaningItemName,
+            .cleaningItemNameChanged = &VM::nmCleaningItemNameChanged,
+            .cleaningProgress = &VM::nmCleaningProgress,
+            .cleaningProgressChanged = &VM::nmCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowNodeModulesCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissNodeModulesCompletion },
         parent)
 {
     connect(
@@ -82,11 +87,16 @@ bool ViewModelNodeModulesSource::isGlobalInstall(const NodeModulesItem &item) co
 
 ViewModelProjectSource::ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent)
     : ViewModelFlowSource(viewModel,
-        { &VM::projState, &VM::projStateChanged, &ScannerViewModel::startProjectScan,
-            &ScannerViewModel::stopProjectScan, &VM::projCleaningItemName,
-            &VM::projCleaningItemNameChanged, &VM::projCleaningProgress,
-            &VM::projCleaningProgressChanged, &VM::setShowProjectCleanConfirmation,
-            &ScannerViewModel::dismissProjectCompletion },
+        { .state = &VM::projState,
+            .stateChanged = &VM::projStateChanged,
+            .start = &ScannerViewModel::startProjectScan,
+            .stop = &ScannerViewModel::stopProjectScan,
+            .cleaningItemName = &VM::projCleaningItemName,
+            .cleaningItemNameChanged = &VM::projCleaningItemNameChanged,
+            .cleaningProgress = &VM::projCleaningProgress,
+            .cleaningProgressChanged = &VM::projCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowProjectCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissProjectCompletion },
         parent)
 {
     connect(viewModel, &VM::projectFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
@@ -143,11 +153,16 @@ void ViewModelProjectSource::setHideSmall(bool hide)
 
 ViewModelLargeFilesSource::ViewModelLargeFilesSource(ScannerViewModel *viewModel, QObject *parent)
     : ViewModelFlowSource(viewModel,
-        { &VM::largeFilesState, &VM::largeFilesStateChanged, &ScannerViewModel::startLargeFilesScan,
-            &ScannerViewModel::stopLargeFilesScan, &VM::lfCleaningItemName,
-            &VM::lfCleaningItemNameChanged, &VM::lfCleaningProgress, &VM::lfCleaningProgressChanged,
-            &VM::setShowLargeFilesCleanConfirmation,
-            &ScannerViewModel::dismissLargeFilesCompletion },
+        { .state = &VM::largeFilesState,
+            .stateChanged = &VM::largeFilesStateChanged,
+            .start = &ScannerViewModel::startLargeFilesScan,
+            .stop = &ScannerViewModel::stopLargeFilesScan,
+            .cleaningItemName = &VM::lfCleaningItemName,
+            .cleaningItemNameChanged = &VM::lfCleaningItemNameChanged,
+            .cleaningProgress = &VM::lfCleaningProgress,
+            .cleaningProgressChanged = &VM::lfCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowLargeFilesCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissLargeFilesCompletion },
         parent)
 {
     connect(
