@@ -87,7 +87,9 @@ protected:
 
     Source *source() const { return m_source; }
 
+    // Makes the section's scanning screen, whose "Stop Scan" runs `stop`.
     virtual Scanning *newScanningScreen(std::function<void()> stop) = 0;
+    // Hands the scanning screen the scan's values as the source has them now.
     virtual void showScanValues(Scanning &screen) = 0;
 
 private:

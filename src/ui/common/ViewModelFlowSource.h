@@ -6,7 +6,7 @@
 // Where one section's flow lives in the view model: the members that read its state and its
 // cleaning, the signals that say they changed, the confirmation's setter and the operations. A
 // section that cleans nothing leaves the cleaning members, the confirmation and the dismissal
-// empty.
+// empty; a source that reads only the observed state (ObservedFlowSource) names no operation.
 struct ViewModelFlow
 {
     using State = ScannerViewModelState;
