@@ -100,7 +100,7 @@ constexpr std::uint64_t smallestEntrySize(std::uint32_t version)
 // each record, so a reading holds about twice the file's size however long it runs: a reading
 // abandoned at the limit (a slow disk, a file that only claims to be an index) must not hold more
 // than this bound allows. An entry takes 62 bytes and its path, about 100 to 140 bytes in large
-// trees (98 in ours). The largest trees kept as ordinary repositories stay far below the bound:
+// trees (98 in this project's own). The largest trees kept as ordinary repositories stay below:
 // the Linux kernel's ~90,000 files make a ~10 MB index, Chromium's ~500,000 about 65 MB. A
 // tree of 3.5 million files, the largest monorepos described in public, would need about 450 MB
 // and such repositories work through sparse or virtual indexes that are far smaller on disk.
