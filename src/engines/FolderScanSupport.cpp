@@ -41,6 +41,10 @@ void logScanStart(const QLoggingCategory &category, const char *startText,
 void AccessErrors::record(const char *path, int error)
 {
     m_issues.record(path, error);
+    if (error == ETIMEDOUT) {
+        qCCritical(m_category, "Not entered, no answer in time: %s", printablePath(path).c_str());
+        return;
+    }
     if (++m_count <= 5)
         qCCritical(m_category, "Access denied: %s (errno=%d)", path, error);
 }
@@ -53,12 +57,12 @@ void AccessErrors::logTotal(const std::string &root) const
 }
 
 std::optional<FolderMeasurement> measureFolder(
-    const std::string &path, const CancellationToken &token)
+    const std::string &path, const CancellationToken &token, const MountGate *mounts)
 {
     // What deleting the folder releases: a file linked from outside it (a package store's hard
     // link) stays, so it counts only with every name inside.
     const std::int64_t size
-        = FileSizeCalculator::directorySize(path, token, HardLinkSet::Names::All);
+        = FileSizeCalculator::directorySize(path, token, HardLinkSet::Names::All, mounts);
     if (size < 1)
         return std::nullopt;
     FolderMeasurement measurement { size, std::nullopt, std::nullopt };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class MountGate;
+
 // The pieces the node_modules and project-folder scans share: their opening log lines, the
 // unreadable directories and the measuring of one found folder. Every function is safe on any
 // thread; logging goes to the category the scan names.
@@ -33,6 +35,8 @@ public:
         , m_issues(issues)
     {
     }
+    // ETIMEDOUT (a mount point that did not answer, left out) is logged every time, apart from
+    // the denials: one line per such folder.
     void record(const char *path, int error);
     // The per-root total line, when there was at least one error.
     void logTotal(const std::string &root) const;
@@ -52,9 +56,10 @@ struct FolderMeasurement
 
 // Allocated bytes of the folder's tree, its own modification time and identity (device, inode)
 // for the deletion to check; nothing when it measures below 1 byte (empty, unreadable, gone, or
-// stopped by the token before counting anything).
+// stopped by the token before counting anything). A mount point below it that `mounts` (may be
+// null) says does not answer is left out.
 std::optional<FolderMeasurement> measureFolder(
-    const std::string &path, const CancellationToken &token);
+    const std::string &path, const CancellationToken &token, const MountGate *mounts = nullptr);
 
 // True when the rules allow the folder; otherwise false with one log line saying which rule keeps
 // it (for a repository that cannot be read, one line per repository and scan).

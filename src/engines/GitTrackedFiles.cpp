@@ -96,11 +96,23 @@ constexpr std::uint64_t smallestEntrySize(std::uint32_t version)
     return version <= 3 ? 64 : 62 + 1 + 1;
 }
 
+// The largest index read. libgit2 reads the whole file into memory and then builds an entry for
+// each record, so a reading holds about twice the file's size however long it runs: a reading
+// abandoned at the limit (a slow disk, a file that only claims to be an index) must not hold more
+// than this bound allows. An entry takes 62 bytes and its path, about 100 to 140 bytes in large
+// trees (98 in this project's own). The largest trees kept as ordinary repositories stay below:
+// the Linux kernel's ~90,000 files make a ~10 MB index, Chromium's ~500,000 about 65 MB. A
+// tree of 3.5 million files, the largest monorepos described in public, would need about 450 MB
+// and such repositories work through sparse or virtual indexes that are far smaller on disk.
+// Refusing a larger one only keeps its folders, as for any repository that cannot be read.
+constexpr std::uint64_t LargestIndexSize = std::uint64_t(512) << 20;
+
 // Why the index file at `path` must not be handed to libgit2, or empty when it may be (also when
 // there is none: a repository with no index yet tracks nothing). libgit2 sizes its tables from
 // the entry count of the header before it reads any entry, so a header that promises more entries
 // than the file can hold costs many seconds and hundreds of megabytes before it fails: such an
-// index is refused here, from its 12-byte header (signature, version, count) and its size.
+// index is refused here, from its 12-byte header (signature, version, count) and its size, and so
+// is one larger than LargestIndexSize.
 std::string indexHeaderProblem(const std::string &path)
 {
     constexpr std::uint64_t HeaderSize = 12;
@@ -138,6 +150,10 @@ std::string indexHeaderProblem(const std::string &path)
     if (!S_ISREG(info.st_mode))
         return "the index is not a file";
     const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > LargestIndexSize)
+        return "the index is larger (" + std::to_string(size)
+            + " bytes) than any repository's index (" + std::to_string(LargestIndexSize)
+            + " bytes at most)";
     if (got < sizeof header || size < HeaderSize + SmallestChecksum)
         return "the index is too short to be one (" + std::to_string(size) + " bytes)";
     if (std::memcmp(header, "DIRC", 4) != 0)

@@ -4,6 +4,7 @@
 #include "engines/FolderScanSupport.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
+#include "model/MountGate.h"
 #include "model/NodeModulesItem.h"
 #include "model/Record.h"
 #include "model/ScanPaths.h"
@@ -62,7 +63,8 @@ std::optional<std::int64_t> newestEntryTime(const std::string &folder)
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
 void walkRoot(const std::string &root, WalkExclusions &exclusions, const DeletionRules &rules,
     const CancellationToken &token, WorkQueue<std::string> &queue,
-    const NodeModulesScanner::ProgressCallback &onProgress, int walkThreads, WalkIssues &issues)
+    const NodeModulesScanner::ProgressCallback &onProgress, int walkThreads, WalkIssues &issues,
+    const MountGate &mounts)
 {
     exclusions.beginRoot(root);
     const std::set<std::string> &skipNames = NodeModulesScanner::skipNames();
@@ -97,8 +99,9 @@ void walkRoot(const std::string &root, WalkExclusions &exclusions, const Deletio
             return SplitWalk::Step::Skip;
         return SplitWalk::Step::Enter;
     };
-    const SplitWalk::Outcome outcome = SplitWalk::run(root, walkThreads, token, visit,
-        [&errors](const char *path, int error) { errors.record(path, error); });
+    const SplitWalk::Outcome outcome = SplitWalk::run(
+        root, walkThreads, token, visit,
+        [&errors](const char *path, int error) { errors.record(path, error); }, &mounts);
     if (outcome.cancelled) {
         qCInfo(
             lcNodeModulesScanner, "Directory walk cancelled after finding %ld paths", found.load());
@@ -136,6 +139,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
         lcNodeModulesScanner(), "Starting node_modules scan in:", roots, excluded);
     WalkIssues issues;
     LogLimiter findLines;
+    const MountGate mounts(roots);
     {
         WorkQueue<std::string> queue(
             workerCount,
@@ -143,7 +147,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 // Once stopped, the finds still queued are dropped unmeasured.
                 if (token.isCancelled())
                     return;
-                const auto measurement = FolderScanSupport::measureFolder(path, token);
+                const auto measurement = FolderScanSupport::measureFolder(path, token, &mounts);
                 if (!measurement)
                     return;
                 NodeModulesFind find;
@@ -170,7 +174,8 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            walkRoot(root, exclusions, rules, token, queue, onProgress, workerCount, issues);
+            walkRoot(
+                root, exclusions, rules, token, queue, onProgress, workerCount, issues, mounts);
         }
         queue.finish();
     }

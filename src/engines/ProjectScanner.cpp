@@ -4,6 +4,7 @@
 #include "engines/FolderScanSupport.h"
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
+#include "model/MountGate.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
@@ -59,13 +60,14 @@ class RootWalk
 public:
     RootWalk(const std::string &root, WalkExclusions &exclusions, const DeletionRules &rules,
         const CancellationToken &token, WorkQueue<FoundFolder> &queue,
-        const ProjectScanner::ProgressCallback &onProgress)
+        const ProjectScanner::ProgressCallback &onProgress, const MountGate &mounts)
         : m_root(root)
         , m_exclusions(exclusions)
         , m_rules(rules)
         , m_token(token)
         , m_queue(queue)
         , m_onProgress(onProgress)
+        , m_mounts(mounts)
     {
     }
 
@@ -82,6 +84,7 @@ private:
     const CancellationToken &m_token;
     WorkQueue<FoundFolder> &m_queue;
     const ProjectScanner::ProgressCallback &m_onProgress;
+    const MountGate &m_mounts; // the scan's, shared by every root
     std::mutex m_examinedLock;
     std::set<std::string> m_examinedProjects; // guarded by m_examinedLock
     std::atomic<long> m_found { 0 };
@@ -96,7 +99,7 @@ void RootWalk::run(int walkThreads, WalkIssues &issues)
         [this](const DirectoryWalk::Entry &entry, bool isRoot) {
             return visitDirectory(entry, isRoot);
         },
-        [&errors](const char *path, int error) { errors.record(path, error); });
+        [&errors](const char *path, int error) { errors.record(path, error); }, &m_mounts);
     if (outcome.cancelled) {
         qCInfo(lcProjectScanner, "Project walk cancelled after finding %ld items", m_found.load());
         return;
@@ -163,7 +166,8 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
         struct stat info
         {
         };
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        // A sibling that does not answer is named by the walk, which meets every entry here.
+        if (!m_mounts.answers(path) || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             continue;
         if (needsVenvTest && !ProjectScanner::isPythonVenv(path))
             continue;
@@ -262,6 +266,7 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
         lcProjectScanner(), "Starting project scan in:", roots, excluded);
     WalkIssues issues;
     LogLimiter findLines;
+    const MountGate mounts(roots);
     {
         WorkQueue<FoundFolder> queue(
             workerCount,
@@ -269,7 +274,8 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
                 // Once stopped, the finds still queued are dropped unmeasured.
                 if (token.isCancelled())
                     return;
-                const auto measurement = FolderScanSupport::measureFolder(folder.folderPath, token);
+                const auto measurement
+                    = FolderScanSupport::measureFolder(folder.folderPath, token, &mounts);
                 if (!measurement)
                     return;
                 ProjectGarbageFind find { PathComponents::last(folder.projectPath),
@@ -287,7 +293,8 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
         for (const std::string &root : roots) {
             if (token.isCancelled())
                 break;
-            RootWalk(root, exclusions, rules, token, queue, onProgress).run(workerCount, issues);
+            RootWalk(root, exclusions, rules, token, queue, onProgress, mounts)
+                .run(workerCount, issues);
         }
         queue.finish();
     }

@@ -5,9 +5,10 @@
 namespace SplitWalk {
 
 Outcome run(const std::string &root, int threadCount, const CancellationToken &token,
-    const DirectoryVisitor &visitDirectory, const ErrorHandler &onError)
+    const DirectoryVisitor &visitDirectory, const ErrorHandler &onError, const MountGate *mounts)
 {
     ParallelWalk::Options options;
+    options.mounts = mounts;
     // Only folders matter here: files go by the type the listing gives, never stat-ed.
     options.statFiles = DirectoryWalk::StatFiles::No;
     const bool finished = ParallelWalk::run(

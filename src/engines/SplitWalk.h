@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class MountGate;
+
 // One tree walked by several threads at once (the caller and threads of the shared WorkerPool,
 // ParallelWalk), looking at folders only: links are never followed and files are never stat-ed.
 // A thread that enters a directory while another thread waits for work leaves that directory to
@@ -32,7 +34,10 @@ using DirectoryVisitor = std::function<Step(const DirectoryWalk::Entry &entry, b
 // that cannot be opened any more.
 using ErrorHandler = std::function<void(const char *path, int error)>;
 
+// `mounts` (may be null; not owned) is looked at before every mount point the walk meets, the root
+// too: one that did not answer reaches the error handler with ETIMEDOUT and is not entered.
 Outcome run(const std::string &root, int threadCount, const CancellationToken &token,
-    const DirectoryVisitor &visitDirectory, const ErrorHandler &onError);
+    const DirectoryVisitor &visitDirectory, const ErrorHandler &onError,
+    const MountGate *mounts = nullptr);
 
 } // namespace SplitWalk

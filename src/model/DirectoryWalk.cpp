@@ -1,5 +1,6 @@
 #include "model/DirectoryWalk.h"
 
+#include "model/MountGate.h"
 #include "model/VisitedFolders.h"
 #include "platform/LongPath.h"
 #include "platform/VirtualFileSystems.h"
@@ -66,6 +67,10 @@ public:
                 return !m_stopped;
             push(fd, 0, m_options.startDevice, m_options.startInode);
         } else {
+            if (!answers()) {
+                emitError(Kind::Unreadable, ETIMEDOUT, 0);
+                return !m_stopped;
+            }
             const PathAt at(start);
             struct stat info = {};
             if (!at.isReachable()
@@ -164,6 +169,10 @@ private:
                 shown(depth), 0 };
             if (m_visit(entry) == Step::Stop)
                 m_stopped = true;
+            return;
+        }
+        if (!answers()) {
+            emitError(Kind::Unreadable, ETIMEDOUT, depth);
             return;
         }
         struct stat info = {};
@@ -365,6 +374,10 @@ private:
     }
 
     int shown(int depth) const { return depth + m_options.startDepth; }
+
+    // Whether the entry at hand may be stat-ed: a mount point whose server stopped answering
+    // would hold the walk in that call for ever.
+    bool answers() const { return !m_options.mounts || m_options.mounts->answers(m_path); }
 
     void emitError(Kind kind, int error, int depth)
     {

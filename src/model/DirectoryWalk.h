@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class MountGate;
 class VisitedFolders;
 
 // The one physical tree walk every engine uses. It reads each folder through a descriptor opened
@@ -79,6 +80,10 @@ struct Options
     std::function<bool(const Entry &folder, int fd)> handOver;
     // Folders held open at once; 0 takes a share of the process's descriptor limit.
     int maxOpenFolders = 0;
+    // Not owned; shared by the walks of one scan. Null: no look first. An entry the walk is to
+    // stat (the start too) that the gate says did not answer is neither stat-ed nor entered: it
+    // comes as Unreadable with ETIMEDOUT.
+    const MountGate *mounts = nullptr;
 };
 
 // Walks `start` in pre-order (a folder's contents between its Directory and DirectoryDone

@@ -1,5 +1,7 @@
 #include "model/FileSizeCalculator.h"
 
+#include "model/MountGate.h"
+
 #include "model/HardLinkSet.h"
 #include "model/ParallelWalk.h"
 #include "model/TimedMeasurements.h"
@@ -146,8 +148,12 @@ void setWalkObserver(std::shared_ptr<WalkObserver> observer)
 
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     const CancellationToken &token, VisitedFolders *visited, int threads, HardLinkSet *links,
-    Mounts mounts)
+    Mounts mounts, const MountGate *gate)
 {
+    if (gate && !gate->answers(path)) {
+        qCCritical(lcFileSizeCalculator, "Access error (%d) at: %s", ETIMEDOUT, path.c_str());
+        return 0;
+    }
     struct stat info = {};
     if (LongPath::lstat(path, info) != 0) {
         if (errno != ENOENT)
@@ -235,12 +241,14 @@ std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
         DirectoryWalk::Options options;
         options.statFiles = DirectoryWalk::StatFiles::All;
         options.visited = &entered;
+        options.mounts = gate;
         DirectoryWalk::walk(
             path, options, [&visit](const DirectoryWalk::Entry &entry) { return visit(entry, 0); });
     } else {
         ParallelWalk::Options options;
         options.statFiles = DirectoryWalk::StatFiles::All;
         options.visited = &entered;
+        options.mounts = gate;
         ParallelWalk::run(path, threadCount, options, visit);
     }
 
@@ -272,15 +280,16 @@ std::int64_t sizeOnOwnMount(const std::string &path, const CancellationToken &to
     return walkSize(path, nullptr, token, nullptr, 1, &links, Mounts::OwnOnly);
 }
 
-std::int64_t directorySize(
-    const std::string &path, const CancellationToken &token, HardLinkSet::Names names)
+std::int64_t directorySize(const std::string &path, const CancellationToken &token,
+    HardLinkSet::Names names, const MountGate *gate)
 {
     // The caller is a worker already and waits for the whole walk anyway: walking right here
     // saves a thread hop and gives the same partial total on cancel. While the walk waits on the
     // disk it takes extra walkers on lent slots, as a split walk does: the workers measuring
     // found folders would otherwise keep no more reads in flight than there are CPUs.
     HardLinkSet links(names);
-    return walkSize(path, nullptr, token, nullptr, WalkerThreads::CallerAndDiskWaiters, &links);
+    return walkSize(path, nullptr, token, nullptr, WalkerThreads::CallerAndDiskWaiters, &links,
+        Mounts::Any, gate);
 }
 
 std::int64_t measurePath(const std::string &path, SizeAccumulator &accumulator,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class MountGate;
 class VisitedFolders;
 
 // The one way directory trees are measured: allocated bytes (st_blocks * 512) of every entry, the
@@ -47,14 +48,16 @@ enum class Mounts {
 namespace WalkerThreads {
 constexpr int CallerAndDiskWaiters = -1;
 }
+// `gate` (may be null) is looked at before the start and every mount point below it: one that did
+// not answer is left out, with one log line, and the start then measures 0.
 std::int64_t walkSize(const std::string &path, SizeAccumulator *accumulator,
     const CancellationToken &token, VisitedFolders *visited = nullptr, int threads = 1,
-    HardLinkSet *links = nullptr, Mounts mounts = Mounts::Any);
+    HardLinkSet *links = nullptr, Mounts mounts = Mounts::Any, const MountGate *gate = nullptr);
 
 // walkSize without a limit; a cancelled caller gets the partial total. `names` is the rule for
 // files with several names.
 std::int64_t directorySize(const std::string &path, const CancellationToken &token,
-    HardLinkSet::Names names = HardLinkSet::Names::First);
+    HardLinkSet::Names names = HardLinkSet::Names::First, const MountGate *gate = nullptr);
 
 // walkSize on the mount of `path` only, on the calling thread, without a limit: what a removal,
 // which never leaves that mount, could still remove (a file only with every name in the tree).

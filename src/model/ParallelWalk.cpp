@@ -256,14 +256,19 @@ bool run(const std::string &start, int threads, const Options &options, const Vi
     };
     const WalkOne walkOne = [&](const std::string &path, const DirectoryWalk::Options &walkOptions,
                                 int thread, bool) {
-        return DirectoryWalk::walk(path, walkOptions, [&](const Entry &entry) {
+        const DirectoryWalk::Visitor visitOne = [&](const Entry &entry) {
             if (stopped.load(std::memory_order_relaxed))
                 return Step::Stop;
             const Step step = visit(entry, thread);
             if (step == Step::Stop)
                 stopped = true;
             return step;
-        });
+        };
+        if (!options.mounts)
+            return DirectoryWalk::walk(path, walkOptions, visitOne);
+        DirectoryWalk::Options gated = walkOptions;
+        gated.mounts = options.mounts;
+        return DirectoryWalk::walk(path, gated, visitOne);
     };
     return Walkers(options.statFiles, options.visited, next, walkOne, options.diskReads)
         .run(threadCount(threads));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class MountGate;
 class VisitedFolders;
 
 // One tree walked by several threads at once: the caller and threads of the shared WorkerPool,
@@ -34,6 +35,8 @@ struct Options
     VisitedFolders *visited = nullptr;
     // Empty: the kernel's count of the thread's block reads. Tests give their own.
     DiskReads diskReads;
+    // Not owned; as in DirectoryWalk::Options, for every walk of the tree.
+    const MountGate *mounts = nullptr;
 };
 
 // The number of threads run() uses on the CPU at once for `threads` (0 or less: the pool's

@@ -6,16 +6,31 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
 
-// Qt's event queue orders a post before its call on the GUI thread with a lock of its own, which
-// ThreadSanitizer cannot see (Qt is not built with it): without a word of ours it takes the call's
-// reading of what the post made for a race. A release count on the way in and an acquire on
-// arrival say the same order in a way it follows. Costs one atomic add per event.
-std::atomic<unsigned> postsSoFar { 0 };
+// What the GUI thread runs for one post. Qt's event queue orders a post before its call with a
+// lock of its own, which ThreadSanitizer cannot see (Qt is not built with it); it would take the
+// call's reading of what the post made, and the freeing of what Qt allocated for it, for races. The
+// poster holds `order` across the whole post, Qt's allocations included, and the call takes it
+// once before it runs: an order ThreadSanitizer follows, and which the post had anyway. Only the
+// call takes it, never the destructor, which may run on the posting thread (Qt drops its own
+// reference there last when the call ran first). Costs one free lock per event.
+struct QueuedCall
+{
+    std::shared_ptr<std::mutex> order;
+    std::function<void()> call;
+
+    void operator()() const
+    {
+        {
+            std::lock_guard afterThePost(*order);
+        }
+        call();
+    }
+};
 
 } // namespace
 
@@ -32,28 +47,22 @@ struct FlowRunner::Inbox
     // only for a post under way, never for GUI work.
     void post(std::function<void()> call)
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(*mutex);
         if (!receiver)
             return;
-        postsSoFar.fetch_add(1, std::memory_order_release);
         QMetaObject::invokeMethod(
-            receiver,
-            [call = std::move(call)] {
-                postsSoFar.load(std::memory_order_acquire);
-                call();
-            },
-            Qt::QueuedConnection);
+            receiver, QueuedCall { mutex, std::move(call) }, Qt::QueuedConnection);
     }
 
     // GUI thread.
     void close()
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(*mutex);
         receiver = nullptr;
         open = false;
     }
 
-    std::mutex mutex;
+    const std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     QObject *receiver; // guarded by mutex; null once closed
     bool open = true; // read and written on the GUI thread only
 };

@@ -71,6 +71,11 @@ DiskState takeDiskState(const std::string &root)
                 item.content = digestOf(entry->fts_path);
         } else if (entry->fts_info == FTS_SL || entry->fts_info == FTS_SLNONE) {
             item.type = 'l';
+            // A target too long for the inode takes a block of its own, which removing the link
+            // releases: the program counts it, and so does this.
+            item.allocated = static_cast<std::int64_t>(info->st_blocks) * 512;
+            item.inode = info->st_ino;
+            item.links = info->st_nlink;
             item.content = linkTarget(entry->fts_path);
         } else {
             item.type = 'o';
@@ -118,7 +123,7 @@ std::int64_t releasedBytes(
 {
     std::set<std::uint64_t> survivingInodes;
     for (const auto &[path, entry] : after) {
-        if (entry.type == 'f')
+        if (entry.type == 'f' || entry.type == 'l')
             survivingInodes.insert(entry.inode);
     }
     std::set<std::uint64_t> counted;
@@ -126,7 +131,7 @@ std::int64_t releasedBytes(
     for (const std::string &path : removed) {
         const DiskEntry &entry = before.at(path);
         if (entry.type == 'd'
-            || (entry.type == 'f' && !survivingInodes.count(entry.inode)
+            || ((entry.type == 'f' || entry.type == 'l') && !survivingInodes.count(entry.inode)
                 && counted.insert(entry.inode).second))
             bytes += entry.allocated;
     }

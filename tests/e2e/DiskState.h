@@ -8,7 +8,8 @@
 
 // What a tree holds, taken without following links: for every entry its type, and for a file
 // its size, allocated bytes, inode, link count, modification time and a digest of its content,
-// for a link its target. Folder times are left out: removing an entry touches its parent's.
+// for a link its allocated bytes, inode, link count and target. Folder times are left out: removing
+// an entry touches its parent's.
 struct DiskEntry
 {
     char type = '?'; // 'd' folder, 'f' regular file, 'l' link, 'o' other
@@ -42,6 +43,6 @@ std::set<std::string> entriesAtOrBelow(
     const DiskState &state, const std::vector<std::string> &paths);
 
 // The bytes the removal of `removed` released: the allocated bytes of each removed folder and of
-// each removed file whose data no longer has a name in `after`.
+// each removed file or link whose inode no longer has a name in `after`.
 std::int64_t releasedBytes(
     const DiskState &before, const DiskState &after, const std::set<std::string> &removed);

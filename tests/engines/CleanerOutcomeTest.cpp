@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,13 +55,17 @@ struct OutcomeFixture
 
 } // namespace
 
+// What a cleaning gives back. A link frees its own blocks: none while its target fits in the
+// inode (about 60 bytes on ext4), one block for a longer one, so a deep temporary folder decides.
+enum class Frees { Nothing, Something, TheLinksOwnBlocks };
+
 struct OutcomeCase
 {
     const char *name;
     void (*setup)(OutcomeFixture &);
     const char *path; // relative to the tree; the item a cache cleaning is given
     Status status;
-    bool freesBytes;
+    Frees frees;
     std::vector<std::string> remaining; // relative to the tree
     const char *logLine; // before the whole path
 };
@@ -80,6 +85,10 @@ TEST_P(CleanerOutcomes, SayWhatWasRemovedWhatRemainsAndWhy)
     OutcomeFixture fixture;
     c.setup(fixture);
     const std::string path = fixture.tree.path(c.path);
+    struct stat before
+    {
+    };
+    ASSERT_TRUE(c.frees != Frees::TheLinksOwnBlocks || ::lstat(path.c_str(), &before) == 0);
     LogCapture log("Cleaner");
 
     const CleanOutcome outcome = CleanerService::deleteItem(
@@ -88,7 +97,17 @@ TEST_P(CleanerOutcomes, SayWhatWasRemovedWhatRemainsAndWhy)
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.path, path);
     EXPECT_EQ(outcome.scannedBytes, 4242);
-    EXPECT_EQ(outcome.freedBytes > 0, c.freesBytes) << outcome.freedBytes;
+    switch (c.frees) {
+    case Frees::Nothing:
+        EXPECT_EQ(outcome.freedBytes, 0);
+        break;
+    case Frees::Something:
+        EXPECT_GT(outcome.freedBytes, 0);
+        break;
+    case Frees::TheLinksOwnBlocks:
+        EXPECT_EQ(outcome.freedBytes, static_cast<std::int64_t>(before.st_blocks) * 512);
+        break;
+    }
     std::vector<std::string> remaining;
     for (const std::string &relative : c.remaining)
         remaining.push_back(fixture.tree.path(relative));
@@ -106,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerOutcomes,
     ::testing::Values(
         OutcomeCase { "Removed",
             [](OutcomeFixture &f) { f.tree.fileOfSize("home/.npm/_cacache/index", 8192); },
-            "home/.npm", Status::Removed, true, {}, "Deleted: npm cache at " },
-        OutcomeCase { "Missing", [](OutcomeFixture &) {}, "home/.npm", Status::Missing, false, {},
-            "Nothing to delete at " },
+            "home/.npm", Status::Removed, Frees::Something, {}, "Deleted: npm cache at " },
+        OutcomeCase { "Missing", [](OutcomeFixture &) {}, "home/.npm", Status::Missing,
+            Frees::Nothing, {}, "Nothing to delete at " },
         OutcomeCase { "PartlyRemoved",
             [](OutcomeFixture &f) {
                 f.tree.fileOfSize("home/.npm/gone.bin", 8192);
@@ -116,18 +135,18 @@ INSTANTIATE_TEST_SUITE_P(Items, CleanerOutcomes,
                 f.tree.file("home/.npm/b/stuck.bin", "stuck");
                 f.calls.failUnlinkOf = "stuck.bin";
             },
-            "home/.npm", Status::PartlyRemoved, true,
+            "home/.npm", Status::PartlyRemoved, Frees::Something,
             { "home/.npm/a/stuck.bin", "home/.npm/b/stuck.bin" }, "Could not fully remove " },
         OutcomeCase { "RefusedByTheCatalogueRule",
             [](OutcomeFixture &f) { f.tree.file("home/Documents/thesis.tex", "mine"); },
-            "home/Documents", Status::RefusedByRule, false, {},
+            "home/Documents", Status::RefusedByRule, Frees::Nothing, {},
             "Blocked deletion of unsafe path: " },
         OutcomeCase { "LinkOnly",
             [](OutcomeFixture &f) {
                 f.tree.dir("home");
                 f.tree.symlink(f.tree.path("outside"), "home/.npm");
             },
-            "home/.npm", Status::LinkRemoved, false, {}, "Removed link " }),
+            "home/.npm", Status::LinkRemoved, Frees::TheLinksOwnBlocks, {}, "Removed link " }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Refusals that used to return 0 in silence, or log a path cut short at a NUL byte: each now

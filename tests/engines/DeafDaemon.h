@@ -4,9 +4,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,19 +20,23 @@
 
 // A unix socket that accepts every connection and never answers, as a container daemon does that
 // is stuck: a client waits on it until its own limit. Connections are held until the socket goes.
+// The socket has an abstract name (no file), made of `name` and the process: a path in the
+// temporary folder would not fit a socket address (108 bytes) under a deep TMPDIR.
 class DeafSocket
 {
 public:
-    explicit DeafSocket(const std::string &path)
-        : m_path(path)
+    explicit DeafSocket(const std::string &name)
+        : m_name("quillbay-test-" + std::to_string(::getpid()) + "-" + name)
     {
         m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        // An abstract name starts with a NUL byte and runs to the length given.
+        const std::size_t length = std::min(m_name.size(), sizeof(address.sun_path) - 1);
+        std::memcpy(address.sun_path + 1, m_name.data(), length);
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
         m_listening = m_listener >= 0
-            && ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address))
-                == 0
+            && ::bind(m_listener, reinterpret_cast<const sockaddr *>(&address), size) == 0
             && ::listen(m_listener, 16) == 0;
         if (m_listening)
             m_thread = std::thread([this] { acceptAll(); });
@@ -45,13 +51,13 @@ public:
             ::close(m_listener);
         for (int connection : m_held)
             ::close(connection);
-        ::unlink(m_path.c_str());
     }
     DeafSocket(const DeafSocket &) = delete;
     DeafSocket &operator=(const DeafSocket &) = delete;
 
     bool isListening() const { return m_listening; }
-    std::string host() const { return "unix://" + m_path; }
+    // The client's way to an abstract name: "@" for the NUL byte.
+    std::string host() const { return "unix://@" + m_name; }
     int accepted() const { return m_accepted.load(); }
 
     // Waits until more than `count` connections were accepted: a client has started and is
@@ -82,7 +88,7 @@ private:
         }
     }
 
-    std::string m_path;
+    std::string m_name;
     int m_listener = -1;
     bool m_listening = false;
     std::atomic<int> m_accepted { 0 };

@@ -455,7 +455,7 @@ TEST(DockerService, DeafDaemonIsReportedAndNeverPruned)
     environment.pruneLimit = 10min;
 
     {
-        DeafSocket deaf(tree.path("measured.sock"));
+        DeafSocket deaf("measured");
         ASSERT_TRUE(deaf.isListening());
         const PointedClients pointed(deaf.host(), tree.path("config"));
         const CancellationToken never;
@@ -469,7 +469,7 @@ TEST(DockerService, DeafDaemonIsReportedAndNeverPruned)
         EXPECT_EQ(measured.failure, (DockerService::MeasureFailure { Reason::NoAnswer, 10min }));
     }
     {
-        DeafSocket deaf(tree.path("pruned.sock"));
+        DeafSocket deaf("pruned");
         ASSERT_TRUE(deaf.isListening());
         const PointedClients pointed(deaf.host(), tree.path("config"));
         std::optional<std::int64_t> pruned = 1;

@@ -202,10 +202,20 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
         }
         return CleanOutcome {};
     });
+    // A ".git" that is a mount point of its own is looked at before a scan's walk reads its
+    // status, as every mount point is: that look hangs too, and the walk names it.
+    const bool gitIsHungMountPoint
+        = shape == Shape::GitFolderIsMount && ending == Mount::Hangs && asker != Asker::Cleaner;
     if (ending == Mount::Hangs) {
         ASSERT_TRUE(mount.waitForHungCall(60s))
             << "the repository on the mount was never looked at";
         LimitClock::advance(PastTheLimit);
+        // The other look may wait in the kernel behind the first without reaching the file
+        // system, so that no second call is seen to hang: the clock moves on until the scan ends.
+        for (int i = 0;
+             gitIsHungMountPoint && i < 6000 && asking.wait_for(10ms) != std::future_status::ready;
+             ++i)
+            LimitClock::advance(PastTheLimit);
     }
 
     ASSERT_EQ(asking.wait_for(60s), std::future_status::ready)
@@ -214,17 +224,22 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
     const std::string reason = ending == Mount::Hangs ? "no answer within 30 s" : "";
     const std::string keptStart = "Cannot read the git repository at " + app + " (" + reason;
     const std::string keptEnd = "): none of its folders is offered";
+    const auto aboutRepository = [&](const char *category) {
+        std::vector<std::string> lines = linesAbout(log.errors(category), app);
+        if (gitIsHungMountPoint)
+            EXPECT_EQ(std::erase(lines, "Not entered, no answer in time: " + app + "/.git"), 1u);
+        return lines;
+    };
     switch (asker) {
     case Asker::NodeModulesScan:
         EXPECT_EQ(reported(nodeModules, &NodeModulesFind::nodeModulesPath),
             std::set<std::string> { healthy });
-        EXPECT_PRED3(
-            isOneLine, linesAbout(log.errors("NodeModulesScanner"), app), keptStart, keptEnd);
+        EXPECT_PRED3(isOneLine, aboutRepository("NodeModulesScanner"), keptStart, keptEnd);
         break;
     case Asker::ProjectScan:
         EXPECT_EQ(
             reported(projects, &ProjectGarbageFind::folderPath), std::set<std::string> { healthy });
-        EXPECT_PRED3(isOneLine, linesAbout(log.errors("ProjectScanner"), app), keptStart, keptEnd);
+        EXPECT_PRED3(isOneLine, aboutRepository("ProjectScanner"), keptStart, keptEnd);
         break;
     case Asker::Cleaner:
         EXPECT_EQ(outcome.status, CleanOutcome::Status::RefusedByRule);
