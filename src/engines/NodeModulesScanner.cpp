@@ -113,6 +113,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 find.lastModified = measurement->lastModified;
                 find.identity = measurement->identity;
                 find.isGlobalInstall = rules.isGlobalInstall(path);
+                find.isToolInstall = !find.isGlobalInstall && rules.isToolInstall(find.projectPath);
                 if (findLines.admit())
                     qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
                         qPrintable(formatByteCount(find.size)), find.projectPath.c_str());
@@ -138,7 +139,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
 {
     auto item = makeRecord<NodeModulesItem>(find.projectName, find.projectPath,
-        find.nodeModulesPath, find.size, find.identity, find.isGlobalInstall);
+        find.nodeModulesPath, find.size, find.identity, find.isGlobalInstall, find.isToolInstall);
     item->setLastModified(find.lastModified);
     return item;
 }

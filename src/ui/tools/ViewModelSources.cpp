@@ -100,6 +100,10 @@ bool ViewModelNodeModulesSource::isGlobalInstall(const NodeModulesItem &item) co
 {
     return m_viewModel->isGlobalInstall(item);
 }
+bool ViewModelNodeModulesSource::isToolInstall(const NodeModulesItem &item) const
+{
+    return m_viewModel->isToolInstall(item);
+}
 
 ViewModelProjectSource::ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent)
     : ProjectSource(parent)

@@ -36,6 +36,7 @@ public:
     bool hideTooling() const override;
     void setHideTooling(bool hide) override;
     bool isGlobalInstall(const NodeModulesItem &item) const override;
+    bool isToolInstall(const NodeModulesItem &item) const override;
 
 private:
     ScannerViewModel *m_viewModel; // not owned
