@@ -160,8 +160,9 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
     }
     case MainAlert::CleanNodeModules: {
         const NodeModulesItemList selected = m_viewModel->selectedNodeModulesItems();
+        // The restore line stays unless every selected folder is an install (and with none).
         CleanSelection nodeModules { count(selected), m_viewModel->selectedNodeModulesSize(),
-            false };
+            selected.isEmpty() };
         // A tool's folder that is no global install (an editor's, by its folder or its place) is
         // named as an editor's or tool's install: no project's install brings it back.
         for (const auto &item : selected) {
