@@ -216,6 +216,7 @@ void addNodeModulesPages(GalleryRegistry &registry)
         items.at(items.size() - 3)->setSelected(true);
         s.setItems(items);
         s.setHideTooling(false);
+        s.setSortOrder(NodeModulesSortOrder::lastUsed);
     });
     page(QStringLiteral("results-all-selected"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::results();
