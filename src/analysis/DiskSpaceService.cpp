@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -74,7 +75,8 @@ std::shared_ptr<VisitedFolders> locationsInside(
 struct LocationTask
 {
     std::size_t category = 0;
-    std::string path;
+    std::string path; // as the table lists it
+    std::string measured; // the folder it leads to
 };
 
 // Per-category sums and the queue of finished categories, which the analysing thread drains so
@@ -141,8 +143,9 @@ public:
         const std::vector<DiskSpaceService::CategoryDefinition> &table);
 
 private:
-    bool isScannablePath(const std::string &path, const std::string &category) const;
-    std::int64_t measureLocation(const std::string &path, const std::string &category,
+    std::optional<std::string> scannableFolder(
+        const std::string &path, const std::string &category) const;
+    std::int64_t measureLocation(const LocationTask &task, const std::string &category,
         std::shared_ptr<VisitedFolders> leftOut);
     std::int64_t measureWithinLimit(
         const std::string &path, std::shared_ptr<VisitedFolders> leftOut, bool &timedOut);
@@ -163,23 +166,44 @@ void Analysis::send(std::int64_t completed, std::int64_t total, const std::strin
         m_onProgress({ completed, total, name, size, path });
 }
 
-bool Analysis::isScannablePath(const std::string &path, const std::string &category) const
+// The folder to measure for a location of the table: the location itself, or, where it is a link
+// (~/.cache kept on another disk), the folder the link leads to, admitted by the caches section's
+// own reach rule so that both sections see the same folders. Nothing when it is out of reach,
+// excluded or missing.
+std::optional<std::string> Analysis::scannableFolder(
+    const std::string &path, const std::string &category) const
 {
-    if (!isUnderAllowedRoot(path, m_roots)) {
+    if (!isWithinCacheScanReach(path, m_roots, ::geteuid())) {
         qCDebug(lcDiskSpaceService, "[%s] Skipped (not under granted root): %s", category.c_str(),
             path.c_str());
-        return false;
+        return std::nullopt;
     }
     if (isExcludedPath(path, m_excluded)) {
         qCDebug(lcDiskSpaceService, "[%s] Skipped (excluded by user): %s", category.c_str(),
             path.c_str());
-        return false;
+        return std::nullopt;
     }
     if (!existsFollowingLinks(path)) {
         qCDebug(lcDiskSpaceService, "[%s] Skipped (not found): %s", category.c_str(), path.c_str());
-        return false;
+        return std::nullopt;
     }
-    return true;
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    // The walks never follow a link, not even their own start: they are given where it leads,
+    // unless that is the link's own folder or above it, which would count the tree around it.
+    const std::optional<std::string> target = PathComponents::realPath(path);
+    const std::string folder = PathComponents::parent(path);
+    if (!target
+        || PathComponents::isAtOrAbove(
+            *target, PathComponents::realPath(folder).value_or(folder))) {
+        qCDebug(lcDiskSpaceService, "[%s] Skipped (a link to a folder around it): %s",
+            category.c_str(), path.c_str());
+        return std::nullopt;
+    }
+    return target;
 }
 
 // The time-limited form: a directory's tree (a file or a link measures 0) but the folders
@@ -205,9 +229,10 @@ std::int64_t Analysis::measureWithinLimit(
 }
 
 std::int64_t Analysis::measureLocation(
-    const std::string &path, const std::string &category, std::shared_ptr<VisitedFolders> leftOut)
+    const LocationTask &task, const std::string &category, std::shared_ptr<VisitedFolders> leftOut)
 {
-    const std::string name = PathComponents::last(path);
+    const std::string &path = task.measured;
+    const std::string name = PathComponents::last(task.path);
     qCInfo(lcDiskSpaceService, "[%s] Scanning: %s", category.c_str(), name.c_str());
     const auto start = Clock::now();
     bool timedOut = false;
@@ -266,16 +291,19 @@ std::vector<DiskSpaceCategory> Analysis::run(
             const std::int64_t bytes = m_token.isCancelled()
                 ? 0
                 : measureLocation(
-                    task.path, table[task.category].name, locationsInside(task.path, table));
+                    task, table[task.category].name, locationsInside(task.path, table));
             collector.add(task.category, bytes);
         });
         for (std::size_t index = 0; index < table.size(); ++index) {
             const DiskSpaceService::CategoryDefinition &definition = table[index];
             qCInfo(lcDiskSpaceService, "[%s] Starting scan (%ld paths)", definition.name.c_str(),
                 static_cast<long>(definition.paths.size()));
+            std::vector<std::string> measured;
             for (const std::string &path : definition.paths) {
-                if (isScannablePath(path, definition.name))
+                if (auto folder = scannableFolder(path, definition.name)) {
                     kept[index].push_back(path);
+                    measured.push_back(std::move(*folder));
+                }
             }
             if (kept[index].empty()) {
                 qCInfo(lcDiskSpaceService, "[%s] Empty, skipping", definition.name.c_str());
@@ -285,8 +313,8 @@ std::vector<DiskSpaceCategory> Analysis::run(
             send(-1, total, definition.name, 0, kept[index].front());
             collector.expect(index, kept[index].size());
             ++measuring;
-            for (const std::string &path : kept[index])
-                queue.push({ index, path });
+            for (std::size_t at = 0; at < kept[index].size(); ++at)
+                queue.push({ index, kept[index][at], std::move(measured[at]) });
         }
         for (; measuring > 0; --measuring) {
             const auto [index, size] = collector.takeFinished();

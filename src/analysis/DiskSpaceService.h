@@ -41,6 +41,8 @@ struct DiskSpaceInfo
 // measures on the shared WorkerPool and sends nothing after it returns. Cancelling the
 // token stops every walk at its next entry; analyze() then returns what it had measured.
 // Unreadable, missing or timed-out locations count what they measured (often 0); nothing throws.
+// A location is measured where the developer-cache scan would reach it: under a root, or behind
+// links the user made there (~/.cache kept on another disk), whose folder is then walked.
 namespace DiskSpaceService {
 
 struct ScanProgress

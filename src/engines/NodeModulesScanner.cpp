@@ -12,12 +12,52 @@
 #include "platform/Logging.h"
 #include "platform/PathComponents.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr std::string_view FolderName = "node_modules";
+
+// yarn keeps the packages that must exist as files at <project>/.yarn/unplugged/<key>/node_modules,
+// named by a key of yarn's own; the project is the folder holding `.yarn`.
+std::optional<std::string> yarnUnpluggedProject(const std::string &keyFolder)
+{
+    const std::string unplugged = PathComponents::parent(keyFolder);
+    const std::string yarn = PathComponents::parent(unplugged);
+    if (PathComponents::last(unplugged) != "unplugged" || PathComponents::last(yarn) != ".yarn")
+        return std::nullopt;
+    return PathComponents::parent(yarn);
+}
+
+// The newest modification time of a folder's own entries, none when it cannot be listed. yarn dates
+// what it unpacks 1984 (fixed times keep its installs reproducible), so an unplugged package says
+// nothing of when its project was last used; the project's own files do.
+std::optional<std::int64_t> newestEntryTime(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::optional<std::int64_t> newest;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            newest = std::max(newest.value_or(info.st_mtim.tv_sec),
+                static_cast<std::int64_t>(info.st_mtim.tv_sec));
+    }
+    ::closedir(dir);
+    return newest;
+}
 
 // Walks one root to its end (or the token), queueing every node_modules folder it meets.
 void walkRoot(const std::string &root, WalkExclusions &exclusions, const DeletionRules &rules,
@@ -114,6 +154,11 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 find.identity = measurement->identity;
                 find.isGlobalInstall = rules.isGlobalInstall(path);
                 find.isToolInstall = !find.isGlobalInstall && rules.isToolInstall(find.projectPath);
+                // Named by its key alone, such a row would not tell whose it is.
+                if (const auto project = yarnUnpluggedProject(find.projectPath)) {
+                    find.projectName = PathComponents::last(*project);
+                    find.lastModified = newestEntryTime(*project);
+                }
                 if (findLines.admit())
                     qCInfo(lcNodeModulesScanner, "  %s: %s at %s", find.projectName.c_str(),
                         qPrintable(formatByteCount(find.size)), find.projectPath.c_str());

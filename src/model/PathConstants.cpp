@@ -137,6 +137,10 @@ constexpr NonCacheRow NonCacheRows[] = {
         { "Pub cache",
             "besides cached packages, the Dart tools activated with dart pub global activate. "
             "Activate them again." } },
+    { "Poetry cache",
+        { "Poetry cache",
+            "besides downloaded packages, the virtual environments poetry made for your projects "
+            "(its virtualenvs folder). Make them again with poetry install in each project." } },
     { "Gem cache",
         { "Gem cache",
             "besides downloaded gems, the gems installed with gem install --user-install, with "

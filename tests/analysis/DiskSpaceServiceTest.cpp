@@ -88,7 +88,7 @@ void buildHome(TempTree &tree)
     tree.dir("home/.cargo"); // exists, holds nothing
     tree.fileOfSize("home/.npm/_cacache/x", 15000);
     tree.fileOfSize("home/vm/docker/disk.raw", 50000);
-    tree.symlink("vm/docker", "home/.docker"); // exists through a link, measures 0
+    tree.symlink("vm/docker", "home/.docker"); // the user's own link: measured where it leads
     tree.fileOfSize("home/Library/Caches/app/blob", 20000); // a Mac place: no category's
 }
 
@@ -120,6 +120,7 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
             FindOracle::allocatedBytes(home + "/.cache/pip")
                 + FindOracle::allocatedBytes(home + "/.cache/pypoetry") },
         { "Node & Package Managers", FindOracle::allocatedBytes(home + "/.npm") },
+        { "Docker & VMs", FindOracle::allocatedBytes(home + "/vm/docker") },
     };
     std::map<std::string, std::int64_t> sizes;
     for (const DiskSpaceCategory &c : info.categories)
@@ -134,7 +135,9 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
     EXPECT_EQ(developer->paths,
         (std::vector<std::string> {
             home + "/.cargo", home + "/Android", home + "/.cache/Google/AndroidStudio2024.1" }));
-    EXPECT_EQ(category(info, "Docker & VMs"), nullptr);
+    const DiskSpaceCategory *containers = category(info, "Docker & VMs");
+    ASSERT_NE(containers, nullptr);
+    EXPECT_EQ(containers->paths, (std::vector<std::string> { home + "/.docker" }));
 
     EXPECT_GT(info.totalCapacity, 0);
     EXPECT_EQ(info.totalCapacity, info.usedSpace + info.freeSpace);
@@ -169,7 +172,7 @@ TEST(DiskSpaceService, MeasuresCategoriesOfAFakeHome)
             "Python Environments", "Docker & VMs", "Node & Package Managers" }));
     EXPECT_EQ(completedCounts, (std::vector<std::int64_t> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
     EXPECT_EQ(completedSizes, expectedSizes);
-    EXPECT_EQ(emptyCompletions, 3); // Applications and Homebrew are outside the root, Docker is 0
+    EXPECT_EQ(emptyCompletions, 2); // Applications and Homebrew are outside the root
 }
 
 TEST(DiskSpaceService, NoRootsMeasuresNothingAndCompletesEveryCategoryEmpty)
@@ -200,8 +203,39 @@ TEST(DiskSpaceService, ExcludedLocationsAreSkipped)
     for (const DiskSpaceCategory &c : info.categories)
         names.insert(c.name);
     // Developer keeps only the empty ~/.cargo, whose folder takes its own blocks.
-    EXPECT_EQ(
-        names, (std::set<std::string> { "Developer", "Downloads", "Node & Package Managers" }));
+    EXPECT_EQ(names,
+        (std::set<std::string> {
+            "Developer", "Downloads", "Docker & VMs", "Node & Package Managers" }));
+}
+
+// ~/.cache kept in another folder of the user's, outside the granted home: the caches section
+// offers what it holds, so the analyzer counts it too, each byte in one category. A link that
+// leads to its own folder would count the home as cache, and is left out.
+TEST(DiskSpaceService, LocationBehindTheUsersOwnLinkIsMeasuredWhereItLeads)
+{
+    TempTree tree;
+    tree.fileOfSize("elsewhere/cache/app/blob", 20000);
+    tree.fileOfSize("elsewhere/cache/pip/http-v2/a", 30000);
+    tree.fileOfSize("home/Documents/letter.pdf", 9000);
+    tree.symlink("../elsewhere/cache", "home/.cache");
+    tree.symlink(".", "home/.npm");
+    const std::string cache = tree.path("elsewhere/cache");
+    CancellationToken token;
+    const DiskSpaceInfo info
+        = DiskSpaceService::analyze({ tree.path("home") }, {}, token, nullptr, optionsFor(tree));
+
+    std::map<std::string, std::int64_t> sizes;
+    for (const DiskSpaceCategory &c : info.categories)
+        sizes[c.name] = c.size;
+    EXPECT_EQ(sizes,
+        (std::map<std::string, std::int64_t> {
+            { "Documents", FindOracle::allocatedBytes(tree.path("home/Documents")) },
+            { "User Cache",
+                FindOracle::allocatedBytes(cache) - FindOracle::allocatedBytes(cache + "/pip") },
+            { "Python Environments", FindOracle::allocatedBytes(cache + "/pip") } }));
+    const DiskSpaceCategory *userCache = category(info, "User Cache");
+    ASSERT_NE(userCache, nullptr);
+    EXPECT_EQ(userCache->paths, (std::vector<std::string> { tree.path("home/.cache") }));
 }
 
 TEST(DiskSpaceService, UnreadableVolumeGivesZeroFigures)

@@ -296,3 +296,32 @@ TEST(NodeModulesScanner, FindPromisesWhatDeletingItFrees)
     ASSERT_TRUE(outcome.isGone());
     EXPECT_EQ(find.size, outcome.freedBytes);
 }
+
+// yarn's unplugged packages (the layout yarn 4 writes, times included) go by their project and
+// its own files' date, not by yarn's package key and the fixed 1984 time of what yarn unpacks.
+TEST(NodeModulesScanner, YarnUnpluggedPackageGoesByItsProject)
+{
+    constexpr time_t Yarn1984 = 456789000;
+    constexpr time_t Edited = 1765000000;
+    TempTree tree;
+    const std::string key = "w/shop/.yarn/unplugged/cowsay-npm-1.6.0-4991c1c046";
+    tree.fileOfSize(key + "/node_modules/cowsay/index.js", 20'000);
+    tree.setMtime(key + "/node_modules/cowsay/index.js", Yarn1984);
+    tree.setMtime(key + "/node_modules/cowsay", Yarn1984);
+    tree.setMtime(key + "/node_modules", Yarn1984);
+    tree.file("w/shop/package.json", "{}");
+    tree.file("w/shop/yarn.lock", "");
+    tree.setMtime("w/shop/package.json", Edited - 100);
+    tree.setMtime("w/shop/yarn.lock", Edited);
+    tree.setMtime("w/shop/.yarn", Edited - 50);
+    tree.setMtime("w/shop", Edited - 200);
+    Recorder recorder;
+    scan(recorder, { tree.path("w") });
+    ASSERT_EQ(recorder.finds.size(), 1u);
+    const NodeModulesFind &find = recorder.finds.front();
+    EXPECT_EQ(find.projectName, "shop");
+    EXPECT_EQ(find.lastModified, std::optional<std::int64_t>(Edited));
+    // The row still points at the unplugged package, so that two of them stay apart.
+    EXPECT_EQ(find.nodeModulesPath, tree.path(key + "/node_modules"));
+    EXPECT_EQ(find.projectPath, tree.path(key));
+}

@@ -12,9 +12,10 @@ namespace {
 const std::set<std::string> &removesInstalledOrMade()
 {
     static const std::set<std::string> names { "Colima data", "Lima VMs", "AVD emulators",
-        "Pub cache", "Gem cache", "rbenv versions", "RVM rubies", "RVM gems", "Rustup toolchains",
-        "Virtualenvs", "Conda envs", "Miniconda envs", "Anaconda envs", "pyenv versions",
-        "pipx venvs", "VSCode extensions", "Cursor workspace storage", "Cursor extensions" };
+        "Pub cache", "Poetry cache", "Gem cache", "rbenv versions", "RVM rubies", "RVM gems",
+        "Rustup toolchains", "Virtualenvs", "Conda envs", "Miniconda envs", "Anaconda envs",
+        "pyenv versions", "pipx venvs", "VSCode extensions", "Cursor workspace storage",
+        "Cursor extensions" };
     return names;
 }
 

@@ -1,28 +1,27 @@
 #include "ui/analysis/AnalysisSources.h"
 
-#include "viewmodel/ScannerViewModelState.h"
+#include "ui/analysis/ViewModelCategoryHighlight.h"
 
 #include <QTimer>
 
 namespace {
 
-void call(const std::function<void()> &action)
-{
-    if (action)
-        action();
-}
+using VM = ScannerViewModelState;
 
 } // namespace
 
-DuplicatesFlowSource::DuplicatesFlowSource(
-    ScannerViewModelState *state, AnalysisActions actions, QObject *parent)
-    : FlowSource(parent)
-    , m_state(state)
-    , m_actions(std::move(actions))
+DuplicatesSource::DuplicatesSource(ScannerViewModelState *viewModel, QObject *parent)
+    : ObservedFlowSource(viewModel,
+        { .state = &VM::dupState,
+            .stateChanged = &VM::dupStateChanged,
+            .cleaningItemName = &VM::dupCleaningItemName,
+            .cleaningItemNameChanged = &VM::dupCleaningItemNameChanged,
+            .cleaningProgress = &VM::dupCleaningProgress,
+            .cleaningProgressChanged = &VM::dupCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowDuplicatesCleanConfirmation },
+        parent)
     , m_pendingProgress(new QTimer(this))
 {
-    using VM = ScannerViewModelState;
-    connect(state, &VM::dupStateChanged, this, &FlowSource::stateChanged);
     // The walk reports every file it sees; a burst of reports lays the screen out once.
     m_pendingProgress->setSingleShot(true);
     m_pendingProgress->setInterval(0);
@@ -31,60 +30,59 @@ DuplicatesFlowSource::DuplicatesFlowSource(
         if (!m_pendingProgress->isActive())
             m_pendingProgress->start();
     };
-    connect(state, &VM::dupScanProgressChanged, this, schedule);
-    connect(state, &VM::dupScanPhaseChanged, this, schedule);
-    connect(state, &VM::dupFilesScannedChanged, this, schedule);
-    connect(state, &VM::dupCleaningItemNameChanged, this, &FlowSource::cleaningChanged);
-    connect(state, &VM::dupCleaningProgressChanged, this, &FlowSource::cleaningChanged);
+    connect(viewModel, &VM::dupScanProgressChanged, this, schedule);
+    connect(viewModel, &VM::dupScanPhaseChanged, this, schedule);
+    connect(viewModel, &VM::dupFilesScannedChanged, this, schedule);
+    connect(viewModel, &VM::duplicateGroupsChanged, this, &DuplicatesSource::groupsChanged);
+    connect(
+        viewModel, &VM::dupScanStoppedEarlyChanged, this, &DuplicatesSource::stoppedEarlyChanged);
 }
 
-ScanFlowState DuplicatesFlowSource::state() const
+double DuplicatesSource::scanProgress() const
 {
-    return m_state->dupState();
+    return observed()->dupScanProgress();
 }
-QString DuplicatesFlowSource::cleaningItemName() const
+QString DuplicatesSource::scanPhase() const
 {
-    return m_state->dupCleaningItemName();
+    return observed()->dupScanPhase();
 }
-double DuplicatesFlowSource::cleaningProgress() const
+std::int64_t DuplicatesSource::filesScanned() const
 {
-    return m_state->dupCleaningProgress();
+    return observed()->dupFilesScanned();
 }
-void DuplicatesFlowSource::start()
+DuplicateFileGroupList DuplicatesSource::groups() const
 {
-    call(m_actions.startDuplicateScan);
+    return observed()->duplicateGroups();
 }
-void DuplicatesFlowSource::stop()
+bool DuplicatesSource::isStoppedEarly() const
 {
-    call(m_actions.stopDuplicateScan);
-}
-void DuplicatesFlowSource::dismissCompletion()
-{
-    call(m_actions.dismissDuplicatesCompletion);
+    return observed()->dupScanStoppedEarly();
 }
 
-DiskFlowSource::DiskFlowSource(
-    ScannerViewModelState *state, AnalysisActions actions, QObject *parent)
-    : FlowSource(parent)
-    , m_state(state)
-    , m_actions(std::move(actions))
+DiskSource::DiskSource(ScannerViewModelState *viewModel, QObject *parent)
+    : ObservedFlowSource(
+        viewModel, { .state = &VM::diskState, .stateChanged = &VM::diskStateChanged }, parent)
+    , m_highlight(new ViewModelCategoryHighlight(viewModel, this))
 {
-    using VM = ScannerViewModelState;
-    connect(state, &VM::diskStateChanged, this, &FlowSource::stateChanged);
-    connect(state, &VM::diskScanProgressChanged, this, &FlowSource::scanProgressChanged);
-    connect(state, &VM::diskScanLastCategoryChanged, this, &FlowSource::scanProgressChanged);
-    connect(state, &VM::diskScanCurrentPathChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskScanProgressChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskScanLastCategoryChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskScanCurrentPathChanged, this, &FlowSource::scanProgressChanged);
+    connect(viewModel, &VM::diskSpaceInfoChanged, this, &DiskSource::resultChanged);
 }
 
-ScanFlowState DiskFlowSource::state() const
+double DiskSource::scanProgress() const
 {
-    return m_state->diskState();
+    return observed()->diskScanProgress();
 }
-void DiskFlowSource::start()
+QString DiskSource::scanLastCategory() const
 {
-    call(m_actions.startDiskAnalysis);
+    return observed()->diskScanLastCategory();
 }
-void DiskFlowSource::stop()
+QString DiskSource::scanCurrentPath() const
 {
-    call(m_actions.stopDiskAnalysis);
+    return observed()->diskScanCurrentPath();
+}
+OptionalDiskSpaceInfo DiskSource::result() const
+{
+    return observed()->diskSpaceInfo();
 }

@@ -1,40 +1,41 @@
 #include "ui/analysis/DiskAnalyzerView.h"
 
-#include "ui/analysis/AnalysisSources.h"
+#include "model/PathConstants.h"
+#include "ui/analysis/CategoryHighlight.h"
 #include "ui/analysis/DiskCategoryColors.h"
 #include "ui/analysis/DiskDashboardView.h"
 #include "ui/analysis/DiskScanningView.h"
-#include "ui/analysis/ViewModelCategoryHighlight.h"
 #include "ui/common/ScanStoppedEmptyLayout.h"
 #include "ui/common/WelcomeView.h"
-#include "viewmodel/ScannerViewModelState.h"
 
-DiskAnalyzerView::DiskAnalyzerView(ScannerViewModelState *state, AnalysisActions actions,
-    FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : DiskAnalyzerView(std::make_unique<DiskFlowSource>(state, std::move(actions)),
-        new ViewModelCategoryHighlight(state), state, reveal, std::move(home), parent)
+DiskAnalyzerView::DiskAnalyzerView(
+    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
+    : DiskAnalyzerView(std::make_unique<ViewModelDiskSource>(viewModel), reveal, parent)
 {
 }
 
-DiskAnalyzerView::DiskAnalyzerView(std::unique_ptr<DiskFlowSource> source,
-    CategoryHighlight *highlight, ScannerViewModelState *state, FileManagerReveal *reveal,
-    std::string home, QWidget *parent)
-    : FlowRouter(source.get(), { state, highlight }, parent)
-    , m_source(std::move(source))
-    , m_state(state)
+DiskAnalyzerView::DiskAnalyzerView(
+    std::unique_ptr<DiskSource> &&owned, FileManagerReveal *reveal, QWidget *parent)
+    : SectionRouter(std::move(owned), { owned->highlight() }, parent)
+    , m_reveal(reveal)
+    , m_home(PathConstants::homeDirectory())
+{
+    setUp();
+}
+
+DiskAnalyzerView::DiskAnalyzerView(
+    DiskSource *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
+    : SectionRouter(source, { source->highlight() }, parent)
     , m_reveal(reveal)
     , m_home(std::move(home))
-    , m_highlight(highlight)
 {
-    m_highlight->setParent(this);
+    setUp();
+}
+
+void DiskAnalyzerView::setUp()
+{
     setObjectName(QStringLiteral("diskAnalyzerView"));
-    // Every result is a new one (the value always notifies): the dashboard is built anew, and a
-    // result arriving after a stop replaces the stopped layout.
-    connect(m_state, &ScannerViewModelState::diskSpaceInfoChanged, this, [this] {
-        const Screen shown = screen();
-        if (shown == Screen::Dashboard || (shown == Screen::Stopped && m_state->diskSpaceInfo()))
-            showResultsAnew();
-    });
+    connect(source(), &DiskSource::resultChanged, this, &DiskAnalyzerView::onResultChanged);
     showCurrentState();
 }
 
@@ -42,6 +43,13 @@ DiskAnalyzerView::~DiskAnalyzerView()
 {
     // The screens hold the source: they go first.
     deleteScreens();
+}
+
+void DiskAnalyzerView::onResultChanged()
+{
+    const Screen shown = screen();
+    if (shown == Screen::Dashboard || (shown == Screen::Stopped && source()->result()))
+        showResultsAnew();
 }
 
 DiskAnalyzerView::Screen DiskAnalyzerView::screen() const
@@ -58,46 +66,35 @@ DiskAnalyzerView::Screen DiskAnalyzerView::screen() const
     return Screen::Nothing;
 }
 
-std::function<void()> DiskAnalyzerView::startAnalysis() const
-{
-    DiskFlowSource *source = m_source.get();
-    return [source] { source->start(); };
-}
-
 QWidget *DiskAnalyzerView::welcomeScreen()
 {
     return new WelcomeView(QStringLiteral("Disk Space Analyzer"),
         QStringLiteral("Visualize how your disk space is being used across applications, "
                        "caches, and developer tools."),
         QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), analyzerGradient(),
-        startAnalysis());
+        startAction());
 }
 
-QWidget *DiskAnalyzerView::scanningScreen()
+DiskScanningView *DiskAnalyzerView::newScanningScreen(std::function<void()> stop)
 {
-    DiskFlowSource *source = m_source.get();
-    auto *view = new DiskScanningView(m_home, [source] { source->stop(); });
-    showScanProgress(view);
-    return view;
+    return new DiskScanningView(m_home, std::move(stop));
 }
 
-void DiskAnalyzerView::showScanProgress(QWidget *scanningScreen)
+void DiskAnalyzerView::showScanValues(DiskScanningView &screen)
 {
-    if (auto *view = qobject_cast<DiskScanningView *>(scanningScreen)) {
-        view->setProgress(m_state->diskScanProgress());
-        view->setLastCategory(m_state->diskScanLastCategory());
-        view->setCurrentPath(m_state->diskScanCurrentPath());
-    }
+    screen.setProgress(source()->scanProgress());
+    screen.setLastCategory(source()->scanLastCategory());
+    screen.setCurrentPath(source()->scanCurrentPath());
 }
 
 QWidget *DiskAnalyzerView::resultsScreen()
 {
+    const OptionalDiskSpaceInfo result = source()->result();
     // Results without one: the analysis was stopped.
-    if (!m_state->diskSpaceInfo()) {
+    if (!result) {
         return new ScanStoppedEmptyLayout(QStringLiteral("chart.pie.fill"), analyzerGradient(),
             QStringLiteral("Run a full analysis to see your disk breakdown"),
-            QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), startAnalysis());
+            QStringLiteral("Analyze Disk"), QStringLiteral("chart.pie.fill"), startAction());
     }
-    return new DiskDashboardView(
-        *m_state->diskSpaceInfo(), m_highlight, m_reveal, m_home, startAnalysis());
+    return new DiskDashboardView(*result, highlight(), m_reveal, m_home, startAction());
 }

@@ -1,25 +1,25 @@
 #include "ui/analysis/DuplicatesFlowView.h"
 
-#include "ui/analysis/AnalysisSources.h"
+#include "model/PathConstants.h"
 #include "ui/analysis/DuplicatesScanningView.h"
 #include "ui/analysis/DuplicatesView.h"
 #include "ui/common/Palette.h"
 #include "ui/common/WelcomeView.h"
-#include "viewmodel/ScannerViewModelState.h"
 
-DuplicatesFlowView::DuplicatesFlowView(ScannerViewModelState *state, AnalysisActions actions,
-    FileManagerReveal *reveal, std::string home, std::function<QDateTime()> now, QWidget *parent)
-    : DuplicatesFlowView(std::make_unique<DuplicatesFlowSource>(state, std::move(actions)), state,
-        reveal, std::move(home), std::move(now), parent)
+DuplicatesFlowView::DuplicatesFlowView(
+    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
+    : SectionRouter(std::make_unique<ViewModelDuplicatesSource>(viewModel), {}, parent)
+    , m_reveal(reveal)
+    , m_home(PathConstants::homeDirectory())
+    , m_now(&QDateTime::currentDateTime)
 {
+    setObjectName(QStringLiteral("duplicatesFlowView"));
+    showCurrentState();
 }
 
-DuplicatesFlowView::DuplicatesFlowView(std::unique_ptr<DuplicatesFlowSource> source,
-    ScannerViewModelState *state, FileManagerReveal *reveal, std::string home,
-    std::function<QDateTime()> now, QWidget *parent)
-    : FlowRouter(source.get(), { state }, parent)
-    , m_source(std::move(source))
-    , m_state(state)
+DuplicatesFlowView::DuplicatesFlowView(DuplicatesSource *source, FileManagerReveal *reveal,
+    std::string home, std::function<QDateTime()> now, QWidget *parent)
+    : SectionRouter(source, {}, parent)
     , m_reveal(reveal)
     , m_home(std::move(home))
     , m_now(std::move(now))
@@ -34,50 +34,37 @@ DuplicatesFlowView::~DuplicatesFlowView()
     deleteScreens();
 }
 
-std::function<void()> DuplicatesFlowView::startScan() const
-{
-    DuplicatesFlowSource *source = m_source.get();
-    return [source] { source->start(); };
-}
-
 QWidget *DuplicatesFlowView::welcomeScreen()
 {
     const QList<QColor> tealMint { systemColor(SystemColor::Teal), systemColor(SystemColor::Mint) };
     return new WelcomeView(QStringLiteral("Duplicates"),
         QStringLiteral("Find duplicate files wasting disk space by comparing file content hashes."),
         QStringLiteral("Find Duplicates"), QStringLiteral("doc.on.doc.fill"), tealMint,
-        startScan());
+        startAction());
 }
 
-QWidget *DuplicatesFlowView::scanningScreen()
+DuplicatesScanningView *DuplicatesFlowView::newScanningScreen(std::function<void()> stop)
 {
-    DuplicatesFlowSource *source = m_source.get();
-    auto *view = new DuplicatesScanningView([source] { source->stop(); });
-    showScanProgress(view);
-    return view;
+    return new DuplicatesScanningView(std::move(stop));
 }
 
-void DuplicatesFlowView::showScanProgress(QWidget *scanningScreen)
+void DuplicatesFlowView::showScanValues(DuplicatesScanningView &screen)
 {
-    if (auto *view = qobject_cast<DuplicatesScanningView *>(scanningScreen)) {
-        view->setProgress(m_state->dupScanProgress());
-        view->setPhase(m_state->dupScanPhase());
-        view->setFilesScanned(m_state->dupFilesScanned());
-    }
+    screen.setProgress(source()->scanProgress());
+    screen.setPhase(source()->scanPhase());
+    screen.setFilesScanned(source()->filesScanned());
 }
 
 QWidget *DuplicatesFlowView::resultsScreen()
 {
-    ScannerViewModelState *model = m_state;
-    auto *view
-        = new DuplicatesView(DuplicatesView::Actions { startScan(),
-                                 [model] { model->setShowDuplicatesCleanConfirmation(true); } },
-            m_reveal, m_home, m_now);
-    view->setStoppedEarly(m_state->dupScanStoppedEarly());
-    view->setGroups(m_state->duplicateGroups());
-    connect(m_state, &ScannerViewModelState::duplicateGroupsChanged, view,
-        [this, view] { view->setGroups(m_state->duplicateGroups()); });
-    connect(m_state, &ScannerViewModelState::dupScanStoppedEarlyChanged, view,
-        [this, view] { view->setStoppedEarly(m_state->dupScanStoppedEarly()); });
+    DuplicatesSource *source = this->source();
+    auto *view = new DuplicatesView(
+        DuplicatesView::Actions { startAction(), requestCleanAction() }, m_reveal, m_home, m_now);
+    view->setStoppedEarly(source->isStoppedEarly());
+    view->setGroups(source->groups());
+    connect(source, &DuplicatesSource::groupsChanged, view,
+        [source, view] { view->setGroups(source->groups()); });
+    connect(source, &DuplicatesSource::stoppedEarlyChanged, view,
+        [source, view] { view->setStoppedEarly(source->isStoppedEarly()); });
     return view;
 }

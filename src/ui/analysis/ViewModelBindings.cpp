@@ -1,33 +1,37 @@
-// The adapter point between the two routers and ScannerViewModel: the only file of this library
-// that calls the view model's operations. Everything else reads ScannerViewModelState and calls
-// AnalysisActions, so tests and the gallery drive the screens from a scripted state without it.
-#include "model/PathConstants.h"
-#include "ui/analysis/AnalysisActions.h"
-#include "ui/analysis/DiskAnalyzerView.h"
-#include "ui/analysis/DuplicatesFlowView.h"
+// The adapter point between the two analysis sources and ScannerViewModel: the only file of this
+// library that calls the view model's operations. Everything else reads ScannerViewModelState
+// through the sources, so tests and the gallery drive the screens from a scripted state.
+#include "ui/analysis/AnalysisSources.h"
 #include "viewmodel/ScannerViewModel.h"
 
-AnalysisActions AnalysisActions::forViewModel(ScannerViewModel *viewModel)
-{
-    return AnalysisActions {
-        [viewModel] { viewModel->startDuplicateScan(); },
-        [viewModel] { viewModel->stopDuplicateScan(); },
-        [viewModel] { viewModel->dismissDuplicatesCompletion(); },
-        [viewModel] { viewModel->startDiskAnalysis(); },
-        [viewModel] { viewModel->stopDiskAnalysis(); },
-    };
-}
-
-DuplicatesFlowView::DuplicatesFlowView(
-    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : DuplicatesFlowView(viewModel, AnalysisActions::forViewModel(viewModel), reveal,
-        PathConstants::homeDirectory(), &QDateTime::currentDateTime, parent)
+ViewModelDuplicatesSource::ViewModelDuplicatesSource(ScannerViewModel *viewModel, QObject *parent)
+    : DuplicatesSource(viewModel, parent)
+    , m_viewModel(viewModel)
 {
 }
-
-DiskAnalyzerView::DiskAnalyzerView(
-    ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : DiskAnalyzerView(viewModel, AnalysisActions::forViewModel(viewModel), reveal,
-        PathConstants::homeDirectory(), parent)
+void ViewModelDuplicatesSource::start()
 {
+    m_viewModel->startDuplicateScan();
+}
+void ViewModelDuplicatesSource::stop()
+{
+    m_viewModel->stopDuplicateScan();
+}
+void ViewModelDuplicatesSource::dismissCompletion()
+{
+    m_viewModel->dismissDuplicatesCompletion();
+}
+
+ViewModelDiskSource::ViewModelDiskSource(ScannerViewModel *viewModel, QObject *parent)
+    : DiskSource(viewModel, parent)
+    , m_viewModel(viewModel)
+{
+}
+void ViewModelDiskSource::start()
+{
+    m_viewModel->startDiskAnalysis();
+}
+void ViewModelDiskSource::stop()
+{
+    m_viewModel->stopDiskAnalysis();
 }

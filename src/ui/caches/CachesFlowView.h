@@ -1,21 +1,21 @@
 #pragma once
 
+#include "ui/caches/CachesSource.h"
 #include "ui/common/FlowRouter.h"
 #include "viewmodel/ScanFlowState.h"
 
-#include <memory>
 #include <string>
 
 class ScannerViewModel;
-class ViewModelCachesSource;
+class ScanningView;
 
 // The developer-caches section: shows one screen per state of the view model's cache flow
 // (welcome, scanning, results, cleaning, completion) and builds it afresh on every state change,
 // so each screen runs its appear sequence again; there is no transition of its own. While the
 // state stays the same it hands the screen the new values (scan progress, cleaning progress).
-// Screens call the flow's operations through closures; a replaced screen is retired by the
-// ScreenSlot rule. GUI thread only.
-class CachesFlowView : public FlowRouter
+// The screens read and drive the view model through the section's source; a replaced screen is
+// retired by the ScreenSlot rule. GUI thread only.
+class CachesFlowView : public SectionRouter<CachesSource, ScanningView>
 {
     Q_OBJECT
 public:
@@ -30,15 +30,10 @@ public:
 
 protected:
     QWidget *welcomeScreen() override;
-    QWidget *scanningScreen() override;
-    void showScanProgress(QWidget *scanningScreen) override;
+    ScanningView *newScanningScreen(std::function<void()> stop) override;
+    void showScanValues(ScanningView &screen) override;
     QWidget *resultsScreen() override;
 
 private:
-    CachesFlowView(std::unique_ptr<ViewModelCachesSource> source, ScannerViewModel *viewModel,
-        std::string homeDirectory, QWidget *parent);
-
-    std::unique_ptr<ViewModelCachesSource> m_source; // what the router follows
-    ScannerViewModel *m_viewModel; // not owned; outlives the section
     std::string m_home;
 };

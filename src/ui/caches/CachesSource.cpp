@@ -1,43 +1,64 @@
 #include "ui/caches/CachesSource.h"
 
-#include "viewmodel/ScannerViewModel.h"
+namespace {
+
+using VM = ScannerViewModelState;
+
+} // namespace
 
 ViewModelCachesSource::ViewModelCachesSource(ScannerViewModel *viewModel, QObject *parent)
-    : FlowSource(parent)
-    , m_viewModel(viewModel)
+    : ViewModelFlowSource(viewModel,
+        { .state = &VM::cacheState,
+            .stateChanged = &VM::cacheStateChanged,
+            .start = &ScannerViewModel::startCacheScan,
+            .stop = &ScannerViewModel::stopCacheScan,
+            .cleaningItemName = &VM::cleaningItemName,
+            .cleaningItemNameChanged = &VM::cleaningItemNameChanged,
+            .cleaningProgress = &VM::cleaningProgress,
+            .cleaningProgressChanged = &VM::cleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissCacheCompletion },
+        parent)
 {
-    using VM = ScannerViewModelState;
-    connect(viewModel, &VM::cacheStateChanged, this, &FlowSource::stateChanged);
     // Each progress event changes some of the scanning screen's three values.
     connect(viewModel, &VM::categoriesChanged, this, &FlowSource::scanProgressChanged);
     connect(viewModel, &VM::scannedSizeSoFarChanged, this, &FlowSource::scanProgressChanged);
     connect(viewModel, &VM::allScanCategoryNamesChanged, this, &FlowSource::scanProgressChanged);
     connect(viewModel, &VM::doneScanCategoryNamesChanged, this, &FlowSource::scanProgressChanged);
-    connect(viewModel, &VM::cleaningItemNameChanged, this, &FlowSource::cleaningChanged);
-    connect(viewModel, &VM::cleaningProgressChanged, this, &FlowSource::cleaningChanged);
+    connect(viewModel, &VM::categoriesChanged, this, &CachesSource::itemsChanged);
+    connect(viewModel, &VM::cacheScanStoppedEarlyChanged, this, &CachesSource::itemsChanged);
+    connect(viewModel, &VM::cacheUnmeasuredNotesChanged, this, &CachesSource::itemsChanged);
 }
 
-ScanFlowState ViewModelCachesSource::state() const
+QStringList ViewModelCachesSource::categoryNames() const
 {
-    return m_viewModel->cacheState();
+    return viewModel()->categoryNames();
 }
-QString ViewModelCachesSource::cleaningItemName() const
+std::int64_t ViewModelCachesSource::scannedSizeSoFar() const
 {
-    return m_viewModel->cleaningItemName();
+    return viewModel()->scannedSizeSoFar();
 }
-double ViewModelCachesSource::cleaningProgress() const
+QString ViewModelCachesSource::pendingScanCategoryNames() const
 {
-    return m_viewModel->cleaningProgress();
+    return viewModel()->pendingScanCategoryNames();
 }
-void ViewModelCachesSource::start()
+CleanupCategoryList ViewModelCachesSource::categories() const
 {
-    m_viewModel->startCacheScan();
+    return viewModel()->categories();
 }
-void ViewModelCachesSource::stop()
+bool ViewModelCachesSource::isStoppedEarly() const
 {
-    m_viewModel->stopCacheScan();
+    return viewModel()->cacheScanStoppedEarly();
 }
-void ViewModelCachesSource::dismissCompletion()
+QStringList ViewModelCachesSource::unmeasuredNotes() const
 {
-    m_viewModel->dismissCacheCompletion();
+    return viewModel()->cacheUnmeasuredNotes();
+}
+CleanupItemList ViewModelCachesSource::selectedItems() const
+{
+    return viewModel()->selectedCacheItems();
+}
+std::int64_t ViewModelCachesSource::selectedSize() const
+{
+    return viewModel()->selectedCacheSize();
 }

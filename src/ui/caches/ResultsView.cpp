@@ -3,6 +3,7 @@
 #include "model/PathConstants.h"
 #include "platform/ByteCountFormatter.h"
 #include "ui/caches/CachesPresentation.h"
+#include "ui/caches/CachesSource.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/caches/CategoryRow.h"
 #include "ui/caches/MiniBarChart.h"
@@ -19,7 +20,6 @@
 #include "ui/common/ScanStoppedEmptyLayout.h"
 #include "ui/common/TransparentScrollArea.h"
 #include "ui/common/Typography.h"
-#include "viewmodel/ScannerViewModel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -109,20 +109,16 @@ private:
 
 } // namespace
 
-ResultsView::ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent)
+ResultsView::ResultsView(CachesSource *source, const std::string &home, QWidget *parent)
     : QWidget(parent)
-    , m_viewModel(viewModel)
+    , m_source(source)
     , m_home(home)
     , m_stack(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("resultsView"));
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
-    connect(m_viewModel, &ScannerViewModelState::categoriesChanged, this, &ResultsView::rebuild);
-    connect(m_viewModel, &ScannerViewModelState::cacheScanStoppedEarlyChanged, this,
-        &ResultsView::rebuild);
-    connect(m_viewModel, &ScannerViewModelState::cacheUnmeasuredNotesChanged, this,
-        &ResultsView::rebuild);
+    connect(m_source, &CachesSource::itemsChanged, this, &ResultsView::rebuild);
     rebuild();
 }
 
@@ -152,7 +148,7 @@ ResultsView::SafetyNote ResultsView::safetyNote(const CleanupItemList &selected)
 std::int64_t ResultsView::total() const
 {
     std::int64_t sum = 0;
-    for (const auto &category : m_viewModel->categories())
+    for (const auto &category : m_source->categories())
         sum += category->totalSize();
     return sum;
 }
@@ -176,20 +172,20 @@ void ResultsView::rebuild()
     m_bar = nullptr;
     m_notes.clear();
 
-    auto *vm = m_viewModel;
-    if (!vm->categories().isEmpty()) {
+    CachesSource *source = m_source;
+    if (!source->categories().isEmpty()) {
         m_layout = Layout::Results;
         m_content = buildResults();
-    } else if (vm->cacheScanStoppedEarly()) {
+    } else if (source->isStoppedEarly()) {
         m_layout = Layout::Stopped;
         m_content = new ScanStoppedEmptyLayout(CachesPresentation::sectionSymbol(),
             CachesPresentation::sectionColors(),
             tr("Run a full scan to search for developer caches."), tr("Scan Caches"),
-            CachesPresentation::sectionSymbol(), [vm] { vm->startCacheScan(); });
+            CachesPresentation::sectionSymbol(), [source] { source->start(); });
         m_content->setParent(this);
     } else {
         // Nothing found, but when not everything could be measured, that is not clean.
-        m_layout = vm->cacheUnmeasuredNotes().isEmpty() ? Layout::Clean : Layout::Unmeasured;
+        m_layout = source->unmeasuredNotes().isEmpty() ? Layout::Clean : Layout::Unmeasured;
         m_content = buildNothingFound();
     }
     m_stack->addWidget(m_content);
@@ -211,11 +207,11 @@ QWidget *ResultsView::buildResults()
     column->setSpacing(0);
     BlockStack blocks(column);
     blocks.add(buildHeader(), QMargins(0, 0, 0, 4), ContentInset);
-    if (!m_viewModel->cacheUnmeasuredNotes().isEmpty())
+    if (!m_source->unmeasuredNotes().isEmpty())
         blocks.add(buildNotes(), QMargins(), ContentInset);
     blocks.add(buildSafetyCard(), GlassCard::visualMargins());
 
-    const CleanupCategoryList &categories = m_viewModel->categories();
+    const CleanupCategoryList &categories = m_source->categories();
     if (categories.size() >= 2) {
         auto *card = new GlassCard(14, 14);
         card->setObjectName(QStringLiteral("categoryChart"));
@@ -287,7 +283,7 @@ QWidget *ResultsView::buildSafetyCard()
 
 void ResultsView::fillSafetyCard()
 {
-    const SafetyNote note = safetyNote(m_viewModel->selectedCacheItems());
+    const SafetyNote note = safetyNote(m_source->selectedItems());
     if (m_safetyBody && note == m_safety)
         return;
     m_safety = note;
@@ -390,10 +386,9 @@ QWidget *ResultsView::buildBottomBar()
 
 QWidget *ResultsView::makeScanAgainButton(QWidget *parent)
 {
-    auto *vm = m_viewModel;
+    CachesSource *source = m_source;
     auto *again = new SecondaryActionButton(
-        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [vm] { vm->startCacheScan(); },
-        parent);
+        tr("Scan Again"), QStringLiteral("arrow.clockwise"), [source] { source->start(); }, parent);
     again->setObjectName(QStringLiteral("scanAgainButton"));
     return again;
 }
@@ -405,7 +400,7 @@ QWidget *ResultsView::buildNotes()
     auto *lines = new QVBoxLayout(notes);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
-    for (const QString &note : m_viewModel->cacheUnmeasuredNotes()) {
+    for (const QString &note : m_source->unmeasuredNotes()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 12,
@@ -423,7 +418,7 @@ QWidget *ResultsView::buildNotes()
 
 QWidget *ResultsView::buildNothingFound()
 {
-    const QStringList notes = m_viewModel->cacheUnmeasuredNotes();
+    const QStringList notes = m_source->unmeasuredNotes();
     auto *page = new QWidget(this);
     page->setObjectName(
         notes.isEmpty() ? QStringLiteral("cleanState") : QStringLiteral("unmeasuredState"));
@@ -466,10 +461,10 @@ void ResultsView::refreshTotals()
 {
     if (m_layout != Layout::Results)
         return;
-    const CleanupCategoryList &categories = m_viewModel->categories();
+    const CleanupCategoryList &categories = m_source->categories();
     const std::int64_t sum = total();
-    const std::int64_t selected = m_viewModel->selectedCacheSize();
-    const qsizetype selectedCount = m_viewModel->selectedCacheItems().size();
+    const std::int64_t selected = m_source->selectedSize();
+    const qsizetype selectedCount = m_source->selectedItems().size();
 
     m_total->setTargetBytes(sum);
     fillSafetyCard();
@@ -510,7 +505,7 @@ void ResultsView::setEverySelected(bool selected)
 {
     // Each item that changes notifies its row; the totals are counted once, at the end.
     m_batching = true;
-    for (const auto &category : m_viewModel->categories()) {
+    for (const auto &category : m_source->categories()) {
         for (const auto &item : category->items())
             item->setSelected(selected);
     }
@@ -520,8 +515,8 @@ void ResultsView::setEverySelected(bool selected)
 
 void ResultsView::cleanSelected()
 {
-    if (!m_viewModel->selectedCacheItems().isEmpty())
-        m_viewModel->setShowCleanConfirmation(true);
+    if (!m_source->selectedItems().isEmpty())
+        m_source->requestCleanConfirmation();
 }
 
 void ResultsView::setOpacity(qreal opacity)

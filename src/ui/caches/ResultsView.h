@@ -9,6 +9,7 @@
 #include <string>
 
 class AnimatedCountUp;
+class CachesSource;
 class CategoryRow;
 class DarkBottomBar;
 class GlassCard;
@@ -17,7 +18,6 @@ class PrimaryActionButton;
 class MiddleElidedLabel;
 class QLabel;
 class QVBoxLayout;
-class ScannerViewModel;
 class SecondaryActionButton;
 
 // The developer-caches screen of the results state. With findings: the total found, the safety
@@ -25,17 +25,18 @@ class SecondaryActionButton;
 // category, and a bottom bar with the totals, the time estimate, "Scan Again" and "Clean Selected".
 // Without: the stopped layout after a stopped scan, the unmeasured state when a tool's data could
 // not be measured (never "clean" then), else the clean-system state. A line for each tool whose
-// data could not be measured shows in the results layout too. It writes only
-// the items' selection and showCleanConfirmation (the window's alert then cleans) and starts scans
-// through the view model. Fades in each time it is created. GUI thread only.
+// data could not be measured shows in the results layout too. It reads the view model through the
+// section's source and writes only the items' selection; it raises the clean confirmation (the
+// window's alert then cleans) and starts scans through the source. Fades in each time it is
+// created. GUI thread only.
 class ResultsView : public QWidget
 {
     Q_OBJECT
 public:
     enum class Layout { Results, Stopped, Unmeasured, Clean };
 
-    // `viewModel` is not owned and outlives the screen; `home` is the folder shown as "~".
-    ResultsView(ScannerViewModel *viewModel, const std::string &home, QWidget *parent = nullptr);
+    // `source` is not owned and outlives the screen; `home` is the folder shown as "~".
+    ResultsView(CachesSource *source, const std::string &home, QWidget *parent = nullptr);
 
     Layout layout() const { return m_layout; }
     qreal contentOpacity() const { return m_opacity; }
@@ -92,7 +93,7 @@ private:
     void setOpacity(qreal opacity);
     std::int64_t total() const;
 
-    ScannerViewModel *m_viewModel; // not owned; outlives the screen
+    CachesSource *m_source; // not owned; outlives the screen
     std::string m_home;
     QVBoxLayout *m_stack; // owned by this widget
     QWidget *m_content = nullptr; // owned by this widget

@@ -20,6 +20,24 @@ void FlowRouter::showCurrentState()
     onStateChanged();
 }
 
+std::function<void()> FlowRouter::startAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->start(); };
+}
+
+std::function<void()> FlowRouter::stopAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->stop(); };
+}
+
+std::function<void()> FlowRouter::requestCleanAction() const
+{
+    FlowSource *source = m_source;
+    return [source] { source->requestCleanConfirmation(); };
+}
+
 void FlowRouter::onStateChanged()
 {
     const ScanFlowState state = m_source->state();
@@ -44,7 +62,7 @@ void FlowRouter::onStateChanged()
         break;
     case ScanFlowState::Case::Complete:
         m_screens.replace(new CompletionView(
-            state.freed(), state.cleanSummary(), [source] { source->start(); },
+            state.freed(), state.cleanSummary(), startAction(),
             [source] { source->dismissCompletion(); }, this));
         break;
     }

@@ -6,10 +6,12 @@
 #include <QString>
 
 // What a section's router reads of the section's flow and calls on it: the state, the cleaning
-// now under way and the flow's operations. Each section has its own source over the window's view
-// model (or over a scripted state for the gallery and tests); the router sees only this. Every
-// member reads the flow at the moment it is called; the signals say which group of members may
-// have changed. GUI thread only.
+// now under way and the flow's operations. Each section declares its own kind of source, deriving
+// from this one, with what its screens read besides; `ViewModel<Section>Source` implements it over
+// the window's view model, and the gallery and tests implement it over a scripted state. The
+// screens read the view model and drive it only through their section's source. Every member
+// reads the flow at the moment it is called; the signals say which group of members may have
+// changed. GUI thread only.
 class FlowSource : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ public:
 
     virtual void start() = 0;
     virtual void stop() = 0;
+    // Raises the section's clean confirmation; the main window's alert does the rest.
+    virtual void requestCleanConfirmation() = 0;
     virtual void dismissCompletion() = 0;
 
 signals:

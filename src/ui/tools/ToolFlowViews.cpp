@@ -13,43 +13,36 @@
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     ScannerViewModel *viewModel, FileManagerReveal *reveal, QWidget *parent)
-    : SectionFlowView(std::make_unique<ViewModelSource>(viewModel), nullptr, reveal,
-        PathConstants::homeDirectory(), parent)
+    : SectionRouter<Source, ToolScanningView>(
+        std::make_unique<ViewModelSource>(viewModel), {}, parent)
+    , m_reveal(reveal)
+    , m_home(PathConstants::homeDirectory())
 {
+    this->showCurrentState();
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
     Source *source, FileManagerReveal *reveal, std::string home, QWidget *parent)
-    : SectionFlowView(nullptr, source, reveal, std::move(home), parent)
-{
-}
-
-template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-SectionFlowView<Source, ViewModelSource, ResultsView, Section>::SectionFlowView(
-    std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal, std::string home,
-    QWidget *parent)
-    : FlowRouter(owned ? owned.get() : source, {}, parent)
-    , m_owned(std::move(owned))
-    , m_source(m_owned ? m_owned.get() : source)
+    : SectionRouter<Source, ToolScanningView>(source, {}, parent)
     , m_reveal(reveal)
     , m_home(std::move(home))
 {
-    showCurrentState();
+    this->showCurrentState();
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 SectionFlowView<Source, ViewModelSource, ResultsView, Section>::~SectionFlowView()
 {
     // The screens hold the source: they go first.
-    deleteScreens();
+    this->deleteScreens();
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 QString SectionFlowView<Source, ViewModelSource, ResultsView, Section>::welcomeSubtitle() const
 {
     if constexpr (Section == ToolSection::LargeFiles)
-        return largeFilesWelcomeSubtitle(m_source->currentMinSizeMB());
+        return largeFilesWelcomeSubtitle(this->source()->currentMinSizeMB());
     else
         return toolSectionLook(Section).welcomeSubtitle;
 }
@@ -58,36 +51,29 @@ template <typename Source, typename ViewModelSource, typename ResultsView, ToolS
 QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::welcomeScreen()
 {
     const ToolSectionLook &look = toolSectionLook(Section);
-    Source *source = m_source;
-    return new WelcomeView(
-        look.welcomeTitle, welcomeSubtitle(), look.welcomeButton, look.welcomeSymbol, look.colors,
-        [source] { source->start(); }, this);
+    return new WelcomeView(look.welcomeTitle, welcomeSubtitle(), look.welcomeButton,
+        look.welcomeSymbol, look.colors, this->startAction(), this);
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::scanningScreen()
+ToolScanningView *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::newScanningScreen(
+    std::function<void()> stop)
 {
-    Source *source = m_source;
-    auto *scanning = new ToolScanningView(
-        Section, [source] { source->stop(); }, this);
-    showScanProgress(scanning);
-    return scanning;
+    return new ToolScanningView(Section, std::move(stop), this);
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-void SectionFlowView<Source, ViewModelSource, ResultsView, Section>::showScanProgress(
-    QWidget *scanningScreen)
+void SectionFlowView<Source, ViewModelSource, ResultsView, Section>::showScanValues(
+    ToolScanningView &screen)
 {
-    if (auto *scanning = qobject_cast<ToolScanningView *>(scanningScreen)) {
-        scanning->setFoundCount(m_source->foundCount());
-        scanning->setProgress(m_source->scanProgress());
-    }
+    screen.setFoundCount(this->source()->foundCount());
+    screen.setProgress(this->source()->scanProgress());
 }
 
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
 QWidget *SectionFlowView<Source, ViewModelSource, ResultsView, Section>::resultsScreen()
 {
-    return new ResultsView(m_source, m_reveal, m_home, this);
+    return new ResultsView(this->source(), m_reveal, m_home, this);
 }
 
 template class SectionFlowView<NodeModulesSource, ViewModelNodeModulesSource, NodeModulesView,

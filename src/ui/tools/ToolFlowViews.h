@@ -16,6 +16,7 @@ class NodeModulesView;
 class ProjectScannerView;
 class ProjectSource;
 class ScannerViewModel;
+class ToolScanningView;
 class ViewModelLargeFilesSource;
 class ViewModelNodeModulesSource;
 class ViewModelProjectSource;
@@ -25,7 +26,7 @@ class ViewModelProjectSource;
 // both outlive the router), or, for the gallery and tests, with a source of the section's kind
 // (not owned) and the folder to show as "~". Instantiated for the three sections below only.
 template <typename Source, typename ViewModelSource, typename ResultsView, ToolSection Section>
-class SectionFlowView : public FlowRouter
+class SectionFlowView : public SectionRouter<Source, ToolScanningView>
 {
 public:
     SectionFlowView(
@@ -40,16 +41,11 @@ public:
 
 protected:
     QWidget *welcomeScreen() override;
-    QWidget *scanningScreen() override;
-    void showScanProgress(QWidget *scanningScreen) override;
+    ToolScanningView *newScanningScreen(std::function<void()> stop) override;
+    void showScanValues(ToolScanningView &screen) override;
     QWidget *resultsScreen() override;
 
 private:
-    SectionFlowView(std::unique_ptr<Source> owned, Source *source, FileManagerReveal *reveal,
-        std::string home, QWidget *parent);
-
-    std::unique_ptr<Source> m_owned;
-    Source *m_source; // m_owned, or not owned: outlives the router
     FileManagerReveal *m_reveal; // not owned; may be null
     std::string m_home;
 };

@@ -26,9 +26,6 @@ public:
     // True after the user stopped the section's last scan.
     virtual bool isStoppedEarly() const = 0;
 
-    // Raises the section's clean confirmation; the main window's alert does the rest.
-    virtual void requestCleanConfirmation() = 0;
-
     virtual NodeModulesSortOrder sortOrder() const = 0;
     virtual void setSortOrder(NodeModulesSortOrder order) = 0;
 

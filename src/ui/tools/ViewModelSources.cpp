@@ -2,16 +2,28 @@
 
 #include "viewmodel/ScannerViewModel.h"
 
+namespace {
+
+using VM = ScannerViewModelState;
+
+} // namespace
+
 ViewModelNodeModulesSource::ViewModelNodeModulesSource(ScannerViewModel *viewModel, QObject *parent)
-    : NodeModulesSource(parent)
-    , m_viewModel(viewModel)
+    : ViewModelFlowSource(viewModel,
+        { .state = &VM::nmState,
+            .stateChanged = &VM::nmStateChanged,
+            .start = &ScannerViewModel::startNodeModulesScan,
+            .stop = &ScannerViewModel::stopNodeModulesScan,
+            .cleaningItemName = &VM::nmCleaningItemName,
+            .cleaningItemNameChanged = &VM::nmCleaningItemNameChanged,
+            .cleaningProgress = &VM::nmCleaningProgress,
+            .cleaningProgressChanged = &VM::nmCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowNodeModulesCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissNodeModulesCompletion },
+        parent)
 {
-    using VM = ScannerViewModelState;
-    connect(viewModel, &VM::nmStateChanged, this, &ToolFlowSource::stateChanged);
     connect(
         viewModel, &VM::nodeModulesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
-    connect(viewModel, &VM::nmCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
-    connect(viewModel, &VM::nmCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::nodeModulesItemsChanged, this, &ToolFlowSource::itemsChanged);
     connect(
         viewModel, &VM::nodeModulesScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
@@ -20,190 +32,146 @@ ViewModelNodeModulesSource::ViewModelNodeModulesSource(ScannerViewModel *viewMod
     connect(viewModel, &VM::nmHideToolingChanged, this, &ToolFlowSource::optionsChanged);
 }
 
-ScanFlowState ViewModelNodeModulesSource::state() const
-{
-    return m_viewModel->nmState();
-}
 std::int64_t ViewModelNodeModulesSource::foundCount() const
 {
-    return m_viewModel->nodeModulesFoundCount();
-}
-QString ViewModelNodeModulesSource::cleaningItemName() const
-{
-    return m_viewModel->nmCleaningItemName();
-}
-double ViewModelNodeModulesSource::cleaningProgress() const
-{
-    return m_viewModel->nmCleaningProgress();
+    return viewModel()->nodeModulesFoundCount();
 }
 bool ViewModelNodeModulesSource::isStoppedEarly() const
 {
-    return m_viewModel->nodeModulesScanStoppedEarly();
-}
-void ViewModelNodeModulesSource::start()
-{
-    m_viewModel->startNodeModulesScan();
-}
-void ViewModelNodeModulesSource::stop()
-{
-    m_viewModel->stopNodeModulesScan();
-}
-void ViewModelNodeModulesSource::dismissCompletion()
-{
-    m_viewModel->dismissNodeModulesCompletion();
-}
-void ViewModelNodeModulesSource::requestCleanConfirmation()
-{
-    m_viewModel->setShowNodeModulesCleanConfirmation(true);
+    return viewModel()->nodeModulesScanStoppedEarly();
 }
 NodeModulesSortOrder ViewModelNodeModulesSource::sortOrder() const
 {
-    return m_viewModel->nmSortOrder();
+    return viewModel()->nmSortOrder();
 }
 void ViewModelNodeModulesSource::setSortOrder(NodeModulesSortOrder order)
 {
-    m_viewModel->setNmSortOrder(order);
+    viewModel()->setNmSortOrder(order);
 }
 NodeModulesItemList ViewModelNodeModulesSource::items() const
 {
-    return m_viewModel->nodeModulesItems();
+    return viewModel()->nodeModulesItems();
 }
 NodeModulesItemList ViewModelNodeModulesSource::visibleItems() const
 {
-    return m_viewModel->visibleNodeModulesItems();
+    return viewModel()->visibleNodeModulesItems();
 }
 NodeModulesItemList ViewModelNodeModulesSource::selectedItems() const
 {
-    return m_viewModel->selectedNodeModulesItems();
+    return viewModel()->selectedNodeModulesItems();
 }
 std::int64_t ViewModelNodeModulesSource::selectedSize() const
 {
-    return m_viewModel->selectedNodeModulesSize();
+    return viewModel()->selectedNodeModulesSize();
 }
 bool ViewModelNodeModulesSource::hideSmall() const
 {
-    return m_viewModel->nmHideSmall();
+    return viewModel()->nmHideSmall();
 }
 void ViewModelNodeModulesSource::setHideSmall(bool hide)
 {
-    m_viewModel->setNmHideSmall(hide);
+    viewModel()->setNmHideSmall(hide);
 }
 bool ViewModelNodeModulesSource::hideTooling() const
 {
-    return m_viewModel->nmHideTooling();
+    return viewModel()->nmHideTooling();
 }
 void ViewModelNodeModulesSource::setHideTooling(bool hide)
 {
-    m_viewModel->setNmHideTooling(hide);
+    viewModel()->setNmHideTooling(hide);
 }
 bool ViewModelNodeModulesSource::isGlobalInstall(const NodeModulesItem &item) const
 {
-    return m_viewModel->isGlobalInstall(item);
+    return viewModel()->isGlobalInstall(item);
 }
 bool ViewModelNodeModulesSource::isToolInstall(const NodeModulesItem &item) const
 {
-    return m_viewModel->isToolInstall(item);
+    return viewModel()->isToolInstall(item);
 }
 
 ViewModelProjectSource::ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent)
-    : ProjectSource(parent)
-    , m_viewModel(viewModel)
+    : ViewModelFlowSource(viewModel,
+        { .state = &VM::projState,
+            .stateChanged = &VM::projStateChanged,
+            .start = &ScannerViewModel::startProjectScan,
+            .stop = &ScannerViewModel::stopProjectScan,
+            .cleaningItemName = &VM::projCleaningItemName,
+            .cleaningItemNameChanged = &VM::projCleaningItemNameChanged,
+            .cleaningProgress = &VM::projCleaningProgress,
+            .cleaningProgressChanged = &VM::projCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowProjectCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissProjectCompletion },
+        parent)
 {
-    using VM = ScannerViewModelState;
-    connect(viewModel, &VM::projStateChanged, this, &ToolFlowSource::stateChanged);
     connect(viewModel, &VM::projectFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
-    connect(viewModel, &VM::projCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
-    connect(viewModel, &VM::projCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::projectGarbageItemsChanged, this, &ToolFlowSource::itemsChanged);
     connect(viewModel, &VM::projectScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
     connect(viewModel, &VM::projSortOrderChanged, this, &ToolFlowSource::optionsChanged);
     connect(viewModel, &VM::projHideSmallChanged, this, &ToolFlowSource::optionsChanged);
 }
 
-ScanFlowState ViewModelProjectSource::state() const
-{
-    return m_viewModel->projState();
-}
 std::int64_t ViewModelProjectSource::foundCount() const
 {
-    return m_viewModel->projectFoundCount();
-}
-QString ViewModelProjectSource::cleaningItemName() const
-{
-    return m_viewModel->projCleaningItemName();
-}
-double ViewModelProjectSource::cleaningProgress() const
-{
-    return m_viewModel->projCleaningProgress();
+    return viewModel()->projectFoundCount();
 }
 bool ViewModelProjectSource::isStoppedEarly() const
 {
-    return m_viewModel->projectScanStoppedEarly();
-}
-void ViewModelProjectSource::start()
-{
-    m_viewModel->startProjectScan();
-}
-void ViewModelProjectSource::stop()
-{
-    m_viewModel->stopProjectScan();
-}
-void ViewModelProjectSource::dismissCompletion()
-{
-    m_viewModel->dismissProjectCompletion();
-}
-void ViewModelProjectSource::requestCleanConfirmation()
-{
-    m_viewModel->setShowProjectCleanConfirmation(true);
+    return viewModel()->projectScanStoppedEarly();
 }
 NodeModulesSortOrder ViewModelProjectSource::sortOrder() const
 {
-    return m_viewModel->projSortOrder();
+    return viewModel()->projSortOrder();
 }
 void ViewModelProjectSource::setSortOrder(NodeModulesSortOrder order)
 {
-    m_viewModel->setProjSortOrder(order);
+    viewModel()->setProjSortOrder(order);
 }
 ProjectGarbageItemList ViewModelProjectSource::items() const
 {
-    return m_viewModel->projectGarbageItems();
+    return viewModel()->projectGarbageItems();
 }
 ProjectGarbageItemList ViewModelProjectSource::visibleItems() const
 {
-    return m_viewModel->visibleProjectGarbageItems();
+    return viewModel()->visibleProjectGarbageItems();
 }
 ProjectGarbageItemList ViewModelProjectSource::topItems() const
 {
-    return m_viewModel->topProjectGarbageItems();
+    return viewModel()->topProjectGarbageItems();
 }
 ProjectGarbageItemList ViewModelProjectSource::selectedItems() const
 {
-    return m_viewModel->selectedProjectGarbageItems();
+    return viewModel()->selectedProjectGarbageItems();
 }
 std::int64_t ViewModelProjectSource::selectedSize() const
 {
-    return m_viewModel->selectedProjectGarbageSize();
+    return viewModel()->selectedProjectGarbageSize();
 }
 bool ViewModelProjectSource::hideSmall() const
 {
-    return m_viewModel->projHideSmall();
+    return viewModel()->projHideSmall();
 }
 void ViewModelProjectSource::setHideSmall(bool hide)
 {
-    m_viewModel->setProjHideSmall(hide);
+    viewModel()->setProjHideSmall(hide);
 }
 
 ViewModelLargeFilesSource::ViewModelLargeFilesSource(ScannerViewModel *viewModel, QObject *parent)
-    : LargeFilesSource(parent)
-    , m_viewModel(viewModel)
+    : ViewModelFlowSource(viewModel,
+        { .state = &VM::largeFilesState,
+            .stateChanged = &VM::largeFilesStateChanged,
+            .start = &ScannerViewModel::startLargeFilesScan,
+            .stop = &ScannerViewModel::stopLargeFilesScan,
+            .cleaningItemName = &VM::lfCleaningItemName,
+            .cleaningItemNameChanged = &VM::lfCleaningItemNameChanged,
+            .cleaningProgress = &VM::lfCleaningProgress,
+            .cleaningProgressChanged = &VM::lfCleaningProgressChanged,
+            .setShowCleanConfirmation = &VM::setShowLargeFilesCleanConfirmation,
+            .dismissCompletion = &ScannerViewModel::dismissLargeFilesCompletion },
+        parent)
 {
-    using VM = ScannerViewModelState;
-    connect(viewModel, &VM::largeFilesStateChanged, this, &ToolFlowSource::stateChanged);
     connect(
         viewModel, &VM::largeFilesFoundCountChanged, this, &ToolFlowSource::scanProgressChanged);
     connect(viewModel, &VM::lfScanProgressChanged, this, &ToolFlowSource::scanProgressChanged);
-    connect(viewModel, &VM::lfCleaningItemNameChanged, this, &ToolFlowSource::cleaningChanged);
-    connect(viewModel, &VM::lfCleaningProgressChanged, this, &ToolFlowSource::cleaningChanged);
     connect(viewModel, &VM::largeFileItemsChanged, this, &ToolFlowSource::itemsChanged);
     connect(viewModel, &VM::largeFilesScanStoppedEarlyChanged, this, &ToolFlowSource::itemsChanged);
     // The listed threshold is part of what the results say about the list.
@@ -211,79 +179,51 @@ ViewModelLargeFilesSource::ViewModelLargeFilesSource(ScannerViewModel *viewModel
     connect(viewModel, &VM::lfSortOrderChanged, this, &ToolFlowSource::optionsChanged);
 }
 
-ScanFlowState ViewModelLargeFilesSource::state() const
-{
-    return m_viewModel->largeFilesState();
-}
 std::int64_t ViewModelLargeFilesSource::foundCount() const
 {
-    return m_viewModel->largeFilesFoundCount();
+    return viewModel()->largeFilesFoundCount();
 }
 double ViewModelLargeFilesSource::scanProgress() const
 {
-    return m_viewModel->lfScanProgress();
-}
-QString ViewModelLargeFilesSource::cleaningItemName() const
-{
-    return m_viewModel->lfCleaningItemName();
-}
-double ViewModelLargeFilesSource::cleaningProgress() const
-{
-    return m_viewModel->lfCleaningProgress();
+    return viewModel()->lfScanProgress();
 }
 bool ViewModelLargeFilesSource::isStoppedEarly() const
 {
-    return m_viewModel->largeFilesScanStoppedEarly();
-}
-void ViewModelLargeFilesSource::start()
-{
-    m_viewModel->startLargeFilesScan();
-}
-void ViewModelLargeFilesSource::stop()
-{
-    m_viewModel->stopLargeFilesScan();
-}
-void ViewModelLargeFilesSource::dismissCompletion()
-{
-    m_viewModel->dismissLargeFilesCompletion();
-}
-void ViewModelLargeFilesSource::requestCleanConfirmation()
-{
-    m_viewModel->setShowLargeFilesCleanConfirmation(true);
+    return viewModel()->largeFilesScanStoppedEarly();
 }
 NodeModulesSortOrder ViewModelLargeFilesSource::sortOrder() const
 {
-    return m_viewModel->lfSortOrder();
+    return viewModel()->lfSortOrder();
 }
 void ViewModelLargeFilesSource::setSortOrder(NodeModulesSortOrder order)
 {
-    m_viewModel->setLfSortOrder(order);
+    viewModel()->setLfSortOrder(order);
 }
 LargeFileItemList ViewModelLargeFilesSource::items() const
 {
-    return m_viewModel->largeFileItems();
+    return viewModel()->largeFileItems();
 }
 LargeFileItemList ViewModelLargeFilesSource::sortedItems() const
 {
-    return m_viewModel->sortedLargeFileItems();
+    return viewModel()->sortedLargeFileItems();
 }
 std::int64_t ViewModelLargeFilesSource::totalSize() const
 {
-    return m_viewModel->totalLargeFilesSize();
+    return viewModel()->totalLargeFilesSize();
 }
 LargeFileItemList ViewModelLargeFilesSource::selectedItems() const
 {
-    return m_viewModel->selectedLargeFileItems();
+    return viewModel()->selectedLargeFileItems();
 }
 std::int64_t ViewModelLargeFilesSource::selectedSize() const
 {
-    return m_viewModel->selectedLargeFilesSize();
+    return viewModel()->selectedLargeFilesSize();
 }
 std::int64_t ViewModelLargeFilesSource::currentMinSizeMB() const
 {
-    return m_viewModel->largeFilesMinSizeMB();
+    return viewModel()->largeFilesMinSizeMB();
 }
 std::int64_t ViewModelLargeFilesSource::listedMinSizeMB() const
 {
-    return m_viewModel->largeFilesResultsMinSizeMB();
+    return viewModel()->largeFilesResultsMinSizeMB();
 }

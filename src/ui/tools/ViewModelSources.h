@@ -1,29 +1,21 @@
 #pragma once
 
+#include "ui/common/ViewModelFlowSource.h"
 #include "ui/tools/ToolSources.h"
-
-class ScannerViewModel;
 
 // The tool sections' sources over the window's view model: each member reads or calls the view
 // model's member of the same meaning, and each of the view model's change signals is passed on
 // as the source's signal for that group. `viewModel` is not owned and outlives the source.
 
-class ViewModelNodeModulesSource final : public NodeModulesSource
+class ViewModelNodeModulesSource final : public ViewModelFlowSource<NodeModulesSource>
 {
     Q_OBJECT
 public:
     explicit ViewModelNodeModulesSource(ScannerViewModel *viewModel, QObject *parent = nullptr);
 
-    ScanFlowState state() const override;
     std::int64_t foundCount() const override;
     double scanProgress() const override { return -1; }
-    QString cleaningItemName() const override;
-    double cleaningProgress() const override;
     bool isStoppedEarly() const override;
-    void start() override;
-    void stop() override;
-    void dismissCompletion() override;
-    void requestCleanConfirmation() override;
     NodeModulesSortOrder sortOrder() const override;
     void setSortOrder(NodeModulesSortOrder order) override;
 
@@ -37,27 +29,17 @@ public:
     void setHideTooling(bool hide) override;
     bool isGlobalInstall(const NodeModulesItem &item) const override;
     bool isToolInstall(const NodeModulesItem &item) const override;
-
-private:
-    ScannerViewModel *m_viewModel; // not owned
 };
 
-class ViewModelProjectSource final : public ProjectSource
+class ViewModelProjectSource final : public ViewModelFlowSource<ProjectSource>
 {
     Q_OBJECT
 public:
     explicit ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent = nullptr);
 
-    ScanFlowState state() const override;
     std::int64_t foundCount() const override;
     double scanProgress() const override { return -1; }
-    QString cleaningItemName() const override;
-    double cleaningProgress() const override;
     bool isStoppedEarly() const override;
-    void start() override;
-    void stop() override;
-    void dismissCompletion() override;
-    void requestCleanConfirmation() override;
     NodeModulesSortOrder sortOrder() const override;
     void setSortOrder(NodeModulesSortOrder order) override;
 
@@ -68,27 +50,17 @@ public:
     std::int64_t selectedSize() const override;
     bool hideSmall() const override;
     void setHideSmall(bool hide) override;
-
-private:
-    ScannerViewModel *m_viewModel; // not owned
 };
 
-class ViewModelLargeFilesSource final : public LargeFilesSource
+class ViewModelLargeFilesSource final : public ViewModelFlowSource<LargeFilesSource>
 {
     Q_OBJECT
 public:
     explicit ViewModelLargeFilesSource(ScannerViewModel *viewModel, QObject *parent = nullptr);
 
-    ScanFlowState state() const override;
     std::int64_t foundCount() const override;
     double scanProgress() const override;
-    QString cleaningItemName() const override;
-    double cleaningProgress() const override;
     bool isStoppedEarly() const override;
-    void start() override;
-    void stop() override;
-    void dismissCompletion() override;
-    void requestCleanConfirmation() override;
     NodeModulesSortOrder sortOrder() const override;
     void setSortOrder(NodeModulesSortOrder order) override;
 
@@ -99,7 +71,4 @@ public:
     std::int64_t selectedSize() const override;
     std::int64_t currentMinSizeMB() const override;
     std::int64_t listedMinSizeMB() const override;
-
-private:
-    ScannerViewModel *m_viewModel; // not owned
 };

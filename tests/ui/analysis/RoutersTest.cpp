@@ -2,6 +2,7 @@
 #include "DuplicateTestSupport.h"
 #include "ScriptedAnalysisState.h"
 
+#include "ui/analysis/AnalysisSources.h"
 #include "ui/analysis/CategoryHighlight.h"
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DiskDashboardView.h"
@@ -31,13 +32,45 @@ struct Calls
     int dismissDuplicatesCompletion = 0;
     int startDiskAnalysis = 0;
     int stopDiskAnalysis = 0;
+    // What the view model does at once when a duplicate scan starts, if anything.
+    std::function<void()> duringDuplicateStart;
+};
 
-    AnalysisActions actions()
+// The sources over the scripted state, counting the operations the screens call.
+class CountedDuplicates final : public DuplicatesSource
+{
+public:
+    CountedDuplicates(ScannerViewModelState *state, Calls &calls)
+        : DuplicatesSource(state)
+        , m_calls(calls)
     {
-        return { [this] { ++startDuplicateScan; }, [this] { ++stopDuplicateScan; },
-            [this] { ++dismissDuplicatesCompletion; }, [this] { ++startDiskAnalysis; },
-            [this] { ++stopDiskAnalysis; } };
     }
+    void start() override
+    {
+        ++m_calls.startDuplicateScan;
+        if (m_calls.duringDuplicateStart)
+            m_calls.duringDuplicateStart();
+    }
+    void stop() override { ++m_calls.stopDuplicateScan; }
+    void dismissCompletion() override { ++m_calls.dismissDuplicatesCompletion; }
+
+private:
+    Calls &m_calls;
+};
+
+class CountedDisk final : public DiskSource
+{
+public:
+    CountedDisk(ScannerViewModelState *state, Calls &calls)
+        : DiskSource(state)
+        , m_calls(calls)
+    {
+    }
+    void start() override { ++m_calls.startDiskAnalysis; }
+    void stop() override { ++m_calls.stopDiskAnalysis; }
+
+private:
+    Calls &m_calls;
 };
 
 class Routers : public ::testing::Test
@@ -48,6 +81,8 @@ protected:
     ScriptedAnalysisState state;
     RecordingReveal reveal;
     Calls calls;
+    CountedDuplicates duplicates { &state, calls };
+    CountedDisk disk { &state, calls };
 };
 
 template <typename Screen> Screen *shown(QWidget *screen)
@@ -57,7 +92,7 @@ template <typename Screen> Screen *shown(QWidget *screen)
 
 TEST_F(Routers, DuplicatesShowOneScreenPerState)
 {
-    DuplicatesFlowView router(&state, calls.actions(), &reveal, "/home/dev");
+    DuplicatesFlowView router(&duplicates, &reveal, "/home/dev");
     router.resize(880, 600);
     router.show();
 
@@ -117,14 +152,12 @@ TEST_F(Routers, DuplicatesShowOneScreenPerState)
 // screens replace what they show without pulling the button out from under its own click.
 TEST_F(Routers, DuplicatesScreensSurviveTheirOwnButtonsStartingAScan)
 {
-    AnalysisActions actions = calls.actions();
-    actions.startDuplicateScan = [this] {
-        ++calls.startDuplicateScan;
+    calls.duringDuplicateStart = [this] {
         state.setDuplicateGroups({});
         state.setDupScanStoppedEarly(false);
         state.setDupState(ScanFlowState::scanning());
     };
-    DuplicatesFlowView router(&state, actions, &reveal, "/home/dev");
+    DuplicatesFlowView router(&duplicates, &reveal, "/home/dev");
     router.resize(880, 600);
     router.show();
 
@@ -150,7 +183,7 @@ TEST_F(Routers, DuplicatesResultsFadeInOnEveryArrival)
 {
     state.setDuplicateGroups({ duplicateGroup("a.bin", 2, 10) });
     state.setDupState(ScanFlowState::results());
-    DuplicatesFlowView router(&state, calls.actions(), &reveal, "/home/dev");
+    DuplicatesFlowView router(&duplicates, &reveal, "/home/dev");
     router.resize(880, 600);
     router.show();
     QWidget *first = router.currentScreen();
@@ -162,7 +195,7 @@ TEST_F(Routers, DuplicatesResultsFadeInOnEveryArrival)
 
 TEST_F(Routers, DiskAnalyzerFollowsItsStateAndResult)
 {
-    DiskAnalyzerView router(&state, calls.actions(), &reveal, "/home/dev");
+    DiskAnalyzerView router(&disk, &reveal, "/home/dev");
     router.resize(880, 600);
     router.show();
     EXPECT_EQ(router.screen(), DiskAnalyzerView::Screen::Welcome);
@@ -200,7 +233,7 @@ TEST_F(Routers, DiskHoverGoesThroughTheViewModel)
 {
     state.setDiskSpaceInfo(sampleDisk());
     state.setDiskState(ScanFlowState::results());
-    DiskAnalyzerView router(&state, calls.actions(), &reveal, "/home/dev");
+    DiskAnalyzerView router(&disk, &reveal, "/home/dev");
     router.resize(880, 600);
     router.show();
     auto *dashboard = shown<DiskDashboardView>(router.currentScreen());

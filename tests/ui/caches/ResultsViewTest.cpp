@@ -2,6 +2,7 @@
 #include "support/ScreenFit.h"
 
 #include "platform/ByteCountFormatter.h"
+#include "ui/caches/CachesSource.h"
 #include "ui/caches/CachesWidgets.h"
 #include "ui/caches/CategoryRow.h"
 #include "ui/caches/CleanupItemRow.h"
@@ -35,7 +36,7 @@ protected:
 
     std::unique_ptr<ResultsView> show(QSize size = ScreenFit::sectionAtDefaultWindow())
     {
-        auto view = std::make_unique<ResultsView>(&caches.vm(), caches.home);
+        auto view = std::make_unique<ResultsView>(&source, caches.home);
         view->resize(size);
         view->show();
         QCoreApplication::sendPostedEvents();
@@ -52,6 +53,7 @@ protected:
     }
 
     CachesHarness caches;
+    ViewModelCachesSource source { &caches.vm() };
 };
 
 // What the bottom bar says for one selection: the lines shown and the clean button's state.
@@ -151,7 +153,8 @@ TEST(ResultsSafetyCard, StopsPromisingOnlyCachesWhileAnInstalledToolOrVolumesAre
                             { "Conda envs", 3 * MB, ".conda/envs" } }),
         caches.category("Docker",
             { { "Images", 2 * MB, "docker:images" }, { "Volumes", 1 * MB, "docker:volumes" } }) });
-    ResultsView view(&caches.vm(), caches.home);
+    ViewModelCachesSource source(&caches.vm());
+    ResultsView view(&source, caches.home);
     view.resize(ScreenFit::sectionAtDefaultWindow());
     view.show();
     QCoreApplication::sendPostedEvents();

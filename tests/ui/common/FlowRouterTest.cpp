@@ -21,6 +21,7 @@ public:
     int starts = 0;
     int stops = 0;
     int dismissals = 0;
+    int cleanRequests = 0;
 
     void setState(const ScanFlowState &state)
     {
@@ -33,6 +34,7 @@ public:
     double cleaningProgress() const override { return fraction; }
     void start() override { ++starts; }
     void stop() override { ++stops; }
+    void requestCleanConfirmation() override { ++cleanRequests; }
     void dismissCompletion() override { ++dismissals; }
 };
 

@@ -1,7 +1,7 @@
 #include "GalleryRegistry.h"
 
 #include "model/Record.h"
-#include "ui/analysis/AnalysisActions.h"
+#include "ui/analysis/AnalysisSources.h"
 #include "ui/analysis/CategoryPathsPopover.h"
 #include "ui/analysis/DiskAnalyzerView.h"
 #include "ui/analysis/DiskCategoryCard.h"
@@ -105,17 +105,30 @@ void useProgramPalette(QWidget *page)
     page->setPalette(colors);
 }
 
-AnalysisActions noActions()
+// The gallery clicks nothing: its sources' operations do nothing.
+class GalleryDiskSource final : public DiskSource
 {
-    return {};
-}
+public:
+    using DiskSource::DiskSource;
+    void start() override { }
+    void stop() override { }
+};
+
+class GalleryDuplicatesSource final : public DuplicatesSource
+{
+public:
+    using DuplicatesSource::DuplicatesSource;
+    void start() override { }
+    void stop() override { }
+    void dismissCompletion() override { }
+};
 
 QWidget *diskPage(std::function<void(GalleryState &)> script,
     std::function<void(DiskAnalyzerView &)> afterShow = {})
 {
     auto *state = new GalleryState;
     script(*state);
-    auto *view = new DiskAnalyzerView(state, noActions(), nullptr, Home);
+    auto *view = new DiskAnalyzerView(new GalleryDiskSource(state, state), nullptr, Home);
     state->setParent(view);
     useProgramPalette(view);
     if (afterShow)
@@ -177,7 +190,7 @@ QWidget *duplicatesPage(std::function<void(GalleryState &)> script,
 {
     auto *state = new GalleryState;
     script(*state);
-    auto *view = new DuplicatesFlowView(state, noActions(), nullptr, Home);
+    auto *view = new DuplicatesFlowView(new GalleryDuplicatesSource(state, state), nullptr, Home);
     state->setParent(view);
     useProgramPalette(view);
     if (afterShow)
