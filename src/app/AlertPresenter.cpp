@@ -160,14 +160,19 @@ CleanSelection AlertPresenter::selection(MainAlert alert) const
     }
     case MainAlert::CleanNodeModules: {
         const NodeModulesItemList selected = m_viewModel->selectedNodeModulesItems();
-        const bool holdsTooling = std::any_of(selected.begin(), selected.end(),
-            [this](const auto &item) { return m_viewModel->isToolingItem(*item); });
+        // The restore line stays unless every selected folder is an install (and with none).
         CleanSelection nodeModules { count(selected), m_viewModel->selectedNodeModulesSize(),
-            !holdsTooling };
+            selected.isEmpty() };
+        // A tool's folder that is no global install (an editor's, by its folder or its place) is
+        // named as an editor's or tool's install: no project's install brings it back.
         for (const auto &item : selected) {
+            const QString shown = abbreviateHome(item->nodeModulesPath(), HomeDirectory::path());
             if (m_viewModel->isGlobalInstall(*item))
-                nodeModules.globalInstalls
-                    << abbreviateHome(item->nodeModulesPath(), HomeDirectory::path());
+                nodeModules.globalInstalls << shown;
+            else if (m_viewModel->isToolingItem(*item))
+                nodeModules.toolInstalls << shown;
+            else
+                nodeModules.isRestorable = true;
         }
         return nodeModules;
     }

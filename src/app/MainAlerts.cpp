@@ -2,6 +2,8 @@
 
 #include "platform/ByteCountFormatter.h"
 
+#include <algorithm>
+
 namespace {
 
 // Counts are plain integers with no digit grouping, as in the confirmations' format texts.
@@ -16,17 +18,44 @@ QString pluralS(std::int64_t count)
     return count == 1 ? QString() : QStringLiteral("s");
 }
 
-// One sentence per global install in the selection, below the rest of the message.
-QString globalInstallLines(const QStringList &names)
+// One sentence per global install and per editor's or tool's install in the selection, below the
+// rest of the message.
+QString installLines(const CleanSelection &selection)
 {
-    if (names.isEmpty())
-        return QString();
     QStringList lines;
-    for (const QString &name : names)
+    for (const QString &name : selection.globalInstalls)
         lines << name
                 + QStringLiteral(" is a global install: the commands it provides stop working "
                                  "until it is installed again.");
+    for (const QString &name : selection.toolInstalls)
+        lines << name
+                + QStringLiteral(" is an editor's or tool's own install: the editor's language "
+                                 "servers or extensions stop working until they are installed "
+                                 "again.");
+    if (lines.isEmpty())
+        return QString();
     return QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+// "node_modules from 2 projects, 1 global install and 1 editor or tool install": projects,
+// global installs and editors' installs counted apart; a kind with none selected is left out.
+QString nodeModulesParts(const CleanSelection &selection)
+{
+    const auto globals = static_cast<std::int64_t>(selection.globalInstalls.size());
+    const auto tools = static_cast<std::int64_t>(selection.toolInstalls.size());
+    const std::int64_t projects = std::max<std::int64_t>(0, selection.count - globals - tools);
+    QStringList parts;
+    if (projects > 0 || (globals == 0 && tools == 0))
+        parts << QStringLiteral("node_modules from ") + countText(projects)
+                + QStringLiteral(" project") + pluralS(projects);
+    if (globals > 0)
+        parts << countText(globals) + QStringLiteral(" global install") + pluralS(globals);
+    if (tools > 0)
+        parts << countText(tools) + QStringLiteral(" editor or tool install") + pluralS(tools);
+    if (parts.size() == 1)
+        return parts.front();
+    const QString lastPart = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastPart;
 }
 
 AlertContent confirmation(const QString &title, const QString &message, const QString &action)
@@ -84,14 +113,13 @@ AlertContent content(MainAlert alert, const CleanSelection &selection)
             QStringLiteral("Clean"));
     case MainAlert::CleanNodeModules:
         return confirmation(QStringLiteral("Delete node_modules"),
-            QStringLiteral("You are about to delete node_modules from ") + count
-                + QStringLiteral(" project") + pluralS(selection.count)
+            QStringLiteral("You are about to delete ") + nodeModulesParts(selection)
                 + QStringLiteral(", freeing ") + bytes + QStringLiteral(".")
                 + (selection.isRestorable
                         ? QStringLiteral("\n\nYou can restore them by running npm install / yarn "
                                          "install in each project.")
                         : QString())
-                + globalInstallLines(selection.globalInstalls),
+                + installLines(selection),
             QStringLiteral("Delete"));
     case MainAlert::CleanProjects:
         return confirmation(QStringLiteral("Clean project caches"),

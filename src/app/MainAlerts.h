@@ -53,7 +53,8 @@ struct CleanSelection
 {
     std::int64_t count = 0;
     std::int64_t bytes = 0;
-    // A project's install brings everything selected back: false when a tool's folder is in it.
+    // A project's install brings its own selected folders back: false when no project is among
+    // them (node_modules only).
     bool isRestorable = true;
     // The caches' selected items whose deletion removes more than a cache (a tool, an
     // environment, a virtual machine, the unused volumes' data), in selection order.
@@ -61,6 +62,9 @@ struct CleanSelection
     // The selected node_modules folders that are a tool's global install, as the window names
     // them: deleting one takes the commands it provides away.
     QStringList globalInstalls = {};
+    // The selected node_modules folders that an editor or tool installed in its own folder (not
+    // global installs), named likewise. `count` holds both lists and the projects.
+    QStringList toolInstalls = {};
 };
 
 namespace MainAlerts {

@@ -53,6 +53,21 @@ bool liesInNpmPrefix(const std::string &path)
     return false;
 }
 
+// Where editors, editor servers and tools keep what they install, at the variables' values and at
+// their defaults (a variable set for this process may not be set for the tool that installed).
+std::vector<std::string> toolInstallPlaces(const std::string &home, const XdgEnvironment &xdg)
+{
+    std::vector<std::string> places;
+    for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
+        places.push_back(environment.dataFolder(home));
+        places.push_back(environment.configFolder(home));
+        places.push_back(environment.stateFolder(home));
+    }
+    for (const std::string_view name : PathConstants::ToolingFolderNames)
+        places.push_back(PathComponents::join(home, name));
+    return places;
+}
+
 DeletionRules::Verdict refusal(DeletionRules::Rule rule, const char *reason)
 {
     DeletionRules::Verdict verdict;
@@ -94,6 +109,26 @@ DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
                 m_toolCaches.push_back(std::move(form));
         }
     }
+    // A place that holds the home (a link to it, say) would make every project a tool's.
+    const std::string realHome = PathComponents::realPath(home).value_or(home);
+    for (const std::string &place : toolInstallPlaces(home, xdg)) {
+        if (!place.starts_with('/'))
+            continue;
+        for (std::string form : { PathComponents::lexicallyNormal(place),
+                 PathComponents::realPath(place).value_or("") }) {
+            if (form.empty() || PathComponents::isAtOrAbove(form, home)
+                || PathComponents::isAtOrAbove(form, realHome))
+                continue;
+            struct stat info
+            {
+            };
+            if (::stat(form.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                m_toolInstallPlaceIdentities.insert({ info.st_dev, info.st_ino });
+            if (std::find(m_toolInstallPlaces.begin(), m_toolInstallPlaces.end(), form)
+                == m_toolInstallPlaces.end())
+                m_toolInstallPlaces.push_back(std::move(form));
+        }
+    }
 }
 
 DeletionRules::~DeletionRules() = default;
@@ -112,6 +147,24 @@ bool DeletionRules::isProtectedProject(const std::string &folder) const
 bool DeletionRules::isGlobalInstall(const std::string &path) const
 {
     return m_globalPackages.holds(path) || liesInNpmPrefix(path);
+}
+
+bool DeletionRules::isToolInstallPlace(const struct stat &folder) const
+{
+    return m_toolInstallPlaceIdentities.count({ folder.st_dev, folder.st_ino }) > 0;
+}
+
+bool DeletionRules::isToolInstall(const std::string &project) const
+{
+    const auto liesInPlace = [this](const std::string &path) {
+        return std::any_of(m_toolInstallPlaces.begin(), m_toolInstallPlaces.end(),
+            [&path](const std::string &place) { return PathComponents::isAtOrAbove(place, path); });
+    };
+    if (liesInPlace(project))
+        return true;
+    // Reached through a link to such a place, or to a folder in one.
+    const std::optional<std::string> resolved = PathComponents::realPath(project);
+    return resolved && *resolved != project && liesInPlace(*resolved);
 }
 
 bool DeletionRules::liesInToolCache(const std::string &path) const
@@ -159,6 +212,9 @@ DeletionRules::Verdict DeletionRules::checkProjectFolder(const std::string &fold
     // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
     if (isGlobalInstall(folder))
         return refusal(Rule::GlobalInstall, "a tool's global install");
+    // An editor's language servers and extensions: npm put them there, no project brings them back.
+    if (isToolInstall(PathComponents::parent(folder)))
+        return refusal(Rule::ToolInstall, "an editor's or tool's own install");
     if (liesInToolCache(folder))
         return refusal(Rule::ToolCache, "lies in another tool's cache");
     return checkGit(folder);

@@ -19,8 +19,10 @@ class GitTrackedFiles;
 // not: the folders that are never a project or its garbage (ProjectGuard), the tools' global
 // installs (the known global folders, and any npm prefix: a `lib/node_modules` beside the
 // prefix's `bin` with no package.json in `lib` or the prefix), the caches section's own locations
-// and Go's module cache (another tool's, never a project), and git (a folder holding tracked
-// files, or lying in a repository that cannot be read). One object serves one scan or one
+// and Go's module cache (another tool's, never a project), the places where editors and tools
+// install what they run (the XDG data, config and state folders and the editors' folders in the
+// home: a project there is a tool's install), and git (a folder holding tracked files, or lying in
+// a repository that cannot be read). One object serves one scan or one
 // cleaning run: it is built once (a few dozen stat calls) and reads each git repository's index
 // once however many folders are asked about. Every question is safe on any number of threads at
 // once; only the git questions read more than a few entries of the file system.
@@ -32,6 +34,7 @@ public:
         ProtectedFolder, // the home, a scan root, a user folder, a catalogue location or above one
         GlobalInstall, // a tool's global install
         ToolCache, // lies in the caches section's own location or another tool's module cache
+        ToolInstall, // its project lies where an editor or tool keeps what it installs
         TrackedByGit, // holds files its git repository tracks
         UnreadableRepository, // lies in a git repository that cannot be read
     };
@@ -64,13 +67,20 @@ public:
     bool isProtectedProject(const std::string &folder) const;
     // The path is, or lies in, a tool's global install.
     bool isGlobalInstall(const std::string &path) const;
+    // The project walk never enters such a folder (as the walk stat-ed it): one of the places
+    // where editors and tools keep what they install.
+    bool isToolInstallPlace(const struct stat &folder) const;
+    // The project folder is, or lies in, such a place (as written, or once links are resolved):
+    // its node_modules or build folder is an editor's or tool's own install.
+    bool isToolInstall(const std::string &project) const;
 
-    // May this node_modules folder be offered and deleted? A tool's global install may (the
-    // list marks it); a folder in another tool's cache or one git keeps may not.
+    // May this node_modules folder be offered and deleted? A tool's global install or an
+    // editor's install may (the list marks them); a folder in another tool's cache or one git
+    // keeps may not.
     Verdict checkNodeModules(const std::string &folder) const;
     // May this build or cache folder of a project be offered and deleted? Not when its project is
-    // protected, nor when the folder is protected, a global install, in a tool's cache or kept by
-    // git.
+    // protected, nor when the folder is protected, a global install, an editor's or tool's install,
+    // in a tool's cache or kept by git.
     Verdict checkProjectFolder(const std::string &folder) const;
 
     const ProjectGuard &guard() const { return m_guard; }
@@ -85,6 +95,8 @@ private:
     GlobalPackageFolders m_globalPackages;
     std::vector<std::string> m_toolCaches; // lexically normal, as written and resolved
     std::set<Identity> m_toolCacheIdentities;
+    std::vector<std::string> m_toolInstallPlaces; // lexically normal, as written and resolved
+    std::set<Identity> m_toolInstallPlaceIdentities;
     // Thread-safe, filled as folders are asked about: the one reading of each repository's index.
     std::unique_ptr<GitTrackedFiles> m_git;
 };

@@ -92,6 +92,9 @@ bool isOfferable(const std::string &folder, const DeletionRules::Verdict &verdic
     case DeletionRules::Rule::GlobalInstall:
         qCInfo(category, "Skipping a tool's global install: %s", shown.c_str());
         return false;
+    case DeletionRules::Rule::ToolInstall:
+        qCInfo(category, "Skipping an editor's or tool's own install: %s", shown.c_str());
+        return false;
     case DeletionRules::Rule::ToolCache:
         qCInfo(category, "Skipping a folder in another tool's cache: %s", shown.c_str());
         return false;

@@ -157,6 +157,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 find.lastModified = measurement->lastModified;
                 find.identity = measurement->identity;
                 find.isGlobalInstall = rules.isGlobalInstall(path);
+                find.isToolInstall = !find.isGlobalInstall && rules.isToolInstall(find.projectPath);
                 // Named by its key alone, such a row would not tell whose it is.
                 if (const auto project = yarnUnpluggedProject(find.projectPath)) {
                     find.projectName = PathComponents::last(*project);
@@ -188,7 +189,7 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
 std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
 {
     auto item = makeRecord<NodeModulesItem>(find.projectName, find.projectPath,
-        find.nodeModulesPath, find.size, find.identity, find.isGlobalInstall);
+        find.nodeModulesPath, find.size, find.identity, find.isGlobalInstall, find.isToolInstall);
     item->setLastModified(find.lastModified);
     return item;
 }

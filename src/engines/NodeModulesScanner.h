@@ -25,6 +25,8 @@ struct NodeModulesFind
     std::optional<std::int64_t> lastModified; // seconds since 1970; absent when lstat failed
     std::optional<EntryIdentity> identity {}; // the folder measured; absent when lstat failed
     bool isGlobalInstall = false; // a tool's global install (DeletionRules::isGlobalInstall)
+    // Not a global install, but an editor's or tool's own (DeletionRules::isToolInstall).
+    bool isToolInstall = false;
 };
 
 // Finds the node_modules folders under the scan roots, one root after another; each root is walked
@@ -32,8 +34,9 @@ struct NodeModulesFind
 // a found folder, tool caches (by name, and the caches section's own locations and module caches
 // the rules name), media libraries or a folder already entered. A found folder the rules keep
 // (committed dependencies, a repository that cannot be read) is not offered; each repository's
-// index is read once per scan. A tool's global install is offered, and said to be one. Each find is
-// queued (the walk never waits) and measured on the pool while the walk goes on. scanNodeModules()
+// index is read once per scan. A tool's global install is offered, and said to be one, and so is
+// an editor's or tool's own install. Each find is queued (the walk never waits) and measured on
+// the pool while the walk goes on. scanNodeModules()
 // blocks until every measurement has finished: no callback runs after it returns. Cancelling the
 // token stops the walk at its next entry, drops the queued finds and stops measurements under way;
 // finds delivered before stay delivered. Nothing throws.

@@ -5,6 +5,7 @@
 #include "engines/SplitWalk.h"
 #include "engines/WalkExclusions.h"
 #include "model/MountGate.h"
+#include "model/PathConstants.h"
 #include "model/ProjectGarbageItem.h"
 #include "model/Record.h"
 #include "platform/ByteCountFormatter.h"
@@ -125,6 +126,12 @@ SplitWalk::Step RootWalk::visitDirectory(const DirectoryWalk::Entry &entry, bool
             lcProjectScanner, "Not entering another tool's cache: %s", printablePath(path).c_str());
         return SplitWalk::Step::Skip;
     }
+    // Editors and tools install with npm into their own folders: a project there is theirs.
+    if (entry.info && m_rules.isToolInstallPlace(*entry.info)) {
+        qCInfo(lcProjectScanner, "Not entering an editor's or tool's own folder: %s",
+            printablePath(path).c_str());
+        return SplitWalk::Step::Skip;
+    }
     if (!ProjectScanner::isGarbageFolder(name, path) || isRoot)
         return SplitWalk::Step::Enter;
     // A garbage folder is never entered; its parent may be a project, examined once per root.
@@ -220,7 +227,13 @@ const std::set<std::string> &skipNames()
         ".rvm", ".m2",
     };
     // clang-format on
-    return names;
+    static const std::set<std::string> withToolingFolders = [] {
+        std::set<std::string> all = names;
+        all.insert(
+            PathConstants::ToolingFolderNames.begin(), PathConstants::ToolingFolderNames.end());
+        return all;
+    }();
+    return withToolingFolders;
 }
 
 bool isPythonVenv(const std::string &path)

@@ -29,13 +29,14 @@ struct ProjectGarbageFind
 
 // Finds build output, dependency and cache folders sitting directly inside project folders: the
 // walk looks for a project only where it meets a folder named like garbage, never enters such a
-// folder, nor another tool's cache, and then reports every garbage folder of that project that is
-// not excluded and that the rules allow (not protected, not a tool's global install or cache,
-// holding no file its git repository tracks; each repository's index is read once per scan; a
-// repository that cannot be read keeps its folders). Threads,
-// stopping and delivery are those of NodeModulesScanner: scanProjects() blocks, walks and
-// measures on the shared WorkerPool and sends nothing after it returns. The name rules are shared
-// with the cleaner, which applies them again before it deletes a project folder. Nothing throws.
+// folder, nor another tool's cache, nor a place where editors and tools keep what they install,
+// and then reports every garbage folder of that project that is not excluded and that the rules
+// allow (not protected, not a tool's global install, install or cache, holding no file its git
+// repository tracks; each repository's index is read once per scan; a repository that cannot be
+// read keeps its folders). Threads, stopping and delivery are those of NodeModulesScanner:
+// scanProjects() blocks, walks and measures on the shared WorkerPool and sends nothing after it
+// returns. The name rules are shared with the cleaner, which applies them again before it deletes a
+// project folder. Nothing throws.
 namespace ProjectScanner {
 
 // Called from the measuring threads, several at once.
@@ -58,7 +59,8 @@ std::vector<WalkIssue> scanProjects(const std::vector<std::string> &roots,
 // The record the view model lists; GUI thread only.
 std::shared_ptr<ProjectGarbageItem> makeItem(const ProjectGarbageFind &find);
 
-// The directory names the walk never enters below a root.
+// The directory names the walk never enters below a root (the editors' and tools' folders among
+// them).
 const std::set<std::string> &skipNames();
 
 // The build and cache folder names, matched exactly (case-sensitive) against a folder's own name.

@@ -4,13 +4,14 @@
 
 NodeModulesItem::NodeModulesItem(std::string projectName, std::string projectPath,
     std::string nodeModulesPath, std::int64_t size, std::optional<EntryIdentity> identity,
-    bool isGlobalInstall)
+    bool isGlobalInstall, bool isToolInstall)
     : m_projectName(std::move(projectName))
     , m_projectPath(std::move(projectPath))
     , m_nodeModulesPath(std::move(nodeModulesPath))
     , m_size(size)
     , m_identity(identity)
     , m_isGlobalInstall(isGlobalInstall)
+    , m_isToolInstall(isToolInstall)
 {
 }
 

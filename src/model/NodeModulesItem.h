@@ -26,7 +26,7 @@ class NodeModulesItem final : public QObject
 public:
     NodeModulesItem(std::string projectName, std::string projectPath, std::string nodeModulesPath,
         std::int64_t size, std::optional<EntryIdentity> identity = std::nullopt,
-        bool isGlobalInstall = false);
+        bool isGlobalInstall = false, bool isToolInstall = false);
 
     const QUuid &id() const { return m_id; }
     const std::string &projectName() const { return m_projectName; }
@@ -37,6 +37,9 @@ public:
     const std::optional<EntryIdentity> &identity() const { return m_identity; }
     // The scan found the folder laid out as a tool's global install (an npm prefix, for one).
     bool isGlobalInstall() const { return m_isGlobalInstall; }
+    // The scan found the folder in an editor's or tool's own place (its extensions, its language
+    // servers), not a global install.
+    bool isToolInstall() const { return m_isToolInstall; }
 
     std::int64_t size() const { return m_size; }
     void setSize(std::int64_t size);
@@ -60,6 +63,7 @@ private:
     std::optional<std::int64_t> m_lastModified;
     const std::optional<EntryIdentity> m_identity;
     const bool m_isGlobalInstall;
+    const bool m_isToolInstall;
 };
 
 using NodeModulesItemList = QList<std::shared_ptr<NodeModulesItem>>;

@@ -2,6 +2,7 @@
 
 #include "platform/XdgEnvironment.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ struct NonCacheContent
 // table but have no location here: no category lists them and the guard never accepts them.
 // The overloads without an XdgEnvironment resolve every XDG folder to its default under `home`.
 namespace PathConstants {
+
+// The folders in the home where editors, editor servers and tools keep what they install (their
+// extensions, language servers and the node_modules those bring). Each starts with a dot.
+inline constexpr std::array<std::string_view, 18> ToolingFolderNames { ".bun", ".vscode", ".cursor",
+    ".idea", ".fleet", ".zed", ".atom", ".sublime-text", ".eclipse", ".vs", ".devcontainer",
+    ".vscode-server", ".vscode-server-insiders", ".vscode-oss", ".cursor-server",
+    ".windsurf-server", ".vim", ".emacs.d" };
 
 // The user's real home folder, resolved once per process; pass it to the functions below.
 std::string homeDirectory();

@@ -1,6 +1,7 @@
 #include "viewmodel/ScannerViewModel.h"
 
 #include "engines/ScanNotifications.h"
+#include "model/PathConstants.h"
 #include "model/ScanPaths.h"
 #include "platform/Logging.h"
 #include "platform/PathText.h"
@@ -39,8 +40,7 @@ template <typename Item> struct FolderFields
 constexpr std::int64_t SmallFolderLimit = 1'048'576;
 
 // The folders of editors and tools that hold node_modules of their own.
-constexpr std::array<std::string_view, 11> ToolingNames { ".bun", ".vscode", ".cursor", ".idea",
-    ".fleet", ".zed", ".atom", ".sublime-text", ".eclipse", ".vs", ".devcontainer" };
+constexpr const auto &ToolingNames = PathConstants::ToolingFolderNames;
 // isToolingPath looks up only the components that start with a dot.
 static_assert(std::all_of(ToolingNames.begin(), ToolingNames.end(),
     [](std::string_view name) { return name.starts_with('.'); }));
@@ -404,13 +404,18 @@ NodeModulesItemList ScannerViewModel::visibleNodeModulesItems() const
 
 bool ScannerViewModel::isToolingItem(const NodeModulesItem &item) const
 {
-    return isToolingPath(item.projectPath()) || isGlobalInstall(item);
+    return isToolingPath(item.projectPath()) || isGlobalInstall(item) || isToolInstall(item);
 }
 
 bool ScannerViewModel::isGlobalInstall(const NodeModulesItem &item) const
 {
     return item.isGlobalInstall()
         || (m_services.globalPackages && m_services.globalPackages->holds(item.nodeModulesPath()));
+}
+
+bool ScannerViewModel::isToolInstall(const NodeModulesItem &item) const
+{
+    return item.isToolInstall() && !isGlobalInstall(item);
 }
 
 const std::set<std::string, std::less<>> &ScannerViewModel::toolingDirectoryNames()

@@ -98,11 +98,15 @@ public:
     NodeModulesItemList visibleNodeModulesItems() const; // shown, in the picker's order
     static const std::set<std::string, std::less<>> &toolingDirectoryNames();
     static bool isToolingPath(const std::string &path);
-    // A node_modules that belongs to a tool, not a project: in an editor's folder, or among the
-    // global packages of the Node.js tools. Hidden by the "Hide IDE / tooling" switch.
+    // A node_modules that belongs to a tool, not a project: in an editor's folder, among the
+    // global packages of the Node.js tools, or an editor's or tool's own install. Hidden by the
+    // "Hide IDE / tooling" switch.
     bool isToolingItem(const NodeModulesItem &item) const;
     // A node_modules among the global packages of the Node.js tools: marked as such on its row.
     bool isGlobalInstall(const NodeModulesItem &item) const;
+    // Not a global install, but what an editor or tool installed in its own place (the user's
+    // application data or settings, an editor's folder): marked as such on its row.
+    bool isToolInstall(const NodeModulesItem &item) const;
 
     // Project-folder flow (FolderFlows.cpp).
     void startProjectScan();

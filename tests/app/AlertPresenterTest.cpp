@@ -180,15 +180,17 @@ TEST(Alerts, TheMessageNamesTheSelectionAsItIsWhenShown)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(tree.path("api/node_modules"))));
 }
 
-// An npm prefix's global folder, shown with the tooling switch off and selected with the
-// projects: the confirmation names it and says what stops working. Hidden again, it is neither
-// counted nor named.
-TEST(Alerts, TheNodeModulesConfirmationNamesEachSelectedGlobalInstall)
+// An npm prefix's global folder and an editor server's extension, shown with the tooling switch
+// off and selected with the projects: the confirmation counts the projects as projects, keeps the
+// line that restores them, and names each install with what stops working. Hidden again, the
+// installs are neither counted nor named.
+TEST(Alerts, TheNodeModulesConfirmationCountsProjectsApartAndNamesEachInstall)
 {
     TempTree tree;
     makeProjects(tree);
     tree.fileOfSize("prefix/lib/node_modules/cowsay/index.js", 100'000);
     tree.dir("prefix/bin");
+    tree.fileOfSize(".vscode-server/extensions/pub.tool-1.0.0/node_modules/x/index.js", 100'000);
     const QByteArray previous = qgetenv("NPM_CONFIG_PREFIX");
     const bool hadPrevious = qEnvironmentVariableIsSet("NPM_CONFIG_PREFIX");
     qputenv("NPM_CONFIG_PREFIX", QByteArray::fromStdString(tree.path("prefix")));
@@ -201,30 +203,37 @@ TEST(Alerts, TheNodeModulesConfirmationNamesEachSelectedGlobalInstall)
     w.viewModel.setNmHideSmall(false);
     w.viewModel.setNmHideTooling(false);
     ASSERT_TRUE(scanNodeModules(w.viewModel));
-    ASSERT_EQ(w.viewModel.visibleNodeModulesItems().size(), 3);
+    ASSERT_EQ(w.viewModel.visibleNodeModulesItems().size(), 4);
     for (const auto &item : w.viewModel.visibleNodeModulesItems())
         item->setSelected(true);
 
     w.viewModel.setShowNodeModulesCleanConfirmation(true);
     settle();
-    const QString global
-        = abbreviateHome(tree.path("prefix/lib/node_modules"), HomeDirectory::path());
+    const auto shown
+        = [](const std::string &path) { return abbreviateHome(path, HomeDirectory::path()); };
     EXPECT_EQ(w.alerts->box()->informativeText(),
-        QStringLiteral("You are about to delete node_modules from 3 projects, freeing ")
-            + formatByteCount(w.viewModel.selectedNodeModulesSize()) + QStringLiteral(".\n\n")
-            + global
+        QStringLiteral("You are about to delete node_modules from 2 projects, 1 global install and "
+                       "1 editor or tool install, freeing ")
+            + formatByteCount(w.viewModel.selectedNodeModulesSize())
+            + QStringLiteral(".\n\nYou can restore them by running npm install / yarn install in "
+                             "each project.\n\n")
+            + shown(tree.path("prefix/lib/node_modules"))
             + QStringLiteral(" is a global install: the commands it provides stop working until "
-                             "it is installed again."));
+                             "it is installed again.\n")
+            + shown(tree.path(".vscode-server/extensions/pub.tool-1.0.0/node_modules"))
+            + QStringLiteral(" is an editor's or tool's own install: the editor's language servers "
+                             "or extensions stop working until they are installed again."));
     w.choose(QStringLiteral("Cancel"));
 
     w.viewModel.setNmHideTooling(true);
     w.viewModel.setShowNodeModulesCleanConfirmation(true);
     settle();
     const QString message = w.alerts->box()->informativeText();
-    EXPECT_TRUE(
-        message.startsWith(QStringLiteral("You are about to delete node_modules from 2 projects")))
-        << message.toStdString();
-    EXPECT_FALSE(message.contains(QStringLiteral("global install"))) << message.toStdString();
+    EXPECT_EQ(message,
+        QStringLiteral("You are about to delete node_modules from 2 projects, freeing ")
+            + formatByteCount(w.viewModel.selectedNodeModulesSize())
+            + QStringLiteral(".\n\nYou can restore them by running npm install / yarn install in "
+                             "each project."));
     w.choose(QStringLiteral("Cancel"));
 }
 

@@ -37,17 +37,56 @@ TEST_P(AlertTexts, NameTheSelectionWithCancelFirstAndTheDestructiveButtonLast)
     EXPECT_EQ(content.buttons[1].action, AlertAction::RunClean);
 }
 
-// Each selected global install is named with what stops working without it.
-TEST(NodeModulesConfirmation, NamesEachGlobalInstall)
+// Projects, global installs and editors' installs are counted apart; each install is named with
+// what stops working without it, and the line that restores the projects stays while one is
+// selected.
+TEST(NodeModulesConfirmation, CountsProjectsApartAndNamesEachInstall)
 {
-    CleanSelection selection { 3, 1'500'000, false };
-    selection.globalInstalls = { QStringLiteral("~/.npm-global/lib/node_modules"),
-        QStringLiteral("/usr/lib/node_modules") };
-    EXPECT_EQ(MainAlerts::content(MainAlert::CleanNodeModules, selection).message.toStdString(),
-        "You are about to delete node_modules from 3 projects, freeing 1.5 MB.\n\n"
-        "~/.npm-global/lib/node_modules is a global install: the commands it provides stop "
-        "working until it is installed again.\n/usr/lib/node_modules is a global install: the "
-        "commands it provides stop working until it is installed again.");
+    const QString restore = QStringLiteral(
+        "\n\nYou can restore them by running npm install / yarn install in each project.");
+    const QString global = QStringLiteral(
+        "~/.npm-global/lib/node_modules is a global install: the commands it provides stop working "
+        "until it is installed again.");
+    const QString editor = QStringLiteral(
+        "~/.config/coc/extensions/node_modules is an editor's or tool's own install: the editor's "
+        "language servers or extensions stop working until they are installed again.");
+    struct Case
+    {
+        std::int64_t count;
+        bool hasProject;
+        QStringList globals;
+        QStringList editors;
+        QString message;
+    };
+    const QStringList oneGlobal { QStringLiteral("~/.npm-global/lib/node_modules") };
+    const QStringList oneEditor { QStringLiteral("~/.config/coc/extensions/node_modules") };
+    for (const Case &c : {
+             Case { 2, true, oneGlobal, {},
+                 QStringLiteral("You are about to delete node_modules from 1 project and 1 global "
+                                "install, freeing 1.5 MB.")
+                     + restore + QStringLiteral("\n\n") + global },
+             Case { 1, false, oneGlobal, {},
+                 QStringLiteral("You are about to delete 1 global install, freeing 1.5 MB.\n\n")
+                     + global },
+             Case { 1, false, {}, oneEditor,
+                 QStringLiteral("You are about to delete 1 editor or tool install, freeing 1.5 "
+                                "MB.\n\n")
+                     + editor },
+             Case { 4, true, oneGlobal, oneEditor,
+                 QStringLiteral("You are about to delete node_modules from 2 projects, 1 global "
+                                "install and 1 editor or tool install, freeing 1.5 MB.")
+                     + restore + QStringLiteral("\n\n") + global + QStringLiteral("\n") + editor },
+             Case { 3, false, oneGlobal + oneGlobal, oneEditor,
+                 QStringLiteral("You are about to delete 2 global installs and 1 editor or tool "
+                                "install, freeing 1.5 MB.\n\n")
+                     + global + QStringLiteral("\n") + global + QStringLiteral("\n") + editor },
+         }) {
+        CleanSelection selection { c.count, 1'500'000, c.hasProject };
+        selection.globalInstalls = c.globals;
+        selection.toolInstalls = c.editors;
+        EXPECT_EQ(MainAlerts::content(MainAlert::CleanNodeModules, selection).message.toStdString(),
+            c.message.toStdString());
+    }
 }
 
 constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();

@@ -196,7 +196,7 @@ TEST(ToolingPath, MatchesWholeComponentsOnly)
 {
     for (const std::string &name : ScannerViewModel::toolingDirectoryNames())
         EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/me/" + name + "/x")) << name;
-    EXPECT_EQ(ScannerViewModel::toolingDirectoryNames().size(), 11u);
+    EXPECT_EQ(ScannerViewModel::toolingDirectoryNames().size(), 18u);
     EXPECT_TRUE(ScannerViewModel::isToolingPath("//.idea//"));
     EXPECT_TRUE(ScannerViewModel::isToolingPath(".zed"));
     EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.Idea/x"));
@@ -208,6 +208,11 @@ TEST(ToolingPath, MatchesWholeComponentsOnly)
     EXPECT_TRUE(ScannerViewModel::isToolingPath("/.vs"));
     EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/.cache/a.idea/.ideas"));
     EXPECT_FALSE(ScannerViewModel::isToolingPath(".zedx/.bunx"));
+    // The Linux editors' folders, one a prefix of another's name.
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/me/.vscode-server/bin/1f2e/x"));
+    EXPECT_TRUE(ScannerViewModel::isToolingPath("/home/me/.emacs.d/copilot"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/me/.vscode-serverx/x"));
+    EXPECT_FALSE(ScannerViewModel::isToolingPath("/home/me/.vimrc.d/x"));
 }
 
 TEST(ProjectLists, VisibleAndTopTenHideSmall)

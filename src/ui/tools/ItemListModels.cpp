@@ -108,9 +108,13 @@ void NodeModulesListModel::setItems(NodeModulesItemList items)
 ItemRowData NodeModulesListModel::rowData(int row) const
 {
     const NodeModulesItem &item = *m_items.at(row);
+    QString mark;
+    if (m_isGlobalInstall && m_isGlobalInstall(item))
+        mark = globalInstallMark();
+    else if (m_isToolInstall && m_isToolInstall(item))
+        mark = toolInstallMark();
     return { pathText(item.projectName()), abbreviateHome(item.projectPath(), m_home), item.size(),
-        item.lastModified(), item.isSelected(), QStringLiteral("folder.fill"),
-        m_isGlobalInstall && m_isGlobalInstall(item) ? globalInstallMark() : QString() };
+        item.lastModified(), item.isSelected(), QStringLiteral("folder.fill"), mark };
 }
 
 void NodeModulesListModel::toggle(int row)

@@ -93,6 +93,8 @@ public:
 
     explicit NodeModulesListModel(std::string home, QObject *parent = nullptr);
     void setGlobalInstallTest(GlobalInstallTest test) { m_isGlobalInstall = std::move(test); }
+    // Whether a folder is an editor's or tool's own install, whose row carries a mark of its own.
+    void setToolInstallTest(GlobalInstallTest test) { m_isToolInstall = std::move(test); }
 
     void setItems(NodeModulesItemList items);
     const NodeModulesItemList &items() const { return m_items; }
@@ -104,6 +106,7 @@ public:
 private:
     NodeModulesItemList m_items;
     GlobalInstallTest m_isGlobalInstall;
+    GlobalInstallTest m_isToolInstall;
 };
 
 // The folder that holds `path`: the path without its last component ("/" for a file at the root).

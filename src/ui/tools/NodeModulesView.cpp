@@ -16,6 +16,8 @@ NodeModulesView::NodeModulesView(
 {
     m_model.setGlobalInstallTest(
         [this](const NodeModulesItem &item) { return m_source->isGlobalInstall(item); });
+    m_model.setToolInstallTest(
+        [this](const NodeModulesItem &item) { return m_source->isToolInstall(item); });
     initialise();
 }
 

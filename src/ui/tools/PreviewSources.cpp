@@ -26,7 +26,8 @@ NodeModulesItemList PreviewNodeModulesSource::visibleItems() const
     NodeModulesItemList items = m_hideSmall ? withoutSmall(m_items) : m_items;
     if (m_hideTooling) {
         items.removeIf([this](const auto &item) {
-            return ScannerViewModel::isToolingPath(item->projectPath()) || isGlobalInstall(*item);
+            return ScannerViewModel::isToolingPath(item->projectPath()) || isGlobalInstall(*item)
+                || isToolInstall(*item);
         });
     }
     return ListOrder::sorted(std::move(items), flow.sortOrder);

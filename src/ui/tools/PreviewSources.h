@@ -128,9 +128,15 @@ public:
     {
         return globalInstalls.count(item.nodeModulesPath()) > 0;
     }
+    bool isToolInstall(const NodeModulesItem &item) const override
+    {
+        return !isGlobalInstall(item) && toolInstalls.count(item.nodeModulesPath()) > 0;
+    }
 
     // The node_modules paths shown as global installs (and hidden with the tooling folders).
     std::set<std::string> globalInstalls;
+    // The node_modules paths shown as editors' or tools' own installs (hidden likewise).
+    std::set<std::string> toolInstalls;
 
 private:
     bool m_hideSmall = true;

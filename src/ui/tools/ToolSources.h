@@ -55,6 +55,8 @@ public:
     virtual void setHideTooling(bool hide) = 0;
     // The folder holds a Node.js tool's global packages, not a project's dependencies.
     virtual bool isGlobalInstall(const NodeModulesItem &item) const = 0;
+    // The folder is what an editor or tool installed in its own folder (not a global install).
+    virtual bool isToolInstall(const NodeModulesItem &item) const = 0;
 
 protected:
     using ToolFlowSource::ToolFlowSource;

@@ -88,6 +88,11 @@ QString globalInstallMark()
     return QStringLiteral("GLOBAL INSTALL");
 }
 
+QString toolInstallMark()
+{
+    return QStringLiteral("EDITOR / TOOL");
+}
+
 QString folderCountText(std::int64_t count)
 {
     return countText(count, QStringLiteral("folder"), QStringLiteral("folders"));

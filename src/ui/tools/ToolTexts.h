@@ -38,6 +38,8 @@ QString largeFilesCleanMessage(std::int64_t minSizeMB);
 
 // The mark on the row of a node_modules that holds a tool's global packages.
 QString globalInstallMark();
+// The mark on the row of a node_modules that an editor or tool installed in its own folder.
+QString toolInstallMark();
 
 // A project card's count: "1 folder", "2 folders".
 QString folderCountText(std::int64_t count);

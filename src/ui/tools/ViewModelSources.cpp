@@ -84,6 +84,10 @@ bool ViewModelNodeModulesSource::isGlobalInstall(const NodeModulesItem &item) co
 {
     return viewModel()->isGlobalInstall(item);
 }
+bool ViewModelNodeModulesSource::isToolInstall(const NodeModulesItem &item) const
+{
+    return viewModel()->isToolInstall(item);
+}
 
 ViewModelProjectSource::ViewModelProjectSource(ScannerViewModel *viewModel, QObject *parent)
     : ViewModelFlowSource(viewModel,

@@ -28,6 +28,7 @@ public:
     bool hideTooling() const override;
     void setHideTooling(bool hide) override;
     bool isGlobalInstall(const NodeModulesItem &item) const override;
+    bool isToolInstall(const NodeModulesItem &item) const override;
 };
 
 class ViewModelProjectSource final : public ViewModelFlowSource<ProjectSource>

@@ -27,6 +27,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -141,6 +142,51 @@ TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
     NodeModulesListModel plain(home);
     plain.setItems({ vm.nodeModulesItems().at(0) });
     EXPECT_NE(paint(marked), paint(plain));
+}
+
+// What an editor or tool installed in its own folder is hidden with the tooling, counted in no
+// figure while hidden even if ticked, and, shown, carries a mark of its own; a global install in
+// such a place keeps the global install's mark.
+TEST_F(ViewModelScreens, EditorInstallRowsCarryTheirMarkAndCountOnlyWhenShown)
+{
+    const std::string home = harness.tree.path("work");
+    GlobalPackageFolders::Inputs inputs;
+    inputs.home = home;
+    harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
+    harness.scans->nodeModules = [home](const ScanScope &, const CancellationToken &,
+                                     const NodeModulesScanner::FindCallback &onItem,
+                                     const NodeModulesScanner::ProgressCallback &) {
+        for (const auto &[project, size, isToolInstall] :
+            std::vector<std::tuple<std::string, std::int64_t, bool>> {
+                { "/.config/coc/extensions", 30 * MiB, true },
+                { "/.config/yarn/global", 20 * MiB, true }, { "/web", 10 * MiB, false } }) {
+            const std::string path = home + project;
+            onItem({ path.substr(path.rfind('/') + 1), path, path + "/node_modules", size,
+                std::nullopt, std::nullopt, false, isToolInstall });
+        }
+    };
+    ScannerViewModel &vm = harness.viewModel();
+    NodeModulesFlowView view(&vm, &reveal);
+    vm.startNodeModulesScan();
+    finishScan();
+    auto *results = qobject_cast<NodeModulesView *>(view.currentScreen());
+    ASSERT_TRUE(results);
+    for (const auto &item : vm.nodeModulesItems())
+        item->setSelected(true);
+    EXPECT_EQ(results->rows().rowCount(), 1);
+    EXPECT_EQ(vm.selectedNodeModulesSize(), 10 * MiB);
+
+    vm.setNmHideTooling(false);
+    ASSERT_EQ(results->rows().rowCount(), 3);
+    EXPECT_EQ(vm.selectedNodeModulesSize(), 60 * MiB);
+    std::map<QString, QString> marks;
+    for (int row = 0; row < 3; ++row)
+        marks[results->rows().rowData(row).title] = results->rows().rowData(row).mark;
+    EXPECT_EQ(marks,
+        (std::map<QString, QString> {
+            { QStringLiteral("extensions"), QStringLiteral("EDITOR / TOOL") },
+            { QStringLiteral("global"), QStringLiteral("GLOBAL INSTALL") },
+            { QStringLiteral("web"), QString() } }));
 }
 
 // A real scan of real hard links: two names of one file, a file with its other name outside the

@@ -244,8 +244,20 @@ void registerAppPages(GalleryRegistry &registry)
         return alertPage(MainAlert::CleanNodeModules, { 2, 1'234'567'890 });
     });
     add(QStringLiteral("app-alert-delete-node-modules-global-install"), [](const QSize &) {
-        CleanSelection selection { 3, 1'312'400'000, false };
+        CleanSelection selection { 3, 1'312'400'000, true };
         selection.globalInstalls = { QStringLiteral("~/.npm-global/lib/node_modules") };
+        return alertPage(MainAlert::CleanNodeModules, selection);
+    });
+    add(QStringLiteral("app-alert-delete-node-modules-project-and-global"), [](const QSize &) {
+        CleanSelection selection { 2, 96'400'000, true };
+        selection.globalInstalls = { QStringLiteral("~/.npm-global/lib/node_modules") };
+        return alertPage(MainAlert::CleanNodeModules, selection);
+    });
+    add(QStringLiteral("app-alert-delete-node-modules-editor-install"), [](const QSize &) {
+        CleanSelection selection { 3, 938'600'000, true };
+        selection.toolInstalls = { QStringLiteral("~/.config/coc/extensions/node_modules"),
+            QStringLiteral("~/.local/share/nvim/mason/packages/typescript-language-server/"
+                           "node_modules") };
         return alertPage(MainAlert::CleanNodeModules, selection);
     });
     add(QStringLiteral("app-alert-clean-project-caches"), [](const QSize &) {

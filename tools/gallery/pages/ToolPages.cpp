@@ -210,6 +210,28 @@ void addNodeModulesPages(GalleryRegistry &registry)
         s.setHideTooling(false);
         s.setSortOrder(NodeModulesSortOrder::lastUsed);
     });
+    // With the tooling switch off, what editors and their tools installed with npm in their own
+    // folders shows with its mark, beside a global install and the projects.
+    page(QStringLiteral("results-editor-install"), [](PreviewNodeModulesSource &s) {
+        s.flow.state = ScanFlowState::results();
+        NodeModulesItemList items = nodeModulesItems(false);
+        items.front()->setSelected(true);
+        for (const auto &[project, size] :
+            { std::pair {
+                  Home + "/.local/share/nvim/mason/packages/typescript-language-server", 74 * MB },
+                std::pair { Home + "/.config/coc/extensions", 52 * MB },
+                std::pair { Home + "/.vscode-server/extensions/dbaeumer.vscode-eslint-3.0.10",
+                    18 * MB } }) {
+            items.push_back(folder(project, size, daysAgo(12)));
+            s.toolInstalls.insert(project + "/node_modules");
+        }
+        items.push_back(folder(Home + "/.config/yarn/global", 38 * MB, daysAgo(20)));
+        s.globalInstalls.insert(Home + "/.config/yarn/global/node_modules");
+        items.at(items.size() - 3)->setSelected(true);
+        s.setItems(items);
+        s.setHideTooling(false);
+        s.setSortOrder(NodeModulesSortOrder::lastUsed);
+    });
     page(QStringLiteral("results-all-selected"), [](PreviewNodeModulesSource &s) {
         s.flow.state = ScanFlowState::results();
         NodeModulesItemList items = nodeModulesItems(false);
