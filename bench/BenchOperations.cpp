@@ -322,8 +322,7 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
 DeletionRules windowRules(const std::string &root)
 {
     const std::string home = PathConstants::homeDirectory();
-    return DeletionRules(home, XdgEnvironment::system(), { root },
-        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+    return DeletionRules(home, XdgEnvironment::system(), { root });
 }
 
 void printNodeModules(const std::string &root)
@@ -388,10 +387,10 @@ void timeFolderCleaning(const std::string &repository, const std::string &mode)
     CleanerEnvironment environment = CleanerEnvironment::system();
     environment.scanRoots = { repository };
     const auto start = std::chrono::steady_clock::now();
-    CleanerService::FolderCleaning run(environment.scanRoots);
+    CleanerService::FolderCleaning run(environment, environment.scanRoots);
     int removed = 0;
     for (const std::string &folder : folders) {
-        CleanerService::FolderCleaning ownRun(environment.scanRoots);
+        CleanerService::FolderCleaning ownRun(environment, environment.scanRoots);
         const CleanOutcome outcome = CleanerService::deleteNodeModules(
             { "p", folder, 0 }, {}, environment, mode == "folder" ? &ownRun : &run);
         removed += outcome.isGone() ? 1 : 0;

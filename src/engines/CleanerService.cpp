@@ -275,6 +275,23 @@ bool keepsIntactCopy(
     return false;
 }
 
+// A node_modules or project folder goes only if the scan's rules allow it: the run's rules, or
+// when no run is given those of a run of its own (with the environment's scan roots), so that
+// whatever the cleaner is handed, it deletes only what the scan would offer.
+CleanOutcome removeFolderByRule(const std::string &folder, std::int64_t scannedBytes,
+    const std::optional<EntryIdentity> &identity, const CleanerService::Progress &progress,
+    const CleanerEnvironment &environment, CleanerService::FolderCleaning *run,
+    DeletionRules::Verdict (DeletionRules::*check)(const std::string &) const)
+{
+    std::optional<CleanerService::FolderCleaning> ownRun;
+    CleanerService::FolderCleaning &cleaning
+        = run ? *run : ownRun.emplace(environment, environment.scanRoots);
+    const DeletionRules::Verdict verdict = (cleaning.rules().*check)(folder);
+    if (!verdict.isAllowed())
+        return blockedByRule(folder, scannedBytes, verdict.reason);
+    return removeItemData(folder, scannedBytes, identity, progress, environment);
+}
+
 } // namespace
 
 CleanerEnvironment CleanerEnvironment::system()
@@ -283,25 +300,26 @@ CleanerEnvironment CleanerEnvironment::system()
     environment.home = PathConstants::homeDirectory();
     environment.xdg = XdgEnvironment::system();
     environment.docker = DockerEnvironment::system();
-    environment.globalPackages = std::make_shared<const GlobalPackageFolders>(
-        GlobalPackageFolders::Inputs::system(environment.home));
     return environment;
 }
 
 namespace CleanerService {
 
-FolderCleaning::FolderCleaning(std::vector<std::string> scanRoots)
-    : m_scanRoots(std::move(scanRoots))
+FolderCleaning::FolderCleaning(
+    const CleanerEnvironment &environment, std::vector<std::string> scanRoots)
+    : m_home(environment.home)
+    , m_xdg(environment.xdg)
+    , m_globalPackages(environment.globalPackages)
+    , m_scanRoots(std::move(scanRoots))
 {
 }
 
 FolderCleaning::~FolderCleaning() = default;
 
-const DeletionRules &FolderCleaning::rules(const CleanerEnvironment &environment)
+const DeletionRules &FolderCleaning::rules()
 {
     std::call_once(m_built, [&] {
-        m_rules = std::make_unique<DeletionRules>(environment.home, environment.xdg, m_scanRoots,
-            environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
+        m_rules = std::make_unique<DeletionRules>(m_home, m_xdg, m_scanRoots, m_globalPackages);
     });
     return *m_rules;
 }
@@ -357,14 +375,8 @@ CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &prog
     if (!isNodeModulesPath(item.nodeModulesPath)) {
         return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
-    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
-    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
-    const DeletionRules::Verdict verdict
-        = cleaning.rules(environment).checkNodeModules(item.nodeModulesPath);
-    if (!verdict.isAllowed())
-        return blockedByRule(item.nodeModulesPath, item.size, verdict.reason);
-    CleanOutcome outcome
-        = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
+    CleanOutcome outcome = removeFolderByRule(item.nodeModulesPath, item.size, item.identity,
+        progress, environment, run, &DeletionRules::checkNodeModules);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
             shown(item.nodeModulesPath).c_str(), formatted(outcome.freedBytes).constData());
@@ -379,16 +391,8 @@ CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         return blockedByRule(item.folderPath, item.size, "not a recognized garbage folder");
     }
-    // The scan's rules again: whatever list the cleaner is handed, it deletes only what the scan
-    // would offer.
-    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
-    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
-    const DeletionRules::Verdict verdict
-        = cleaning.rules(environment).checkProjectFolder(item.folderPath);
-    if (!verdict.isAllowed())
-        return blockedByRule(item.folderPath, item.size, verdict.reason);
-    CleanOutcome outcome
-        = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
+    CleanOutcome outcome = removeFolderByRule(item.folderPath, item.size, item.identity, progress,
+        environment, run, &DeletionRules::checkProjectFolder);
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s",
             item.projectName.c_str(), component.c_str(), shown(item.folderPath).c_str(),

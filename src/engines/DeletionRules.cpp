@@ -64,12 +64,13 @@ DeletionRules::Verdict refusal(DeletionRules::Rule rule, const char *reason)
 } // namespace
 
 DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
-    std::vector<std::string> roots, GlobalPackageFolders globalPackages)
+    std::vector<std::string> roots, std::shared_ptr<const GlobalPackageFolders> globalPackages)
     : m_guard(home, xdg, std::move(roots))
-    , m_globalPackages(std::move(globalPackages))
+    , m_globalPackages(
+          globalPackages ? std::move(globalPackages) : GlobalPackageFolders::system(home))
     , m_git(std::make_unique<GitTrackedFiles>())
 {
-    std::vector<std::string> caches = m_globalPackages.moduleCaches();
+    std::vector<std::string> caches = m_globalPackages->moduleCaches();
     // The locations at the variables' values and at their defaults: a variable set for this
     // process may not be set for the tools that filled the defaults.
     for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
@@ -111,7 +112,7 @@ bool DeletionRules::isProtectedProject(const std::string &folder) const
 
 bool DeletionRules::isGlobalInstall(const std::string &path) const
 {
-    return m_globalPackages.holds(path) || liesInNpmPrefix(path);
+    return m_globalPackages->holds(path) || liesInNpmPrefix(path);
 }
 
 bool DeletionRules::liesInToolCache(const std::string &path) const

@@ -49,10 +49,13 @@ public:
         bool isAllowed() const { return rule == Rule::None; }
     };
 
-    // `roots`: the scan roots (never garbage themselves). `globalPackages`: the tools' global
-    // folders and module caches (none by default).
+    // The one way the scans and the cleaner build their rules. `roots`: the scan roots (never
+    // garbage themselves). `globalPackages`: the tools' global folders and module caches; null:
+    // where this process's environment and the home's ~/.npmrc say (GlobalPackageFolders::system),
+    // so that no caller ends up with fewer rules than another.
     DeletionRules(const std::string &home, const XdgEnvironment &xdg,
-        std::vector<std::string> roots, GlobalPackageFolders globalPackages = {});
+        std::vector<std::string> roots,
+        std::shared_ptr<const GlobalPackageFolders> globalPackages = nullptr);
     ~DeletionRules();
     DeletionRules(DeletionRules &&) noexcept;
     DeletionRules &operator=(DeletionRules &&) = delete;
@@ -73,8 +76,6 @@ public:
     // git.
     Verdict checkProjectFolder(const std::string &folder) const;
 
-    const ProjectGuard &guard() const { return m_guard; }
-
 private:
     using Identity = std::pair<dev_t, ino_t>;
 
@@ -82,7 +83,7 @@ private:
     Verdict checkGit(const std::string &folder) const;
 
     ProjectGuard m_guard;
-    GlobalPackageFolders m_globalPackages;
+    std::shared_ptr<const GlobalPackageFolders> m_globalPackages; // never null
     std::vector<std::string> m_toolCaches; // lexically normal, as written and resolved
     std::set<Identity> m_toolCacheIdentities;
     // Thread-safe, filled as folders are asked about: the one reading of each repository's index.

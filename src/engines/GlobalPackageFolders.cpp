@@ -175,6 +175,11 @@ GlobalPackageFolders::GlobalPackageFolders(const Inputs &inputs)
     addModuleCache(PathComponents::join(home, "go/pkg/mod"));
 }
 
+std::shared_ptr<const GlobalPackageFolders> GlobalPackageFolders::system(const std::string &home)
+{
+    return std::make_shared<const GlobalPackageFolders>(Inputs::system(home));
+}
+
 void GlobalPackageFolders::addModuleCache(const std::string &folder)
 {
     addFolder(m_moduleCaches, folder);

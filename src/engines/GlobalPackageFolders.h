@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
     GlobalPackageFolders() = default; // holds nothing
     explicit GlobalPackageFolders(const Inputs &inputs);
+    // The folders of this process's environment and the home's ~/.npmrc (Inputs::system).
+    static std::shared_ptr<const GlobalPackageFolders> system(const std::string &home);
 
     // True when `path` is one of the folders or lies below one (compared by path components,
     // and through the links the folders' own paths hold).
