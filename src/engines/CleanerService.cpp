@@ -278,15 +278,15 @@ bool keepsIntactCopy(
 // A node_modules or project folder goes only if the scan's rules allow it: the run's rules, or
 // when no run is given those of a run of its own (with the environment's scan roots), so that
 // whatever the cleaner is handed, it deletes only what the scan would offer.
+template <typename Check>
 CleanOutcome removeFolderByRule(const std::string &folder, std::int64_t scannedBytes,
     const std::optional<EntryIdentity> &identity, const CleanerService::Progress &progress,
-    const CleanerEnvironment &environment, CleanerService::FolderCleaning *run,
-    DeletionRules::Verdict (DeletionRules::*check)(const std::string &) const)
+    const CleanerEnvironment &environment, CleanerService::FolderCleaning *run, Check check)
 {
     std::optional<CleanerService::FolderCleaning> ownRun;
     CleanerService::FolderCleaning &cleaning
         = run ? *run : ownRun.emplace(environment, environment.scanRoots);
-    const DeletionRules::Verdict verdict = (cleaning.rules().*check)(folder);
+    const DeletionRules::Verdict verdict = check(cleaning.rules(), folder);
     if (!verdict.isAllowed())
         return blockedByRule(folder, scannedBytes, verdict.reason);
     return removeItemData(folder, scannedBytes, identity, progress, environment);
@@ -376,7 +376,9 @@ CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &prog
         return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
     CleanOutcome outcome = removeFolderByRule(item.nodeModulesPath, item.size, item.identity,
-        progress, environment, run, &DeletionRules::checkNodeModules);
+        progress, environment, run, [](const DeletionRules &rules, const std::string &folder) {
+            return rules.checkNodeModules(folder);
+        });
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
             shown(item.nodeModulesPath).c_str(), formatted(outcome.freedBytes).constData());
@@ -392,7 +394,9 @@ CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress
         return blockedByRule(item.folderPath, item.size, "not a recognized garbage folder");
     }
     CleanOutcome outcome = removeFolderByRule(item.folderPath, item.size, item.identity, progress,
-        environment, run, &DeletionRules::checkProjectFolder);
+        environment, run, [](const DeletionRules &rules, const std::string &folder) {
+            return rules.checkProjectFolder(folder);
+        });
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s",
             item.projectName.c_str(), component.c_str(), shown(item.folderPath).c_str(),

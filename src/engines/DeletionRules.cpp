@@ -91,8 +91,7 @@ DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
             };
             if (::stat(form.c_str(), &info) == 0)
                 m_toolCacheIdentities.insert({ info.st_dev, info.st_ino });
-            if (std::find(m_toolCaches.begin(), m_toolCaches.end(), form) == m_toolCaches.end())
-                m_toolCaches.push_back(std::move(form));
+            m_toolCaches.insert(std::move(form));
         }
     }
 }
@@ -117,8 +116,7 @@ bool DeletionRules::isGlobalInstall(const std::string &path) const
 
 bool DeletionRules::liesInToolCache(const std::string &path) const
 {
-    return std::any_of(m_toolCaches.begin(), m_toolCaches.end(),
-        [&path](const std::string &cache) { return PathComponents::isAtOrAbove(cache, path); });
+    return PathComponents::liesInAny(m_toolCaches, path);
 }
 
 DeletionRules::Verdict DeletionRules::checkGit(const std::string &folder) const
@@ -151,11 +149,12 @@ DeletionRules::Verdict DeletionRules::checkNodeModules(const std::string &folder
     return checkGit(folder);
 }
 
-DeletionRules::Verdict DeletionRules::checkProjectFolder(const std::string &folder) const
+DeletionRules::Verdict DeletionRules::checkProjectFolder(
+    const std::string &folder, const struct stat *folderInfo) const
 {
     // A stray package.json in the home folder must not make ~/.cache go.
     if (m_guard.isProtectedProject(PathComponents::parent(folder))
-        || m_guard.isProtectedFolder(folder))
+        || m_guard.isProtectedFolder(folder, folderInfo))
         return refusal(Rule::ProtectedFolder, "protected folder");
     // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
     if (isGlobalInstall(folder))

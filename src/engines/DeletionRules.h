@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -73,8 +74,10 @@ public:
     Verdict checkNodeModules(const std::string &folder) const;
     // May this build or cache folder of a project be offered and deleted? Not when its project is
     // protected, nor when the folder is protected, a global install, in a tool's cache or kept by
-    // git.
-    Verdict checkProjectFolder(const std::string &folder) const;
+    // git. `folderInfo`: the folder's stat as the caller just read it (a folder, not a link), so
+    // that it is not read again; null: it is read here.
+    Verdict checkProjectFolder(
+        const std::string &folder, const struct stat *folderInfo = nullptr) const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -84,7 +87,8 @@ private:
 
     ProjectGuard m_guard;
     std::shared_ptr<const GlobalPackageFolders> m_globalPackages; // never null
-    std::vector<std::string> m_toolCaches; // lexically normal, as written and resolved
+    // Lexically normal, as written and resolved; never "/".
+    std::set<std::string, std::less<>> m_toolCaches;
     std::set<Identity> m_toolCacheIdentities;
     // Thread-safe, filled as folders are asked about: the one reading of each repository's index.
     std::unique_ptr<GitTrackedFiles> m_git;

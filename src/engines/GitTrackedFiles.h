@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // Whether a folder holds files that the git repository it lies in tracks: a committed build or
 // node_modules folder is the project's source, not something a tool makes again. The repository
@@ -23,7 +26,10 @@
 // ".git", through a "gitdir:" file, into the index) is a TimedCall under LookupLimit, and one that
 // has not answered by then leaves its thread behind, stuck in the kernel, while the caller goes on
 // with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits for it. Each
-// folder's ".git" is looked for, and each repository read, by one caller at a time.
+// folder's ".git" is looked for, and each repository read, by one caller at a time. The hand-over
+// to a timed thread costs more than the look itself, so a look whose ".git" entries all lie on
+// local disks (by the mount table as the object's first look read it: no FUSE or network file
+// system, and no mount of one at a ".git") is made on the caller's thread instead.
 class GitTrackedFiles
 {
 public:
@@ -59,8 +65,13 @@ private:
     struct Repository;
 
     std::string repositoryFolderOf(const std::string &folder);
+    // True when the ".git" entry of each of `folders` lies on a local disk's file system.
+    bool isOnLocalDisks(const std::vector<std::string> &folders);
     std::shared_ptr<Repository> repositoryAt(const std::string &top);
 
+    std::once_flag m_mountsRead;
+    // Each mount point and the type mounted there; written once, under m_mountsRead.
+    std::map<std::string, std::string, std::less<>> m_mountTypes;
     std::mutex m_lock;
     // Every change below that someone may wait for: a folder's owner found, a repository read.
     std::condition_variable m_changed;

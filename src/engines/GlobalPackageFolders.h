@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,5 +46,6 @@ private:
     void addModuleCache(const std::string &folder);
 
     std::vector<std::string> m_folders;
+    std::set<std::string, std::less<>> m_folderSet; // the same, for holds()
     std::vector<std::string> m_moduleCaches;
 };

@@ -55,11 +55,13 @@ void ProjectGuard::Places::add(const std::string &path)
         identities.insert({ info.st_dev, info.st_ino });
 }
 
-bool ProjectGuard::Places::contains(const std::string &path) const
+bool ProjectGuard::Places::contains(const std::string &path, const struct stat *known) const
 {
     const std::string clean = normalized(path);
     if (paths.count(clean))
         return true;
+    if (known)
+        return identities.count({ known->st_dev, known->st_ino }) > 0;
     struct stat info
     {
     };
@@ -113,7 +115,7 @@ bool ProjectGuard::isProtectedProject(const std::string &path) const
     return m_projects.contains(path);
 }
 
-bool ProjectGuard::isProtectedFolder(const std::string &path) const
+bool ProjectGuard::isProtectedFolder(const std::string &path, const struct stat *info) const
 {
-    return m_folders.contains(path);
+    return m_folders.contains(path, info);
 }

@@ -94,9 +94,16 @@ TEST(PathComponents, IsAtOrAboveComparesWholeComponents)
         { "a", "/a/b", false },
         { "a", "a/b", true },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(PathComponents::isAtOrAbove(c.folder, c.path), c.holds)
             << c.folder << " above " << c.path;
+        // The set form answers the same for folders as it takes them: absolute, normal, not "/".
+        const std::string folder = PathComponents::lexicallyNormal(c.folder);
+        if (folder.starts_with('/') && folder != "/") {
+            EXPECT_EQ(PathComponents::liesInAny({ "/elsewhere", folder, "/z" }, c.path), c.holds)
+                << folder << " in a set, above " << c.path;
+        }
+    }
 }
 
 TEST(PathComponents, RealPathResolvesLinksOrGivesNothing)
