@@ -33,14 +33,6 @@ std::string shown(const std::string &path)
     return printablePath(path);
 }
 
-std::string parentOf(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
-}
-
 bool isNodeModulesPath(std::string_view path)
 {
     return path.ends_with("/node_modules") || path.ends_with("/node_modules/");
@@ -164,11 +156,12 @@ CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
 // otherwise (the removal then reports it).
 std::string withResolvedFolder(const std::string &path)
 {
-    const std::string parent = parentOf(path);
-    if (parent.empty() || path.ends_with('/'))
+    const std::string parent = PathComponents::parent(path);
+    // A bare name, a child of "/" or a path written with a trailing "/" is removed as given.
+    if (parent == "." || parent == "/" || path.ends_with('/'))
         return path;
     const std::string resolved = resolvePath(parent);
-    return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
+    return (resolved == "/" ? "" : resolved) + path.substr(path.rfind('/'));
 }
 
 // Removes the removable parts of a cache location that keeps folders (KeptFolders), each as the

@@ -22,14 +22,15 @@
 // repository that cannot be read answers Unreadable for every folder in it; nothing is logged here
 // (the caller words it).
 //
-// A repository may lie on a mount whose server stopped answering: every look at the disk (for a
-// ".git", through a "gitdir:" file, into the index) is a TimedCall under LookupLimit, and one that
-// has not answered by then leaves its thread behind, stuck in the kernel, while the caller goes on
-// with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits for it. Each
-// folder's ".git" is looked for, and each repository read, by one caller at a time. The hand-over
-// to a timed thread costs more than the look itself, so a look whose ".git" entries all lie on
-// local disks (by the mount table as the object's first look read it: no FUSE or network file
-// system, and no mount of one at a ".git") is made on the caller's thread instead.
+// A repository may lie on a mount whose server stopped answering: every look at the disk that may
+// reach such a mount (for a ".git", through a "gitdir:" file, into the index) is a TimedCall under
+// LookupLimit, and one that has not answered by then leaves its thread behind, stuck in the
+// kernel, while the caller goes on with Unreadable ("no answer within 30 s"), so no scan, cleaning
+// or quitting waits for it. Only the looks for ".git" entries that all lie on local file systems
+// (ext4, xfs, tmpfs, ...: no FUSE or network file system, nor a mount of one at a ".git", by the
+// mount table as the object's first look read it) run on the caller's thread: there the hand-over
+// cost more than the look. Each folder's ".git" is looked for, and each repository read, by one
+// caller at a time.
 class GitTrackedFiles
 {
 public:

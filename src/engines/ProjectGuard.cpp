@@ -20,16 +20,12 @@ std::vector<std::string> withAncestors(const std::string &path)
     std::string current = normalized(path);
     if (!current.starts_with('/'))
         return paths;
-    while (true) {
+    while (current != "/") {
         paths.push_back(current);
-        const auto slash = current.rfind('/');
-        if (slash == 0) {
-            if (current != "/")
-                paths.emplace_back("/");
-            return paths;
-        }
-        current.resize(slash);
+        current = PathComponents::parent(current);
     }
+    paths.emplace_back("/");
+    return paths;
 }
 
 // A folder as the kernel reaches it from the home folder (links followed); its lexical form when

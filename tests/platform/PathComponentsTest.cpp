@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathComponentsOf,
         PathCase { "/a", "a", "/" }, PathCase { "/a/", "a", "/" }, PathCase { "/", "/", "/" },
         PathCase { "//", "/", "/" }, PathCase { "name", "name", "." },
         PathCase { "name/", "name", "." }, PathCase { "", "", "." },
-        PathCase { "/a/.hidden", ".hidden", "/a" }));
+        PathCase { "/a/.hidden", ".hidden", "/a" },
+        // A trailing "." is a component as written: the remover refuses to name it an entry.
+        PathCase { "/a/b/.", ".", "/a/b" }, PathCase { "/a/b/./", ".", "/a/b" }));
 
 TEST(PathComponents, JoinPutsExactlyOneSlashBetween)
 {
