@@ -368,8 +368,9 @@ void printLargeFiles(const std::string &root, std::int64_t minSize)
 // Makes 100 node_modules folders of 20 small files each in `repository` (ignored there, as
 // installs are), then cleans them as one cleaning run of the window does: `mode` "run" shares
 // one set of deletion rules (and so one reading of the repository's index) across the run;
-// "folder" makes them again for every folder, as the cleaner once did. Prints the cleaning's
-// seconds and how many folders went; making the folders is not timed.
+// "folder" makes them again for every folder, as the cleaner once did; "read" is "run" with the
+// index read before the clock starts (the cost of the git rule once its repository is known).
+// Prints the cleaning's seconds and how many folders went; making the folders is not timed.
 void timeFolderCleaning(const std::string &repository, const std::string &mode)
 {
     constexpr int FolderCount = 100;
@@ -386,8 +387,10 @@ void timeFolderCleaning(const std::string &repository, const std::string &mode)
     }
     CleanerEnvironment environment = CleanerEnvironment::system();
     environment.scanRoots = { repository };
-    const auto start = std::chrono::steady_clock::now();
     CleanerService::FolderCleaning run(environment, environment.scanRoots);
+    if (mode == "read")
+        run.rules().checkNodeModules(repository + "/bench-packages");
+    const auto start = std::chrono::steady_clock::now();
     int removed = 0;
     for (const std::string &folder : folders) {
         CleanerService::FolderCleaning ownRun(environment, environment.scanRoots);
@@ -444,7 +447,8 @@ bool run(const std::string &operation, const std::string &path, const std::strin
         printLargeFiles(path, std::stoll(argument));
         return true;
     }
-    if (operation == "folder-cleaning" && (argument == "run" || argument == "folder")) {
+    if (operation == "folder-cleaning"
+        && (argument == "run" || argument == "folder" || argument == "read")) {
         timeFolderCleaning(path, argument);
         return true;
     }
