@@ -16,7 +16,7 @@
 //   group quillbay-bench disk HOME                    one line per category: bytes TAB name
 //   quillbay-bench find-rule-node-modules PATH  the same node_modules rule as find arguments
 //   quillbay-bench find-rule-large-files PATH MIN_BYTES   likewise for large files
-//   quillbay-bench folder-cleaning REPOSITORY run|folder   seconds to clean 100 node_modules
+//   quillbay-bench folder-cleaning REPOSITORY run|folder|read   seconds to clean 100 node_modules
 //   folders made in the repository, with one set of deletion rules per run or per folder
 
 #include "BenchOperations.h"

@@ -322,8 +322,7 @@ void printLargeFilesFindRule(const std::string &root, std::int64_t minSize)
 DeletionRules windowRules(const std::string &root)
 {
     const std::string home = PathConstants::homeDirectory();
-    return DeletionRules(home, XdgEnvironment::system(), { root },
-        GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+    return DeletionRules(home, XdgEnvironment::system(), { root });
 }
 
 void printNodeModules(const std::string &root)
@@ -369,8 +368,9 @@ void printLargeFiles(const std::string &root, std::int64_t minSize)
 // Makes 100 node_modules folders of 20 small files each in `repository` (ignored there, as
 // installs are), then cleans them as one cleaning run of the window does: `mode` "run" shares
 // one set of deletion rules (and so one reading of the repository's index) across the run;
-// "folder" makes them again for every folder, as the cleaner once did. Prints the cleaning's
-// seconds and how many folders went; making the folders is not timed.
+// "folder" makes them again for every folder, as the cleaner once did; "read" is "run" with the
+// index read before the clock starts (the cost of the git rule once its repository is known).
+// Prints the cleaning's seconds and how many folders went; making the folders is not timed.
 void timeFolderCleaning(const std::string &repository, const std::string &mode)
 {
     constexpr int FolderCount = 100;
@@ -387,11 +387,13 @@ void timeFolderCleaning(const std::string &repository, const std::string &mode)
     }
     CleanerEnvironment environment = CleanerEnvironment::system();
     environment.scanRoots = { repository };
+    CleanerService::FolderCleaning run(environment, environment.scanRoots);
+    if (mode == "read")
+        run.rules().checkNodeModules(repository + "/bench-packages");
     const auto start = std::chrono::steady_clock::now();
-    CleanerService::FolderCleaning run(environment.scanRoots);
     int removed = 0;
     for (const std::string &folder : folders) {
-        CleanerService::FolderCleaning ownRun(environment.scanRoots);
+        CleanerService::FolderCleaning ownRun(environment, environment.scanRoots);
         const CleanOutcome outcome = CleanerService::deleteNodeModules(
             { "p", folder, 0 }, {}, environment, mode == "folder" ? &ownRun : &run);
         removed += outcome.isGone() ? 1 : 0;
@@ -445,7 +447,8 @@ bool run(const std::string &operation, const std::string &path, const std::strin
         printLargeFiles(path, std::stoll(argument));
         return true;
     }
-    if (operation == "folder-cleaning" && (argument == "run" || argument == "folder")) {
+    if (operation == "folder-cleaning"
+        && (argument == "run" || argument == "folder" || argument == "read")) {
         timeFolderCleaning(path, argument);
         return true;
     }

@@ -81,8 +81,7 @@ ScannerServices AppServices::scannerServices()
     }
     // One reading of where the tools keep global installs, for the list's mark and filter, the
     // project scan and the cleaner alike.
-    const auto globalPackages = std::make_shared<const GlobalPackageFolders>(
-        GlobalPackageFolders::Inputs::system(PathConstants::homeDirectory()));
+    const auto globalPackages = GlobalPackageFolders::system(PathConstants::homeDirectory());
     if (!m_scans) {
         EngineScans::Settings settings;
         settings.globalPackages = globalPackages;

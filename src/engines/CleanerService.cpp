@@ -33,14 +33,6 @@ std::string shown(const std::string &path)
     return printablePath(path);
 }
 
-std::string parentOf(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
-}
-
 bool isNodeModulesPath(std::string_view path)
 {
     return path.ends_with("/node_modules") || path.ends_with("/node_modules/");
@@ -164,11 +156,12 @@ CleanOutcome removeItemData(const std::string &path, std::int64_t scannedBytes,
 // otherwise (the removal then reports it).
 std::string withResolvedFolder(const std::string &path)
 {
-    const std::string parent = parentOf(path);
-    if (parent.empty() || path.ends_with('/'))
+    const std::string parent = PathComponents::parent(path);
+    // A bare name, a child of "/" or a path written with a trailing "/" is removed as given.
+    if (parent == "." || parent == "/" || path.ends_with('/'))
         return path;
     const std::string resolved = resolvePath(parent);
-    return (resolved == "/" ? "" : resolved) + path.substr(parent.size());
+    return (resolved == "/" ? "" : resolved) + path.substr(path.rfind('/'));
 }
 
 // Removes the removable parts of a cache location that keeps folders (KeptFolders), each as the
@@ -275,6 +268,23 @@ bool keepsIntactCopy(
     return false;
 }
 
+// A node_modules or project folder goes only if the scan's rules allow it: the run's rules, or
+// when no run is given those of a run of its own (with the environment's scan roots), so that
+// whatever the cleaner is handed, it deletes only what the scan would offer.
+template <typename Check>
+CleanOutcome removeFolderByRule(const std::string &folder, std::int64_t scannedBytes,
+    const std::optional<EntryIdentity> &identity, const CleanerService::Progress &progress,
+    const CleanerEnvironment &environment, CleanerService::FolderCleaning *run, Check check)
+{
+    std::optional<CleanerService::FolderCleaning> ownRun;
+    CleanerService::FolderCleaning &cleaning
+        = run ? *run : ownRun.emplace(environment, environment.scanRoots);
+    const DeletionRules::Verdict verdict = check(cleaning.rules(), folder);
+    if (!verdict.isAllowed())
+        return blockedByRule(folder, scannedBytes, verdict.reason);
+    return removeItemData(folder, scannedBytes, identity, progress, environment);
+}
+
 } // namespace
 
 CleanerEnvironment CleanerEnvironment::system()
@@ -283,25 +293,26 @@ CleanerEnvironment CleanerEnvironment::system()
     environment.home = PathConstants::homeDirectory();
     environment.xdg = XdgEnvironment::system();
     environment.docker = DockerEnvironment::system();
-    environment.globalPackages = std::make_shared<const GlobalPackageFolders>(
-        GlobalPackageFolders::Inputs::system(environment.home));
     return environment;
 }
 
 namespace CleanerService {
 
-FolderCleaning::FolderCleaning(std::vector<std::string> scanRoots)
-    : m_scanRoots(std::move(scanRoots))
+FolderCleaning::FolderCleaning(
+    const CleanerEnvironment &environment, std::vector<std::string> scanRoots)
+    : m_home(environment.home)
+    , m_xdg(environment.xdg)
+    , m_globalPackages(environment.globalPackages)
+    , m_scanRoots(std::move(scanRoots))
 {
 }
 
 FolderCleaning::~FolderCleaning() = default;
 
-const DeletionRules &FolderCleaning::rules(const CleanerEnvironment &environment)
+const DeletionRules &FolderCleaning::rules()
 {
     std::call_once(m_built, [&] {
-        m_rules = std::make_unique<DeletionRules>(environment.home, environment.xdg, m_scanRoots,
-            environment.globalPackages ? *environment.globalPackages : GlobalPackageFolders());
+        m_rules = std::make_unique<DeletionRules>(m_home, m_xdg, m_scanRoots, m_globalPackages);
     });
     return *m_rules;
 }
@@ -357,14 +368,10 @@ CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &prog
     if (!isNodeModulesPath(item.nodeModulesPath)) {
         return blockedByRule(item.nodeModulesPath, item.size, "not a node_modules path");
     }
-    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
-    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
-    const DeletionRules::Verdict verdict
-        = cleaning.rules(environment).checkNodeModules(item.nodeModulesPath);
-    if (!verdict.isAllowed())
-        return blockedByRule(item.nodeModulesPath, item.size, verdict.reason);
-    CleanOutcome outcome
-        = removeItemData(item.nodeModulesPath, item.size, item.identity, progress, environment);
+    CleanOutcome outcome = removeFolderByRule(item.nodeModulesPath, item.size, item.identity,
+        progress, environment, run, [](const DeletionRules &rules, const std::string &folder) {
+            return rules.checkNodeModules(folder);
+        });
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted node_modules: %s at %s — freed %s", item.projectName.c_str(),
             shown(item.nodeModulesPath).c_str(), formatted(outcome.freedBytes).constData());
@@ -379,16 +386,10 @@ CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress
     if (!ProjectScanner::isGarbageFolder(component, item.folderPath)) {
         return blockedByRule(item.folderPath, item.size, "not a recognized garbage folder");
     }
-    // The scan's rules again: whatever list the cleaner is handed, it deletes only what the scan
-    // would offer.
-    std::optional<FolderCleaning> ownRun; // a run of its own only when none is given
-    FolderCleaning &cleaning = run ? *run : ownRun.emplace(environment.scanRoots);
-    const DeletionRules::Verdict verdict
-        = cleaning.rules(environment).checkProjectFolder(item.folderPath);
-    if (!verdict.isAllowed())
-        return blockedByRule(item.folderPath, item.size, verdict.reason);
-    CleanOutcome outcome
-        = removeItemData(item.folderPath, item.size, item.identity, progress, environment);
+    CleanOutcome outcome = removeFolderByRule(item.folderPath, item.size, item.identity, progress,
+        environment, run, [](const DeletionRules &rules, const std::string &folder) {
+            return rules.checkProjectFolder(folder);
+        });
     if (outcome.status == Status::Removed) {
         qCInfo(lcCleaner, "Deleted project garbage: %s/%s at %s — freed %s",
             item.projectName.c_str(), component.c_str(), shown(item.folderPath).c_str(),

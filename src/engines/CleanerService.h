@@ -31,7 +31,8 @@ struct CleanerEnvironment
     XdgEnvironment xdg;
     std::vector<std::string> scanRoots; // the roots the project scan walked
     // Where the Node.js tools keep their global installs (never deleted as project garbage) and
-    // Go its module cache (nothing in it deleted); null: nowhere but the catalogue's own places.
+    // Go its module cache (nothing in it deleted); null: where this process's environment and the
+    // home's ~/.npmrc say, as the scans read them (DeletionRules).
     std::shared_ptr<const GlobalPackageFolders> globalPackages;
     DockerEnvironment docker;
     const FileSystemCalls *calls = &FileSystemCalls::system(); // not owned; outlives every call
@@ -123,17 +124,19 @@ struct ProjectGarbageData
 class FolderCleaning
 {
 public:
-    explicit FolderCleaning(std::vector<std::string> scanRoots = {});
+    FolderCleaning(const CleanerEnvironment &environment, std::vector<std::string> scanRoots);
     ~FolderCleaning();
     FolderCleaning(const FolderCleaning &) = delete;
     FolderCleaning &operator=(const FolderCleaning &) = delete;
 
-    // The run's rules, built on the first call (later calls get the same, whatever environment
-    // they name).
-    const DeletionRules &rules(const CleanerEnvironment &environment);
+    // The run's rules, built on the first call.
+    const DeletionRules &rules();
     const std::vector<std::string> &scanRoots() const { return m_scanRoots; }
 
 private:
+    std::string m_home;
+    XdgEnvironment m_xdg;
+    std::shared_ptr<const GlobalPackageFolders> m_globalPackages;
     std::vector<std::string> m_scanRoots;
     std::once_flag m_built;
     std::unique_ptr<DeletionRules> m_rules;

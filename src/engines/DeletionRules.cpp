@@ -79,12 +79,13 @@ DeletionRules::Verdict refusal(DeletionRules::Rule rule, const char *reason)
 } // namespace
 
 DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
-    std::vector<std::string> roots, GlobalPackageFolders globalPackages)
+    std::vector<std::string> roots, std::shared_ptr<const GlobalPackageFolders> globalPackages)
     : m_guard(home, xdg, std::move(roots))
-    , m_globalPackages(std::move(globalPackages))
+    , m_globalPackages(
+          globalPackages ? std::move(globalPackages) : GlobalPackageFolders::system(home))
     , m_git(std::make_unique<GitTrackedFiles>())
 {
-    std::vector<std::string> caches = m_globalPackages.moduleCaches();
+    std::vector<std::string> caches = m_globalPackages->moduleCaches();
     // The locations at the variables' values and at their defaults: a variable set for this
     // process may not be set for the tools that filled the defaults.
     for (const XdgEnvironment &environment : { xdg, XdgEnvironment {} }) {
@@ -105,8 +106,7 @@ DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
             };
             if (::stat(form.c_str(), &info) == 0)
                 m_toolCacheIdentities.insert({ info.st_dev, info.st_ino });
-            if (std::find(m_toolCaches.begin(), m_toolCaches.end(), form) == m_toolCaches.end())
-                m_toolCaches.push_back(std::move(form));
+            m_toolCaches.insert(std::move(form));
         }
     }
     // A place that holds the home (a link to it, say) would make every project a tool's.
@@ -124,9 +124,7 @@ DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
             };
             if (::stat(form.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
                 m_toolInstallPlaceIdentities.insert({ info.st_dev, info.st_ino });
-            if (std::find(m_toolInstallPlaces.begin(), m_toolInstallPlaces.end(), form)
-                == m_toolInstallPlaces.end())
-                m_toolInstallPlaces.push_back(std::move(form));
+            m_toolInstallPlaces.insert(std::move(form));
         }
     }
 }
@@ -146,7 +144,7 @@ bool DeletionRules::isProtectedProject(const std::string &folder) const
 
 bool DeletionRules::isGlobalInstall(const std::string &path) const
 {
-    return m_globalPackages.holds(path) || liesInNpmPrefix(path);
+    return m_globalPackages->holds(path) || liesInNpmPrefix(path);
 }
 
 bool DeletionRules::isToolInstallPlace(const struct stat &folder) const
@@ -156,21 +154,17 @@ bool DeletionRules::isToolInstallPlace(const struct stat &folder) const
 
 bool DeletionRules::isToolInstall(const std::string &project) const
 {
-    const auto liesInPlace = [this](const std::string &path) {
-        return std::any_of(m_toolInstallPlaces.begin(), m_toolInstallPlaces.end(),
-            [&path](const std::string &place) { return PathComponents::isAtOrAbove(place, path); });
-    };
-    if (liesInPlace(project))
+    if (PathComponents::liesInAny(m_toolInstallPlaces, project))
         return true;
     // Reached through a link to such a place, or to a folder in one.
     const std::optional<std::string> resolved = PathComponents::realPath(project);
-    return resolved && *resolved != project && liesInPlace(*resolved);
+    return resolved && *resolved != project
+        && PathComponents::liesInAny(m_toolInstallPlaces, *resolved);
 }
 
 bool DeletionRules::liesInToolCache(const std::string &path) const
 {
-    return std::any_of(m_toolCaches.begin(), m_toolCaches.end(),
-        [&path](const std::string &cache) { return PathComponents::isAtOrAbove(cache, path); });
+    return PathComponents::liesInAny(m_toolCaches, path);
 }
 
 DeletionRules::Verdict DeletionRules::checkGit(const std::string &folder) const
@@ -203,11 +197,12 @@ DeletionRules::Verdict DeletionRules::checkNodeModules(const std::string &folder
     return checkGit(folder);
 }
 
-DeletionRules::Verdict DeletionRules::checkProjectFolder(const std::string &folder) const
+DeletionRules::Verdict DeletionRules::checkProjectFolder(
+    const std::string &folder, const struct stat *folderInfo) const
 {
     // A stray package.json in the home folder must not make ~/.cache go.
     if (m_guard.isProtectedProject(PathComponents::parent(folder))
-        || m_guard.isProtectedFolder(folder))
+        || m_guard.isProtectedFolder(folder, folderInfo))
         return refusal(Rule::ProtectedFolder, "protected folder");
     // Deleting a tool's global packages breaks the user's commands; no project rebuilds them.
     if (isGlobalInstall(folder))

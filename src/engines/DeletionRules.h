@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,10 +53,13 @@ public:
         bool isAllowed() const { return rule == Rule::None; }
     };
 
-    // `roots`: the scan roots (never garbage themselves). `globalPackages`: the tools' global
-    // folders and module caches (none by default).
+    // The one way the scans and the cleaner build their rules. `roots`: the scan roots (never
+    // garbage themselves). `globalPackages`: the tools' global folders and module caches; null:
+    // where this process's environment and the home's ~/.npmrc say (GlobalPackageFolders::system),
+    // so that no caller ends up with fewer rules than another.
     DeletionRules(const std::string &home, const XdgEnvironment &xdg,
-        std::vector<std::string> roots, GlobalPackageFolders globalPackages = {});
+        std::vector<std::string> roots,
+        std::shared_ptr<const GlobalPackageFolders> globalPackages = nullptr);
     ~DeletionRules();
     DeletionRules(DeletionRules &&) noexcept;
     DeletionRules &operator=(DeletionRules &&) = delete;
@@ -80,10 +84,10 @@ public:
     Verdict checkNodeModules(const std::string &folder) const;
     // May this build or cache folder of a project be offered and deleted? Not when its project is
     // protected, nor when the folder is protected, a global install, an editor's or tool's install,
-    // in a tool's cache or kept by git.
-    Verdict checkProjectFolder(const std::string &folder) const;
-
-    const ProjectGuard &guard() const { return m_guard; }
+    // in a tool's cache or kept by git. `folderInfo`: the folder's stat as the caller just read it
+    // (a folder, not a link), so that it is not read again; null: it is read here.
+    Verdict checkProjectFolder(
+        const std::string &folder, const struct stat *folderInfo = nullptr) const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -92,10 +96,11 @@ private:
     Verdict checkGit(const std::string &folder) const;
 
     ProjectGuard m_guard;
-    GlobalPackageFolders m_globalPackages;
-    std::vector<std::string> m_toolCaches; // lexically normal, as written and resolved
+    std::shared_ptr<const GlobalPackageFolders> m_globalPackages; // never null
+    // Lexically normal, as written and resolved; never "/".
+    std::set<std::string, std::less<>> m_toolCaches;
     std::set<Identity> m_toolCacheIdentities;
-    std::vector<std::string> m_toolInstallPlaces; // lexically normal, as written and resolved
+    std::set<std::string, std::less<>> m_toolInstallPlaces; // as m_toolCaches
     std::set<Identity> m_toolInstallPlaceIdentities;
     // Thread-safe, filled as folders are asked about: the one reading of each repository's index.
     std::unique_ptr<GitTrackedFiles> m_git;

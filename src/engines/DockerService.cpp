@@ -252,12 +252,6 @@ Measurement measureDiskUsage(const DockerEnvironment &environment, const Cancell
     return measure(environment, *path, &stop);
 }
 
-DiskUsage dockerDiskUsage(const DockerEnvironment &environment)
-{
-    const CancellationToken never;
-    return measureDiskUsage(environment, never).usage;
-}
-
 DiskUsage parseVerboseUsage(const QString &listing)
 {
     return readVerboseUsage(listing).value_or(DiskUsage {});

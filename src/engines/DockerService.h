@@ -98,9 +98,6 @@ struct Measurement
 };
 Measurement measureDiskUsage(const DockerEnvironment &environment, const CancellationToken &stop);
 
-// measureDiskUsage's figures alone, never stopped.
-DiskUsage dockerDiskUsage(const DockerEnvironment &environment);
-
 // The verbose usage listing as one JSON object ("Images", "Containers", "Volumes", "BuildCache",
 // each a list of records whose numbers are texts as the tool prints them), turned into what each
 // prune would free:

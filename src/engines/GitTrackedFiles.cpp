@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,29 +57,81 @@ struct FirstGitEntry
     GitEntry entry = GitEntry::Absent;
 };
 
-// The first of `folders` (each the parent of the one before) that holds a ".git" entry, all in one
-// timed call: a scan asks about thousands of folders, so one hand-over per question, not per
-// folder. A ".git" that cannot be looked at is taken as there: the repository then cannot be
-// read, and the folder is kept. When the limit passes first, the folder being looked at is the
-// one that did not answer. Folders deeper than PATH_MAX are looked at in pieces.
+// The first of `folders` (each the parent of the one before) that holds a ".git" entry. A ".git"
+// that cannot be looked at is taken as there: the repository then cannot be read, and the folder
+// is kept. `reached`: the folder being looked at. Folders deeper than PATH_MAX are looked at in
+// pieces.
+FirstGitEntry lookForGit(const std::vector<std::string> &folders, std::atomic<std::size_t> &reached)
+{
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        reached.store(i);
+        struct stat info
+        {
+        };
+        if (LongPath::lstat(PathComponents::join(folders[i], ".git"), info) == 0
+            || (errno != ENOENT && errno != ENOTDIR))
+            return FirstGitEntry { i, GitEntry::Present };
+    }
+    return FirstGitEntry { folders.size(), GitEntry::Absent };
+}
+
+// The same, in one timed call: a scan asks about thousands of folders, so one hand-over per
+// question, not per folder. When the limit passes first, the folder being looked at is the one
+// that did not answer.
 FirstGitEntry firstGitEntry(const std::vector<std::string> &folders)
 {
     const auto reached = std::make_shared<std::atomic<std::size_t>>(0);
     const std::optional<FirstGitEntry> found = TimedCall::run<FirstGitEntry>(
-        [folders, reached] {
-            for (std::size_t i = 0; i < folders.size(); ++i) {
-                reached->store(i);
-                struct stat info
-                {
-                };
-                if (LongPath::lstat(PathComponents::join(folders[i], ".git"), info) == 0
-                    || (errno != ENOENT && errno != ENOTDIR))
-                    return FirstGitEntry { i, GitEntry::Present };
-            }
-            return FirstGitEntry { folders.size(), GitEntry::Absent };
-        },
-        GitTrackedFiles::LookupLimit);
+        [folders, reached] { return lookForGit(folders, *reached); }, GitTrackedFiles::LookupLimit);
     return found.value_or(FirstGitEntry { reached->load(), GitEntry::NoAnswer });
+}
+
+// Each mount point of this process's mount table and the type of what is mounted there (the
+// last mount wins where several share a point), with the table's octal escapes ("\\040" for a
+// space) undone. Reading the table never waits on a file system.
+std::map<std::string, std::string, std::less<>> mountTypes()
+{
+    std::map<std::string, std::string, std::less<>> types;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "id parent major:minor root mount-point options [optional fields] - type source ..."
+        std::size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = line.find(' ', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        const std::size_t separator = line.find(" - ");
+        if (start == std::string::npos || separator == std::string::npos)
+            continue;
+        const std::string_view escaped
+            = std::string_view(line).substr(start, line.find(' ', start) - start);
+        std::string point;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '\\' && i + 3 < escaped.size()
+                && std::all_of(escaped.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    escaped.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+                point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8
+                    + (escaped[i + 3] - '0'));
+                i += 3;
+            } else {
+                point += escaped[i];
+            }
+        }
+        const std::size_t type = separator + 3;
+        types[std::move(point)] = line.substr(type, line.find(' ', type) - type);
+    }
+    return types;
+}
+
+// File systems on a local disk or in memory: a look into them answers or fails, it never waits
+// on a server that stopped answering as a FUSE or network file system can.
+bool isLocalType(std::string_view type)
+{
+    static constexpr std::string_view Local[] = { "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs",
+        "jfs", "reiserfs", "zfs", "bcachefs", "tmpfs", "ramfs", "overlay" };
+    return std::find(std::begin(Local), std::end(Local), type) != std::end(Local);
 }
 
 std::uint32_t bigEndian32(const unsigned char *bytes)
@@ -259,6 +313,7 @@ std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
     std::vector<std::string> asked;
     std::string owner;
     std::string current = folder;
+    std::atomic<std::size_t> reached { 0 };
     std::unique_lock lock(m_lock);
     for (;;) {
         // The folders from `current` up that nobody has answered for or is looking at now.
@@ -279,7 +334,8 @@ std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
         }
         if (!chain.empty()) {
             lock.unlock();
-            const FirstGitEntry found = firstGitEntry(chain);
+            const FirstGitEntry found
+                = isOnLocalDisks(chain) ? lookForGit(chain, reached) : firstGitEntry(chain);
             lock.lock();
             // Folders above the first ".git" were not looked at: someone else may.
             for (std::size_t i = found.index + 1; i < chain.size(); ++i)
@@ -319,6 +375,30 @@ std::string GitTrackedFiles::repositoryFolderOf(const std::string &folder)
     lock.unlock();
     m_changed.notify_all();
     return owner;
+}
+
+bool GitTrackedFiles::isOnLocalDisks(const std::vector<std::string> &folders)
+{
+    std::call_once(m_mountsRead, [this] { m_mountTypes = mountTypes(); });
+    for (const std::string &folder : folders) {
+        // The file system the folder's ".git" lies on: the nearest mount point at or above it.
+        const std::string git
+            = PathComponents::lexicallyNormal(PathComponents::join(folder, ".git"));
+        if (!git.starts_with('/'))
+            return false;
+        std::string_view at = git;
+        for (;;) {
+            if (const auto found = m_mountTypes.find(at); found != m_mountTypes.end()) {
+                if (!isLocalType(found->second))
+                    return false;
+                break;
+            }
+            if (at == "/")
+                return false; // no root in the table: nothing is known
+            at = at.substr(0, std::max<std::size_t>(at.rfind('/'), 1));
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<GitTrackedFiles::Repository> GitTrackedFiles::repositoryAt(const std::string &top)

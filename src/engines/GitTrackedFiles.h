@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // Whether a folder holds files that the git repository it lies in tracks: a committed build or
 // node_modules folder is the project's source, not something a tool makes again. The repository
@@ -19,11 +22,15 @@
 // repository that cannot be read answers Unreadable for every folder in it; nothing is logged here
 // (the caller words it).
 //
-// A repository may lie on a mount whose server stopped answering: every look at the disk (for a
-// ".git", through a "gitdir:" file, into the index) is a TimedCall under LookupLimit, and one that
-// has not answered by then leaves its thread behind, stuck in the kernel, while the caller goes on
-// with Unreadable ("no answer within 30 s"), so no scan, cleaning or quitting waits for it. Each
-// folder's ".git" is looked for, and each repository read, by one caller at a time.
+// A repository may lie on a mount whose server stopped answering: every look at the disk that may
+// reach such a mount (for a ".git", through a "gitdir:" file, into the index) is a TimedCall under
+// LookupLimit, and one that has not answered by then leaves its thread behind, stuck in the
+// kernel, while the caller goes on with Unreadable ("no answer within 30 s"), so no scan, cleaning
+// or quitting waits for it. Only the looks for ".git" entries that all lie on local file systems
+// (ext4, xfs, tmpfs, ...: no FUSE or network file system, nor a mount of one at a ".git", by the
+// mount table as the object's first look read it) run on the caller's thread: there the hand-over
+// cost more than the look. Each folder's ".git" is looked for, and each repository read, by one
+// caller at a time.
 class GitTrackedFiles
 {
 public:
@@ -59,8 +66,13 @@ private:
     struct Repository;
 
     std::string repositoryFolderOf(const std::string &folder);
+    // True when the ".git" entry of each of `folders` lies on a local disk's file system.
+    bool isOnLocalDisks(const std::vector<std::string> &folders);
     std::shared_ptr<Repository> repositoryAt(const std::string &top);
 
+    std::once_flag m_mountsRead;
+    // Each mount point and the type mounted there; written once, under m_mountsRead.
+    std::map<std::string, std::string, std::less<>> m_mountTypes;
     std::mutex m_lock;
     // Every change below that someone may wait for: a folder's owner found, a repository read.
     std::condition_variable m_changed;

@@ -175,6 +175,11 @@ GlobalPackageFolders::GlobalPackageFolders(const Inputs &inputs)
     addModuleCache(PathComponents::join(home, "go/pkg/mod"));
 }
 
+std::shared_ptr<const GlobalPackageFolders> GlobalPackageFolders::system(const std::string &home)
+{
+    return std::make_shared<const GlobalPackageFolders>(Inputs::system(home));
+}
+
 void GlobalPackageFolders::addModuleCache(const std::string &folder)
 {
     addFolder(m_moduleCaches, folder);
@@ -183,12 +188,10 @@ void GlobalPackageFolders::addModuleCache(const std::string &folder)
 void GlobalPackageFolders::add(const std::string &folder)
 {
     addFolder(m_folders, folder);
+    m_folderSet.insert(m_folders.begin(), m_folders.end());
 }
 
 bool GlobalPackageFolders::holds(const std::string &path) const
 {
-    const std::string normal = PathComponents::lexicallyNormal(path);
-    return std::any_of(m_folders.begin(), m_folders.end(), [&normal](const std::string &folder) {
-        return PathComponents::isAtOrAbove(folder, normal);
-    });
+    return PathComponents::liesInAny(m_folderSet, path);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ public:
 
     GlobalPackageFolders() = default; // holds nothing
     explicit GlobalPackageFolders(const Inputs &inputs);
+    // The folders of this process's environment and the home's ~/.npmrc (Inputs::system).
+    static std::shared_ptr<const GlobalPackageFolders> system(const std::string &home);
 
     // True when `path` is one of the folders or lies below one (compared by path components,
     // and through the links the folders' own paths hold).
@@ -41,5 +46,6 @@ private:
     void addModuleCache(const std::string &folder);
 
     std::vector<std::string> m_folders;
+    std::set<std::string, std::less<>> m_folderSet; // the same, for holds()
     std::vector<std::string> m_moduleCaches;
 };

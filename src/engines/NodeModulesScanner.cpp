@@ -194,22 +194,4 @@ std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find)
     return item;
 }
 
-std::string normalizeWalkPath(const std::string &path)
-{
-    return trimTrailingSlash(resolvePath(path));
-}
-
-bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &excluded)
-{
-    if (excluded.empty())
-        return false;
-    const std::string normalized = normalizeWalkPath(path);
-    for (const std::string &entry : excluded) {
-        const std::string base = normalizeWalkPath(entry);
-        if (matchesBase(normalized, base))
-            return true;
-    }
-    return false;
-}
-
 } // namespace NodeModulesScanner

@@ -50,7 +50,7 @@ using FindCallback = std::function<void(const NodeModulesFind &)>;
 using ProgressCallback
     = std::function<void(const std::string &projectPath, std::int64_t foundCount)>;
 
-// `excluded`: paths never walked into (see isExcludedFromWalk). `rules`: this scan's, built for
+// `excluded`: paths never walked into (see isExcludedPath). `rules`: this scan's, built for
 // the same roots. `workerCount`: the most walking and the most measuring jobs at once; 0: the
 // pool's budget, which bounds both together anyway. Returns the folders the walks could not read.
 std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
@@ -63,13 +63,5 @@ std::shared_ptr<NodeModulesItem> makeItem(const NodeModulesFind &find);
 
 // The directory names the walk never enters below a root.
 const std::set<std::string> &skipNames();
-
-// realpath when it resolves (unchanged otherwise), then without one trailing "/" unless the
-// result is "/".
-std::string normalizeWalkPath(const std::string &path);
-
-// True when `path`, normalised, equals a normalised entry of `excluded` or lies below one. Both
-// sides are normalised at every call; an entry of "/" excludes only "/" itself.
-bool isExcludedFromWalk(const std::string &path, const std::set<std::string> &excluded);
 
 } // namespace NodeModulesScanner

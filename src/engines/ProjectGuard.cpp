@@ -20,16 +20,12 @@ std::vector<std::string> withAncestors(const std::string &path)
     std::string current = normalized(path);
     if (!current.starts_with('/'))
         return paths;
-    while (true) {
+    while (current != "/") {
         paths.push_back(current);
-        const auto slash = current.rfind('/');
-        if (slash == 0) {
-            if (current != "/")
-                paths.emplace_back("/");
-            return paths;
-        }
-        current.resize(slash);
+        current = PathComponents::parent(current);
     }
+    paths.emplace_back("/");
+    return paths;
 }
 
 // A folder as the kernel reaches it from the home folder (links followed); its lexical form when
@@ -55,11 +51,13 @@ void ProjectGuard::Places::add(const std::string &path)
         identities.insert({ info.st_dev, info.st_ino });
 }
 
-bool ProjectGuard::Places::contains(const std::string &path) const
+bool ProjectGuard::Places::contains(const std::string &path, const struct stat *known) const
 {
     const std::string clean = normalized(path);
     if (paths.count(clean))
         return true;
+    if (known)
+        return identities.count({ known->st_dev, known->st_ino }) > 0;
     struct stat info
     {
     };
@@ -113,7 +111,7 @@ bool ProjectGuard::isProtectedProject(const std::string &path) const
     return m_projects.contains(path);
 }
 
-bool ProjectGuard::isProtectedFolder(const std::string &path) const
+bool ProjectGuard::isProtectedFolder(const std::string &path, const struct stat *info) const
 {
-    return m_folders.contains(path);
+    return m_folders.contains(path, info);
 }

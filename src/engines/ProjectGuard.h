@@ -2,6 +2,7 @@
 
 #include "platform/XdgEnvironment.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <set>
@@ -27,8 +28,9 @@ public:
 
     // The folder may not count as a project: its children are never offered.
     bool isProtectedProject(const std::string &path) const;
-    // The folder may not be offered or deleted as project garbage.
-    bool isProtectedFolder(const std::string &path) const;
+    // The folder may not be offered or deleted as project garbage. `info`: its stat, when the
+    // caller has it; null: it is read here.
+    bool isProtectedFolder(const std::string &path, const struct stat *info = nullptr) const;
 
 private:
     using Identity = std::pair<dev_t, ino_t>;
@@ -37,7 +39,7 @@ private:
         std::set<std::string> paths;
         std::set<Identity> identities;
         void add(const std::string &path);
-        bool contains(const std::string &path) const;
+        bool contains(const std::string &path, const struct stat *known = nullptr) const;
     };
 
     Places m_projects; // never a project

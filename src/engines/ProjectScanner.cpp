@@ -184,7 +184,7 @@ void RootWalk::collectProjectGarbage(const std::string &projectPath)
             continue;
         }
         if (!FolderScanSupport::isOfferable(
-                path, m_rules.checkProjectFolder(path), lcProjectScanner()))
+                path, m_rules.checkProjectFolder(path, &info), lcProjectScanner()))
             continue;
         const long count = ++m_found;
         m_queue.push(FoundFolder { projectPath, std::move(path), name });

@@ -61,11 +61,8 @@ const char *splitPath(std::string path, std::string *parent, std::string *name)
         return "the path holds a NUL byte";
     if (!path.starts_with('/'))
         return "not an absolute path";
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const auto slash = path.rfind('/');
-    *name = path.substr(slash + 1);
-    *parent = slash == 0 ? "/" : path.substr(0, slash);
+    *name = PathComponents::trimmed(path) == "/" ? std::string() : PathComponents::last(path);
+    *parent = PathComponents::parent(path);
     if (name->empty() || *name == "." || *name == "..")
         return "the path names no entry of its own";
     return nullptr;

@@ -1,13 +1,12 @@
 #include "engines/WalkExclusions.h"
 
-#include "engines/NodeModulesScanner.h"
 #include "model/ScanPaths.h"
 
 WalkExclusions::WalkExclusions(const std::set<std::string> &excluded)
 {
     m_entries.reserve(excluded.size());
     for (const std::string &entry : excluded)
-        m_entries.push_back(NodeModulesScanner::normalizeWalkPath(entry));
+        m_entries.push_back(normalisedPath(entry));
 }
 
 void WalkExclusions::beginRoot(const std::string &root)

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The exclusion test of the node_modules and project walks
-// (NodeModulesScanner::isExcludedFromWalk), prepared once per scan so that it costs no system call
+// (isExcludedPath), prepared once per scan so that it costs no system call
 // per directory: the excluded entries are normalised once, and each walked path is normalised
 // through its root, since a physical walk meets no links below its root. With no exclusions it does
 // nothing at all. beginRoot() runs between the walks of two roots; the const tests run on all the

@@ -10,18 +10,13 @@
 
 namespace {
 
-std::string normalised(const std::string &path)
-{
-    return trimTrailingSlash(resolvePath(path));
-}
-
 bool isUnderRoot(const std::string &path, const std::vector<std::string> &roots)
 {
     if (roots.empty())
         return false;
-    const std::string tested = normalised(path);
+    const std::string tested = normalisedPath(path);
     for (const std::string &root : roots) {
-        const std::string base = normalised(root);
+        const std::string base = normalisedPath(root);
         if (base == "/" || matchesBase(tested, base))
             return true;
     }
@@ -73,7 +68,7 @@ bool isReachedThroughOwnLinks(
         return false;
     std::vector<std::string> realRoots;
     for (const std::string &root : roots)
-        realRoots.push_back(normalised(root));
+        realRoots.push_back(normalisedPath(root));
     const auto isInsideRoot = [&](const std::string &folder) {
         for (const std::string &root : realRoots) {
             if (PathComponents::isAtOrAbove(root, folder))
@@ -143,6 +138,11 @@ std::string trimTrailingSlash(std::string path)
     return path;
 }
 
+std::string normalisedPath(const std::string &path)
+{
+    return trimTrailingSlash(resolvePath(path));
+}
+
 bool isUnderAllowedRoot(const std::string &path, const std::vector<std::string> &roots)
 {
     return isUnderRoot(path, roots);
@@ -163,9 +163,9 @@ bool isExcludedPath(const std::string &path, const PathSet &excluded)
 {
     if (excluded.empty())
         return false;
-    const std::string tested = normalised(path);
+    const std::string tested = normalisedPath(path);
     for (const std::string &entry : excluded) {
-        if (matchesBase(tested, normalised(entry)))
+        if (matchesBase(tested, normalisedPath(entry)))
             return true;
     }
     return false;
@@ -176,7 +176,7 @@ std::vector<std::string> resolveExcludedPaths(const PathSet &excluded)
     std::vector<std::string> result;
     result.reserve(excluded.size());
     for (const std::string &entry : excluded)
-        result.push_back(normalised(entry));
+        result.push_back(normalisedPath(entry));
     return result;
 }
 

@@ -20,6 +20,9 @@ using PathSet = std::set<std::string>;
 std::string resolvePath(const std::string &path);
 // Drops exactly one trailing "/"; "/" itself stays "/".
 std::string trimTrailingSlash(std::string path);
+// resolvePath, then trimTrailingSlash: how the root and exclusion tests write both sides before
+// comparing them.
+std::string normalisedPath(const std::string &path);
 // The match above, on strings already normalised: no system call, no allocation.
 bool matchesBase(std::string_view path, std::string_view base);
 

@@ -1,5 +1,7 @@
 #include "platform/FileManagerReveal.h"
 
+#include "platform/PathComponents.h"
+
 #include "platform/Logging.h"
 #include "platform/PathText.h"
 
@@ -18,22 +20,6 @@ const QString Interface = QStringLiteral("org.freedesktop.FileManager1");
 
 // A file manager started on demand by the bus may take a few seconds to answer its first call.
 constexpr std::chrono::milliseconds DefaultTimeLimit { 10'000 };
-
-// `path` without trailing slashes ("/" stays "/").
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string parentFolder(const std::string &path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 QUrl fileUrl(const std::string &path)
 {
@@ -103,13 +89,13 @@ DBusFileManagerReveal::DBusFileManagerReveal(const QDBusConnection &connection,
 
 void DBusFileManagerReveal::selectItem(const std::string &path)
 {
-    const std::string item = withoutTrailingSlashes(path);
-    ask(QStringLiteral("ShowItems"), fileUrl(item), fileUrl(parentFolder(item)));
+    const std::string item(PathComponents::trimmed(path));
+    ask(QStringLiteral("ShowItems"), fileUrl(item), fileUrl(PathComponents::parent(item)));
 }
 
 void DBusFileManagerReveal::openFolder(const std::string &path)
 {
-    const QUrl folder = fileUrl(withoutTrailingSlashes(path));
+    const QUrl folder = fileUrl(std::string(PathComponents::trimmed(path)));
     ask(QStringLiteral("ShowFolders"), folder, folder);
 }
 

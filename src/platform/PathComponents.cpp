@@ -1,5 +1,6 @@
 #include "platform/PathComponents.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -143,6 +144,18 @@ bool isAtOrAbove(std::string_view folder, std::string_view path)
     if (holdsDotDot(folder) || holdsDotDot(path))
         return isAtOrAboveAsWritten(lexicallyNormal(folder), lexicallyNormal(path));
     return isAtOrAboveAsWritten(folder, path);
+}
+
+bool liesInAny(const std::set<std::string, std::less<>> &folders, std::string_view path)
+{
+    const std::string normal = lexicallyNormal(path);
+    std::string_view folder = normal;
+    while (folder.size() > 1 && folder.starts_with('/')) {
+        if (folders.contains(folder))
+            return true;
+        folder = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
+    }
+    return false;
 }
 
 std::optional<std::string> realPath(const std::string &path)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,10 @@ std::string join(std::string_view folder, std::string_view name);
 // (lexicallyNormal) before comparing; a relative path is never above an absolute one, nor the
 // reverse. No allocation unless a path holds "..".
 bool isAtOrAbove(std::string_view folder, std::string_view path);
+
+// True when one of `folders` (absolute, lexically normal, none of them "/") is `path` or a folder
+// above it, as isAtOrAbove says; it costs the path's depth, not the number of folders.
+bool liesInAny(const std::set<std::string, std::less<>> &folders, std::string_view path);
 
 // The path with every link, "." and ".." resolved, as realpath(3) gives it; nothing when it cannot
 // be resolved (a missing component, no permission, a link loop).

@@ -18,13 +18,6 @@ std::string variable(const char *name)
     return value ? std::string(value) : std::string();
 }
 
-std::string withoutTrailingSlashes(std::string_view path)
-{
-    while (!path.empty() && path.back() == '/')
-        path.remove_suffix(1);
-    return std::string(path);
-}
-
 // An absolute value counts in its lexical form: tools hand "~/app//.cache" or "/a/./b" to the
 // kernel as written, which reads them as "~/app/.cache" and "/a/b". A relative value or one that
 // comes to "/" does not count, as the XDG rule says.
@@ -73,7 +66,7 @@ void logRefusedOnce(const char *variable, const std::string &value, const std::s
 std::string resolved(
     const char *variable, const std::string &value, const std::string &home, const char *fallback)
 {
-    const std::string defaultFolder = withoutTrailingSlashes(home) + fallback;
+    const std::string defaultFolder = PathComponents::join(home, fallback);
     std::optional<std::string> folder = folderOf(value);
     if (!folder)
         return defaultFolder;
@@ -95,20 +88,20 @@ const XdgEnvironment &XdgEnvironment::system()
 
 std::string XdgEnvironment::cacheFolder(const std::string &home) const
 {
-    return resolved("XDG_CACHE_HOME", cacheHome, home, "/.cache");
+    return resolved("XDG_CACHE_HOME", cacheHome, home, ".cache");
 }
 
 std::string XdgEnvironment::configFolder(const std::string &home) const
 {
-    return resolved("XDG_CONFIG_HOME", configHome, home, "/.config");
+    return resolved("XDG_CONFIG_HOME", configHome, home, ".config");
 }
 
 std::string XdgEnvironment::dataFolder(const std::string &home) const
 {
-    return resolved("XDG_DATA_HOME", dataHome, home, "/.local/share");
+    return resolved("XDG_DATA_HOME", dataHome, home, ".local/share");
 }
 
 std::string XdgEnvironment::stateFolder(const std::string &home) const
 {
-    return resolved("XDG_STATE_HOME", stateHome, home, "/.local/state");
+    return resolved("XDG_STATE_HOME", stateHome, home, ".local/state");
 }

@@ -25,11 +25,8 @@ std::vector<CacheCategoryData> EngineScans::scanCaches(const ScanRoots &roots,
 // the scans' too: nothing is offered that the cleaner would refuse.
 DeletionRules EngineScans::rulesFor(const ScanRoots &roots) const
 {
-    const std::string &home = m_settings.caches.tools.home;
-    return DeletionRules(home, m_settings.caches.tools.xdg, roots,
-        m_settings.globalPackages
-            ? *m_settings.globalPackages
-            : GlobalPackageFolders(GlobalPackageFolders::Inputs::system(home)));
+    return DeletionRules(m_settings.caches.tools.home, m_settings.caches.tools.xdg, roots,
+        m_settings.globalPackages);
 }
 
 void EngineScans::scanNodeModules(const ScanRoots &roots, const PathSet &excluded,
@@ -88,6 +85,12 @@ CleanOutcome EngineCleaner::deleteCacheItem(
 CleanOutcome EngineCleaner::runDockerCleanup(const CacheItemData &item)
 {
     return CleanerService::runDockerCleanup(item, m_environment);
+}
+
+std::shared_ptr<CleanerService::FolderCleaning> EngineCleaner::beginFolderCleaning(
+    const ScanRoots &roots)
+{
+    return std::make_shared<CleanerService::FolderCleaning>(m_environment, roots);
 }
 
 CleanOutcome EngineCleaner::deleteNodeModules(const CleanerService::NodeModulesData &item,

@@ -65,6 +65,8 @@ public:
     CleanOutcome deleteCacheItem(
         const CacheItemData &item, const CleanerService::Progress &progress) override;
     CleanOutcome runDockerCleanup(const CacheItemData &item) override;
+    std::shared_ptr<CleanerService::FolderCleaning> beginFolderCleaning(
+        const ScanRoots &roots) override;
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override;
     CleanOutcome deleteProjectGarbage(const CleanerService::ProjectGarbageData &item,

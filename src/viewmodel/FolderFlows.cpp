@@ -256,7 +256,7 @@ struct FolderFlowSteps
 
         FlowSupport::DeletionScope scope { vm.scanRoots(), vm.excludedPathSet() };
         // One set of rules for the whole run: each repository's index is read once.
-        auto run = std::make_shared<CleanerService::FolderCleaning>(scope.roots);
+        auto run = vm.m_services.cleaner->beginFolderCleaning(scope.roots);
         std::vector<FlowSupport::CleanStep> steps;
         for (const auto &item : items) {
             const typename Kind::Data data = Kind::data(*item);

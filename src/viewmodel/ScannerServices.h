@@ -77,8 +77,13 @@ public:
         const CacheItemData &item, const CleanerService::Progress &progress)
         = 0;
     virtual CleanOutcome runDockerCleanup(const CacheItemData &item) = 0;
-    // `run`: shared by the folders of one cleaning, made with the scan roots as it began (the
-    // cleaner never deletes one of them), so that the rules are read once per run.
+    // The rules of one cleaning of node_modules or project folders, from the cleaner's own
+    // environment and the scan roots as it begins (the cleaner never deletes one of them).
+    virtual std::shared_ptr<CleanerService::FolderCleaning> beginFolderCleaning(
+        const ScanRoots &roots)
+        = 0;
+    // `run`: from beginFolderCleaning, shared by the folders of one cleaning, so that the rules
+    // are read once per run.
     virtual CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         CleanerService::FolderCleaning &run, const CleanerService::Progress &progress)
         = 0;

@@ -8,12 +8,6 @@
 
 namespace {
 
-// realpath when it resolves, else the path as given; then without one trailing "/" ("/" stays).
-std::string normalised(const std::string &path)
-{
-    return trimTrailingSlash(resolvePath(path));
-}
-
 bool usesUserRoots(UsageEvents::ScanType scanType)
 {
     return scanType == UsageEvents::ScanType::LargeFiles
@@ -56,7 +50,7 @@ PathSet ScannerViewModel::excludedPathSet() const
 {
     PathSet excluded;
     for (const ExcludedPath &entry : m_folderAccess->excludedPaths())
-        excluded.insert(normalised(entry.path));
+        excluded.insert(normalisedPath(entry.path));
     return excluded;
 }
 
@@ -65,7 +59,7 @@ std::optional<std::string> ScannerViewModel::activeRootDisk() const
     const DiskAccessManager *disk = diskAccessManager();
     if (!disk || !disk->hasAccess() || !disk->accessedURL())
         return std::nullopt;
-    return normalised(*disk->accessedURL());
+    return normalisedPath(*disk->accessedURL());
 }
 
 ScanRoots ScannerViewModel::resolvedGrantedFolders() const
@@ -77,7 +71,7 @@ ScanRoots ScannerViewModel::resolvedGrantedFolders() const
         // Staleness does not matter here: the folder now at the path is what the user sees.
         const auto resolved = m_services.access->resolve(folder.bookmarkData);
         if (resolved)
-            folders.push_back(normalised(resolved->path));
+            folders.push_back(normalisedPath(resolved->path));
     }
     return folders;
 }

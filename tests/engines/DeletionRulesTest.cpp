@@ -45,8 +45,9 @@ struct Offers
     std::set<std::string> projectFolders; // relative paths
 };
 
-// Both scans over the home, with one set of rules each, as the window runs them.
-Offers scanHome(const TempTree &tree, const GlobalPackageFolders &globals)
+// Both scans over the home, with one set of rules each, as the window runs them. `globals`
+// null: the rules read them as the window does by default.
+Offers scanHome(const TempTree &tree, const std::shared_ptr<const GlobalPackageFolders> &globals)
 {
     const std::vector<std::string> roots { tree.path("home") };
     const std::size_t prefix = tree.root().size() + 1;
@@ -69,20 +70,21 @@ Offers scanHome(const TempTree &tree, const GlobalPackageFolders &globals)
     return offers;
 }
 
-CleanerEnvironment cleanerFor(const TempTree &tree, const GlobalPackageFolders &globals)
+CleanerEnvironment cleanerFor(
+    const TempTree &tree, const std::shared_ptr<const GlobalPackageFolders> &globals)
 {
     CleanerEnvironment environment;
     environment.home = tree.path("home");
     environment.scanRoots = { tree.path("home") };
-    environment.globalPackages = std::make_shared<const GlobalPackageFolders>(globals);
+    environment.globalPackages = globals;
     return environment;
 }
 
-GlobalPackageFolders noGlobalFolders(const TempTree &tree)
+std::shared_ptr<const GlobalPackageFolders> noGlobalFolders(const TempTree &tree)
 {
     GlobalPackageFolders::Inputs inputs;
     inputs.home = tree.path("home");
-    return GlobalPackageFolders(inputs);
+    return std::make_shared<const GlobalPackageFolders>(inputs);
 }
 
 // What the cleaner does when handed the folder as project garbage: the error line, or "" when it
@@ -146,7 +148,7 @@ void expectPrefixIsAToolsInstall(TempTree &tree, const std::string &prefix)
 {
     tree.file(prefix + "/lib/Makefile", "all:\n");
     projectsBeside(tree);
-    const GlobalPackageFolders globals = noGlobalFolders(tree);
+    const auto globals = noGlobalFolders(tree);
     const std::string installed = prefix + "/lib/node_modules";
 
     const Offers offers = scanHome(tree, globals);
@@ -256,7 +258,7 @@ TEST(ToolCaches, AreNeitherEnteredNorCleaned)
     inputs.home = tree.path("home");
     inputs.environment["GOMODCACHE"] = tree.path("home/work/gomod");
     inputs.environment["GOPATH"] = tree.path("home/gopath") + ":" + tree.path("home/gopath2");
-    const GlobalPackageFolders globals(inputs);
+    const auto globals = std::make_shared<const GlobalPackageFolders>(inputs);
 
     const Offers offers = scanHome(tree, globals);
 
@@ -331,7 +333,7 @@ TEST(ToolCaches, ModuleInstalledByGoIsNeitherEnteredNorCleaned)
     tree.file("home/web/package.json", "{}");
     put(tree, "home/web/node_modules/react");
     put(tree, "home/web/build");
-    const GlobalPackageFolders globals = noGlobalFolders(tree);
+    const auto globals = noGlobalFolders(tree);
 
     const Offers offers = scanHome(tree, globals);
 
@@ -377,7 +379,7 @@ TEST(FolderCleaning, ReadsEachRepositoryOncePerRun)
     ASSERT_FALSE(::testing::Test::HasFailure());
     CleanerEnvironment environment;
     environment.home = tree.path("home");
-    CleanerService::FolderCleaning run;
+    CleanerService::FolderCleaning run(environment, {});
     const auto clean = [&](int i, CleanerService::FolderCleaning *in) {
         return CleanerService::deleteNodeModules(
             { "p", tree.path(dependencies(i)), 5000 }, {}, environment, in);
@@ -390,4 +392,60 @@ TEST(FolderCleaning, ReadsEachRepositoryOncePerRun)
     // A run of its own reads the index as it is now.
     EXPECT_EQ(clean(2, nullptr).status, CleanOutcome::Status::RefusedByRule);
     EXPECT_TRUE(exists(tree.path(dependencies(2))));
+}
+
+namespace {
+
+// Installs where the tools put them by default or where the home's ~/.npmrc says, each looking
+// like a project with a node_modules of its own.
+void toolsInstallsInTheHome(TempTree &t)
+{
+    t.file("home/.npmrc", "prefix=~/.npm-packages\n");
+    t.file("home/.npm-packages/lib/Makefile", "all:\n");
+    put(t, "home/.npm-packages/lib/node_modules/semver");
+    t.file("home/.config/yarn/global/package.json", R"({"dependencies":{"serve":"^14.2.1"}})");
+    put(t, "home/.config/yarn/global/node_modules/serve");
+    const std::string fnm = "home/.local/share/fnm/node-versions/v20.11.0/installation";
+    t.file(fnm + "/lib/Makefile", "all:\n");
+    put(t, fnm + "/lib/node_modules/npm");
+    t.file("home/web/package.json", "{}");
+    put(t, "home/web/node_modules/react");
+}
+
+} // namespace
+
+// The scans and the cleaner made with no list of global folders, as the window makes them, read
+// the same list: whatever the scan keeps back as a tool's install, the cleaner refuses, alone or
+// in a run. (A cleaner that fell back to an empty list deleted them.)
+TEST(DefaultRules, TheCleanerRefusesWhatTheScanKeepsBack)
+{
+    TempTree tree;
+    toolsInstallsInTheHome(tree);
+    const std::vector<std::string> installs { "home/.npm-packages/lib/node_modules",
+        "home/.config/yarn/global/node_modules",
+        "home/.local/share/fnm/node-versions/v20.11.0/installation/lib/node_modules" };
+    // The fixture is what a scan without these rules offers.
+    const Offers unguarded
+        = scanHome(tree, std::make_shared<const GlobalPackageFolders>(GlobalPackageFolders {}));
+    for (const std::string &install : installs)
+        EXPECT_TRUE(unguarded.projectFolders.contains(install)) << install;
+
+    const Offers offers = scanHome(tree, nullptr);
+
+    EXPECT_EQ(offers.projectFolders, std::set<std::string> { "home/web/node_modules" });
+    for (const std::string &install : installs)
+        EXPECT_TRUE(offers.nodeModules.at(install)) << "not marked: " << install;
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    environment.scanRoots = { tree.path("home") };
+    CleanerService::FolderCleaning run(environment, environment.scanRoots);
+    for (const std::string &install : installs) {
+        EXPECT_EQ(projectCleaning(tree, install, environment),
+            "Blocked deletion — a tool's global install: " + tree.path(install));
+        LogCapture log("Cleaner");
+        const CleanOutcome inRun = CleanerService::deleteProjectGarbage(
+            { "p", "node_modules", tree.path(install), 5000 }, {}, environment, &run);
+        EXPECT_EQ(inRun.status, CleanOutcome::Status::RefusedByRule) << install;
+    }
+    EXPECT_EQ(projectCleaning(tree, "home/web/node_modules", environment), "");
 }

@@ -229,7 +229,8 @@ DiskUsage summaryReclaimable(const DockerDaemon &daemon)
 void checkScanAndCleaning(const DockerDaemon &daemon, const DockerEnvironment &environment)
 {
     const DiskUsage summary = summaryReclaimable(daemon);
-    const DiskUsage offered = DockerService::dockerDiskUsage(environment);
+    const DiskUsage offered
+        = DockerService::measureDiskUsage(environment, CancellationToken {}).usage;
     // Only the dangling image: the images of the running and the stopped container stay, and the
     // base image shares all it holds.
     expectNear(offered.images, Fixture::DanglingImage, "images offered");

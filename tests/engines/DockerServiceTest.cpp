@@ -287,7 +287,8 @@ TEST_P(DockerRunFailure, MeasuresZeroSaysWhyAndPrunesNothing)
     EXPECT_EQ(measured.usage, DiskUsage {});
     EXPECT_EQ(
         measured.failure, (DockerService::MeasureFailure { GetParam().reason, GetParam().limit }));
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_EQ(DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage,
+        DiskUsage {});
     EXPECT_EQ(DockerService::pruneImages(docker.environment), std::nullopt);
     EXPECT_EQ(DockerService::pruneVolumes(docker.environment), std::nullopt);
 }
@@ -327,7 +328,7 @@ TEST(DockerService, MeasuresFromTheVerboseListing)
 {
     FakeDocker docker;
     docker.install(answering(""));
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment),
+    EXPECT_EQ(DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage,
         (DiskUsage { 12'500'000'000, 1'500, 3'000'000, 1'200'000'000'000 }));
     EXPECT_EQ(docker.recordedArguments(), "system\ndf\n--verbose\n--format\n{{json .}}\n");
 }
@@ -342,7 +343,8 @@ TEST(DockerService, ReadsAHugeListingWhileTheToolRuns)
             + R"(","UniqueSize":"1GB","Size":"1GB"},)";
     listing += R"({"Containers":"0","ID":"x","UniqueSize":"2GB"}]})";
     docker.install("yes noise | head -c 4000000 >&2; " + printing(listing));
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), (DiskUsage { 2'000'000'000 }));
+    EXPECT_EQ(DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage,
+        (DiskUsage { 2'000'000'000 }));
 }
 
 struct DockerPruneCase
@@ -420,11 +422,13 @@ TEST(DockerService, StartsNothingWithoutAnExecutableTool)
     docker.tree.chmod("usr/local/bin/docker", 0644);
     auto counting = std::make_shared<CountingRunner>();
     docker.environment.runner = counting;
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_EQ(DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage,
+        DiskUsage {});
     EXPECT_EQ(DockerService::pruneContainers(docker.environment), std::nullopt);
     EXPECT_EQ(DockerService::pruneVolumes(docker.environment), std::nullopt);
     docker.tree.remove("usr/local/bin/docker");
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment), DiskUsage {});
+    EXPECT_EQ(DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage,
+        DiskUsage {});
     EXPECT_EQ(DockerService::pruneImages(docker.environment), std::nullopt);
     EXPECT_EQ(counting->runs.load(), 0);
 }
@@ -434,7 +438,9 @@ TEST(DockerService, UsesTheFirstFolderHoldingTheTool)
     FakeDocker docker;
     docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"1kB"}]})"), "usr/bin");
     docker.install(printing(R"({"Volumes":[{"Links":"0","Size":"2kB"}]})"), "opt/homebrew/bin");
-    EXPECT_EQ(DockerService::dockerDiskUsage(docker.environment).volumes, 2'000);
+    EXPECT_EQ(
+        DockerService::measureDiskUsage(docker.environment, CancellationToken {}).usage.volumes,
+        2'000);
 }
 
 // The real client against a daemon that accepts and never answers. The measurement ends at its

@@ -1,5 +1,6 @@
 #include "engines/NodeModulesScanner.h"
 #include "engines/WalkExclusions.h"
+#include "model/ScanPaths.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_P(WalkExclusion, MatchesNormalisedPathsAtComponentBoundaries)
     std::set<std::string> excluded;
     for (const char *entry : c.excluded)
         excluded.insert(expand(tree, entry));
-    EXPECT_EQ(NodeModulesScanner::isExcludedFromWalk(expand(tree, c.path), excluded), c.isExcluded);
+    EXPECT_EQ(isExcludedPath(expand(tree, c.path), excluded), c.isExcluded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkExclusion,
@@ -65,9 +66,9 @@ TEST(WalkExclusionNormalisation, ResolvesAndTrims)
     TempTree tree;
     tree.dir("proj");
     tree.symlink("proj", "alias");
-    EXPECT_EQ(NodeModulesScanner::normalizeWalkPath(tree.path("alias") + "/"), tree.path("proj"));
-    EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/"), "/");
-    EXPECT_EQ(NodeModulesScanner::normalizeWalkPath("/none//"), "/none/");
+    EXPECT_EQ(normalisedPath(tree.path("alias") + "/"), tree.path("proj"));
+    EXPECT_EQ(normalisedPath("/"), "/");
+    EXPECT_EQ(normalisedPath("/none//"), "/none/");
 }
 
 } // namespace
@@ -111,8 +112,7 @@ TEST_P(PreparedWalkExclusion, AgreesWithThePerCallTest)
     for (const char *relative :
         { "", "/proj", "/proj/src", "/proj/src/deep", "/project", "/other" }) {
         const std::string path = std::string(relative).empty() ? root : below + relative;
-        EXPECT_EQ(prepared.isExcluded(path), NodeModulesScanner::isExcludedFromWalk(path, excluded))
-            << path;
+        EXPECT_EQ(prepared.isExcluded(path), isExcludedPath(path, excluded)) << path;
     }
 }
 

@@ -286,7 +286,7 @@ TEST(ProjectGuard, GlobalInstallsAreNeverOfferedOrDeleted)
     inputs.home = tree.path("home");
     const auto globals = std::make_shared<const GlobalPackageFolders>(inputs);
     const std::vector<std::string> roots { tree.path("home") };
-    const DeletionRules rules(tree.path("home"), XdgEnvironment {}, roots, *globals);
+    const DeletionRules rules(tree.path("home"), XdgEnvironment {}, roots, globals);
     ScanRecorder<ProjectGarbageFind> recorder;
     CancellationToken token;
 

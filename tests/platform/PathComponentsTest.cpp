@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathComponentsOf,
         PathCase { "/a", "a", "/" }, PathCase { "/a/", "a", "/" }, PathCase { "/", "/", "/" },
         PathCase { "//", "/", "/" }, PathCase { "name", "name", "." },
         PathCase { "name/", "name", "." }, PathCase { "", "", "." },
-        PathCase { "/a/.hidden", ".hidden", "/a" }));
+        PathCase { "/a/.hidden", ".hidden", "/a" },
+        // A trailing "." is a component as written: the remover refuses to name it an entry.
+        PathCase { "/a/b/.", ".", "/a/b" }, PathCase { "/a/b/./", ".", "/a/b" }));
 
 TEST(PathComponents, JoinPutsExactlyOneSlashBetween)
 {
@@ -94,9 +96,16 @@ TEST(PathComponents, IsAtOrAboveComparesWholeComponents)
         { "a", "/a/b", false },
         { "a", "a/b", true },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(PathComponents::isAtOrAbove(c.folder, c.path), c.holds)
             << c.folder << " above " << c.path;
+        // The set form answers the same for folders as it takes them: absolute, normal, not "/".
+        const std::string folder = PathComponents::lexicallyNormal(c.folder);
+        if (folder.starts_with('/') && folder != "/") {
+            EXPECT_EQ(PathComponents::liesInAny({ "/elsewhere", folder, "/z" }, c.path), c.holds)
+                << folder << " in a set, above " << c.path;
+        }
+    }
 }
 
 TEST(PathComponents, RealPathResolvesLinksOrGivesNothing)

@@ -174,6 +174,11 @@ public:
     {
         return remove(item.path, item.size, {});
     }
+    std::shared_ptr<CleanerService::FolderCleaning> beginFolderCleaning(
+        const ScanRoots &roots) override
+    {
+        return std::make_shared<CleanerService::FolderCleaning>(CleanerEnvironment {}, roots);
+    }
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         CleanerService::FolderCleaning &run, const CleanerService::Progress &progress) override
     {

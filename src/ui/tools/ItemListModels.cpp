@@ -1,20 +1,15 @@
 #include "ui/tools/ItemListModels.h"
 
+#include "platform/PathComponents.h"
+
 #include "platform/HomePath.h"
 #include "platform/PathText.h"
 #include "ui/tools/ToolTexts.h"
 
 std::string parentFolder(const std::string &path)
 {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    if (slash == 0)
-        return "/";
-    return trimmed.substr(0, slash);
+    // A bare name has no folder to show.
+    return path.find('/') == std::string::npos ? std::string() : PathComponents::parent(path);
 }
 
 ItemRowModel::ItemRowModel(std::string home, QObject *parent)

@@ -1,5 +1,7 @@
 #include "ui/tools/ProjectGroups.h"
 
+#include "platform/PathComponents.h"
+
 #include "platform/PathText.h"
 
 #include <algorithm>
@@ -85,13 +87,7 @@ private:
 
 QString lastPathComponent(const std::string &path)
 {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos || trimmed.size() == 1)
-        return pathText(trimmed);
-    return pathText(trimmed.substr(slash + 1));
+    return pathText(PathComponents::last(path));
 }
 
 const std::shared_ptr<ProjectGarbageItem> &ProjectGroups::folder(

@@ -84,6 +84,11 @@ public:
     {
         return gone(item.path, item.size);
     }
+    std::shared_ptr<CleanerService::FolderCleaning> beginFolderCleaning(
+        const ScanRoots &roots) override
+    {
+        return std::make_shared<CleanerService::FolderCleaning>(CleanerEnvironment {}, roots);
+    }
     CleanOutcome deleteNodeModules(const CleanerService::NodeModulesData &item,
         CleanerService::FolderCleaning &, const CleanerService::Progress &) override
     {
