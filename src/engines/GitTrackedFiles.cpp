@@ -4,6 +4,7 @@
 #include "concurrency/WorkerPool.h"
 #include "model/ScanPaths.h"
 #include "platform/LongPath.h"
+#include "platform/MountTable.h"
 #include "platform/PathComponents.h"
 
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -87,41 +87,12 @@ FirstGitEntry firstGitEntry(const std::vector<std::string> &folders)
 }
 
 // Each mount point of this process's mount table and the type of what is mounted there (the
-// last mount wins where several share a point), with the table's octal escapes ("\\040" for a
-// space) undone. Reading the table never waits on a file system.
+// last mount wins where several share a point).
 std::map<std::string, std::string, std::less<>> mountTypes()
 {
     std::map<std::string, std::string, std::less<>> types;
-    std::ifstream table("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(table, line)) {
-        // "id parent major:minor root mount-point options [optional fields] - type source ..."
-        std::size_t start = 0;
-        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
-            start = line.find(' ', start);
-            start = start == std::string::npos ? start : start + 1;
-        }
-        const std::size_t separator = line.find(" - ");
-        if (start == std::string::npos || separator == std::string::npos)
-            continue;
-        const std::string_view escaped
-            = std::string_view(line).substr(start, line.find(' ', start) - start);
-        std::string point;
-        for (std::size_t i = 0; i < escaped.size(); ++i) {
-            if (escaped[i] == '\\' && i + 3 < escaped.size()
-                && std::all_of(escaped.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                    escaped.begin() + static_cast<std::ptrdiff_t>(i) + 4,
-                    [](char c) { return c >= '0' && c <= '7'; })) {
-                point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8
-                    + (escaped[i + 3] - '0'));
-                i += 3;
-            } else {
-                point += escaped[i];
-            }
-        }
-        const std::size_t type = separator + 3;
-        types[std::move(point)] = line.substr(type, line.find(' ', type) - type);
-    }
+    for (MountTable::Mount &mount : MountTable::read())
+        types[std::move(mount.point)] = std::move(mount.type);
     return types;
 }
 

@@ -3,14 +3,13 @@
 #include "concurrency/TimedCall.h"
 #include "model/ScanPaths.h"
 #include "platform/LongPath.h"
+#include "platform/MountTable.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -21,31 +20,12 @@ std::string_view lastName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The table writes a space, a tab, a newline and a backslash in a path as \040, \011, \012, \134.
-std::string unescaped(std::string_view field)
-{
-    std::string text;
-    text.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3'
-            && field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0'
-            && field[i + 3] <= '7') {
-            text += static_cast<char>(
-                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
-}
-
 std::vector<std::string> readMountTable()
 {
-    std::ifstream file("/proc/self/mountinfo");
-    const std::string text(
-        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return MountGate::mountPointsIn(text);
+    std::vector<std::string> points;
+    for (MountTable::Mount &mount : MountTable::read())
+        points.push_back(std::move(mount.point));
+    return points;
 }
 
 // The root resolved (realpath), or nothing when that did not answer within the limit.
@@ -136,23 +116,4 @@ bool MountGate::answers(const std::string &path) const
     if (point.state == State::Unknown)
         point.state = answered ? State::Answered : State::Silent;
     return point.state == State::Answered;
-}
-
-std::vector<std::string> MountGate::mountPointsIn(std::string_view mountInfo)
-{
-    std::vector<std::string> points;
-    while (!mountInfo.empty()) {
-        const auto end = mountInfo.find('\n');
-        std::string_view line = mountInfo.substr(0, end);
-        mountInfo.remove_prefix(end == std::string_view::npos ? mountInfo.size() : end + 1);
-        // id, parent id, major:minor, root, mount point, ...
-        for (int field = 0; field < 4 && !line.empty(); ++field) {
-            const auto space = line.find(' ');
-            line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
-        }
-        const std::string_view point = line.substr(0, line.find(' '));
-        if (!point.empty())
-            points.push_back(unescaped(point));
-    }
-    return points;
 }

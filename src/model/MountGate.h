@@ -36,10 +36,6 @@ public:
     // AnswerLimit. Costs a lookup of the name, no system call, for a path that is neither.
     bool answers(const std::string &path) const;
 
-    // The mount points listed in a mount table's text (the fifth field of each line, with the
-    // table's octal escapes undone).
-    static std::vector<std::string> mountPointsIn(std::string_view mountInfo);
-
 private:
     enum class State { Unknown, Answered, Silent };
     struct Point

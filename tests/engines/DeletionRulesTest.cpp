@@ -424,11 +424,13 @@ TEST(DefaultRules, TheCleanerRefusesWhatTheScanKeepsBack)
     const std::vector<std::string> installs { "home/.npm-packages/lib/node_modules",
         "home/.config/yarn/global/node_modules",
         "home/.local/share/fnm/node-versions/v20.11.0/installation/lib/node_modules" };
-    // The fixture is what a scan without these rules offers.
+    // The fixture is what a scan without these rules offers, but for the installs in the XDG
+    // config and data folders, which are kept back in any case as tools' own installs.
     const Offers unguarded
         = scanHome(tree, std::make_shared<const GlobalPackageFolders>(GlobalPackageFolders {}));
-    for (const std::string &install : installs)
-        EXPECT_TRUE(unguarded.projectFolders.contains(install)) << install;
+    EXPECT_TRUE(unguarded.projectFolders.contains(installs[0]));
+    for (std::size_t i = 1; i < installs.size(); ++i)
+        EXPECT_FALSE(unguarded.projectFolders.contains(installs[i])) << installs[i];
 
     const Offers offers = scanHome(tree, nullptr);
 

@@ -17,18 +17,6 @@
 
 using namespace std::chrono_literals;
 
-TEST(MountGate, ReadsEveryMountPointOfTheTableWithItsEscapesUndone)
-{
-    const std::string table
-        = "22 1 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
-          "1 0 252:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw\n"
-          "40 1 0:35 / /home/ann/My\\040Drive\\011x rw - fuse.sshfs ann@host: rw\n"
-          "41 1 0:36 /sub /mnt/back\\134slash rw - nfs4 srv:/ rw";
-
-    EXPECT_EQ(MountGate::mountPointsIn(table),
-        (std::vector<std::string> { "/proc", "/", "/home/ann/My Drive\tx", "/mnt/back\\slash" }));
-}
-
 struct SpellingCase
 {
     const char *name;
