@@ -80,7 +80,7 @@ DeletionRules::Verdict refusal(DeletionRules::Rule rule, const char *reason)
 
 DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
     std::vector<std::string> roots, std::shared_ptr<const GlobalPackageFolders> globalPackages)
-    : m_guard(home, xdg, std::move(roots))
+    : m_guard(home, xdg, roots)
     , m_globalPackages(
           globalPackages ? std::move(globalPackages) : GlobalPackageFolders::system(home))
     , m_git(std::make_unique<GitTrackedFiles>())
@@ -127,6 +127,12 @@ DeletionRules::DeletionRules(const std::string &home, const XdgEnvironment &xdg,
             m_toolInstallPlaces.insert(std::move(form));
         }
     }
+    for (const std::string &root : roots) {
+        const std::optional<std::string> resolved = PathComponents::realPath(root);
+        if (root.starts_with('/') && resolved
+            && PathComponents::liesInAny(m_toolInstallPlaces, *resolved))
+            m_rootsInToolInstallPlaces.insert(PathComponents::lexicallyNormal(root));
+    }
 }
 
 DeletionRules::~DeletionRules() = default;
@@ -152,10 +158,12 @@ bool DeletionRules::isToolInstallPlace(const struct stat &folder) const
     return m_toolInstallPlaceIdentities.count({ folder.st_dev, folder.st_ino }) > 0;
 }
 
-bool DeletionRules::isToolInstall(const std::string &project) const
+bool DeletionRules::isToolInstall(const std::string &project, Spelling spelling) const
 {
     if (PathComponents::liesInAny(m_toolInstallPlaces, project))
         return true;
+    if (spelling == Spelling::ByWalk)
+        return PathComponents::liesInAny(m_rootsInToolInstallPlaces, project);
     // Reached through a link to such a place, or to a folder in one.
     const std::optional<std::string> resolved = PathComponents::realPath(project);
     return resolved && *resolved != project
@@ -208,7 +216,8 @@ DeletionRules::Verdict DeletionRules::checkProjectFolder(
     if (isGlobalInstall(folder))
         return refusal(Rule::GlobalInstall, "a tool's global install");
     // An editor's language servers and extensions: npm put them there, no project brings them back.
-    if (isToolInstall(PathComponents::parent(folder)))
+    if (isToolInstall(
+            PathComponents::parent(folder), folderInfo ? Spelling::ByWalk : Spelling::AsGiven))
         return refusal(Rule::ToolInstall, "an editor's or tool's own install");
     if (liesInToolCache(folder))
         return refusal(Rule::ToolCache, "lies in another tool's cache");

@@ -74,9 +74,13 @@ public:
     // The project walk never enters such a folder (as the walk stat-ed it): one of the places
     // where editors and tools keep what they install.
     bool isToolInstallPlace(const struct stat &folder) const;
+    // How a path asked about was spelled. A scan's walk never follows a link below its root, so
+    // its paths need the links of their root resolved only, which the rules did once; any other
+    // path is resolved when asked about.
+    enum class Spelling { AsGiven, ByWalk };
     // The project folder is, or lies in, such a place (as written, or once links are resolved):
     // its node_modules or build folder is an editor's or tool's own install.
-    bool isToolInstall(const std::string &project) const;
+    bool isToolInstall(const std::string &project, Spelling spelling = Spelling::AsGiven) const;
 
     // May this node_modules folder be offered and deleted? A tool's global install or an
     // editor's install may (the list marks them); a folder in another tool's cache or one git
@@ -84,8 +88,9 @@ public:
     Verdict checkNodeModules(const std::string &folder) const;
     // May this build or cache folder of a project be offered and deleted? Not when its project is
     // protected, nor when the folder is protected, a global install, an editor's or tool's install,
-    // in a tool's cache or kept by git. `folderInfo`: the folder's stat as the caller just read it
-    // (a folder, not a link), so that it is not read again; null: it is read here.
+    // in a tool's cache or kept by git. `folderInfo`: the folder's stat as a scan's walk just read
+    // it (a folder, not a link, spelled ByWalk), so that it is not read again; null: it is read
+    // here, and the path's links are resolved.
     Verdict checkProjectFolder(
         const std::string &folder, const struct stat *folderInfo = nullptr) const;
 
@@ -101,6 +106,8 @@ private:
     std::set<std::string, std::less<>> m_toolCaches;
     std::set<Identity> m_toolCacheIdentities;
     std::set<std::string, std::less<>> m_toolInstallPlaces; // as m_toolCaches
+    // The roots, lexically normal, that lie in such a place once their links are resolved.
+    std::set<std::string, std::less<>> m_rootsInToolInstallPlaces;
     std::set<Identity> m_toolInstallPlaceIdentities;
     // Thread-safe, filled as folders are asked about: the one reading of each repository's index.
     std::unique_ptr<GitTrackedFiles> m_git;

@@ -157,7 +157,8 @@ std::vector<WalkIssue> scanNodeModules(const std::vector<std::string> &roots,
                 find.lastModified = measurement->lastModified;
                 find.identity = measurement->identity;
                 find.isGlobalInstall = rules.isGlobalInstall(path);
-                find.isToolInstall = !find.isGlobalInstall && rules.isToolInstall(find.projectPath);
+                find.isToolInstall = !find.isGlobalInstall
+                    && rules.isToolInstall(find.projectPath, DeletionRules::Spelling::ByWalk);
                 // Named by its key alone, such a row would not tell whose it is.
                 if (const auto project = yarnUnpluggedProject(find.projectPath)) {
                     find.projectName = PathComponents::last(*project);

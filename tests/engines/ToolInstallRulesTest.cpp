@@ -173,3 +173,36 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ToolInstalls,
         InstallCase { "ConfigFolderBehindALink", "home/dotfiles/config/coc/extensions",
             [](TempTree &t) { t.symlink("dotfiles/config", "home/.config"); } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A granted folder reached through a link into such a place: the walks spell every path through
+// the link, and the rules know where it leads.
+TEST(ToolInstalls, AGrantedLinkIntoAPlaceLeadsToATool)
+{
+    TempTree tree;
+    projectAt(tree, "home/.local/share/nvim/lazy/p/app");
+    tree.symlink("home/.local/share", "grant");
+    const std::vector<std::string> roots { tree.path("grant/nvim") };
+    CancellationToken token;
+    ScanRecorder<NodeModulesFind> nodeModules;
+    NodeModulesScanner::scanNodeModules(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, nodeModules.onItem(),
+        nodeModules.onProgress(), 2);
+    nodeModules.returned = true;
+    ASSERT_EQ(nodeModules.finds.size(), 1u);
+    EXPECT_EQ(
+        nodeModules.finds.front().nodeModulesPath, tree.path("grant/nvim/lazy/p/app/node_modules"));
+    EXPECT_TRUE(nodeModules.finds.front().isToolInstall);
+    ScanRecorder<ProjectGarbageFind> projects;
+    ProjectScanner::scanProjects(roots, {},
+        DeletionRules(tree.path("home"), XdgEnvironment {}, roots), token, projects.onItem(),
+        projects.onProgress(), 2);
+    projects.returned = true;
+    EXPECT_TRUE(projects.finds.empty());
+
+    CleanerEnvironment environment;
+    environment.home = tree.path("home");
+    environment.scanRoots = roots;
+    EXPECT_EQ(projectCleaning(tree, "grant/nvim/lazy/p/app/dist", environment),
+        "Blocked deletion — an editor's or tool's own install: "
+            + tree.path("grant/nvim/lazy/p/app/dist"));
+}
