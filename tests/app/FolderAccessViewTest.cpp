@@ -438,7 +438,7 @@ public slots:
 
 TEST_F(FolderAccess, RevealAsksTheFileManagerToShowTheFolderByItsFileUri)
 {
-    TempTree busTree;
+    TempTree busTree { TempTree::Holds::Sockets };
     PrivateBus bus(busTree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not available";

@@ -198,7 +198,7 @@ TEST_F(ProgramUnderX11, ShowsItsWindowAndQuitsWhenTheWindowCloses)
 // bus while it builds the application and the window, and would wait for it without end.
 TEST_F(ProgramUnderX11, OpensAndQuitsWhileTheSessionBusNeverAnswers)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus bus(tree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -221,7 +221,7 @@ TEST_F(ProgramUnderX11, OpensAndQuitsWhileTheSessionBusNeverAnswers)
 // desktop sessions and sandboxes export would keep the window from ever opening.
 TEST_F(ProgramUnderX11, OpensWhileTheAccessibilityBusNeverAnswers)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus accessibilityBus(tree);
     if (!accessibilityBus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -244,8 +244,8 @@ TEST_F(ProgramUnderX11, OpensWhileTheAccessibilityBusNeverAnswers)
 // connects there once the service says a screen reader is on.
 TEST_F(ProgramUnderX11, OpensWhileTheAccessibilityBusTheSessionBusNamesNeverAnswers)
 {
-    TempTree sessionTree;
-    TempTree accessibilityTree;
+    TempTree sessionTree { TempTree::Holds::Sockets };
+    TempTree accessibilityTree { TempTree::Holds::Sockets };
     PrivateBus sessionBus(sessionTree);
     PrivateBus accessibilityBus(accessibilityTree);
     if (!sessionBus.isRunning() || !accessibilityBus.isRunning())

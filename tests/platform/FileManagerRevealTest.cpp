@@ -83,7 +83,7 @@ public:
     FakeFileManager fileManager;
 
 private:
-    TempTree m_tree;
+    TempTree m_tree { TempTree::Holds::Sockets };
     PrivateBus m_bus;
     std::optional<QDBusConnection> m_client;
     bool m_isReady = false;

@@ -126,7 +126,7 @@ public slots:
 // "no session bus"; the notifier returns at once and gives up after its own short limit.
 TEST(DBusNotifier, StalledBusNeverHoldsUpTheCaller)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     StalledBus bus(tree.path("stalled-bus"));
     ASSERT_FALSE(bus.address().isEmpty());
     LogCapture log("Platform");
@@ -149,7 +149,7 @@ TEST(DBusNotifier, StalledBusNeverHoldsUpTheCaller)
 
 TEST(DBusNotifier, ServerThatNeverAnswersCostsOneLineAfterTheCallLimit)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus bus(tree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -190,7 +190,7 @@ TEST(DBusNotifier, WithoutABusPostingLogsOneLineAndNothingElse)
 
 TEST(DBusNotifier, ReplacesTheLastNotificationOfEachIdentifier)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus bus(tree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -44,6 +46,8 @@ public:
         auto listener = std::make_unique<DeafListener>(::socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
+        if (name.size() >= sizeof address.sun_path)
+            return listener; // not listening
         std::memcpy(address.sun_path, name.data(), name.size());
         socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
         if (name[0] == '@')
@@ -99,8 +103,9 @@ public:
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.data(), path.size());
-        m_listening = m_fd >= 0
+        std::memcpy(
+            address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+        m_listening = m_fd >= 0 && path.size() < sizeof address.sun_path
             && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
             && ::listen(m_fd, 8) == 0;
         if (m_listening)
@@ -150,7 +155,7 @@ private:
 // Everything one probe case needs, kept alive while it runs.
 struct ProbeWorld
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<DeafListener> deaf;
     std::unique_ptr<ScriptedListener> scripted;
@@ -312,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Buses, SessionBusProbe, ::testing::ValuesIn(ProbeCases)
 // bus's "org.a11y.Bus" gives.
 TEST(AccessibilityAddress, IsWhatTheSessionBusServiceGives)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus bus(tree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -341,7 +346,7 @@ TEST(AccessibilityAddress, IsWhatTheSessionBusServiceGives)
 
 TEST(SessionBusAddress, ComesFromTheVariableElseTheUsersBusSocket)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     tree.dir("runtime-with-bus");
     tree.dir("runtime-with-file");
     tree.file("runtime-with-file/bus");
@@ -417,7 +422,7 @@ class BusClientProcess : public ::testing::TestWithParam<ExitCase>
 // there for as long as the bus stays stopped.
 TEST_P(BusClientProcess, EndsAfterMainReturnsWhileTheBusIsStopped)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     PrivateBus bus(tree);
     if (!bus.isRunning())
         GTEST_SKIP() << "dbus-daemon is not installed";

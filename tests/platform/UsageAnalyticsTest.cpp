@@ -167,7 +167,7 @@ class UsageEventsAtANode : public ::testing::TestWithParam<NodeCase>
 
 TEST_P(UsageEventsAtANode, IsNeverOpenedAndLoggedOnce)
 {
-    TempTree tree;
+    TempTree tree { TempTree::Holds::Sockets };
     const std::string path = tree.path("usage-events.jsonl");
     if (!GetParam().make(tree, path))
         GTEST_SKIP() << "cannot make the node here (a device needs root)";

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fts.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,10 +45,15 @@ void unlockTree(const std::string &root)
 
 } // namespace
 
-TempTree::TempTree()
+TempTree::TempTree(Holds holds)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillbay-test-XXXXXX";
+    // Room for the tree's own folder and a socket's name or two folders below it.
+    constexpr std::size_t SocketRoom = sizeof(sockaddr_un::sun_path) - 1 - 48;
+    const char *variable = std::getenv("TMPDIR");
+    std::string base = variable && *variable ? variable : "/tmp";
+    if (holds == Holds::Sockets && base.size() > SocketRoom)
+        base = "/tmp";
+    std::string pattern = base + "/quillbay-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))

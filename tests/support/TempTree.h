@@ -14,7 +14,12 @@
 class TempTree
 {
 public:
-    TempTree();
+    // What the tree is for. A socket's address holds at most 107 bytes of path: a tree for
+    // sockets (a bus, a deaf listener) lies in TMPDIR only when that leaves room for the names
+    // below it, else in /tmp, so that a long TMPDIR does not leave the socket tests without one.
+    enum class Holds { Files, Sockets };
+
+    explicit TempTree(Holds holds = Holds::Files);
     ~TempTree();
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;
