@@ -81,10 +81,12 @@ TEST_P(MinimumSizePicker, ShowsTheStoredValueAndWritesNothing)
         const std::int64_t size = SettingsTexts::effectiveMinimumSize(c.stored);
         const int row = picker->currentIndex();
         EXPECT_EQ(picker->itemData(row).toLongLong(), size);
-        if (row > 0)
+        if (row > 0) {
             EXPECT_LT(picker->itemData(row - 1).toLongLong(), size);
-        if (row < 6)
+        }
+        if (row < 6) {
             EXPECT_GT(picker->itemData(row + 1).toLongLong(), size);
+        }
     }
     // Showing the value leaves what is stored as it was, even a value no option offers.
     EXPECT_EQ(settings->value(SettingsView::LargeFilesMinSizeKey), c.stored);

@@ -1,6 +1,7 @@
 #include "engines/DeletionRules.h"
 #include "engines/CleanerService.h"
 #include "engines/NodeModulesScanner.h"
+#include "engines/ProjectCleaning.h"
 #include "engines/ProjectScanner.h"
 #include "engines/ScanRecorder.h"
 #include "support/GitCommand.h"
@@ -85,23 +86,6 @@ std::shared_ptr<const GlobalPackageFolders> noGlobalFolders(const TempTree &tree
     GlobalPackageFolders::Inputs inputs;
     inputs.home = tree.path("home");
     return std::make_shared<const GlobalPackageFolders>(inputs);
-}
-
-// What the cleaner does when handed the folder as project garbage: the error line, or "" when it
-// deleted it.
-std::string projectCleaning(
-    const TempTree &tree, const std::string &relative, const CleanerEnvironment &environment)
-{
-    const std::string folder = tree.path(relative);
-    const std::string name = folder.substr(folder.rfind('/') + 1);
-    LogCapture log("Cleaner");
-    const CleanOutcome outcome
-        = CleanerService::deleteProjectGarbage({ "p", name, folder, 5000 }, {}, environment);
-    const std::vector<std::string> errors = log.errors();
-    if (outcome.isGone())
-        return {};
-    EXPECT_TRUE(exists(folder)) << relative;
-    return errors.empty() ? "kept without a word" : errors.front();
 }
 
 std::string nodeModulesCleaning(

@@ -226,8 +226,9 @@ TEST_P(GitHungRepository, KeepsTheProjectSaysSoOnceAndGoesOn)
     const std::string keptEnd = "): none of its folders is offered";
     const auto aboutRepository = [&](const char *category) {
         std::vector<std::string> lines = linesAbout(log.errors(category), app);
-        if (gitIsHungMountPoint)
+        if (gitIsHungMountPoint) {
             EXPECT_EQ(std::erase(lines, "Not entered, no answer in time: " + app + "/.git"), 1u);
+        }
         return lines;
     };
     switch (asker) {

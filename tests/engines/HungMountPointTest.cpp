@@ -158,8 +158,9 @@ TEST_P(HungMountPoint, IsLeftOutAndNamedOnceAndTheScanFinishes)
         EXPECT_TRUE(named.empty());
         EXPECT_TRUE(lines.empty()) << lines.front();
     }
-    if (place.hangs && !place.isNamedByTheScan)
+    if (place.hangs && !place.isNamedByTheScan) {
         EXPECT_EQ(linesAbout(log.errors("FileSizeCalculator"), mountPoint).size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, HungMountPoint,

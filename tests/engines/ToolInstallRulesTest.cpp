@@ -1,6 +1,7 @@
 #include "engines/CleanerService.h"
 #include "engines/DeletionRules.h"
 #include "engines/NodeModulesScanner.h"
+#include "engines/ProjectCleaning.h"
 #include "engines/ProjectScanner.h"
 #include "engines/ScanRecorder.h"
 #include "support/LogCapture.h"
@@ -82,25 +83,6 @@ Offers scanHome(const TempTree &tree, const XdgEnvironment &xdg)
     return offers;
 }
 
-// The cleaner handed the folder as project garbage: its error line, or "" when it deleted it.
-std::string projectCleaning(
-    const TempTree &tree, const std::string &relative, const CleanerEnvironment &environment)
-{
-    const std::string folder = tree.path(relative);
-    const std::string name = folder.substr(folder.rfind('/') + 1);
-    LogCapture log("Cleaner");
-    const CleanOutcome outcome
-        = CleanerService::deleteProjectGarbage({ "p", name, folder, 5000 }, {}, environment);
-    const std::vector<std::string> errors = log.errors();
-    if (outcome.isGone())
-        return {};
-    struct stat info
-    {
-    };
-    EXPECT_EQ(::lstat(folder.c_str(), &info), 0) << relative;
-    return errors.empty() ? "kept without a word" : errors.front();
-}
-
 class ToolInstalls : public ::testing::TestWithParam<InstallCase>
 {
 };
@@ -137,7 +119,7 @@ TEST_P(ToolInstalls, AreMarkedInNodeModulesAndNeverProjectGarbage)
     environment.home = tree.path("home");
     environment.xdg = xdg;
     environment.scanRoots = { tree.path("home") };
-    for (const std::string folder : { project + "/dist", project + "/node_modules" }) {
+    for (const std::string &folder : { project + "/dist", project + "/node_modules" }) {
         EXPECT_EQ(projectCleaning(tree, folder, environment),
             "Blocked deletion — an editor's or tool's own install: " + tree.path(folder));
     }

@@ -45,6 +45,11 @@ void unlockTree(const std::string &root)
 
 } // namespace
 
+TempTree::TempTree()
+    : TempTree(Holds::Files)
+{
+}
+
 TempTree::TempTree(Holds holds)
 {
     // Room for the tree's own folder and a socket's name or two folders below it.

@@ -19,7 +19,8 @@ public:
     // below it, else in /tmp, so that a long TMPDIR does not leave the socket tests without one.
     enum class Holds { Files, Sockets };
 
-    explicit TempTree(Holds holds = Holds::Files);
+    TempTree();
+    explicit TempTree(Holds holds);
     ~TempTree();
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;
