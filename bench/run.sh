@@ -89,10 +89,12 @@ agree() { # name, expected file, actual file
     echo "agree: $1 ($(wc -l <"$2") lines)"
 }
 
-# Allocated bytes of the regular files and folders below a folder (the folder too), links not
-# followed, and each file once however many names it has inside the tree, as the sizing counts it.
+# Allocated bytes of the regular files, folders and links below a folder (the folder too), links
+# not followed, and each file once however many names it has inside the tree, as the sizing counts
+# it. A link's own blocks count: a target too long for the inode (a deep TMPDIR makes one) takes a
+# block, which deleting the link frees.
 find_size() {
-    find "$1" \( -type f -o -type d \) -printf '%D %i %b\n' \
+    find "$1" \( -type f -o -type d -o -type l \) -printf '%D %i %b\n' \
         | awk '!seen[$1 " " $2]++ { s += $3 } END { printf "%.0f\n", s * 512 }'
 }
 
