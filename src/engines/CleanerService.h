@@ -161,9 +161,9 @@ CleanOutcome deleteNodeModules(const NodeModulesData &item, const Progress &prog
 // tool's global install (DeletionRules::checkProjectFolder), and as above.
 CleanOutcome deleteProjectGarbage(const ProjectGarbageData &item, const Progress &progress,
     const CleanerEnvironment &environment, FolderCleaning *run = nullptr);
-// The files of one cleaning run of which a name is gone (device, inode), so that the other names
-// of a hard-linked file selected in the same run are checked against the scan without the
-// status-change time the first removal moved. Any thread.
+// The files of which a cleaning removed a name (device, inode), so that the other names of a
+// hard-linked file are checked against the scan without the status-change time that removal
+// moved: one cleaning run's record, or one shared by the cleanings of one scan's list. Any thread.
 class FileCleaning
 {
 public:

@@ -47,6 +47,31 @@ protected:
         deliverPosted();
     }
 
+    // The node_modules scan finds a project at each path below `root` (its size, and whether an
+    // editor or tool installed it); the global folders are those of `root` taken as the home.
+    struct ProjectFind
+    {
+        std::string project;
+        std::int64_t size = 0;
+        bool isToolInstall = false;
+    };
+    void scanFindsProjects(std::vector<ProjectFind> finds)
+    {
+        GlobalPackageFolders::Inputs inputs;
+        inputs.home = root;
+        harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
+        harness.scans->nodeModules
+            = [this, finds = std::move(finds)](const ScanScope &, const CancellationToken &,
+                  const NodeModulesScanner::FindCallback &onItem,
+                  const NodeModulesScanner::ProgressCallback &) {
+                  for (const ProjectFind &find : finds) {
+                      const std::string path = root + find.project;
+                      onItem({ path.substr(path.rfind('/') + 1), path, path + "/node_modules",
+                          find.size, std::nullopt, std::nullopt, false, find.isToolInstall });
+                  }
+              };
+    }
+
     ViewModelHarness harness;
     std::string root;
     RecordingReveal reveal;
@@ -93,21 +118,9 @@ TEST_F(ViewModelScreens, NodeModulesFlowFromWelcomeToConfirmation)
 // is a tool's global install, and only those rows do. Its mark is painted after the title.
 TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
 {
-    const std::string home = harness.tree.path("work");
-    GlobalPackageFolders::Inputs inputs;
-    inputs.home = home;
-    harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
-    harness.scans->nodeModules = [home](const ScanScope &, const CancellationToken &,
-                                     const NodeModulesScanner::FindCallback &onItem,
-                                     const NodeModulesScanner::ProgressCallback &) {
-        for (const auto &[project, size] : std::vector<std::pair<std::string, std::int64_t>> {
-                 { "/.config/yarn/global", 30 * MiB }, { "/.local/share/pnpm/global/5", 20 * MiB },
-                 { "/web", 10 * MiB } }) {
-            const std::string path = home + project;
-            onItem({ path.substr(path.rfind('/') + 1), path, path + "/node_modules", size,
-                std::nullopt });
-        }
-    };
+    const std::string home = root;
+    scanFindsProjects({ { "/.config/yarn/global", 30 * MiB },
+        { "/.local/share/pnpm/global/5", 20 * MiB }, { "/web", 10 * MiB } });
     ScannerViewModel &vm = harness.viewModel();
     NodeModulesFlowView view(&vm, &reveal);
     vm.startNodeModulesScan();
@@ -149,22 +162,8 @@ TEST_F(ViewModelScreens, GlobalInstallRowsCarryTheirMark)
 // such a place keeps the global install's mark.
 TEST_F(ViewModelScreens, EditorInstallRowsCarryTheirMarkAndCountOnlyWhenShown)
 {
-    const std::string home = harness.tree.path("work");
-    GlobalPackageFolders::Inputs inputs;
-    inputs.home = home;
-    harness.globalPackages = std::make_shared<const GlobalPackageFolders>(inputs);
-    harness.scans->nodeModules = [home](const ScanScope &, const CancellationToken &,
-                                     const NodeModulesScanner::FindCallback &onItem,
-                                     const NodeModulesScanner::ProgressCallback &) {
-        for (const auto &[project, size, isToolInstall] :
-            std::vector<std::tuple<std::string, std::int64_t, bool>> {
-                { "/.config/coc/extensions", 30 * MiB, true },
-                { "/.config/yarn/global", 20 * MiB, true }, { "/web", 10 * MiB, false } }) {
-            const std::string path = home + project;
-            onItem({ path.substr(path.rfind('/') + 1), path, path + "/node_modules", size,
-                std::nullopt, std::nullopt, false, isToolInstall });
-        }
-    };
+    scanFindsProjects({ { "/.config/coc/extensions", 30 * MiB, true },
+        { "/.config/yarn/global", 20 * MiB, true }, { "/web", 10 * MiB, false } });
     ScannerViewModel &vm = harness.viewModel();
     NodeModulesFlowView view(&vm, &reveal);
     vm.startNodeModulesScan();
